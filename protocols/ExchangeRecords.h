@@ -23,7 +23,8 @@
 #pragma pack(push, 1)
 
 // ---------------------------------------------------------------- shared main structure
-enum RunState : int32_t { Preinit = 0, Init = 1, Pause = 2, Run = 3, Closed = 4 };
+// Scoped: an unscoped enumerator "Run" would clash with every plug-in's exported entry point Run.
+enum class RunState : int32_t { Preinit = 0, Init = 1, Pause = 2, Run = 3, Closed = 4 };
 
 struct TORVEX_CM {
     int32_t mode;       // 1 human's mode, 0 protocol's mode
