@@ -1,0 +1,50 @@
+#pragma once
+// The engine bridge behind Scenelink's exports: the host's entry points, the tick, the load of an
+// IC into the engine, the engine's two callbacks, the scene object catalogue and the object feed.
+
+#include "protocols/ExchangeRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+class IHostObject;
+class ILogObject;
+class IRealTimeObject;
+} // namespace host
+
+namespace scenelink {
+
+inline constexpr int kRequestedInterfaceCount = 6;
+/// Liveness value while the engine holds no loaded scene.
+inline constexpr int32_t kNotLoaded = -2;
+
+void initialize(host::IHostObject *hostObject, host::ILogObject *logObject);
+void initializeRealTime(host::IRealTimeObject *realTime);
+/// Fills kRequestedInterfaceCount records.
+void requestInterfaces(host::InterfaceRequest *records);
+void tick(uint32_t nowMs);
+void terminate();
+void release();
+
+/// Hands the IC (8-bit path in the local code page) to the engine and starts its load.
+void issueLoad(const std::string &icPath);
+/// Engine event 1.
+void onEnginePreLoad();
+/// Engine event 3.
+void onEngineLoaded();
+/// Walks the engine's scene into the catalogue (run by the loaded callback).
+void buildCatalogue();
+
+void getMtmObjects(int *count, std::vector<TypeLib::MTM_Object> *objects);
+void getRliStructs(unsigned *count, std::vector<TypeLib::RLI> *records);
+/// Moves the named scene object: position, then (angle2, angle3, angle1) as (pitch, roll, yaw).
+/// Answers 0 when the object was moved, -1 when the call was refused or found nothing.
+int32_t setObjectParams(const char *objectName, double x, double y, double z, double angle1,
+                        double angle2, double angle3);
+
+/// Text of the RLI journal line for one record.
+std::string rliLine(const TypeLib::RLI &record);
+
+} // namespace scenelink
