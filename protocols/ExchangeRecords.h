@@ -175,6 +175,31 @@ inline bool isPause(const kpm_pack &p)
 {
     return p.kpmState == kPauseState;
 }
+
+inline constexpr uint16_t kStatusPacketId = 0x2602;
+
+/// Status datagram ORVEX sends to the DD partner: low bytes of the combined station flags.
+struct StatusDatagram {
+    uint16_t packetId;
+    uint16_t packetSize;
+    uint8_t IC_Got;
+    uint8_t IC_Izl;
+    uint8_t IC_NM;
+    uint8_t IC_AO;
+};
+ORVEX_RECORD_LAYOUT(StatusDatagram, 8);
+ORVEX_FIELD_AT(StatusDatagram, packetId, 0);
+ORVEX_FIELD_AT(StatusDatagram, packetSize, 2);
+ORVEX_FIELD_AT(StatusDatagram, IC_Got, 4);
+ORVEX_FIELD_AT(StatusDatagram, IC_Izl, 5);
+ORVEX_FIELD_AT(StatusDatagram, IC_NM, 6);
+ORVEX_FIELD_AT(StatusDatagram, IC_AO, 7);
+
+/// The status before any combined state is known: all four flags 0.
+inline StatusDatagram initialStatus()
+{
+    return StatusDatagram{kStatusPacketId, sizeof(StatusDatagram), 0, 0, 0, 0};
+}
 } // namespace C1_PEVM_DD
 
 #pragma pack(pop)

@@ -1,0 +1,210 @@
+#include "protocols/DD_UDP_Communication.h"
+
+#include "core/Journal.h"
+
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr int kMinIntervalMs = 1;            // 0 would send on every pass of the event loop
+constexpr int kMaxIntervalMs = 24 * 3600 * 1000;
+constexpr int kMaxReportedSenders = 256;     // bounds the once-per-sender memory
+
+int truncatedInterval(float interval)
+{
+    if (!std::isfinite(interval) || interval < float(kMinIntervalMs))
+        return kMinIntervalMs;
+    if (interval >= float(kMaxIntervalMs))
+        return kMaxIntervalMs;
+    return int(interval);
+}
+
+bool isUnicast(const QHostAddress &address)
+{
+    return !address.isNull() && !address.isMulticast() && address != QHostAddress::Broadcast &&
+           address != QHostAddress::AnyIPv4 && address != QHostAddress::Any &&
+           address != QHostAddress::AnyIPv6;
+}
+} // namespace
+
+DD_UDP_Communication::DD_UDP_Communication(QObject *parent) : QObject(parent) {}
+
+bool DD_UDP_Communication::toModelMilliseconds(double seconds, qint32 *out)
+{
+    if (!std::isfinite(seconds))
+        return false;
+    const double ms = seconds * 1000.0;
+    if (!(ms >= double(std::numeric_limits<qint32>::min()) && ms <= double(std::numeric_limits<qint32>::max())))
+        return false;
+    if (out != nullptr)
+        *out = qint32(ms);
+    return true;
+}
+
+int DD_UDP_Communication::sendIntervalMs() const
+{
+    return truncatedInterval(sendInterval_);
+}
+
+bool DD_UDP_Communication::isSending() const
+{
+    return sendTimer_ != nullptr && sendTimer_->isActive();
+}
+
+quint16 DD_UDP_Communication::boundReceivePort() const
+{
+    return recvSocket_ ? recvSocket_->localPort() : 0;
+}
+
+void DD_UDP_Communication::startServer(QString IP, ushort recvPort, ushort sendPort, float sendInterval)
+{
+    sendInterval_ = sendInterval;
+    // Closed now (the port is free for the new bind), deleted later: this may run inside the old
+    // receive socket's own readyRead.
+    for (QUdpSocket *old : {sendSocket_, recvSocket_}) {
+        if (old == nullptr)
+            continue;
+        disconnect(old, nullptr, this, nullptr);
+        old->close();
+        old->deleteLater();
+    }
+    sendSocket_ = nullptr;
+    recvSocket_ = nullptr;
+
+    sendSocket_ = new QUdpSocket(this);
+    sendSocket_->setSocketOption(QAbstractSocket::MulticastTtlOption, 1);
+    sendPort_ = sendPort;
+    destination_ = QHostAddress(IP);
+    sendSocket_->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+
+    recvSocket_ = new QUdpSocket(this);
+    recvPort_ = recvPort;
+    // Sharing the port lets another program on this machine take the partner's unicast datagrams;
+    // only a multicast group needs it.
+    const bool multicast = destination_.isMulticast();
+    onlyFromDestination_ = isUnicast(destination_);
+    const QAbstractSocket::BindMode mode =
+        multicast ? (QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)
+                  : QAbstractSocket::DontShareAddress;
+    if (!recvSocket_->bind(QHostAddress(QHostAddress::AnyIPv4), recvPort, mode))
+        journal::error(QStringLiteral("Не удалось открыть порт приёма ДД %1: %2")
+                           .arg(recvPort)
+                           .arg(recvSocket_->errorString()));
+    if (multicast)
+        recvSocket_->joinMulticastGroup(destination_);
+    connect(recvSocket_, &QIODevice::readyRead, this, &DD_UDP_Communication::handleReadyRead);
+
+    const bool wasRunning = isSending();
+    if (sendTimer_ != nullptr) {
+        sendTimer_->stop();
+        sendTimer_->deleteLater(); // may be the timer whose timeout is running
+    }
+    sendTimer_ = new QTimer(this);
+    // A coarse timer drifts by several milliseconds per interval.
+    sendTimer_->setTimerType(Qt::PreciseTimer);
+    connect(sendTimer_, &QTimer::timeout, this, &DD_UDP_Communication::sendData);
+    if (wasRunning)
+        sendTimer_->start(sendIntervalMs());
+}
+
+void DD_UDP_Communication::closeServer()
+{
+    if (sendTimer_ == nullptr)
+        return;
+    sendTimer_->stop();
+    if (sendSocket_)
+        sendSocket_->close();
+    if (recvSocket_)
+        recvSocket_->close();
+}
+
+void DD_UDP_Communication::startSend()
+{
+    if (sendTimer_ != nullptr)
+        sendTimer_->start(sendIntervalMs());
+}
+
+void DD_UDP_Communication::stopSend()
+{
+    if (sendTimer_ != nullptr)
+        sendTimer_->stop();
+}
+
+void DD_UDP_Communication::handleICstateChanged(C1_IC::IC icData)
+{
+    sendStatus_.IC_Got = uint8_t(icData.IC_Got & 0xFF);
+    sendStatus_.IC_Izl = uint8_t(icData.IC_Izl & 0xFF);
+    sendStatus_.IC_NM = uint8_t(icData.IC_NM & 0xFF);
+    sendStatus_.IC_AO = uint8_t(icData.IC_AO & 0xFF);
+}
+
+void DD_UDP_Communication::sendData()
+{
+    if (sendSocket_ == nullptr)
+        return;
+    sendSocket_->writeDatagram(reinterpret_cast<const char *>(&sendStatus_), qint64(sizeof(sendStatus_)),
+                               destination_, sendPort_);
+}
+
+void DD_UDP_Communication::reportOnce(const QString &key, const QString &line)
+{
+    if (reported_.contains(key) || reported_.size() >= kMaxReportedSenders)
+        return;
+    reported_.insert(key);
+    journal::error(line);
+}
+
+void DD_UDP_Communication::handleReadyRead()
+{
+    auto *socket = qobject_cast<QUdpSocket *>(sender());
+    if (socket == nullptr)
+        return;
+    // Every pending datagram: leaving some for the next notification only adds latency.
+    while (socket->hasPendingDatagrams()) {
+        // Sized from the pending datagram, so a long one is never cut silently by the read.
+        const qint64 pending = socket->pendingDatagramSize();
+        QByteArray buffer(int(std::max<qint64>(pending, 0)), Qt::Uninitialized);
+        QHostAddress from;
+        quint16 fromPort = 0;
+        const qint64 got = socket->readDatagram(buffer.data(), buffer.size(), &from, &fromPort);
+        if (got < 0) {
+            if (pending < 0)
+                break;
+            continue;
+        }
+        const QString sender = from.toString();
+        if (onlyFromDestination_ && !from.isEqual(destination_, QHostAddress::ConvertV4MappedToIPv4)) {
+            ++foreignDatagrams_;
+            reportOnce(QStringLiteral("foreign ") + sender,
+                       QStringLiteral("Отброшены датаграммы ДД от постороннего отправителя %1").arg(sender));
+            continue;
+        }
+        C1_PEVM_DD::kpm_pack packet;
+        if (!records::read(buffer.constData(), std::size_t(got), packet)) {
+            ++shortDatagrams_;
+            reportOnce(QStringLiteral("short ") + sender,
+                       QStringLiteral("Отброшена короткая датаграмма ДД от %1: %2 байт из %3")
+                           .arg(sender)
+                           .arg(got)
+                           .arg(sizeof(packet)));
+            continue;
+        }
+        // A time that is not finite or does not fit the model time is not taken: the packet
+        // carries the last good time, the rest of it counts as usual.
+        if (toModelMilliseconds(packet.time, nullptr)) {
+            lastGoodTime_ = packet.time;
+        } else {
+            ++badTimes_;
+            reportOnce(QStringLiteral("time ") + sender,
+                       QStringLiteral("Время в пакете ДД от %1 не годится; взято последнее верное").arg(sender));
+            packet.time = lastGoodTime_;
+        }
+        emit kpmReady(packet);
+        if (socket != recvSocket_)
+            return; // a receiver restarted the exchange from inside the signal
+    }
+}

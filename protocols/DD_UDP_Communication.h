@@ -1,0 +1,74 @@
+#pragma once
+// The DD exchange over UDP: receives the DD partner's object-state datagrams and sends it, at a
+// fixed interval, the combined state of the radar stations.
+
+#include "protocols/ExchangeRecords.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class QTimer;
+class QUdpSocket;
+
+class DD_UDP_Communication : public QObject {
+    Q_OBJECT
+public:
+    explicit DD_UDP_Communication(QObject *parent = nullptr);
+
+    /// The DD time in seconds as milliseconds of the 32-bit model time; false (out untouched)
+    /// when the value is not finite or does not fit.
+    static bool toModelMilliseconds(double seconds, qint32 *out);
+
+    // State, for the main window and tests.
+    const C1_PEVM_DD::StatusDatagram &status() const { return sendStatus_; }
+    /// The interval the send timer runs at, whole milliseconds.
+    int sendIntervalMs() const;
+    bool isSending() const;
+    bool isStarted() const { return sendTimer_ != nullptr; }
+    quint16 receivePort() const { return recvPort_; }
+    quint16 boundReceivePort() const;
+    quint16 sendPort() const { return sendPort_; }
+    QHostAddress destination() const { return destination_; }
+    /// Datagrams dropped: shorter than a packet, or from a sender other than the DD partner.
+    quint64 shortDatagrams() const { return shortDatagrams_; }
+    quint64 foreignDatagrams() const { return foreignDatagrams_; }
+    /// Packets whose time could not be taken (the last good time was passed on instead).
+    quint64 badTimes() const { return badTimes_; }
+
+public slots:
+    void startServer(QString IP, ushort recvPort, ushort sendPort, float sendInterval);
+    void closeServer();
+    void startSend();
+    void stopSend();
+    void handleICstateChanged(C1_IC::IC icData);
+
+signals:
+    /// One per accepted datagram; the record is valid only during the emission.
+    void kpmReady(C1_PEVM_DD::kpm_pack &data);
+
+private slots:
+    void sendData();
+    void handleReadyRead();
+
+private:
+    /// Journals a dropped datagram's reason once per sender and reason.
+    void reportOnce(const QString &key, const QString &line);
+
+    QTimer *sendTimer_ = nullptr;
+    QUdpSocket *sendSocket_ = nullptr;
+    QUdpSocket *recvSocket_ = nullptr;
+    float sendInterval_ = 30.0f;
+    C1_PEVM_DD::StatusDatagram sendStatus_ = C1_PEVM_DD::initialStatus();
+    quint16 recvPort_ = 0;
+    quint16 sendPort_ = 0;
+    QHostAddress destination_;
+    bool onlyFromDestination_ = false; // the DD partner's address is unicast
+    double lastGoodTime_ = 0.0;
+
+    quint64 shortDatagrams_ = 0;
+    quint64 foreignDatagrams_ = 0;
+    quint64 badTimes_ = 0;
+    QSet<QString> reported_;
+};

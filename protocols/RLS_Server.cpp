@@ -1,0 +1,358 @@
+#include "protocols/RLS_Server.h"
+
+#include "core/Journal.h"
+#include "core/OperatorDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+namespace {
+// A QByteArray holds just under 2 GiB; packetLength is 32-bit. A model file that would carry the
+// packet past this is treated like one that cannot be opened.
+constexpr qint64 kMaxPacketBytes = 0x7FFF0000;
+constexpr qint64 kReadStep = 1 << 20;
+// The counts on the wire are 16-bit: never announce fewer entries than are written.
+constexpr std::size_t kMaxEntries = std::numeric_limits<uint16_t>::max();
+
+uint16_t count16(std::size_t n)
+{
+    return static_cast<uint16_t>(std::min(n, kMaxEntries));
+}
+} // namespace
+
+// ---------------------------------------------------------------- Sender
+
+Sender::Sender(QTcpSocket *socket, const QByteArray &packetBuffer, QObject *parent)
+    : QObject(parent), socket_(socket), packetBuffer_(packetBuffer)
+{
+}
+
+void Sender::sendData()
+{
+    if (timeout_ != nullptr || finished_)
+        return;
+    data_ = packetBuffer_;
+    timeout_ = new QTimer(this);
+    timeout_->setSingleShot(true);
+    if (socket_.isNull() || socket_->state() != QAbstractSocket::ConnectedState) {
+        finish();
+        return;
+    }
+    connect(socket_.data(), &QIODevice::bytesWritten, this, &Sender::writeMore);
+    connect(socket_.data(), &QAbstractSocket::disconnected, this, &Sender::finish);
+    connect(socket_.data(), &QObject::destroyed, this, &Sender::finish);
+    // Past the limit the rest goes to the socket at once, as a blocking write would have left it:
+    // the station still gets the whole packet, only the wait ends.
+    connect(timeout_, &QTimer::timeout, this, [this] {
+        if (!socket_.isNull() && written_ < data_.size())
+            socket_->write(data_.constData() + written_, data_.size() - written_);
+        written_ = data_.size();
+        finish();
+    });
+    timeout_->start(kWriteTimeoutMs);
+    writeMore();
+}
+
+void Sender::writeMore()
+{
+    if (finished_ || socket_.isNull())
+        return;
+    while (written_ < data_.size() && socket_->bytesToWrite() < kSliceBytes) {
+        const qint64 n = std::min<qint64>(kSliceBytes, data_.size() - written_);
+        const qint64 w = socket_->write(data_.constData() + written_, n);
+        if (w <= 0) {
+            finish();
+            return;
+        }
+        written_ += w;
+    }
+    if (written_ >= data_.size() && socket_->bytesToWrite() == 0)
+        finish();
+}
+
+void Sender::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    if (timeout_ != nullptr)
+        timeout_->stop();
+    QString peer;
+    if (!socket_.isNull()) {
+        disconnect(socket_.data(), nullptr, this, nullptr);
+        peer = socket_->peerAddress().toString();
+    }
+    data_.clear();
+    journal::info(QStringLiteral("Данные были отправлены к ") + peer);
+    emit sent();
+}
+
+// ---------------------------------------------------------------- RLS_Server
+
+RLS_Server::RLS_Server(quint16 port, QObject *parent) : QObject(parent), server_(new QTcpServer(this))
+{
+    server_->listen(QHostAddress::AnyIPv4, port);
+    connect(server_, &QTcpServer::newConnection, this, &RLS_Server::handleConnected);
+}
+
+RLS_Server::~RLS_Server()
+{
+    // Senders are children; they must not report to a half-destroyed server.
+    for (auto &queue : sendQueues_)
+        for (const auto &sender : queue)
+            if (!sender.isNull())
+                disconnect(sender.data(), nullptr, this, nullptr);
+}
+
+void RLS_Server::setIcPathSource(std::function<QString()> source)
+{
+    icPathSource_ = std::move(source);
+}
+
+quint16 RLS_Server::serverPort() const
+{
+    return server_->serverPort();
+}
+
+bool RLS_Server::isListening() const
+{
+    return server_->isListening();
+}
+
+void RLS_Server::startServer()
+{
+    if (!server_->isListening())
+        server_->listen(QHostAddress::AnyIPv4, kFallbackPort);
+}
+
+void RLS_Server::addToMain(QTcpSocket *socket)
+{
+    if (socket != nullptr)
+        stationList_.append(socket);
+}
+
+void RLS_Server::handleConnected()
+{
+    while (server_->hasPendingConnections()) {
+        QTcpSocket *socket = server_->nextPendingConnection();
+        if (socket == nullptr)
+            return;
+        peerAddresses_.insert(socket, socket->peerAddress().toString());
+        connect(socket, &QAbstractSocket::disconnected, this, &RLS_Server::handleDisconnected);
+        connect(socket, &QIODevice::readyRead, this, &RLS_Server::handleReadyRead);
+        emit addedNewConnection(socket);
+    }
+}
+
+void RLS_Server::handleDisconnected()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (socket == nullptr)
+        return;
+    emit socketStateChanged(socket, false);
+    const QString address = peerAddresses_.value(socket, socket->peerAddress().toString());
+    stationList_.erase(std::remove_if(stationList_.begin(), stationList_.end(),
+                                      [&](QTcpSocket *s) {
+                                          return s == socket || peerAddresses_.value(s) == address;
+                                      }),
+                       stationList_.end());
+    partialAnswers_.remove(socket);
+}
+
+void RLS_Server::handleReadyRead()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (socket == nullptr)
+        return;
+    // Answers are a stream of 14-byte records: a read may end inside one or hold several. The
+    // complete ones are taken out before any is acted on, so a nested event loop (the drop
+    // message) that reads again cannot see them twice.
+    QByteArray bytes = partialAnswers_.take(socket);
+    bytes.append(socket->readAll());
+    const int complete = bytes.size() - bytes.size() % kAnswerSize;
+    if (complete < bytes.size())
+        partialAnswers_.insert(socket, bytes.mid(complete));
+    for (int offset = 0; offset < complete; offset += kAnswerSize) {
+        C1_IC::IC answer;
+        records::readAt(bytes.constData(), std::size_t(complete), std::size_t(offset), answer);
+        if (!handleAnswer(socket, answer)) {
+            partialAnswers_.remove(socket);
+            return;
+        }
+    }
+}
+
+bool RLS_Server::handleAnswer(QTcpSocket *socket, C1_IC::IC &answer)
+{
+    emit rlsStateChanged(answer, socket);
+    qint32 &counter = answerCounters_[socket];
+    if (answer.IC_Got != 0) {
+        counter = -1;
+        return true;
+    }
+    if (counter == -1)
+        return true;
+    if (counter >= maxUnconfirmed_)
+        return false; // already being dropped
+    ++counter;
+    if (counter > maxUnconfirmed_ - 1) {
+        dropStation(socket);
+        return false;
+    }
+    send(socket);
+    return true;
+}
+
+void RLS_Server::dropStation(QTcpSocket *socket)
+{
+    QPointer<QTcpSocket> guard(socket);
+    const QString address = peerAddresses_.value(socket, socket->peerAddress().toString());
+    ui::dialogs().message(QMessageBox::Critical, qobject_cast<QWidget *>(parent()), tr("Ненорма обмена"),
+                          tr("RLS с IP %1 прислал флаг IC_Got = 0 %2 раз. Перезапустите приложение")
+                              .arg(address)
+                              .arg(maxUnconfirmed_),
+                          QMessageBox::Ok);
+    if (guard.isNull())
+        return;
+    emit socketStateChanged(socket, false);
+    socket->close();
+}
+
+void RLS_Server::sendDataToAllSockets(std::vector<TypeLib::MTM_Object> *mtm, std::vector<TypeLib::RLI> *rli,
+                                      C1_MTM::Init_SK &sk)
+{
+    if (stationList_.isEmpty())
+        return;
+    journal::info(QStringLiteral("Отправлены данные ко всем РЛС"));
+    buildPacket(mtm, rli, sk);
+    const QList<QTcpSocket *> stations = stationList_;
+    for (QTcpSocket *socket : stations)
+        if (socket->isOpen())
+            send(socket);
+}
+
+void RLS_Server::sendDataToSocket(std::vector<TypeLib::MTM_Object> *mtm, std::vector<TypeLib::RLI> *rli,
+                                  C1_MTM::Init_SK &sk, QTcpSocket *socket)
+{
+    journal::info(QStringLiteral("Отправлены данные на один сокет"));
+    buildPacket(mtm, rli, sk);
+    if (socket != nullptr && socket->isOpen())
+        send(socket);
+}
+
+void RLS_Server::buildPacket(const std::vector<TypeLib::MTM_Object> *mtm, const std::vector<TypeLib::RLI> *rli,
+                             const C1_MTM::Init_SK &sk)
+{
+    const std::size_t mtmCount = mtm ? std::min(mtm->size(), kMaxEntries) : 0;
+    const std::size_t rliCount = rli ? std::min(rli->size(), kMaxEntries) : 0;
+
+    const QString icPath = icPathSource_ ? icPathSource_() : QString();
+    const QDir icFolder = icPath.isEmpty() ? QDir::current() : QFileInfo(icPath).absoluteDir();
+    QStringList paths;
+    qint64 expected = qint64(sizeof(C1_RLS::PacketHeader)) + qint64(rliCount) * qint64(sizeof(TypeLib::RLI));
+    for (std::size_t i = 0; i < mtmCount; ++i) {
+        const TypeLib::MTM_Object &object = (*mtm)[i];
+        const QString model = object.modelPath ? QString::fromStdString(*object.modelPath) : QString();
+        paths.append(QDir::cleanPath(icFolder.absoluteFilePath(model)));
+        expected += qint64(sizeof(C1_RLS::MtmEntryHead)) + std::max<qint64>(0, QFileInfo(paths.last()).size());
+    }
+
+    packetBuffer_.clear();
+    packetBuffer_.reserve(int(std::min(expected, kMaxPacketBytes)));
+    C1_RLS::PacketHeader header{};
+    header.packetId = C1_RLS::kPacketId;
+    header.packetLength = 0; // written last
+    header.initSk = sk;
+    header.stationCount = count16(std::size_t(stationList_.size()));
+    header.mtmCount = uint16_t(mtmCount);
+    header.rliCount = uint16_t(rliCount);
+    records::append(packetBuffer_, header);
+    for (std::size_t i = 0; i < mtmCount; ++i) {
+        const TypeLib::MTM_Object &object = (*mtm)[i];
+        const C1_RLS::MtmEntryHead head{object.carriageNumber, object.x, object.y, object.z};
+        records::append(packetBuffer_, head);
+        appendModelFile(paths.at(int(i)));
+    }
+    const qint64 rliBytes = qint64(rliCount) * qint64(sizeof(TypeLib::RLI));
+    if (rliBytes > kMaxPacketBytes - packetBuffer_.size()) {
+        journal::error(QStringLiteral("Пакет РЛС слишком велик: записи РЛИ не отправлены"));
+        header.rliCount = 0;
+        std::memcpy(packetBuffer_.data() + offsetof(C1_RLS::PacketHeader, rliCount), &header.rliCount,
+                    sizeof(header.rliCount));
+    } else if (rliCount > 0) {
+        packetBuffer_.append(reinterpret_cast<const char *>(rli->data()), int(rliBytes));
+    }
+    const uint32_t length = uint32_t(packetBuffer_.size());
+    std::memcpy(packetBuffer_.data() + offsetof(C1_RLS::PacketHeader, packetLength), &length, sizeof(length));
+}
+
+void RLS_Server::appendModelFile(const QString &path)
+{
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    journal::info(QStringLiteral("Открывается МТМ по пути... ") + path);
+    if (!opened) {
+        journal::error(QStringLiteral("Не удалось открыть МТМ по пути ") + path);
+        return;
+    }
+    const int start = packetBuffer_.size();
+    const qint64 room = kMaxPacketBytes - start;
+    const qint64 size = file.size();
+    if (size > room) {
+        journal::error(QStringLiteral("Не удалось открыть МТМ по пути ") + path);
+        return;
+    }
+    // Read straight into the packet: one copy from the file, none through a temporary.
+    qint64 got = 0;
+    if (size > 0) {
+        packetBuffer_.resize(start + int(size));
+        while (got < size) {
+            const qint64 n = file.read(packetBuffer_.data() + start + got, size - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        packetBuffer_.resize(start + int(got));
+    }
+    // A file that grew while being read, or has no size (a device): the rest, within the bound.
+    while (got < room) {
+        const QByteArray more = file.read(std::min(kReadStep, room - got));
+        if (more.isEmpty())
+            break;
+        packetBuffer_.append(more);
+        got += more.size();
+    }
+}
+
+void RLS_Server::send(QTcpSocket *socket)
+{
+    auto *sender = new Sender(socket, packetBuffer_, this);
+    connect(sender, &Sender::sent, sender, &QObject::deleteLater);
+    connect(sender, &Sender::sent, this, [this, socket, sender] {
+        auto it = sendQueues_.find(socket);
+        if (it == sendQueues_.end())
+            return;
+        it->removeAll(QPointer<Sender>(sender));
+        it->removeAll(QPointer<Sender>());
+        if (it->isEmpty())
+            sendQueues_.erase(it);
+        else
+            QMetaObject::invokeMethod(it->first().data(), &Sender::sendData, Qt::QueuedConnection);
+    });
+    auto &queue = sendQueues_[socket];
+    queue.append(sender);
+    // Sends to one station never interleave; the first runs after the current handler returns.
+    if (queue.size() == 1)
+        QMetaObject::invokeMethod(sender, &Sender::sendData, Qt::QueuedConnection);
+}
