@@ -1,0 +1,59 @@
+#pragma once
+// ORVEX's own settings file "ORVEX.conf": read once at GUI start-up, four single values written
+// back later. Every rewrite goes to a temporary file beside it and is renamed into place, so an
+// interrupted write never leaves a truncated file behind.
+
+#include "protocols/ExchangeRecords.h"
+
+#include <QDomDocument>
+#include <QString>
+
+class ModuleSettings {
+public:
+    /// The file name every reader and writer uses, relative to the process's current directory.
+    static constexpr const char *kDefaultFileName = "ORVEX.conf";
+
+    explicit ModuleSettings(const QString &filePath = QString::fromLatin1(kDefaultFileName));
+
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &filePath) { m_filePath = filePath; }
+
+    /// Resets every value to its default, then reads the file (missing or malformed: defaults).
+    /// When launcherDocument is given, the file named by "SettingsConfName" is parsed into it (a
+    /// missing or broken file leaves it empty). Returns whether ORVEX.conf itself was read.
+    bool read(QDomDocument *launcherDocument = nullptr);
+
+    // The write-backs. Each changes the in-memory value, then rewrites only the elements already
+    // in the file (an absent element is not created). A missing or unparsable file is left as it
+    // is. The result is for tests and diagnostics; the operator is never told.
+    bool saveLanguage(const QString &code);
+    bool saveProjectDir(const QString &dir);
+    bool saveComplexSection(const QString &section);
+    /// Updates the in-memory record, then replaces "Init_SK" as the root's last child.
+    bool saveInitSk(const C1_MTM::Init_SK &record);
+
+    // Values (defaults: empty texts, port 0, not the time manager, an all-zero record).
+    QString settingsConfName;  ///< "SettingsConfName": the Launcher configuration file
+    QString settingsConfDir;   ///< "SettingsConfDir": folder of version.txt
+    quint16 rlsPort = 0;       ///< "RLSport"
+    QString language;          ///< "Language": "ru", "en" or empty
+    QString initCondDir;       ///< "InitCondDir": IC folder name inside the project folder
+    QString projectDir;        ///< "ProjectDir": empty = no project chosen
+    QString complexSection;    ///< "ComplexSection"
+    QString vistorExe;         ///< "VistorExe" as read, with a backslash appended
+    QString vistorExeName;     ///< "VistorExeName"
+    bool timeManager = false;  ///< "TimeManager" is exactly "True"
+    C1_MTM::Init_SK initSk{};  ///< "Init_SK"; also the record the RLS server sends
+
+    /// The scene editor program: "VistorExe" joined with "VistorExeName", separators made
+    /// portable (the stored folder carries a Windows-style trailing backslash).
+    QString vistorProgramPath() const;
+
+    /// Parses one "Init_SK" element (missing parts read as 0).
+    static C1_MTM::Init_SK parseInitSk(const QDomElement &element);
+
+private:
+    bool rewriteText(const QString &tag, const QString &value, bool replaceNode);
+
+    QString m_filePath;
+};

@@ -1,0 +1,248 @@
+#include "core/OrvexPlugin.h"
+
+#include "core/HostInterface.h"
+#include "core/Journal.h"
+#include "core/OrvexState.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace orvexplugin {
+namespace {
+
+constexpr int32_t kFieldKind = 12;
+constexpr int kReleaseWaitMs = 10000;
+
+WindowFactory g_factory;
+ProcessExit g_exit;
+
+// The GUI thread's life as the host thread sees it. g_app is only dereferenced under g_guiMutex,
+// and the GUI thread clears it under the same mutex before destroying the application.
+std::mutex g_guiMutex;
+std::condition_variable g_guiEnded;
+enum class GuiPhase { NotStarted, Running, TearingDown, Ended };
+GuiPhase g_phase = GuiPhase::NotStarted;
+QApplication *g_app = nullptr;
+std::atomic<bool> g_closeRequested{false};
+
+// GUI thread only.
+QPointer<QWidget> g_window;
+
+void defaultExit(int code)
+{
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void closeWindowOnGuiThread()
+{
+    if (g_window)
+        g_window->close();
+}
+
+void guiThreadMain()
+{
+    OrvexState &s = orvexState();
+    journal::info(QStringLiteral("Создание QApp"));
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    static int argc = 0;
+    auto *app = new QApplication(argc, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(g_guiMutex);
+        g_app = app;
+    }
+
+    ModuleConfig &config = s.moduleConfig();
+    ModuleSettings &settings = s.settings();
+    settings.read(&config.launcherDocument());
+    s.timeManager = settings.timeManager;
+    s.setMode(settings.timeManager ? 1 : 0);
+    config.readModuleNames();
+    config.buildLiveness(s.realTimeObject.load());
+
+    journal::info(QStringLiteral("Создание MainWindow"));
+    QWidget *window = g_factory ? g_factory(&config) : nullptr;
+    if (!window) {
+        window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    g_window = window;
+    // Other top-level windows (connections, viewers) must not keep the process's GUI alive.
+    QObject::connect(window, &QObject::destroyed, app, [&s, app] {
+        s.windowGone = true;
+        app->quit();
+    });
+    s.windowGone = false;
+    window->show();
+    if (g_closeRequested.load()) // Release came while the window was being built
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+    app->exec();
+    {
+        std::lock_guard<std::mutex> lock(g_guiMutex);
+        g_phase = GuiPhase::TearingDown;
+    }
+
+    // Deferred deletions and windows still open would outlive the application otherwise.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete g_window.data();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        delete w;
+    {
+        std::lock_guard<std::mutex> lock(g_guiMutex);
+        g_app = nullptr;
+    }
+    delete app;
+
+    if (!s.released.load()) {
+        if (host::IHostObject *h = s.hostObject.load())
+            h->NotifyGuiEnded();
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_guiMutex);
+        g_phase = GuiPhase::Ended;
+    }
+    g_guiEnded.notify_all();
+}
+
+void copyRequest(host::InterfaceRequest &r, const char *library)
+{
+    records::copyText(r.interfaceId, sizeof r.interfaceId, host::kExtensionInterfaceId,
+                      std::strlen(host::kExtensionInterfaceId));
+    records::copyText(r.libraryName, sizeof r.libraryName, library, std::strlen(library));
+    r.flag = 1;
+}
+
+} // namespace
+
+void setWindowFactory(WindowFactory factory)
+{
+    g_factory = std::move(factory);
+}
+
+void setProcessExit(ProcessExit exit)
+{
+    g_exit = std::move(exit);
+}
+
+int32_t initialize(host::IHostObject *host, host::ILogObject *log)
+{
+    OrvexState &s = orvexState();
+    s.hostObject = host;
+    s.logObject = log;
+    journal::attach(log, kJournalPrefix);
+    s.initialised = true;
+    journal::info(QStringLiteral("Инициализация (Initialize)"));
+    return 0;
+}
+
+int32_t initializeRt(void *, host::IRealTimeObject *realTime)
+{
+    OrvexState &s = orvexState();
+    journal::info(QStringLiteral("Initialize_RT начало"));
+    s.realTimeObject = realTime;
+    int32_t main = -1;
+    int32_t time = -1;
+    if (realTime) {
+        realTime->CreateField("ORVEX_MainStruct", kFieldKind, static_cast<int32_t>(sizeof(TORVEX_CM)), 0, &main);
+        realTime->CreateField("ORVEX_MainStruct_Time", kFieldKind, 4, 0, &time);
+    }
+    s.mainHandle = main;
+    s.timeHandle = time;
+    if (main == -1)
+        journal::error(QStringLiteral("Поле TORVEX_CM в Shared memory не создано"));
+    if (time == -1)
+        journal::error(QStringLiteral("Поле TORVEX_Time в Shared memory не создано"));
+    s.realTimeReady = true;
+    journal::info(QStringLiteral("Initialize_RT конец"));
+    return 0;
+}
+
+int32_t requestInterfaces(host::InterfaceRequest *records)
+{
+    if (!records)
+        return 0;
+    copyRequest(records[0], "Plotter.dll");
+    copyRequest(records[1], "Scenelink.dll");
+    return 0;
+}
+
+int32_t countRequestInterfaces()
+{
+    return kRequestCount;
+}
+
+int32_t run(uint32_t nowMs)
+{
+    OrvexState &s = orvexState();
+    if (s.initialised.load() && s.realTimeReady.load() && s.guiStarted.load() == 0
+        && s.guiStarted.exchange(1) == 0) {
+        {
+            std::lock_guard<std::mutex> lock(g_guiMutex);
+            g_phase = GuiPhase::Running;
+        }
+        std::thread(guiThreadMain).detach();
+    }
+    s.tick(nowMs);
+    return 0;
+}
+
+int32_t terminate()
+{
+    journal::info(QStringLiteral("Вызвался Terminate"));
+    return 0;
+}
+
+int32_t release()
+{
+    OrvexState &s = orvexState();
+    journal::info(QStringLiteral("Выгрузка (Release)"));
+    s.released = true;
+    bool closing = false;
+    {
+        std::lock_guard<std::mutex> lock(g_guiMutex);
+        if (g_phase == GuiPhase::Running) {
+            // The close runs on the GUI thread; a window still being built closes right after.
+            g_closeRequested = true;
+            if (g_app)
+                QMetaObject::invokeMethod(g_app, &closeWindowOnGuiThread, Qt::QueuedConnection);
+            closing = true;
+        }
+    }
+    // The host unloads the library after Release: its GUI thread must be gone by then.
+    waitGuiFinished(kReleaseWaitMs);
+    if (closing)
+        return 0;
+    // The operator closed the window first (or there never was one): the process ends here.
+    (g_exit ? g_exit : ProcessExit(defaultExit))(0);
+    return 0;
+}
+
+bool waitGuiFinished(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(g_guiMutex);
+    return g_guiEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] {
+        return g_phase == GuiPhase::NotStarted || g_phase == GuiPhase::Ended;
+    });
+}
+
+void resetForTests()
+{
+    waitGuiFinished(kReleaseWaitMs);
+    g_closeRequested = false;
+    {
+        std::lock_guard<std::mutex> lock(g_guiMutex);
+        g_phase = GuiPhase::NotStarted;
+    }
+    journal::attach(nullptr, kJournalPrefix);
+    orvexState().reset();
+}
+
+} // namespace orvexplugin

@@ -1,0 +1,120 @@
+#pragma once
+// The process-wide state of the ORVEX plug-in: what the host's entry points, the tick and the GUI
+// thread share. The tick never waits behind the GUI: the main structure is published through a
+// sequence lock (GUI writers serialise among themselves), 32-bit values are atomic, the DD time has
+// its own short mutex.
+
+#include "config/ModuleSettings.h"
+#include "core/ModuleConfig.h"
+#include "protocols/ExchangeRecords.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace host {
+class IHostObject;
+class ILogObject;
+class IRealTimeObject;
+class IOrvexExtension;
+} // namespace host
+
+class OrvexState {
+public:
+    static constexpr int kIcPathMaxBytes = 255; ///< icPath's capacity before its terminator
+
+    OrvexState();
+    OrvexState(const OrvexState &) = delete;
+    OrvexState &operator=(const OrvexState &) = delete;
+
+    // ------------------------------------------------ host objects (saved by the entry points)
+    std::atomic<host::IHostObject *> hostObject{nullptr};
+    std::atomic<host::ILogObject *> logObject{nullptr};
+    std::atomic<host::IRealTimeObject *> realTimeObject{nullptr};
+
+    std::atomic<bool> initialised{false};
+    std::atomic<bool> realTimeReady{false};
+    std::atomic<int32_t> guiStarted{0};
+    std::atomic<bool> released{false};
+    std::atomic<bool> windowGone{true};
+
+    std::atomic<int32_t> mainHandle{-1}; ///< "ORVEX_MainStruct"
+    std::atomic<int32_t> timeHandle{-1}; ///< "ORVEX_MainStruct_Time"
+
+    // Tick times: written and read by the host's tick thread only.
+    uint32_t tickNow = 0;
+    uint32_t tickPrev = 0;
+    uint32_t tickDelta = 0;
+
+    // ------------------------------------------------ main structure (any thread)
+    /// A consistent copy of the whole structure; never blocks behind another reader or writer.
+    TORVEX_CM mainStruct() const;
+    RunState state() const;
+    int32_t mode() const;
+    QByteArray icPathBytes() const;   ///< local 8-bit code page, without the terminator
+    QString icPath() const;           ///< decoded from the local 8-bit code page
+
+    // Writers (GUI thread, or any thread: serialised among themselves).
+    void setState(RunState state);
+    void setMode(int32_t mode);
+    /// Whether the path fits icPath: at most 255 bytes once encoded in the local 8-bit code page
+    /// (on Linux UTF-8, where a Cyrillic letter takes two bytes).
+    static bool icPathFits(const QString &path);
+    /// Stores the path; false, and nothing changes, when it does not fit.
+    bool setIcPath(const QString &path);
+    void clearIcPath();
+
+    // ------------------------------------------------ time values
+    std::atomic<int32_t> modelTime{0};     ///< ms; -1 marks a freshly loaded IC
+    std::atomic<int32_t> publishedTime{0}; ///< the value written to "ORVEX_MainStruct_Time"
+    std::atomic<bool> timeManager{false};  ///< settings key "TimeManager"
+    double ddTime() const;                 ///< seconds, latest DD packet
+    void setDdTime(double seconds);
+
+    // ------------------------------------------------ GUI-thread objects
+    ModuleConfig &moduleConfig() { return m_moduleConfig; }
+    ModuleSettings &settings() { return m_settings; }
+
+    // ------------------------------------------------ interface lookups (GUI thread)
+    /// The host's GetInterface (slot 9); null without a host object or when the host has none.
+    void *getInterface(const char *interfaceId, const char *libraryOrClass,
+                       const char *objectName) const;
+    /// "TypeLib.ORVEX.Extensions" of module X, asked for as library "X.dll" and object "X".
+    host::IOrvexExtension *extension(const QString &moduleName) const;
+    /// The extension of the module named exactly "Scenelink" (slots 8-10); null until found.
+    std::atomic<host::IOrvexExtension *> engineExtension{nullptr};
+
+    // ------------------------------------------------ the tick (host's tick thread)
+    /// One real-time tick without the GUI start: tick times, model time rules, the exchange of
+    /// the main structure and the time field, the liveness test.
+    void tick(uint32_t now);
+
+    /// Back to the initial values (tests only; no tick may run meanwhile).
+    void reset();
+
+private:
+    void publish(const TORVEX_CM &next); // caller holds m_writerMutex
+    void exchange();
+    void testLiveness();
+
+    // Sequence lock: an even m_sequence means the words are stable. Words are atomics so a
+    // reader racing a writer reads torn-but-discarded values without undefined behaviour.
+    static constexpr int kWords = sizeof(TORVEX_CM) / sizeof(uint64_t);
+    static_assert(sizeof(TORVEX_CM) % sizeof(uint64_t) == 0, "main structure is whole words");
+    std::atomic<uint32_t> m_sequence{0};
+    std::atomic<uint64_t> m_words[kWords];
+    mutable std::mutex m_writerMutex;
+    TORVEX_CM m_shadow{}; // the writers' copy, under m_writerMutex
+
+    mutable std::mutex m_ddMutex;
+    double m_ddTime = 0.0;
+
+    ModuleConfig m_moduleConfig;
+    ModuleSettings m_settings;
+};
+
+/// The plug-in's one instance.
+OrvexState &orvexState();
