@@ -1,0 +1,450 @@
+#include "platform/engine/Engine.h"
+
+#include "core/HostInterface.h"
+#include "core/Journal.h"
+#include "platform/engine/CallLog.h"
+#include "platform/engine/IcScene.h"
+#include "protocols/ExchangeRecords.h"
+
+#include <QTextCodec>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace tellurn::engine {
+
+// ------------------------------------------------------------------ real-time fields
+
+namespace {
+
+#pragma pack(push, 1)
+struct ParameterDescriptor {
+    char id[32];
+    char name[32];
+    char type[32];
+    char description[32];
+    char unit[32];
+    double minimum;
+    double maximum;
+    uint8_t unused[16];
+};
+#pragma pack(pop)
+static_assert(sizeof(ParameterDescriptor) == 192, "descriptor is 192 bytes");
+static_assert(offsetof(ParameterDescriptor, unit) == 128, "unit at 128");
+static_assert(offsetof(ParameterDescriptor, minimum) == 160, "minimum at 160");
+static_assert(offsetof(ParameterDescriptor, maximum) == 168, "maximum at 168");
+
+constexpr int kParameterCount = 7;
+constexpr int kNameBytes = 32;
+constexpr int kValueFieldBytes = 60;
+constexpr int kFieldKind = 12;
+
+struct DescriptorText {
+    const char *id;
+    const char *name;
+    const char *description;
+    const char *unit;
+    double minimum;
+    double maximum;
+};
+
+const DescriptorText kDescriptors[kParameterCount] = {
+    {"Lat", "Широта", "Геодезическая широта объекта", "град", -90.0, 90.0},
+    {"Lon", "Долгота", "Геодезическая долгота объекта", "град", -180.0, 180.0},
+    {"Alt", "Высота", "Высота над эллипсоидом WGS-84", "м", -500.0, 50000.0},
+    {"v", "Скорость", "Путевая скорость объекта", "м/с", 0.0, 1000.0},
+    {"Yaw", "Курс", "Угол курса объекта", "град", -180.0, 180.0},
+    {"Pitch", "Тангаж", "Угол тангажа объекта", "град", -90.0, 90.0},
+    {"Roll", "Крен", "Угол крена объекта", "град", -180.0, 180.0},
+};
+
+QByteArray cp1251(const QString &text)
+{
+    static QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
+    return codec != nullptr ? codec->fromUnicode(text) : text.toLatin1();
+}
+
+void putText(char *field, const QString &text)
+{
+    const QByteArray bytes = cp1251(text);
+    records::copyText(field, kNameBytes, bytes.constData(), std::size_t(bytes.size()));
+}
+
+QByteArray descriptorBlock()
+{
+    QByteArray block(int(sizeof(ParameterDescriptor)) * kParameterCount, '\0');
+    for (int i = 0; i < kParameterCount; ++i) {
+        ParameterDescriptor d{};
+        putText(d.id, QString::fromUtf8(kDescriptors[i].id));
+        putText(d.name, QString::fromUtf8(kDescriptors[i].name));
+        putText(d.type, QStringLiteral("double"));
+        putText(d.description, QString::fromUtf8(kDescriptors[i].description));
+        putText(d.unit, QString::fromUtf8(kDescriptors[i].unit));
+        d.minimum = kDescriptors[i].minimum;
+        d.maximum = kDescriptors[i].maximum;
+        std::memcpy(block.data() + i * int(sizeof d), &d, sizeof d);
+    }
+    return block;
+}
+
+/// An object's name as a field name and as an entry of the name list: Windows-1251, at most 31
+/// bytes so it is always NUL-terminated within its 32.
+QByteArray fieldName(const QString &name)
+{
+    return cp1251(name).left(kNameBytes - 1);
+}
+
+} // namespace
+
+HRESULT Publisher::AttachRealTime(void *realTimeObject)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto *rt = static_cast<host::IRealTimeObject *>(realTimeObject);
+    if (rt != realTime_.load()) {
+        namesHandle_ = descHandle_ = -1;
+        published_ = nullptr;
+        tracks_.clear();
+    }
+    realTime_ = rt;
+    return S_OK;
+}
+
+void Publisher::withdraw()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    host::IRealTimeObject *rt = realTime_.load();
+    if (rt == nullptr || namesHandle_ == -1)
+        return;
+    // One NUL byte: a size below one name means no names; zeroed descriptors carry no name.
+    const char none = 0;
+    rt->WriteField(namesHandle_, &none, 1);
+    if (descHandle_ != -1) {
+        const QByteArray empty(int(sizeof(ParameterDescriptor)) * kParameterCount, '\0');
+        rt->WriteField(descHandle_, empty.constData(), empty.size());
+    }
+}
+
+void Publisher::publishNames(const Generation &generation)
+{
+    host::IRealTimeObject *rt = realTime_.load();
+    if (namesHandle_ == -1)
+        rt->CreateField("SceneObjectsNames", kFieldKind, kNameBytes, 1, &namesHandle_);
+    if (descHandle_ == -1)
+        rt->CreateField("SceneObjectDesc", kFieldKind,
+                        int32_t(sizeof(ParameterDescriptor)) * kParameterCount, 0, &descHandle_);
+    QByteArray names(int(generation.objects.size()) * kNameBytes, '\0');
+    tracks_.assign(generation.objects.size(), Track{});
+    for (std::size_t i = 0; i < generation.objects.size(); ++i) {
+        const QByteArray name = fieldName(generation.objects[i]->name());
+        std::memcpy(names.data() + int(i) * kNameBytes, name.constData(), std::size_t(name.size()));
+        rt->CreateField(name.constData(), kFieldKind, kValueFieldBytes, 0, &tracks_[i].handle);
+    }
+    if (descHandle_ != -1) {
+        const QByteArray block = descriptorBlock();
+        rt->WriteField(descHandle_, block.constData(), block.size());
+    }
+    if (namesHandle_ != -1)
+        rt->WriteField(namesHandle_, names.constData(), names.size());
+    published_ = &generation;
+}
+
+HRESULT Publisher::Tick(int32_t modelTimeMs)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    host::IRealTimeObject *rt = realTime_.load();
+    const Generation *generation = engine_.current();
+    if (rt == nullptr || generation == nullptr)
+        return S_OK;
+    if (generation != published_)
+        publishNames(*generation);
+    for (std::size_t i = 0; i < generation->objects.size() && i < tracks_.size(); ++i) {
+        Track &track = tracks_[i];
+        if (track.handle == -1)
+            continue;
+        const ObjectValues v = generation->objects[i]->values();
+        if (!track.started || modelTimeMs < track.lastTime) {
+            track.started = true;
+            track.speed = 0;
+            track.last = v.position;
+            track.lastTime = modelTimeMs;
+        } else if (modelTimeMs > track.lastTime) {
+            const double dt = (double(modelTimeMs) - double(track.lastTime)) / 1000.0;
+            track.speed = std::sqrt(std::pow(v.position.x - track.last.x, 2) +
+                                    std::pow(v.position.y - track.last.y, 2) +
+                                    std::pow(v.position.z - track.last.z, 2)) /
+                          dt;
+            track.last = v.position;
+            track.lastTime = modelTimeMs;
+        }
+        const Geodetic g = cartesianToGeodetic(v.position);
+        double field[kValueFieldBytes / 8 + 1] = {g.latitude, g.longitude, g.altitude, track.speed,
+                                                   v.yaw,      v.pitch,     v.roll};
+        rt->WriteField(track.handle, field, kValueFieldBytes);
+    }
+    return S_OK;
+}
+
+// ------------------------------------------------------------------ engine
+
+Engine::Engine() : publisher_(*this) {}
+
+Engine::~Engine()
+{
+    stopWorker();
+}
+
+Engine &engine()
+{
+    static Engine instance;
+    return instance;
+}
+
+void Engine::configure(const QString &key, const QString &value)
+{
+    if (key == QLatin1String("LoadingMs")) {
+        bool ok = false;
+        const int ms = value.toInt(&ok);
+        if (ok && ms >= 0 && ms <= 600000)
+            loadingMs_ = ms;
+        else
+            journal::error(QStringLiteral("Недопустимое время загрузки: ") + value);
+    } else if (key == QLatin1String("CallLogFile")) {
+        callLogSetFile(value);
+    }
+}
+
+void *Engine::interfaceFor(const char *interfaceId, const char *classId, const char *name)
+{
+    if (interfaceId == nullptr || classId == nullptr)
+        return nullptr;
+    const auto is = [](const char *a, const char *b) { return std::strcmp(a, b) == 0; };
+    const QString objectName = QString::fromLocal8Bit(name != nullptr ? name : "");
+    if (is(classId, kEngineClass)) {
+        if (is(interfaceId, kIEngineId))
+            return static_cast<IEngine *>(this);
+        if (is(interfaceId, kICallbackProviderId))
+            return static_cast<ICallbackProvider *>(this);
+    } else if (is(classId, kConverterClass) && is(interfaceId, kIConverterId)) {
+        return static_cast<IConverter *>(&converter_);
+    } else if (is(classId, kRTManagerClass) && is(interfaceId, kIRTManagerId)) {
+        return static_cast<IRTManager *>(&publisher_);
+    } else if (is(classId, kCameraClass) && is(interfaceId, kICameraId)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return current_ ? static_cast<ICamera *>(current_->camera(objectName)) : nullptr;
+    } else if (is(classId, kChannelClass) && is(interfaceId, kIChannelId)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return current_ ? static_cast<IChannel *>(current_->channel(objectName)) : nullptr;
+    }
+    return nullptr;
+}
+
+const Generation *Engine::current() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return current_;
+}
+
+void Engine::stopWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++ticket_;
+    }
+    wake_.notify_all();
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id())
+        worker_.join();
+}
+
+void Engine::reset()
+{
+    stopWorker();
+    std::lock_guard<std::mutex> lock(mutex_);
+    subscriptions_.clear();
+    current_ = nullptr;
+    icPath_.clear();
+}
+
+HRESULT Engine::SetInitialCondition(BSTR icPath)
+{
+    const QString path = QString::fromUtf16(icPath, int(SysStringLen(icPath)));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        icPath_ = path;
+    }
+    callLogAppend(QStringLiteral("Engine SetInitialCondition ") + path);
+    return S_OK;
+}
+
+HRESULT Engine::Load()
+{
+    callLogAppend(QStringLiteral("Engine Load"));
+    stopWorker();
+    publisher_.withdraw();
+    QString path;
+    uint64_t ticket = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        path = icPath_;
+        ticket = ++ticket_;
+    }
+    worker_ = std::thread([this, path, ticket] { loadWorker(path, ticket); });
+    return S_OK;
+}
+
+void Engine::raise(int32_t event)
+{
+    std::vector<Subscription> subscribers;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        subscribers = subscriptions_;
+    }
+    for (const Subscription &s : subscribers)
+        if (s.event == event && s.callback != nullptr)
+            s.callback();
+}
+
+void Engine::loadWorker(QString path, uint64_t ticket)
+{
+    raise(kEventBeforeLoading);
+    journal::info(QStringLiteral("Загрузка сцены: ") + path);
+    IcScene scene;
+    QString reason;
+    if (!readIcScene(path, scene, &reason)) {
+        journal::error(QStringLiteral("Сцена не загружена, исходное состояние не читается: ") +
+                       path + QStringLiteral(" (") + reason + QStringLiteral(")"));
+        return;
+    }
+    auto generation = std::make_unique<Generation>(path, scene);
+    bool replaced = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(loadingMs_.load());
+        wake_.wait_until(lock, until, [&] { return ticket_ != ticket; });
+        if (ticket_ != ticket)
+            return; // a newer load or the engine's end took over
+        replaced = current_ != nullptr;
+        current_ = generation.get();
+        generations_.push_back(std::move(generation));
+    }
+    journal::info(QStringLiteral("Сцена загружена: объектов %1, каналов %2, наблюдателей %3")
+                      .arg(scene.objects.size())
+                      .arg(scene.channels.size())
+                      .arg(scene.observers.size()));
+    if (replaced)
+        raise(kEventObjectUnloaded);
+    raise(kEventLoaded);
+}
+
+HRESULT Engine::GetChannelCount(int32_t *count)
+{
+    if (count == nullptr)
+        return E_POINTER;
+    std::lock_guard<std::mutex> lock(mutex_);
+    *count = current_ ? int32_t(current_->channels.size()) : 0;
+    return S_OK;
+}
+
+HRESULT Engine::GetChannelIds(int32_t capacity, int32_t *ids)
+{
+    if (ids == nullptr)
+        return E_POINTER;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int32_t n = current_ ? int32_t(current_->channels.size()) : 0;
+    for (int32_t i = 0; i < n && i < capacity; ++i)
+        ids[i] = i + 1; // channel ids count from 1 in document order
+    return S_OK;
+}
+
+HRESULT Engine::GetChannel(int32_t id, IChannel **channel)
+{
+    if (channel == nullptr)
+        return E_POINTER;
+    std::lock_guard<std::mutex> lock(mutex_);
+    *channel = nullptr;
+    if (current_ && id >= 1 && id <= int32_t(current_->channels.size()))
+        *channel = current_->channels[std::size_t(id - 1)].get();
+    return *channel ? S_OK : E_INVALIDARG;
+}
+
+HRESULT Engine::GetScene(IGScene **scene)
+{
+    if (scene == nullptr)
+        return E_POINTER;
+    *scene = this;
+    return S_OK;
+}
+
+HRESULT Engine::GetEnvironment(IGEnvironment **environment)
+{
+    if (environment == nullptr)
+        return E_POINTER;
+    *environment = this;
+    return S_OK;
+}
+
+HRESULT Engine::GetProtocolState(IGProtocolState **state)
+{
+    if (state == nullptr)
+        return E_POINTER;
+    *state = this;
+    return S_OK;
+}
+
+HRESULT Engine::Subscribe(EngineCallback callback, int32_t event, int32_t, int32_t *cookie)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The same callback for the same event is kept once: a bridge that subscribes before every
+    // load is called once per event.
+    std::size_t i = 0;
+    while (i < subscriptions_.size() &&
+           !(subscriptions_[i].callback == callback && subscriptions_[i].event == event))
+        ++i;
+    if (i == subscriptions_.size())
+        subscriptions_.push_back({callback, event});
+    if (cookie != nullptr)
+        *cookie = int32_t(i + 1);
+    return S_OK;
+}
+
+HRESULT Engine::FindObject(const char *name, IGMovableObject **object)
+{
+    if (object == nullptr)
+        return E_POINTER;
+    const QString wanted = QString::fromLocal8Bit(name != nullptr ? name : "");
+    std::lock_guard<std::mutex> lock(mutex_);
+    *object = current_ ? current_->object(wanted) : nullptr;
+    return S_OK;
+}
+
+HRESULT Engine::GetObjects(SAFEARRAY **objects)
+{
+    if (objects == nullptr)
+        return E_POINTER;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::size_t n = current_ ? current_->objects.size() : 0;
+    *objects = SafeArrayCreateVector(uint32_t(n));
+    if (*objects == nullptr)
+        return E_FAIL;
+    for (std::size_t i = 0; i < n; ++i)
+        (*objects)->pvData[i] = static_cast<IGSceneObject *>(current_->objects[i].get());
+    return S_OK;
+}
+
+HRESULT Engine::SetTimeOfDay(float hours)
+{
+    callLogAppend(QStringLiteral("Environment SetTimeOfDay ") + logNumber(double(hours)));
+    return S_OK;
+}
+
+HRESULT Engine::IsXorProtocolActive(VARIANT_BOOL *active)
+{
+    if (active == nullptr)
+        return E_POINTER;
+    std::lock_guard<std::mutex> lock(mutex_);
+    *active = toVariantBool(current_ != nullptr && current_->description.xorProtocolActive);
+    return S_OK;
+}
+
+} // namespace tellurn::engine

@@ -1,0 +1,120 @@
+#pragma once
+// The engine stand-in: loads an IC file off the caller's thread, raises its events, serves the
+// scene, the environment, the protocol state and the channels, and publishes the scene objects'
+// live values into the host's shared memory on every real-time tick.
+
+#include "platform/engine/Geodesy.h"
+#include "platform/engine/SceneObjects.h"
+#include "scenelink/EngineInterfaces.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace host {
+class IRealTimeObject;
+}
+
+namespace tellurn::engine {
+
+class Engine;
+
+/// Real-time manager: the shared-memory fields the parameter viewer reads.
+class Publisher final : public IRTManager {
+public:
+    explicit Publisher(Engine &engine) : engine_(engine) {}
+    HRESULT AttachRealTime(void *realTimeObject) override;
+    HRESULT Tick(int32_t modelTimeMs) override;
+    /// Empties the name list and the descriptors so nobody reads a scene that is being replaced.
+    void withdraw();
+
+private:
+    struct Track {
+        int32_t handle = -1;
+        Cartesian last;
+        int32_t lastTime = 0;
+        bool started = false;
+        double speed = 0;
+    };
+    void publishNames(const Generation &generation);
+
+    Engine &engine_;
+    std::mutex mutex_;
+    std::atomic<host::IRealTimeObject *> realTime_{nullptr};
+    int32_t namesHandle_ = -1;
+    int32_t descHandle_ = -1;
+    const Generation *published_ = nullptr;
+    std::vector<Track> tracks_;
+};
+
+class Engine final : public IEngine,
+                     public ICallbackProvider,
+                     public IGScene,
+                     public IGEnvironment,
+                     public IGProtocolState {
+public:
+    Engine();
+    ~Engine();
+
+    /// A Provider attribute: "LoadingMs" (time from parse to the loaded event), "CallLogFile".
+    void configure(const QString &key, const QString &value);
+    /// Interface object for (interface id, class id, instance name), or null.
+    void *interfaceFor(const char *interfaceId, const char *classId, const char *name);
+    /// Waits for a running load, drops the subscriptions and the scene (tests start afresh).
+    void reset();
+
+    const Generation *current() const;
+    int loadingMs() const { return loadingMs_.load(); }
+
+    // IEngine
+    HRESULT SetInitialCondition(BSTR icPath) override;
+    HRESULT Load() override;
+    HRESULT GetChannelCount(int32_t *count) override;
+    HRESULT GetChannelIds(int32_t capacity, int32_t *ids) override;
+    HRESULT GetChannel(int32_t id, IChannel **channel) override;
+    HRESULT GetScene(IGScene **scene) override;
+    HRESULT GetEnvironment(IGEnvironment **environment) override;
+    HRESULT GetProtocolState(IGProtocolState **state) override;
+    // ICallbackProvider
+    HRESULT Subscribe(EngineCallback callback, int32_t event, int32_t kind,
+                      int32_t *cookie) override;
+    // IGScene
+    HRESULT FindObject(const char *name, IGMovableObject **object) override;
+    HRESULT GetObjects(SAFEARRAY **objects) override;
+    // IGEnvironment
+    HRESULT SetTimeOfDay(float hours) override;
+    // IGProtocolState
+    HRESULT IsXorProtocolActive(VARIANT_BOOL *active) override;
+
+private:
+    struct Subscription {
+        EngineCallback callback;
+        int32_t event;
+    };
+    void raise(int32_t event);
+    void loadWorker(QString path, uint64_t ticket);
+    void stopWorker();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    QString icPath_;
+    std::vector<Subscription> subscriptions_;
+    std::vector<std::unique_ptr<Generation>> generations_; // kept until unload
+    Generation *current_ = nullptr;
+    std::thread worker_;
+    uint64_t ticket_ = 0; // the load a worker serves; a newer Load cancels the older
+    std::atomic<int> loadingMs_{1000};
+    Converter converter_;
+    Publisher publisher_;
+};
+
+/// The engine of this library.
+Engine &engine();
+
+} // namespace tellurn::engine

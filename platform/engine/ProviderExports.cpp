@@ -1,0 +1,48 @@
+#include "platform/engine/TellurnEngine.h"
+
+#include "core/Journal.h"
+#include "platform/engine/CallLog.h"
+#include "platform/engine/Engine.h"
+#include "protocols/ExchangeRecords.h"
+
+#include <cstring>
+
+using tellurn::engine::engine;
+
+void HostProvider_Configure(const char *key, const char *value, host::ILogObject *log)
+{
+    if (log != nullptr && journal::logObject() != log)
+        journal::attach(log, "[Tellurn] ");
+    if (key == nullptr) {
+        journal::info(QStringLiteral("Движок готов, время загрузки сцены %1 мс")
+                          .arg(engine().loadingMs()));
+        return;
+    }
+    engine().configure(QString::fromUtf8(key), QString::fromUtf8(value != nullptr ? value : ""));
+}
+
+void *HostProvider_GetInterface(const char *interfaceId, const char *classId,
+                                const char *objectName)
+{
+    return engine().interfaceFor(interfaceId, classId, objectName);
+}
+
+std::size_t TellurnEngine_CallLog(char *dest, std::size_t capacity)
+{
+    QByteArray text;
+    for (const QString &line : tellurn::engine::callLogLines())
+        text += line.toUtf8() + '\n';
+    if (dest != nullptr && capacity > 0)
+        records::copyText(dest, capacity, text.constData(), std::size_t(text.size()));
+    return std::size_t(text.size());
+}
+
+void TellurnEngine_ClearCallLog()
+{
+    tellurn::engine::callLogClear();
+}
+
+void TellurnEngine_Reset()
+{
+    engine().reset();
+}
