@@ -102,6 +102,9 @@ void Sender::finish()
 
 RLS_Server::RLS_Server(quint16 port, QObject *parent) : QObject(parent), server_(new QTcpServer(this))
 {
+    // For receivers that connect across threads or spy on the signals.
+    qRegisterMetaType<QTcpSocket *>();
+    qRegisterMetaType<C1_IC::IC>();
     server_->listen(QHostAddress::AnyIPv4, port);
     connect(server_, &QTcpServer::newConnection, this, &RLS_Server::handleConnected);
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMetaType>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -73,6 +74,8 @@ public:
     /// -1 confirmed, 0..4 unconfirmed answers, 0 when the station has not answered yet.
     int answerCounter(QTcpSocket *socket) const { return answerCounters_.value(socket, 0); }
     int maxUnconfirmed() const { return maxUnconfirmed_; }
+    /// Bytes of an answer that has not arrived whole yet.
+    int pendingAnswerBytes(QTcpSocket *socket) const { return partialAnswers_.value(socket).size(); }
 
 public slots:
     void sendDataToSocket(std::vector<TypeLib::MTM_Object> *mtm, std::vector<TypeLib::RLI> *rli,
@@ -114,3 +117,5 @@ private:
     QHash<QTcpSocket *, QList<QPointer<Sender>>> sendQueues_; // first entry is the one writing
     std::function<QString()> icPathSource_;
 };
+
+Q_DECLARE_METATYPE(C1_IC::IC)

@@ -1,0 +1,325 @@
+// The RLS server over loopback with real station sockets.
+
+#include "protocols/RLS_Server.h"
+#include "tests/protocols/JournalCapture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int kTimeout = 20000;
+
+QByteArray answerBytes(uint16_t icId, uint16_t got)
+{
+    C1_IC::IC ic{C1_IC::kPacketId, 14, icId, got, 0, 0, 0};
+    QByteArray bytes;
+    records::append(bytes, ic);
+    return bytes;
+}
+
+uint32_t lengthOf(const QByteArray &packet)
+{
+    uint32_t length = 0;
+    std::memcpy(&length, packet.constData() + 2, 4);
+    return length;
+}
+
+/// One station connected to the server, with the server-side socket it was given.
+struct Station {
+    std::unique_ptr<QTcpSocket> client{new QTcpSocket};
+    QTcpSocket *serverSide = nullptr;
+    QByteArray received;
+
+    /// Reads until exactly n more bytes have arrived; false on time-out or extra bytes.
+    bool receive(int n)
+    {
+        const int want = received.size() + n;
+        QElapsedTimer t;
+        t.start();
+        // The server runs in this thread: wait with the event loop turning.
+        while (received.size() < want && t.elapsed() < kTimeout) {
+            received.append(client->readAll());
+            if (received.size() < want)
+                QTest::qWait(2);
+        }
+        return received.size() == want;
+    }
+    void answer(const QByteArray &bytes)
+    {
+        client->write(bytes);
+        client->flush();
+    }
+};
+} // namespace
+
+class TestRlsServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<RLS_Server> server;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<JournalCapture> journalLines;
+    C1_MTM::Init_SK sk{};
+
+    std::unique_ptr<Station> connectStation(bool addToList = true)
+    {
+        auto station = std::make_unique<Station>();
+        QSignalSpy added(server.get(), &RLS_Server::addedNewConnection);
+        station->client->connectToHost(QHostAddress::LocalHost, server->serverPort());
+        if (!added.wait(kTimeout) && added.isEmpty())
+            return nullptr;
+        if (station->client->state() != QAbstractSocket::ConnectedState &&
+            !QTest::qWaitFor([&] { return station->client->state() == QAbstractSocket::ConnectedState; }, kTimeout))
+            return nullptr;
+        station->serverSide = added.first().first().value<QTcpSocket *>();
+        if (addToList)
+            server->addToMain(station->serverSide);
+        return station;
+    }
+
+private slots:
+    void initTestCase() { qRegisterMetaType<QTcpSocket *>(); }
+    void init()
+    {
+        dialogs = std::make_unique<ScriptedDialogs>();
+        journalLines = std::make_unique<JournalCapture>();
+        server = std::make_unique<RLS_Server>(0);
+        QVERIFY2(server->isListening(), "the server could not listen on loopback");
+        sk = C1_MTM::Init_SK{{0.1, 0.2, 3.0}, {0.4, 0.5, 6.0}, 0.7, 1};
+    }
+    void cleanup()
+    {
+        server.reset();
+        journalLines.reset();
+        dialogs.reset();
+    }
+
+    void emptyListBuildsNothing()
+    {
+        std::vector<TypeLib::MTM_Object> mtm;
+        std::vector<TypeLib::RLI> rli;
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        QVERIFY(server->packetBuffer().isEmpty());
+        QVERIFY(journalLines->lines().isEmpty());
+    }
+
+    void fourResendsThenDropAtTheFifth()
+    {
+        auto station = connectStation();
+        QVERIFY(station);
+        std::vector<TypeLib::MTM_Object> mtm;
+        std::vector<TypeLib::RLI> rli;
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        QVERIFY(station->receive(69));
+
+        int answers = 0;
+        connect(server.get(), &RLS_Server::rlsStateChanged, this, [&] { ++answers; });
+        QSignalSpy states(server.get(), &RLS_Server::socketStateChanged);
+        // Each answer is reported before the server acts on it: the counter is still the old one.
+        QList<int> countersSeen;
+        connect(server.get(), &RLS_Server::rlsStateChanged, this,
+                [&](C1_IC::IC &, QTcpSocket *s) { countersSeen.append(server->answerCounter(s)); });
+        for (int i = 1; i <= 4; ++i) {
+            station->answer(answerBytes(7, 0));
+            QVERIFY2(station->receive(69), qPrintable(QStringLiteral("resend %1").arg(i)));
+            QCOMPARE(server->answerCounter(station->serverSide), i);
+        }
+        QVERIFY(dialogs->calls.isEmpty());
+        station->answer(answerBytes(7, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(station->client->state(), QAbstractSocket::UnconnectedState, kTimeout);
+        QCOMPARE(answers, 5);
+        QCOMPARE(countersSeen, (QList<int>{0, 1, 2, 3, 4}));
+        QCOMPARE(dialogs->calls.size(), 1);
+        QCOMPARE(dialogs->calls[0].icon, int(QMessageBox::Critical));
+        QCOMPARE(dialogs->calls[0].title, QStringLiteral("Ненорма обмена"));
+        QCOMPARE(dialogs->calls[0].text,
+                 QStringLiteral("RLS с IP 127.0.0.1 прислал флаг IC_Got = 0 5 раз. Перезапустите приложение"));
+        QVERIFY(!states.isEmpty());
+        QCOMPARE(states.first().at(1).toBool(), false);
+        station->received.append(station->client->readAll());
+        QCOMPARE(station->received.size(), 5 * 69); // no fifth resend
+    }
+
+    void confirmedStationIsNeverResent()
+    {
+        auto station = connectStation();
+        QVERIFY(station);
+        std::vector<TypeLib::MTM_Object> mtm;
+        std::vector<TypeLib::RLI> rli;
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        QVERIFY(station->receive(69));
+        int answers = 0;
+        connect(server.get(), &RLS_Server::rlsStateChanged, this, [&] { ++answers; });
+        QByteArray stream = answerBytes(3, 1);
+        for (int i = 0; i < 7; ++i)
+            stream += answerBytes(3, 0);
+        station->answer(stream);
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 8, kTimeout);
+        QCOMPARE(server->answerCounter(station->serverSide), -1);
+        // A packet of another length sent now is the next thing the station sees.
+        rli.push_back(TypeLib::RLI{1, 2, 3, 4, 5, 6, 1, 9});
+        server->sendDataToSocket(&mtm, &rli, sk, station->serverSide);
+        QVERIFY(station->receive(69 + 51));
+        QCOMPARE(lengthOf(station->received.mid(69)), 120u);
+        QVERIFY(dialogs->calls.isEmpty());
+    }
+
+    void answersSplitOverReadsAndSeveralInOneRead()
+    {
+        auto station = connectStation();
+        QVERIFY(station);
+        QList<uint16_t> ids;
+        connect(server.get(), &RLS_Server::rlsStateChanged, this,
+                [&](C1_IC::IC &ic, QTcpSocket *) { ids.append(ic.icId); });
+        uint16_t id = 100;
+        for (int cut = 1; cut < 14; ++cut) {
+            const QByteArray first = answerBytes(id, 1);
+            const QByteArray second = answerBytes(uint16_t(id + 1), 1);
+            station->answer(first.left(cut));
+            QTRY_COMPARE_WITH_TIMEOUT(server->pendingAnswerBytes(station->serverSide), cut, kTimeout);
+            QCOMPARE(ids.size(), int(id - 100));
+            station->answer(first.mid(cut) + second);
+            QTRY_COMPARE_WITH_TIMEOUT(ids.size(), int(id - 100) + 2, kTimeout);
+            QCOMPARE(server->pendingAnswerBytes(station->serverSide), 0);
+            id = uint16_t(id + 2);
+        }
+        QList<uint16_t> expected;
+        for (uint16_t i = 100; i < id; ++i)
+            expected.append(i);
+        QCOMPARE(ids, expected);
+    }
+
+    void twoConnectionsFromOneAddressLeaveTogether()
+    {
+        auto a = connectStation();
+        auto b = connectStation();
+        auto c = connectStation(false);
+        QVERIFY(a && b && c);
+        QCOMPARE(server->stationList().size(), 2);
+        QSignalSpy states(server.get(), &RLS_Server::socketStateChanged);
+        a->client->disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), kTimeout);
+        QCOMPARE(states.first().at(0).value<QTcpSocket *>(), a->serverSide);
+        QVERIFY(server->stationList().isEmpty());
+        // The other connection is still there and may be added again.
+        server->addToMain(c->serverSide);
+        QCOMPARE(server->stationList().size(), 1);
+    }
+
+    void packetLayoutWithModelsAndMissingFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("models"));
+        QFile model(dir.filePath(QStringLiteral("models/a.mtm")));
+        QVERIFY(model.open(QIODevice::WriteOnly));
+        const QByteArray modelBytes = QByteArray("MODEL-BYTES-") + QByteArray(100, '\x07');
+        model.write(modelBytes);
+        model.close();
+        const QString icPath = dir.filePath(QStringLiteral("ic1.xml"));
+        server->setIcPathSource([icPath] { return icPath; });
+
+        auto station = connectStation();
+        QVERIFY(station);
+        const std::string present = "models/a.mtm", missing1 = "models/none.mtm", missing2 = "gone/x.mtm";
+        std::vector<TypeLib::MTM_Object> mtm{{11, 1.5, 2.5, 3.5, &missing1},
+                                             {12, 4.0, 5.0, 6.0, &present},
+                                             {13, 7.0, 8.0, 9.0, &missing2}};
+        std::vector<TypeLib::RLI> rli{{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 1, 0xBEEF}};
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        const int expected = 69 + 3 * 26 + modelBytes.size() + 51;
+        QVERIFY(station->receive(expected));
+        const QByteArray &p = station->received;
+        QCOMPARE(lengthOf(p), uint32_t(expected));
+
+        C1_RLS::PacketHeader head;
+        QVERIFY(records::read(p.constData(), std::size_t(p.size()), head));
+        QCOMPARE(uint16_t(head.packetId), uint16_t(0x1601));
+        QCOMPARE(uint16_t(head.stationCount), uint16_t(1));
+        QCOMPARE(uint16_t(head.mtmCount), uint16_t(3));
+        QCOMPARE(uint16_t(head.rliCount), uint16_t(1));
+        QCOMPARE(QByteArray(p.constData() + 6, 57),
+                 QByteArray(reinterpret_cast<const char *>(&sk), 57));
+        C1_RLS::MtmEntryHead e;
+        QVERIFY(records::readAt(p.constData(), std::size_t(p.size()), 69, e));
+        QCOMPARE(uint16_t(e.carriageNumber), uint16_t(11));
+        QCOMPARE(double(e.x), 1.5);
+        QVERIFY(records::readAt(p.constData(), std::size_t(p.size()), 69 + 26, e));
+        QCOMPARE(uint16_t(e.carriageNumber), uint16_t(12));
+        QCOMPARE(p.mid(69 + 52, modelBytes.size()), modelBytes);
+        QVERIFY(records::readAt(p.constData(), std::size_t(p.size()), 69 + 52 + std::size_t(modelBytes.size()), e));
+        QCOMPARE(uint16_t(e.carriageNumber), uint16_t(13));
+        TypeLib::RLI r;
+        QVERIFY(records::readAt(p.constData(), std::size_t(p.size()), std::size_t(expected - 51), r));
+        QCOMPARE(uint16_t(r.imitatorNumber), uint16_t(0xBEEF));
+        QCOMPARE(uint8_t(r.allIc), uint8_t(1));
+
+        QCOMPARE(journalLines->matching(QStringLiteral("E Не удалось открыть МТМ по пути ")).size(), 2);
+        QCOMPARE(journalLines->matching(QStringLiteral("I Открывается МТМ по пути... ")).size(), 3);
+        QVERIFY(journalLines->lines().contains(QStringLiteral("I Открывается МТМ по пути... ") +
+                                                QDir::cleanPath(dir.filePath(QStringLiteral("models/a.mtm")))));
+        QCOMPARE(journalLines->lines().first(), QStringLiteral("I Отправлены данные ко всем РЛС"));
+        // The journal line of the send comes once the station has its bytes.
+        QTRY_VERIFY_WITH_TIMEOUT(!journalLines->matching(QStringLiteral("I Данные были отправлены к 127.0.0.1")).isEmpty(),
+                                 kTimeout);
+    }
+
+    void shortPacketAfterALongOne()
+    {
+        QTemporaryDir dir;
+        QFile model(dir.filePath(QStringLiteral("big.mtm")));
+        QVERIFY(model.open(QIODevice::WriteOnly));
+        model.write(QByteArray(5000, 'x'));
+        model.close();
+        server->setIcPathSource([&dir] { return dir.filePath(QStringLiteral("ic.xml")); });
+        auto station = connectStation();
+        QVERIFY(station);
+        const std::string path = "big.mtm";
+        std::vector<TypeLib::MTM_Object> mtm{{1, 0, 0, 0, &path}};
+        std::vector<TypeLib::RLI> rli;
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        QVERIFY(station->receive(69 + 26 + 5000));
+        mtm.clear();
+        server->sendDataToSocket(&mtm, &rli, sk, station->serverSide);
+        QCOMPARE(server->packetBuffer().size(), 69);
+        QVERIFY(station->receive(69));
+        QCOMPARE(lengthOf(station->received.mid(69 + 26 + 5000)), 69u);
+    }
+
+    void sendsToOneStationDoNotInterleave()
+    {
+        // A resend queued while a large packet is still going out follows it whole.
+        QTemporaryDir dir;
+        QFile model(dir.filePath(QStringLiteral("m.mtm")));
+        QVERIFY(model.open(QIODevice::WriteOnly));
+        model.write(QByteArray(3 * int(Sender::kSliceBytes) + 17, 'm'));
+        model.close();
+        server->setIcPathSource([&dir] { return dir.filePath(QStringLiteral("ic.xml")); });
+        auto station = connectStation();
+        QVERIFY(station);
+        const std::string path = "m.mtm";
+        std::vector<TypeLib::MTM_Object> mtm{{1, 0, 0, 0, &path}};
+        std::vector<TypeLib::RLI> rli;
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        server->sendDataToSocket(&mtm, &rli, sk, station->serverSide);
+        const int size = server->packetBuffer().size();
+        QVERIFY(station->receive(2 * size));
+        QCOMPARE(station->received.left(size), server->packetBuffer());
+        QCOMPARE(station->received.mid(size), server->packetBuffer());
+    }
+
+    void startServerWhileListeningChangesNothing()
+    {
+        const quint16 port = server->serverPort();
+        QVERIFY(port != 0);
+        server->startServer();
+        QCOMPARE(server->serverPort(), port);
+    }
+};
+
+QTEST_MAIN(TestRlsServer)
+#include "tst_rls_server.moc"
