@@ -1,0 +1,50 @@
+#pragma once
+// The two archive readers: the header (object names and descriptors) and the data lines. The file
+// stays open between the two reads. Neither shows a message: the GUI thread reports a false result
+// with showStructureError().
+
+#include "viewer/ParameterDescriptor.h"
+#include "viewer/ViewerVariant.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace viewer {
+
+/// Per object, one flag per descriptor: 1 = load this parameter.
+using SelectionMarks = QVector<QVector<int>>;
+
+class ArchiveReader {
+public:
+    explicit ArchiveReader(ViewerVariant variant);
+    ~ArchiveReader();
+
+    /// Opens path (closing any earlier file) and reads the header into objects. A file that cannot
+    /// be opened reads as an empty one. False after a structure error (file closed).
+    bool readHeader(const QString &path, Catalogue &objects);
+    /// Same from a device the reader takes over (tests, fuzzing).
+    bool readHeader(std::unique_ptr<QIODevice> device, Catalogue &objects);
+    /// Reads the data lines into the objects' lists, loading the parameters marked 1. True when
+    /// the whole file was read; false after a structure error (file closed).
+    bool readData(Catalogue &objects, const SelectionMarks &marks);
+    void close();
+
+    /// Longest line accepted; a longer one is a structure error (no allocation follows it).
+    static constexpr qint64 kMaxLine = 4 * 1024 * 1024;
+
+    /// The critical message of a structure error (GUI thread).
+    static void showStructureError();
+
+    /// Parses one decimal number with "," or "." as separator; false for anything else.
+    static bool parseNumber(const char *begin, const char *end, double &value);
+    static bool parseInteger(const char *begin, const char *end, qint64 &value);
+
+private:
+    ViewerVariant m_variant;
+    std::unique_ptr<QIODevice> m_device;
+};
+
+} // namespace viewer

@@ -1,0 +1,128 @@
+#include "viewer/ArchiveWriter.h"
+
+#include "protocols/ExchangeRecords.h"
+#include "viewer/CatalogueRef.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+namespace viewer {
+
+QString ArchiveWriter::makeFileName(const QByteArray &icPath, const QDateTime &localNow)
+{
+    QString base = QString::fromLocal8Bit(icPath);
+    // Paths come from Windows and Unix alike: both separators end the folder part.
+    const int slash = qMax(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
+    base = base.mid(slash + 1);
+    const int dot = base.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        base.truncate(dot);
+    if (icPath.isEmpty())
+        base = QStringLiteral("none");
+    return QStringLiteral("../ORVEX/Archive/") + base + QLatin1Char('_')
+           + localNow.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")) + QStringLiteral(".csv");
+}
+
+QByteArray ArchiveWriter::formatNumber(double value)
+{
+    char text[400];
+    const int n = std::snprintf(text, sizeof text, "%f", value);
+    QByteArray out(text, qBound(0, n, int(sizeof text) - 1));
+    out.replace('.', ',');
+    return out;
+}
+
+QByteArray ArchiveWriter::header(const Catalogue &objects, const ViewerVariant &variant)
+{
+    QByteArray out;
+    for (const SceneObjectRecord &o : objects)
+        out += encodeText(o.name, variant.codec) + ';';
+    out += "\r\n";
+    if (!objects.isEmpty()) {
+        for (const ParameterDescriptor &d : objects.first().descriptors) {
+            QByteArray line = encodeText(d.id, variant.codec) + ';' + encodeText(d.name, variant.codec) + ';'
+                              + encodeText(d.type, variant.codec) + ';' + encodeText(d.description, variant.codec)
+                              + ';' + encodeText(d.unit, variant.codec);
+            if (variant.descriptorFields >= 7)
+                line += ';' + formatNumber(d.minimum) + ';' + formatNumber(d.maximum);
+            else
+                line += ';';
+            out += line + "\r\n";
+        }
+    }
+    out += "Time;";
+    for (const SceneObjectRecord &o : objects) {
+        const QByteArray name = encodeText(o.name, variant.codec);
+        for (const ParameterDescriptor &d : o.descriptors)
+            out += name + ", " + encodeText(d.name, variant.codec) + ';';
+    }
+    out += "\r\n";
+    return out;
+}
+
+QByteArray ArchiveWriter::dataLine(const Catalogue &objects)
+{
+    QByteArray out;
+    if (objects.isEmpty() || objects.first().times.isEmpty())
+        return out;
+    out += QByteArray::number(objects.first().times.last()) + ';';
+    for (const SceneObjectRecord &o : objects) {
+        for (int j = 0; j < o.descriptors.size(); ++j) {
+            // An object not sampled yet keeps the line's shape with a zero.
+            const bool has = j < o.values.size() && !o.values[j].isEmpty();
+            out += formatNumber(has ? o.values[j].last() : 0.0) + ';';
+        }
+    }
+    out += "\r\n";
+    return out;
+}
+
+namespace {
+template <class T>
+void cutToLast(QVector<T> &list)
+{
+    if (list.size() > 1)
+        list.remove(0, list.size() - 1);
+}
+} // namespace
+
+void ArchiveWriter::step(Catalogue &objects, int runState, const QByteArray &icPath, const ViewerVariant &variant)
+{
+    bool rename = false;
+    if (variant.naming == ArchiveNaming::EveryInitStep)
+        rename = runState == int(RunState::Init);
+    else
+        rename = (!icPath.isEmpty() || m_named) && (!m_named || icPath != m_namedFor);
+    if (rename) {
+        m_fileName = makeFileName(icPath, clock());
+        m_headerWritten = false;
+        m_named = true;
+        m_namedFor = icPath;
+        QDir().mkpath(QStringLiteral("Archive"));
+    }
+
+    if (variant.writeOnlyInRun && runState != int(RunState::Run))
+        return;
+    if (objects.isEmpty() || objects.first().values.isEmpty() || objects.first().values.first().isEmpty()
+        || objects.first().times.isEmpty())
+        return;
+
+    // Without a name (ORVEX before any IC) the lists are still cut back, so they never grow.
+    QFile file(m_fileName);
+    if (!m_fileName.isEmpty() && file.open(QIODevice::Append)) {
+        if (!m_headerWritten) {
+            file.write(header(objects, variant));
+            m_headerWritten = true;
+        }
+        file.write(dataLine(objects));
+    }
+    for (SceneObjectRecord &o : objects) {
+        cutToLast(o.times);
+        for (QVector<double> &v : o.values)
+            cutToLast(v);
+    }
+}
+
+} // namespace viewer

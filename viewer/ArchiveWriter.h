@@ -1,0 +1,42 @@
+#pragma once
+// The archive writer: one CSV file per load of an initial condition, a header of nine lines and one
+// data line per step. The caller holds the archive lock for the whole step.
+
+#include "viewer/ParameterDescriptor.h"
+#include "viewer/ViewerVariant.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace viewer {
+
+class ArchiveWriter {
+public:
+    /// "../ORVEX/Archive/" + base + "_" + stamp + ".csv"; base "none" for an empty path.
+    static QString makeFileName(const QByteArray &icPath, const QDateTime &localNow);
+    /// Fixed notation with six decimals, every "." replaced by ",".
+    static QByteArray formatNumber(double value);
+    /// Lines 1..9 and one data line, each ending with CR LF.
+    static QByteArray header(const Catalogue &objects, const ViewerVariant &variant);
+    static QByteArray dataLine(const Catalogue &objects);
+
+    /// One step: maybe a new name, then (when allowed) the header once and a data line; every
+    /// list is then cut back to its last element.
+    void step(Catalogue &objects, int runState, const QByteArray &icPath, const ViewerVariant &variant);
+
+    QString fileName() const { return m_fileName; }
+    bool headerWritten() const { return m_headerWritten; }
+    /// The clock the names are stamped with (tests give a fixed one).
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+private:
+    QString m_fileName;
+    bool m_headerWritten = false;
+    bool m_named = false;
+    QByteArray m_namedFor;
+};
+
+} // namespace viewer

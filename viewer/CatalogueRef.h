@@ -1,0 +1,45 @@
+#pragma once
+// A catalogue as a view sees it: the object list and the lock that guards it, kept alive by its
+// owner (the live feed, or a selection window's archive source) for as long as any view uses it.
+
+#include "viewer/ArchiveReader.h"
+#include "viewer/ParameterDescriptor.h"
+
+#include <QMutex>
+#include <QPair>
+#include <QVector>
+
+#include <memory>
+
+namespace viewer {
+
+class ViewerFeed;
+
+/// (object index, parameter index)
+using ParameterPair = QPair<int, int>;
+using ParameterPairs = QVector<ParameterPair>;
+
+/// The archive objects of one selection window with their reader.
+struct ArchiveSource {
+    explicit ArchiveSource(const ViewerVariant &variant) : reader(variant) {}
+    QMutex lock;
+    Catalogue objects;
+    ArchiveReader reader;
+};
+
+struct CatalogueRef {
+    std::shared_ptr<void> owner;
+    QMutex *lock = nullptr;
+    Catalogue *objects = nullptr;
+
+    static CatalogueRef live(const std::shared_ptr<ViewerFeed> &feed);
+    static CatalogueRef archive(const std::shared_ptr<ArchiveSource> &source);
+};
+
+/// Decodes an 8-bit text of the variant's code page; encodes back. cut() keeps at most limit bytes
+/// (0: all) without splitting anything else.
+QString decodeText(const QByteArray &bytes, const char *codec);
+QByteArray encodeText(const QString &text, const char *codec);
+QByteArray cutText(const QByteArray &bytes, int limit);
+
+} // namespace viewer

@@ -1,0 +1,378 @@
+#include "viewer/ChartModel.h"
+
+#include "core/Journal.h"
+#include "protocols/ExchangeRecords.h"
+
+#include <QDateTime>
+#include <QPen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+using namespace QtCharts;
+using namespace viewer;
+
+namespace {
+int toInt(double v)
+{
+    // Values beyond int's range (or not numbers) would make the conversion undefined.
+    if (!(v > -2.0e9))
+        return -2000000000;
+    if (!(v < 2.0e9))
+        return 2000000000;
+    return int(v);
+}
+} // namespace
+
+QColor ChartModel::seriesColour(int position)
+{
+    static const Qt::GlobalColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::darkGreen,
+                                              Qt::darkYellow, Qt::magenta, Qt::gray, Qt::cyan};
+    return QColor(colours[qBound(0, position, 7)]);
+}
+
+ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, std::shared_ptr<ViewerFeed> feed,
+                       QGraphicsItem *parent)
+    : QChart(parent), m_catalogue(std::move(catalogue)), m_pairs(std::move(pairs)), m_feed(std::move(feed)),
+      m_archive(mode == Mode::Archive)
+{
+    // The date is fixed when the chart is made, so a run across midnight keeps one time line.
+    m_dayStart = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::OffsetFromUTC, m_zoneOffset).toMSecsSinceEpoch();
+    setAnimationOptions(QChart::NoAnimation);
+
+    m_axisX = new QDateTimeAxis(this);
+    m_axisX->setFormat(QStringLiteral("hh:mm:ss"));
+    addAxis(m_axisX, Qt::AlignBottom);
+    const qint64 start = m_archive ? 0 : m_feed->currentTime.load();
+    m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(0), QDateTime::fromMSecsSinceEpoch(start + 10000));
+
+    {
+        QMutexLocker locker(m_catalogue.lock);
+        const Catalogue &objects = *m_catalogue.objects;
+        for (int k = 0; k < m_pairs.size(); ++k) {
+            const ParameterPair pair = m_pairs[k];
+            ParameterDescriptor d;
+            QString objectName;
+            if (pair.first >= 0 && pair.first < objects.size()) {
+                objectName = objects[pair.first].name;
+                if (pair.second >= 0 && pair.second < objects[pair.first].descriptors.size())
+                    d = objects[pair.first].descriptors[pair.second];
+            }
+            const QColor colour = seriesColour(k);
+            auto *series = new QLineSeries(this);
+            // Decimated series draw fast in software, and OpenGL series draw nothing offscreen.
+            series->setUseOpenGL(false);
+            series->setColor(colour);
+            series->setName(d.name + QStringLiteral(", ") + objectName);
+            addSeries(series);
+            auto *axis = new QValueAxis(this);
+            axis->setRange(d.minimum, d.maximum);
+            axis->setTitleText(d.id + QStringLiteral(", ") + objectName);
+            axis->setTickCount(10);
+            axis->setLinePen(QPen(QBrush(colour), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            addAxis(axis, Qt::AlignLeft);
+            series->attachAxis(axis);
+            series->attachAxis(m_axisX);
+            m_series.append(series);
+            m_valueAxes.append(axis);
+        }
+    }
+    const int n = m_pairs.size();
+    m_history.resize(n);
+    m_firstValuePending = QVector<bool>(n, true);
+    m_axisMin = QVector<int>(n, 0);
+    m_axisMax = QVector<int>(n, 0);
+    m_pendingValues.resize(n);
+
+    connect(m_axisX, &QDateTimeAxis::rangeChanged, this, [this] {
+        if (!m_settingAxis)
+            refeed();
+    });
+    connect(this, &QChart::plotAreaChanged, this, [this] { refeed(); });
+
+    m_timer = new QTimer(this);
+    if (m_archive) {
+        connect(m_timer, &QTimer::timeout, this, [this] {
+            if (m_feed->shouldClose(m_feed->variant.viewArchiveClose))
+                emit signalCloseWindow();
+        });
+    } else {
+        connect(m_timer, &QTimer::timeout, this, &ChartModel::liveTick);
+    }
+    m_timer->start(m_tickInterval);
+}
+
+ChartModel::~ChartModel()
+{
+    delete m_timer;
+    journal::info(tr("Вызван деструктор ChartModel"));
+}
+
+QPair<qint64, qint64> ChartModel::windowFor(qint64 ms) const
+{
+    const qint64 upper = xOf(ms) + m_lead;
+    return {upper - m_window, upper};
+}
+
+void ChartModel::setTimeWindow(qint64 ms)
+{
+    const auto w = windowFor(ms);
+    m_settingAxis = true;
+    m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(w.first), QDateTime::fromMSecsSinceEpoch(w.second));
+    m_settingAxis = false;
+}
+
+void ChartModel::applyAxis(int k)
+{
+    m_valueAxes[k]->setRange(m_axisMin[k], m_axisMax[k]);
+}
+
+void ChartModel::rescale(int k, double x)
+{
+    if (k < 0 || k >= m_series.size() || !std::isfinite(x))
+        return;
+    if (m_firstValuePending[k]) {
+        if (x > -1 && x < 1) {
+            m_axisMin[k] = -10;
+            m_axisMax[k] = 10;
+        } else {
+            double margin = m_firstMargin * std::fabs(x);
+            if (m_feed->variant.firstRange == FirstRange::Logarithmic)
+                margin = std::fabs(x) / (std::log(std::fabs(x) + 1) / std::log(1.2) + 1);
+            m_axisMax[k] = toInt(x + margin);
+            m_axisMin[k] = toInt(x - margin);
+        }
+        applyAxis(k);
+        m_firstValuePending[k] = false;
+        return;
+    }
+    const double c = (double(m_axisMax[k]) - double(m_axisMin[k])) * m_growMargin;
+    if (x <= m_axisMin[k] + c) {
+        m_axisMin[k] = toInt(std::floor(x - c));
+        m_valueAxes[k]->setMin(m_axisMin[k]);
+    }
+    if (x >= m_axisMax[k] - c) {
+        m_axisMax[k] = toInt(std::ceil(x + c));
+        m_valueAxes[k]->setMax(m_axisMax[k]);
+    }
+}
+
+void ChartModel::appendPoint(int k, qint64 x, double value)
+{
+    // A value that is no finite number has no place on a line.
+    if (k >= 0 && k < m_history.size() && std::isfinite(value))
+        m_history[k].append(QPointF(double(x), value));
+}
+
+namespace {
+/// Element i (or the last, i < 0) of values list p of object o; false when there is none.
+bool valueOf(const Catalogue &objects, const ParameterPair &pair, int i, double &out)
+{
+    if (pair.first < 0 || pair.first >= objects.size())
+        return false;
+    const SceneObjectRecord &o = objects[pair.first];
+    if (pair.second < 0 || pair.second >= o.values.size())
+        return false;
+    const QVector<double> &list = o.values[pair.second];
+    if (i < 0)
+        i = list.size() - 1;
+    if (i < 0 || i >= list.size())
+        return false;
+    out = list[i];
+    return true;
+}
+
+/// At most four points per pixel column (first, lowest, highest, last), in order.
+void decimate(const QPointF *begin, const QPointF *end, double x0, double x1, int columns, QVector<QPointF> &out)
+{
+    out.clear();
+    const qsizetype n = end - begin;
+    if (n <= 4 * columns) {
+        out.reserve(int(n));
+        for (const QPointF *p = begin; p < end; ++p)
+            out.append(*p);
+        return;
+    }
+    out.reserve(4 * columns + 4);
+    const double width = (x1 - x0) / columns;
+    const QPointF *p = begin;
+    while (p < end) {
+        const double bucket = std::floor((p->x() - x0) / width);
+        const double limit = x0 + (bucket + 1) * width;
+        const QPointF *first = p;
+        const QPointF *lo = p;
+        const QPointF *hi = p;
+        const QPointF *last = p;
+        for (; p < end && p->x() < limit; ++p) {
+            if (p->y() < lo->y())
+                lo = p;
+            if (p->y() > hi->y())
+                hi = p;
+            last = p;
+        }
+        if (p == first)
+            ++p;
+        out.append(*first);
+        const QPointF *a = lo < hi ? lo : hi;
+        const QPointF *b = lo < hi ? hi : lo;
+        if (a != first)
+            out.append(*a);
+        if (b != first && b != a)
+            out.append(*b);
+        if (last != first && last != a && last != b)
+            out.append(*last);
+    }
+}
+} // namespace
+
+void ChartModel::refeed()
+{
+    const double x0 = double(m_axisX->min().toMSecsSinceEpoch());
+    const double x1 = double(m_axisX->max().toMSecsSinceEpoch());
+    const int columns = qMax(100, int(plotArea().width()));
+    QVector<QPointF> points;
+    for (int k = 0; k < m_series.size(); ++k) {
+        const QVector<QPointF> &h = m_history[k];
+        auto less = [](const QPointF &p, double x) { return p.x() < x; };
+        const QPointF *begin = std::lower_bound(h.constBegin(), h.constEnd(), x0, less);
+        const QPointF *end = std::lower_bound(begin, h.constEnd(), x1, less);
+        // One point beyond each end lets the line run to the edges.
+        if (begin != h.constBegin())
+            --begin;
+        if (end != h.constEnd())
+            ++end;
+        decimate(begin, end, x0, x1 > x0 ? x1 : x0 + 1, columns, points);
+        m_series[k]->replace(points);
+    }
+}
+
+void ChartModel::liveTick()
+{
+    if (m_feed->shouldClose(m_feed->variant.viewLiveClose)) {
+        emit signalCloseWindow();
+        return;
+    }
+    if (m_frozen) {
+        bufferTick();
+        return;
+    }
+    if (m_feed->variant.chartDrawsOnlyInRun && (!m_feed->runState || m_feed->runState() != int(RunState::Run)))
+        return;
+    draw();
+}
+
+void ChartModel::bufferTick()
+{
+    const qint64 now = m_feed->currentTime.load();
+    QMutexLocker locker(m_catalogue.lock);
+    const Catalogue &objects = *m_catalogue.objects;
+    if (objects.isEmpty() || objects.first().values.isEmpty() || objects.first().values.first().isEmpty())
+        return;
+    m_pendingTimes.append(xOf(now));
+    // A series without a value buffers a gap, so every list stays aligned with the times.
+    bool stopped = false;
+    for (int k = 0; k < m_pairs.size(); ++k) {
+        double v = std::numeric_limits<double>::quiet_NaN();
+        if (!stopped && !valueOf(objects, m_pairs[k], -1, v))
+            stopped = true;
+        m_pendingValues[k].append(stopped ? std::numeric_limits<double>::quiet_NaN() : v);
+    }
+}
+
+void ChartModel::draw()
+{
+    try {
+        setAnimationOptions(QChart::NoAnimation);
+        const qint64 now = m_feed->currentTime.load();
+        setTimeWindow(now);
+        const qint64 x = xOf(now);
+        for (int k = 0; k < m_pairs.size(); ++k) {
+            for (int i = 0; i < m_pendingTimes.size() && i < m_pendingValues[k].size(); ++i) {
+                const double v = m_pendingValues[k][i];
+                if (std::isnan(v))
+                    continue;
+                rescale(k, v);
+                appendPoint(k, m_pendingTimes[i], v);
+            }
+            double v = 0;
+            bool has = false;
+            {
+                QMutexLocker locker(m_catalogue.lock);
+                has = valueOf(*m_catalogue.objects, m_pairs[k], -1, v);
+            }
+            // An object not sampled yet adds no point.
+            if (has) {
+                appendPoint(k, x, v);
+                rescale(k, v);
+            }
+            if (!m_firstValuePending[k])
+                applyAxis(k);
+        }
+        m_pendingTimes.clear();
+        for (QVector<double> &p : m_pendingValues)
+            p.clear();
+        refeed();
+    } catch (const std::exception &e) {
+        journal::error(tr("Вызвалось исключение в drawLine(): ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+qint64 ChartModel::lastArchiveTime(bool *found) const
+{
+    *found = false;
+    if (m_pairs.isEmpty())
+        return 0;
+    QMutexLocker locker(m_catalogue.lock);
+    const Catalogue &objects = *m_catalogue.objects;
+    const int o = m_pairs.first().first;
+    if (o < 0 || o >= objects.size() || objects[o].times.isEmpty())
+        return 0;
+    *found = true;
+    return objects[o].times.last();
+}
+
+void ChartModel::slotArchiveLoaded()
+{
+    bool found = false;
+    const qint64 last = lastArchiveTime(&found);
+    if (found)
+        setTimeWindow(last);
+    {
+        QMutexLocker locker(m_catalogue.lock);
+        const Catalogue &objects = *m_catalogue.objects;
+        for (int k = 0; k < m_pairs.size(); ++k) {
+            const ParameterPair pair = m_pairs[k];
+            if (pair.first < 0 || pair.first >= objects.size())
+                continue;
+            const SceneObjectRecord &o = objects[pair.first];
+            if (pair.second < 0 || pair.second >= o.values.size())
+                continue;
+            const QVector<double> &values = o.values[pair.second];
+            const int n = qMin(o.times.size(), values.size());
+            m_history[k].reserve(n);
+            for (int j = 0; j < n; ++j) {
+                appendPoint(k, xOf(o.times[j]), values[j]);
+                rescale(k, values[j]);
+            }
+        }
+    }
+    refeed();
+    emit signalSetTextToStatusbar(tr("Загружено!"));
+}
+
+void ChartModel::slotSetNewDifAxisX(int newAxis)
+{
+    m_window = qBound(1, newAxis, 999) * 60000;
+    if (!m_archive)
+        return;
+    // Before the data are loaded there is no last time: the axis stays as it is.
+    bool found = false;
+    const qint64 last = lastArchiveTime(&found);
+    if (found) {
+        setTimeWindow(last);
+        refeed();
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The chart of the chosen parameters: one line and one value axis per pair over a shared time
+// axis. Every point is kept in the model; the series receive only the visible range, cut down to
+// a few points per pixel column, so a tick costs the same after five minutes and after eight hours.
+
+#include "viewer/CatalogueRef.h"
+#include "viewer/ViewerFeed.h"
+
+#include <QtCharts/QChart>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <memory>
+
+class QTimer;
+
+class ChartModel : public QtCharts::QChart {
+    Q_OBJECT
+public:
+    ChartModel(viewer::CatalogueRef catalogue, viewer::ParameterPairs pairs, viewer::Mode mode,
+               std::shared_ptr<viewer::ViewerFeed> feed, QGraphicsItem *parent = nullptr);
+    ~ChartModel() override;
+
+    /// Colours by position in the chosen list.
+    static QColor seriesColour(int position);
+
+    /// x value of a model time: ms since the epoch of that time of day on the chart's date.
+    qint64 xOf(qint64 ms) const { return m_dayStart + ms; }
+    /// The time axis' ends for a model time (upper end lead beyond it).
+    QPair<qint64, qint64> windowFor(qint64 ms) const;
+
+    /// Rescales series k with value x (integers; the range only grows).
+    void rescale(int k, double x);
+    int axisMin(int k) const { return m_axisMin[k]; }
+    int axisMax(int k) const { return m_axisMax[k]; }
+
+    void setFrozen(bool frozen) { m_frozen = frozen; }
+    bool frozen() const { return m_frozen; }
+    int window() const { return m_window; }
+
+    int seriesCount() const { return m_series.size(); }
+    QtCharts::QLineSeries *lineSeries(int k) const { return m_series[k]; }
+    QtCharts::QValueAxis *valueAxis(int k) const { return m_valueAxes[k]; }
+    QtCharts::QDateTimeAxis *timeAxis() const { return m_axisX; }
+    /// Every point series k holds (x, value), in order.
+    const QVector<QPointF> &history(int k) const { return m_history[k]; }
+    int pendingCount() const { return m_pendingTimes.size(); }
+
+    /// One live tick (the 300 ms timer calls it).
+    void liveTick();
+    /// Appends points to series k's history without drawing (benchmarks and archive filling).
+    void appendPoint(int k, qint64 x, double value);
+    /// Gives the series the visible part of their histories.
+    void refeed();
+
+public slots:
+    void slotSetNewDifAxisX(int newAxis);
+    void slotArchiveLoaded();
+
+signals:
+    void signalSetTextToStatusbar(QString str);
+    void signalCloseWindow();
+
+private:
+    void draw();
+    void bufferTick();
+    void setTimeWindow(qint64 ms);
+    void applyAxis(int k);
+    qint64 lastArchiveTime(bool *found) const;
+
+    viewer::CatalogueRef m_catalogue;
+    viewer::ParameterPairs m_pairs;
+    std::shared_ptr<viewer::ViewerFeed> m_feed;
+    bool m_archive;
+
+    QtCharts::QDateTimeAxis *m_axisX = nullptr;
+    QVector<QtCharts::QLineSeries *> m_series;
+    QVector<QtCharts::QValueAxis *> m_valueAxes;
+    QVector<QVector<QPointF>> m_history;
+    QVector<bool> m_firstValuePending;
+    QVector<int> m_axisMin;
+    QVector<int> m_axisMax;
+    QVector<qint64> m_pendingTimes;
+    QVector<QVector<double>> m_pendingValues;
+    bool m_frozen = false;
+    bool m_settingAxis = false;
+
+    int m_tickInterval = 300;
+    double m_firstMargin = 0.2;
+    double m_growMargin = 0.1;
+    int m_zoneOffset = 10800;
+    int m_lead = 10000;
+    int m_window = 60000;
+    qint64 m_dayStart = 0;
+    QTimer *m_timer = nullptr;
+};

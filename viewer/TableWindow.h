@@ -1,0 +1,43 @@
+#pragma once
+// The window of the parameter table; owns its TableModelValues.
+
+#include "viewer/CatalogueRef.h"
+#include "viewer/ViewerFeed.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QCheckBox;
+class QPushButton;
+class QTableView;
+class TableModelValues;
+
+class TableWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    TableWindow(viewer::CatalogueRef catalogue, viewer::ParameterPairs pairs, viewer::Mode mode,
+                std::shared_ptr<viewer::ViewerFeed> feed, QWidget *parent = nullptr);
+    ~TableWindow() override;
+
+    TableModelValues *model() const { return m_model; }
+    QTableView *view() const { return m_table; }
+    QString statusText() const;
+
+public slots:
+    void slotSelectLastRow();
+    void slotChangeStatusBarMsg(QString str);
+    void on_checkBoxTrackLastRow_stateChanged(int);
+    void on_pushButtonChangeParams_clicked();
+
+signals:
+    void signalGoToParams();
+    void signalCloseWindow();
+
+private:
+    TableModelValues *m_model = nullptr;
+    QTableView *m_table = nullptr;
+    QCheckBox *m_track = nullptr;
+    QPushButton *m_changeParams = nullptr;
+    bool m_returning = false;
+};

@@ -1,0 +1,386 @@
+#include "viewer/WindowSelectParams.h"
+
+#include "core/Journal.h"
+#include "core/OperatorDialogs.h"
+#include "protocols/ExchangeRecords.h"
+#include "viewer/ChartModel.h"
+#include "viewer/ChartWindow.h"
+#include "viewer/ListModel.h"
+#include "viewer/ListView.h"
+#include "viewer/TableModel.h"
+#include "viewer/TableModelValues.h"
+#include "viewer/TableWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+using namespace viewer;
+
+namespace viewer {
+std::shared_ptr<ViewerFeed> makeBuiltInFeed(const QString &name, std::function<int()> runState,
+                                            std::function<QByteArray()> icPath)
+{
+    auto feed = std::make_shared<ViewerFeed>(builtInVariant());
+    feed->objects.append(ddObject(name));
+    if (runState)
+        feed->runState = std::move(runState);
+    if (icPath)
+        feed->icPath = std::move(icPath);
+    return feed;
+}
+} // namespace viewer
+
+static void initViewerResources()
+{
+    Q_INIT_RESOURCE(viewer);
+}
+
+WindowSelectParams::WindowSelectParams(Mode mode, std::shared_ptr<ViewerFeed> feed, QWidget *parent)
+    : QMainWindow(parent), m_mode(mode), m_feed(std::move(feed)), m_selection(std::make_unique<Selection>())
+{
+    initViewerResources();
+    const ViewerVariant &variant = m_feed->variant;
+    if (mode == Mode::Live) {
+        m_selection->catalogue = CatalogueRef::live(m_feed);
+    } else {
+        m_archive = std::make_shared<ArchiveSource>(variant);
+        m_selection->catalogue = CatalogueRef::archive(m_archive);
+    }
+    m_selection->codec = variant.codec;
+
+    setObjectName(QStringLiteral("WindowSelectParams"));
+    if (variant.deleteOnClose)
+        setAttribute(Qt::WA_DeleteOnClose);
+    resize(1200, 700);
+    setMinimumSize(1200, 700);
+    setWindowTitle(tr("Выбор параметров"));
+    if (!variant.icon.isEmpty())
+        setWindowIcon(QIcon(variant.icon));
+
+    m_listModel = new ListModel(m_selection.get(), this);
+    m_catalogueModel = new TableModel(TableModel::Kind::Catalogue, m_selection.get(), variant.minMaxColumns, this);
+    m_chosenModel = new TableModel(TableModel::Kind::Chosen, m_selection.get(), variant.minMaxColumns, this);
+    buildWidgets();
+
+    connect(m_listView, &ListView::signalCurrentRowChanged, m_catalogueModel,
+            [this](int &row) { m_catalogueModel->slotGetObjectIndex(row); });
+    connect(m_catalogueModel, &TableModel::signalCheckBtnOK, this, &WindowSelectParams::slotCheckBtnOK);
+    connect(m_chosenModel, &TableModel::signalCheckBtnOK, this, &WindowSelectParams::slotCheckBtnOK);
+    connect(m_catalogueModel, &TableModel::signalSetCurIdxInListView, this, &WindowSelectParams::slotSetCurIdxInListView);
+    connect(m_listModel, &ListModel::signalSetCurIdxInListView, this, &WindowSelectParams::slotSetCurIdxInListView);
+    connect(m_catalogueModel, &TableModel::signalShowMessageStatusBar, this, &WindowSelectParams::slotShowMessageStatusBar);
+
+    m_catalogueModel->refreshRows();
+    m_chosenModel->refreshRows();
+    slotSetCurIdxInListView(0);
+    m_okTable->setEnabled(variant.tableButtonAlwaysEnabled);
+    m_okTable->setVisible(!(variant.tableButtonHiddenInLive && mode == Mode::Live));
+    m_okGraphics->setEnabled(false);
+
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (m_feed->variant.timerRefreshesModels) {
+            m_catalogueModel->refreshRows();
+            m_chosenModel->refreshRows();
+            m_listModel->refresh();
+        }
+        slotCheckOnClose();
+    });
+    m_timer->start(100);
+}
+
+WindowSelectParams::~WindowSelectParams()
+{
+    journal::info(tr("Вызван деструктор WindowSelectParams. Окно с параметрами закрылось"));
+    delete m_timer;
+}
+
+void WindowSelectParams::buildWidgets()
+{
+    const ViewerVariant &variant = m_feed->variant;
+    auto *central = new QWidget(this);
+    auto *grid = new QGridLayout(central);
+
+    auto *labelObjects = new QLabel(tr("Список объектов"), central);
+    labelObjects->setObjectName(QStringLiteral("labelListOfObjects"));
+    grid->addWidget(labelObjects, 0, 0);
+    m_listView = new ListView(central);
+    m_listView->setObjectName(QStringLiteral("listViewListOfObjects"));
+    m_listView->setMaximumWidth(200);
+    m_listView->setModel(m_listModel);
+    grid->addWidget(m_listView, 1, 0, 4, 1);
+
+    auto *labelChoice = new QLabel(tr("Выберите параметры для отображения:"), central);
+    labelChoice->setObjectName(QStringLiteral("labelParamChoice"));
+    grid->addWidget(labelChoice, 0, 1);
+
+    auto makeTable = [&](const char *name, TableModel *model) {
+        auto *table = new QTableView(central);
+        table->setObjectName(QLatin1String(name));
+        table->setModel(model);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setSelectionMode(QAbstractItemView::SingleSelection);
+        table->resizeColumnsToContents();
+        if (variant.stretchAllColumns)
+            table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        else
+            table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+        return table;
+    };
+    m_catalogueTable = makeTable("tableViewAllSpecifications", m_catalogueModel);
+    grid->addWidget(m_catalogueTable, 1, 1);
+
+    auto *moveRow = new QHBoxLayout();
+    auto *labelChosen = new QLabel(tr("Выбранные параметры:"), central);
+    labelChosen->setObjectName(QStringLiteral("label_2"));
+    moveRow->addWidget(labelChosen);
+    moveRow->addStretch();
+    auto *down = new QPushButton(central);
+    down->setObjectName(QStringLiteral("pushButtonDown"));
+    down->setIcon(QIcon(QStringLiteral(":/icon/arrow-down.png")));
+    moveRow->addWidget(down);
+    auto *up = new QPushButton(central);
+    up->setObjectName(QStringLiteral("pushButtonUp"));
+    up->setIcon(QIcon(QStringLiteral(":/icon/arrow-up.png")));
+    moveRow->addWidget(up);
+    moveRow->addStretch();
+    grid->addLayout(moveRow, 3, 1);
+
+    m_chosenTable = makeTable("tableViewSelectedSpecifications", m_chosenModel);
+    grid->addWidget(m_chosenTable, 4, 1);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    m_okTable = new QPushButton(tr("Таблица"), central);
+    m_okTable->setObjectName(QStringLiteral("pushButtonOKTable"));
+    buttons->addWidget(m_okTable);
+    m_okGraphics = new QPushButton(tr("Графики"), central);
+    m_okGraphics->setObjectName(QStringLiteral("pushButtonOKGraphics"));
+    buttons->addWidget(m_okGraphics);
+    auto *cancel = new QPushButton(tr("Отмена"), central);
+    cancel->setObjectName(QStringLiteral("pushButtonCancel"));
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 5, 0, 1, 2);
+    setCentralWidget(central);
+    setStatusBar(new QStatusBar(this));
+
+    connect(down, &QPushButton::clicked, this, &WindowSelectParams::on_pushButtonDown_clicked);
+    connect(up, &QPushButton::clicked, this, &WindowSelectParams::on_pushButtonUp_clicked);
+    connect(m_okTable, &QPushButton::clicked, this, &WindowSelectParams::on_pushButtonOKTable_clicked);
+    connect(m_okGraphics, &QPushButton::clicked, this, &WindowSelectParams::on_pushButtonOKGraphics_clicked);
+    connect(cancel, &QPushButton::clicked, this, &WindowSelectParams::on_pushButtonCancel_clicked);
+}
+
+CatalogueRef WindowSelectParams::catalogue() const
+{
+    return m_selection->catalogue;
+}
+
+WindowSelectParams *WindowSelectParams::openArchiveWindow(std::shared_ptr<ViewerFeed> feed, QWidget *parent)
+{
+    auto *window = new WindowSelectParams(Mode::Archive, std::move(feed), parent);
+    window->setWindowTitle(tr("Выбор параметров из архива"));
+    if (window->openArchive()) {
+        window->show();
+        return window;
+    }
+    delete window;
+    return nullptr;
+}
+
+bool WindowSelectParams::openArchive()
+{
+    const QString path = ui::dialogs().openFileName(this, tr("Открытие файла с архивом"), QDir::currentPath(),
+                                                    tr("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return false;
+    return loadArchiveHeader(path);
+}
+
+bool WindowSelectParams::loadArchiveHeader(const QString &path)
+{
+    if (!m_archive)
+        return false;
+    bool ok = false;
+    {
+        QMutexLocker locker(&m_archive->lock);
+        ok = m_archive->reader.readHeader(path, m_archive->objects);
+        m_selection->marks.clear();
+        m_selection->fitMarks();
+    }
+    if (!ok) {
+        ArchiveReader::showStructureError();
+        return false;
+    }
+    m_listModel->refresh();
+    m_catalogueModel->slotGetObjectIndex(0);
+    m_chosenModel->refreshRows();
+    emit m_listModel->signalSetCurIdxInListView(0);
+    return true;
+}
+
+void WindowSelectParams::handleKPM(C1_PEVM_DD::kpm_pack &data, QString name)
+{
+    feedKpm(*m_feed, data, name);
+}
+
+void WindowSelectParams::on_pushButtonDown_clicked()
+{
+    const int r = m_catalogueTable->currentIndex().row();
+    if (m_catalogueModel->rowCount() > 0 && r >= 0 && m_catalogueModel->toggleParameter(r)) {
+        m_catalogueModel->refreshRows();
+        m_chosenModel->refreshRows();
+    }
+}
+
+void WindowSelectParams::on_pushButtonUp_clicked()
+{
+    const int r = m_chosenTable->currentIndex().row();
+    if (m_chosenModel->rowCount() > 0 && r >= 0 && m_chosenModel->toggleParameter(r)) {
+        m_catalogueModel->refreshRows();
+        m_chosenModel->refreshRows();
+    }
+}
+
+void WindowSelectParams::on_pushButtonOKTable_clicked()
+{
+    openView(false);
+}
+
+void WindowSelectParams::on_pushButtonOKGraphics_clicked()
+{
+    openView(true);
+}
+
+void WindowSelectParams::on_pushButtonCancel_clicked()
+{
+    close();
+}
+
+void WindowSelectParams::openView(bool charts)
+{
+    const ParameterPairs pairs = m_chosenModel->rows();
+    QMainWindow *view = nullptr;
+    if (charts) {
+        auto *w = new ChartWindow(m_selection->catalogue, pairs, m_chosenModel, m_mode, m_feed);
+        connect(this, &WindowSelectParams::signalChangeStatusBarMsg, w, &ChartWindow::slotChangeStatusBarMsg);
+        connect(w, &ChartWindow::signalGoToParams, this, &QWidget::show);
+        connect(this, &WindowSelectParams::signalArchiveLoaded, w->model(), &ChartModel::slotArchiveLoaded);
+        connect(w, &ChartWindow::signalCloseWindow, this, &QWidget::close);
+        view = w;
+    } else {
+        auto *w = new TableWindow(m_selection->catalogue, pairs, m_mode, m_feed);
+        connect(this, &WindowSelectParams::signalChangeStatusBarMsg, w, &TableWindow::slotChangeStatusBarMsg);
+        connect(w, &TableWindow::signalGoToParams, this, &QWidget::show);
+        connect(this, &WindowSelectParams::signalArchiveLoaded, w->model(), &TableModelValues::slotArchiveLoaded);
+        connect(w, &TableWindow::signalCloseWindow, this, &QWidget::close);
+        view = w;
+    }
+    m_openedView = view;
+    view->show();
+    if (m_mode == Mode::Archive) {
+        view->setWindowTitle(charts ? tr("Графики параметров (архив)") : tr("Таблица параметров (архив)"));
+        const QString loaded = tr("Загружено!");
+        QStatusBar *bar = view->statusBar();
+        if (bar->currentMessage() != loaded)
+            bar->showMessage(tr("Загрузка данных из csv..."));
+        startArchiveLoader(charts, view);
+    }
+    hide();
+}
+
+void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
+{
+    std::shared_ptr<ArchiveSource> source = m_archive;
+    SelectionMarks marks;
+    Catalogue objects;
+    {
+        QMutexLocker locker(&source->lock);
+        marks = m_selection->marks;
+        objects = source->objects;
+    }
+    QPointer<WindowSelectParams> self(this);
+    QPointer<QMainWindow> target(view);
+    const QString loadingText = charts ? tr("Загрузка данных в графики...") : tr("Загрузка данных в таблицу...");
+    const QString failedText = tr("Ошибка загрузки!");
+    // The loader only reaches the windows through the GUI thread's event queue.
+    auto post = [](std::function<void()> f) { QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection); };
+    std::thread([=]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The views read the archive objects under the lock; the file is read into a copy.
+        const bool ok = source->reader.readData(objects, marks);
+        if (ok) {
+            post([=] {
+                if (self)
+                    emit self->signalChangeStatusBarMsg(loadingText);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            post([=]() mutable {
+                {
+                    QMutexLocker locker(&source->lock);
+                    source->objects = std::move(objects);
+                }
+                if (self) {
+                    emit self->signalArchiveLoaded();
+                    if (target)
+                        disconnect(self, &WindowSelectParams::signalChangeStatusBarMsg, target, nullptr);
+                    emit self->archiveLoaderFinished(true);
+                }
+            });
+        } else {
+            post([=] {
+                if (!self)
+                    return;
+                emit self->signalChangeStatusBarMsg(failedText);
+                if (target)
+                    disconnect(self, &WindowSelectParams::signalChangeStatusBarMsg, target, nullptr);
+                ArchiveReader::showStructureError();
+                emit self->archiveLoaderFinished(false);
+            });
+        }
+    }).detach();
+}
+
+void WindowSelectParams::slotCheckBtnOK(int countOfRows)
+{
+    m_okTable->setEnabled(countOfRows > 0);
+    m_okGraphics->setEnabled(countOfRows > 0);
+}
+
+void WindowSelectParams::slotSetCurIdxInListView(int idx)
+{
+    if (idx >= 0 && idx < m_listModel->rowCount())
+        m_listView->setCurrentIndex(m_listModel->index(idx));
+}
+
+void WindowSelectParams::slotShowMessageStatusBar(QString msg)
+{
+    statusBar()->setStyleSheet(QStringLiteral("font-weight: bold; color: red"));
+    statusBar()->showMessage(msg, 5000);
+}
+
+void WindowSelectParams::slotCheckOnClose()
+{
+    const CloseRule rule = m_mode == Mode::Live ? m_feed->variant.selectionLiveClose
+                                                : m_feed->variant.selectionArchiveClose;
+    if (m_feed->shouldClose(rule) && (isVisible() || testAttribute(Qt::WA_DeleteOnClose)))
+        close();
+}
+
+void WindowSelectParams::closeEvent(QCloseEvent *event)
+{
+    journal::info(tr("Вызван closeEvent в WindowSelectParams"));
+    event->accept();
+}
