@@ -1,0 +1,66 @@
+#pragma once
+// The complex settings document ("ComplexSettings.xml"): per named configuration the remote
+// computers, the radar stations and the DD partner. One document for the process, used from the GUI
+// thread; read and written whole.
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+class ComplexSettingsStore {
+public:
+    static inline const QString kFileName = QStringLiteral("ComplexSettings.xml");
+    static inline const QString kRlsProtocol = QStringLiteral("RLSProtocol");
+    static inline const QString kDdProtocol = QStringLiteral("DDProtocol");
+    static inline const QString kTcpKind = QStringLiteral("ProtocolTCP");
+    static inline const QString kUdpKind = QStringLiteral("ProtocolUDP");
+    static inline const QString kDefaultExecCommand =
+        QStringLiteral("C:/Tarvik/Launcher/Launcher.exe -c Tellurn -s C:/Tarvik/Launcher/Settings.conf");
+
+    /// The process's document, on the file in the current directory.
+    static ComplexSettingsStore &instance();
+    /// Held while the document is loaded and while synchronisation builds destination paths.
+    static QMutex &mutex();
+
+    explicit ComplexSettingsStore(const QString &filePath = kFileName);
+
+    QString filePath() const { return m_filePath; }
+    QDomDocument &document() { return m_doc; }
+
+    void loadComplexSettings();
+    void saveComplexSettings();
+    void createDefaultComplexSettings();
+
+    QStringList sectionNames() const;
+    QDomElement findSection(const QString &name) const;
+    static QDomElement nthElement(const QDomElement &parent, const QString &tag, int n);
+    static QString attributeOrEmpty(const QDomElement &element, const QString &attribute);
+    /// False on a null element and when the attribute had to be added.
+    static bool setAttributeCreating(QDomElement element, const QString &attribute, const QString &value);
+    static void removeElement(QDomElement element);
+
+    bool addSection(const QString &name);
+    int externalConnectionCount(const QString &section) const;
+    QDomElement externalConnection(const QString &section, int n) const;
+    QDomElement addExternalConnection(const QString &section);
+    int protocolConnectionCount(const QString &section, const QString &protocol) const;
+    QDomElement protocolConnection(const QString &section, const QString &protocol, int n) const;
+    QDomElement addProtocolConnection(const QString &section, const QString &protocol, const QString &kind);
+    QDomElement projectsPathElement(const QString &section) const;
+    /// The section's "ExternalProjectsPath", created (empty folder name) when missing; null when the
+    /// section or its "ExternalConnections" is missing.
+    QDomElement projectsPathElementCreating(const QString &section);
+
+private:
+    static QDomElement firstDescendant(const QDomElement &parent, const QString &tag);
+    static int descendantCount(const QDomElement &parent, const QString &tag);
+    static QString connectionTag(const QString &protocol);
+    QDomElement protocolElement(const QString &section, const QString &protocol) const;
+    QDomElement appendSection(const QString &name);
+    QDomElement appendElement(QDomElement parent, const QString &tag);
+
+    QString m_filePath;
+    QDomDocument m_doc;
+};

@@ -1,0 +1,65 @@
+#include "connections/DeviceStatusPanel.h"
+
+#include "connections/StatusLights.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+DeviceStatusPanel::DeviceStatusPanel(const QString &connectedText, const QString &notConnectedText,
+                                     const QString &errorText, QWidget *parent)
+    : QWidget(parent), m_connected(connectedText), m_notConnected(notConnectedText), m_error(errorText)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    static const char *const names[] = {"IC_Got", "IC_Izl", "IC_NM", "IC_AO"};
+    for (const char *name : names) {
+        QLabel *light = statuslight::create(GlobalDiagnosticState::Inactive, QString::fromLatin1(name), this);
+        light->setObjectName(m_notConnected);
+        light->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        layout->addWidget(light);
+        m_lights.append(light);
+    }
+    setMask(0);
+}
+
+void DeviceStatusPanel::setMask(int mask)
+{
+    m_mask = mask;
+    for (int bit = 0; bit < m_lights.size(); ++bit) {
+        QLabel *light = m_lights[bit];
+        const QString tip = light->toolTip();
+        if (mask & (1 << bit)) {
+            statuslight::set(light, GlobalDiagnosticState::Ok, tip);
+            light->setObjectName(m_connected);
+        } else if (bit == Got) {
+            statuslight::set(light, GlobalDiagnosticState::Warning, tip);
+            light->setObjectName(m_notConnected);
+        } else if (bit == Izl) {
+            statuslight::set(light, GlobalDiagnosticState::Inactive, tip);
+            light->setObjectName(m_notConnected);
+        } else {
+            statuslight::set(light, GlobalDiagnosticState::Error, tip);
+            light->setObjectName(m_error);
+        }
+    }
+}
+
+void DeviceStatusPanel::setDisconnected()
+{
+    m_mask = -1;
+    for (QLabel *light : m_lights) {
+        statuslight::set(light, GlobalDiagnosticState::Inactive, light->toolTip());
+        light->setObjectName(m_notConnected);
+    }
+}
+
+QString DeviceStatusPanel::lightName(Flag flag) const
+{
+    return m_lights.value(flag) ? m_lights.value(flag)->objectName() : QString();
+}
+
+int DeviceStatusPanel::maskOf(const C1_IC::IC &ic)
+{
+    return (ic.IC_Got ? 1 : 0) + 2 * (ic.IC_Izl ? 1 : 0) + 4 * (ic.IC_NM == 0 ? 1 : 0) + 8 * (ic.IC_AO == 0 ? 1 : 0);
+}

@@ -1,0 +1,239 @@
+#include "peers/controlagent/ControlAgent.h"
+
+#include "protocols/RemoteControlMessage.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+// Programs remembered for "LST"; the oldest ended ones are forgotten beyond this.
+constexpr int kMaxPrograms = 256;
+constexpr int kTerminateGraceMs = 2000;
+constexpr qint64 kReadChunk = 64 * 1024;
+} // namespace
+
+ControlAgent::ControlAgent(const AgentOptions &options, QObject *parent)
+    : QObject(parent), m_options(options), m_server(new QTcpServer(this)), m_out(stdout)
+{
+    connect(m_server, &QTcpServer::newConnection, this, &ControlAgent::acceptClients);
+}
+
+ControlAgent::~ControlAgent()
+{
+    for (Program &p : m_programs) {
+        if (p.process && p.process->state() != QProcess::NotRunning) {
+            p.process->kill();
+            p.process->waitForFinished(1000);
+        }
+    }
+}
+
+bool ControlAgent::listen()
+{
+    if (!m_server->listen(m_options.address, m_options.port)) {
+        print(QStringLiteral("cannot listen on %1:%2: %3")
+                  .arg(m_options.address.toString())
+                  .arg(m_options.port)
+                  .arg(m_server->errorString()));
+        return false;
+    }
+    print(QStringLiteral("listening on %1:%2").arg(m_server->serverAddress().toString()).arg(m_server->serverPort()));
+    return true;
+}
+
+quint16 ControlAgent::port() const
+{
+    return m_server->serverPort();
+}
+
+void ControlAgent::print(const QString &line)
+{
+    m_out << line << '\n';
+    m_out.flush();
+}
+
+void ControlAgent::acceptClients()
+{
+    while (QTcpSocket *client = m_server->nextPendingConnection()) {
+        const QString peer = client->peerAddress().toString() + QLatin1Char(':') + QString::number(client->peerPort());
+        print(QStringLiteral("client %1 connected").arg(peer));
+        m_buffers.insert(client, QByteArray());
+        connect(client, &QIODevice::readyRead, this, [this, client]() { readClient(client); });
+        connect(client, &QAbstractSocket::disconnected, this, [this, client, peer]() {
+            print(QStringLiteral("client %1 disconnected").arg(peer));
+            m_buffers.remove(client);
+            client->deleteLater();
+        });
+    }
+}
+
+void ControlAgent::readClient(QTcpSocket *client)
+{
+    QByteArray replies;
+    while (client->bytesAvailable() > 0) {
+        QByteArray &buffer = m_buffers[client];
+        buffer.append(client->read(kReadChunk));
+        qint64 offset = 0;
+        for (;;) {
+            const remotecontrol::Decoded d = remotecontrol::decode(buffer.constData() + offset, buffer.size() - offset);
+            if (d.status == remotecontrol::DecodeStatus::NeedMore)
+                break;
+            if (d.status == remotecontrol::DecodeStatus::Corrupt) {
+                print(QStringLiteral("corrupt message (%1): client dropped").arg(d.reason));
+                m_buffers.remove(client);
+                client->abort();
+                client->deleteLater();
+                return;
+            }
+            if (m_options.dumpBytes)
+                print(QStringLiteral("received %1").arg(QString::fromLatin1(
+                    QByteArray(buffer.constData() + offset, int(d.consumed)).toHex(' ').toUpper())));
+            offset += d.consumed;
+            handle(client, d.texts, replies);
+        }
+        buffer.remove(0, int(offset));
+    }
+    // Replies to messages that arrived together leave together.
+    if (!replies.isEmpty())
+        writeReplies(client, replies);
+}
+
+void ControlAgent::writeReplies(QTcpSocket *client, const QByteArray &replies)
+{
+    if (!m_options.splitCycle || replies.size() < 2) {
+        client->write(replies);
+        return;
+    }
+    const int at = 1 + (m_replyCount++ % (replies.size() - 1));
+    client->write(replies.left(at));
+    client->flush();
+    const QByteArray rest = replies.mid(at);
+    QTimer::singleShot(30, client, [client, rest]() { client->write(rest); });
+}
+
+void ControlAgent::handle(QTcpSocket *, const QStringList &message, QByteArray &replies)
+{
+    if (message.isEmpty()) {
+        print(QStringLiteral("empty message ignored"));
+        return;
+    }
+    const QString word = message.first();
+    if (word == QLatin1String("LST")) {
+        print(QStringLiteral("status requested"));
+        replies += remotecontrol::encode(QStringList{QStringLiteral("LST")} + statusList());
+        return;
+    }
+    if (word == QLatin1String("SYS") && message.size() >= 2) {
+        startProgram(message.at(1));
+    } else if (word == QLatin1String("AOF")) {
+        closeAllPrograms();
+    } else if (word == QLatin1String("RBT") || word == QLatin1String("PWR")) {
+        powerCommand(word);
+    } else {
+        print(QStringLiteral("unknown command %1 ignored").arg(word));
+        return;
+    }
+    if (m_options.acknowledge)
+        replies += remotecontrol::encode({QStringLiteral("OK"), word});
+}
+
+void ControlAgent::startProgram(const QString &commandLine)
+{
+    const QStringList parts = QProcess::splitCommand(commandLine);
+    // A newer start of the same command line replaces what is remembered of ended ones.
+    for (int i = m_programs.size() - 1; i >= 0; --i) {
+        if (m_programs[i].commandLine == commandLine && !m_programs[i].endState.isEmpty()) {
+            delete m_programs[i].process;
+            m_programs.removeAt(i);
+        }
+    }
+    Program program;
+    program.commandLine = commandLine;
+    if (parts.isEmpty()) {
+        program.endState = QStringLiteral("failed to start: empty command");
+        print(QStringLiteral("start refused: empty command line"));
+        m_programs.append(program);
+        return;
+    }
+    auto *process = new QProcess(this);
+    process->setProgram(parts.first());
+    process->setArguments(parts.mid(1));
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    program.process = process;
+    m_programs.append(program);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, process](int code, QProcess::ExitStatus status) {
+                for (Program &p : m_programs) {
+                    if (p.process == process && p.endState.isEmpty()) {
+                        p.endState = status == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                                   : QStringLiteral("finished (exit code %1)").arg(code);
+                        print(QStringLiteral("program \"%1\" %2").arg(p.commandLine, p.endState));
+                    }
+                }
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        for (Program &p : m_programs) {
+            if (p.process == process && p.endState.isEmpty()) {
+                p.endState = QStringLiteral("failed to start");
+                print(QStringLiteral("program \"%1\" failed to start: %2").arg(p.commandLine, process->errorString()));
+            }
+        }
+    });
+    print(QStringLiteral("starting \"%1\" (program %2, %3 arguments)").arg(commandLine, parts.first()).arg(parts.size() - 1));
+    process->start();
+    while (m_programs.size() > kMaxPrograms) {
+        int victim = -1;
+        for (int i = 0; i < m_programs.size() && victim < 0; ++i)
+            victim = m_programs[i].endState.isEmpty() ? -1 : i;
+        if (victim < 0)
+            break;
+        delete m_programs[victim].process;
+        m_programs.removeAt(victim);
+    }
+}
+
+void ControlAgent::closeAllPrograms()
+{
+    int running = 0;
+    for (Program &p : m_programs) {
+        if (!p.process || p.process->state() == QProcess::NotRunning)
+            continue;
+        ++running;
+        p.process->terminate();
+        QProcess *process = p.process;
+        QTimer::singleShot(kTerminateGraceMs, process, [process]() {
+            if (process->state() != QProcess::NotRunning)
+                process->kill();
+        });
+    }
+    print(QStringLiteral("closing all programs (%1 running)").arg(running));
+}
+
+void ControlAgent::powerCommand(const QString &word)
+{
+    const bool reboot = word == QLatin1String("RBT");
+    if (!m_options.allowPower) {
+        print(QStringLiteral("%1 requested: not allowed, only logged").arg(reboot ? "reboot" : "power off"));
+        return;
+    }
+    print(QStringLiteral("%1 requested: carrying it out").arg(reboot ? "reboot" : "power off"));
+    QProcess::startDetached(QStringLiteral("shutdown"),
+                            {reboot ? QStringLiteral("-r") : QStringLiteral("-h"), QStringLiteral("now")});
+}
+
+QStringList ControlAgent::statusList() const
+{
+    QStringList list;
+    for (const Program &p : m_programs) {
+        list << p.commandLine << (p.endState.isEmpty() ? QStringLiteral("running") : p.endState);
+    }
+    return list;
+}

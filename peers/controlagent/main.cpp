@@ -1,0 +1,72 @@
+// controlagent: the control agent of one remote computer, played on this machine.
+
+#include "peers/controlagent/ControlAgent.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("controlagent"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Control agent of one remote computer: starts, closes and "
+                                                    "reports programs for ORVEX over the remote-control protocol."));
+    parser.addHelpOption();
+    const QCommandLineOption addressOption({QStringLiteral("a"), QStringLiteral("address")},
+                                           QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                           QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption portOption({QStringLiteral("p"), QStringLiteral("port")},
+                                        QStringLiteral("Port to listen on, 0 for any free port (default 35828)."),
+                                        QStringLiteral("port"), QStringLiteral("35828"));
+    const QCommandLineOption powerOption(QStringLiteral("allow-power"),
+                                         QStringLiteral("Carry out reboot and power-off requests (else only logged)."));
+    const QCommandLineOption ackOption(QStringLiteral("acknowledge"),
+                                       QStringLiteral("Answer every command but the status request with (\"OK\", word)."));
+    const QCommandLineOption splitOption(QStringLiteral("split-replies"),
+                                         QStringLiteral("Write the n-th reply in two parts split at byte n (testing)."));
+    const QCommandLineOption dumpOption(QStringLiteral("dump"), QStringLiteral("Print every message received as bytes."));
+    parser.addOptions({addressOption, portOption, powerOption, ackOption, splitOption, dumpOption});
+    parser.process(app);
+
+    AgentOptions options;
+    options.address = QHostAddress(parser.value(addressOption));
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (options.address.isNull() || !ok || port > 0xFFFF) {
+        fprintf(stderr, "controlagent: bad address or port\n");
+        return 2;
+    }
+    options.port = quint16(port);
+    options.allowPower = parser.isSet(powerOption);
+    options.acknowledge = parser.isSet(ackOption);
+    options.splitCycle = parser.isSet(splitOption);
+    options.dumpBytes = parser.isSet(dumpOption);
+
+    ControlAgent agent(options);
+    if (!agent.listen())
+        return 1;
+    // SIGTERM and SIGINT end the agent (and the programs it started) cleanly: the handler only
+    // writes a byte, the event loop does the rest.
+    if (::pipe(g_signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        auto handler = [](int) {
+            const char byte = 1;
+            (void)!::write(g_signalPipe[1], &byte, 1);
+        };
+        std::signal(SIGTERM, handler);
+        std::signal(SIGINT, handler);
+    }
+    return app.exec();
+}
