@@ -1,0 +1,48 @@
+#include "mainwindow/Info.h"
+
+#include <QFile>
+#include <QGridLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QVBoxLayout>
+
+Info::Info(const QString &versionFile, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Info"));
+    setWindowTitle(tr("О программе"));
+    setWindowIcon(QIcon(QStringLiteral(":/img/ORVEX.ico")));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    QFile file(versionFile);
+    if (!versionFile.isEmpty() && file.open(QIODevice::ReadOnly))
+        m_version = QString::fromLocal8Bit(file.read(4096)).trimmed();
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("pictureLabel"));
+    picture->setPixmap(QIcon(QStringLiteral(":/img/ORVEX.ico")).pixmap(96, 96));
+    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+    auto *lines = new QVBoxLayout;
+    const auto addLine = [this, lines](const QString &text, const char *name, int pointSize) {
+        auto *label = new QLabel(text, this);
+        label->setObjectName(QLatin1String(name));
+        if (pointSize > 0) {
+            QFont font = label->font();
+            font.setPointSize(pointSize);
+            font.setBold(true);
+            label->setFont(font);
+        }
+        lines->addWidget(label);
+    };
+    addLine(tr("ORVEX"), "titleLabel", 14);
+    addLine(tr("Модуль управления комплексом имитации фоно-целевой обстановки"), "subtitleLabel", 0);
+    addLine(tr("Версия ") + m_version, "versionLabel", 0);
+    addLine(tr("© Разработчики ORVEX. Все права защищены."), "noticeLabel", 0);
+    addLine(tr("Программа использует библиотеку Qt 5 (LGPL v3)."), "qtNoticeLabel", 0);
+    lines->addStretch();
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(picture, 0, 0);
+    layout->addLayout(lines, 0, 1);
+    layout->setColumnStretch(1, 1);
+}

@@ -1,0 +1,126 @@
+#include "mainwindow/InitialCondWin.h"
+
+#include "ui_InitialCondWin.h"
+
+#include "config/IcDescription.h"
+#include "core/OperatorDialogs.h"
+#include "mainwindow/PlatformPrograms.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QIcon>
+
+InitialCondWin::InitialCondWin(const QString &icFolder, const QString &editorProgram, QWidget *parent)
+    : QDialog(parent), ui(new Ui::InitialCondWin), m_icFolder(icFolder), m_editorProgram(editorProgram)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowIcon(QIcon(QStringLiteral(":/img/ORVEX.ico")));
+    resize(593, 300);
+
+    ui->tableWidget->setColumnCount(1);
+    ui->tableWidget->setHorizontalHeaderLabels({tr("Описание")});
+    ui->tableWidget->setColumnWidth(0, 200);
+    ui->tableWidget->horizontalHeader()->setStretchLastSection(true);
+    ui->tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+    connect(ui->editBtn, &QPushButton::clicked, this, &InitialCondWin::OpnVistorIC);
+    connect(ui->deleteBtn, &QPushButton::clicked, this, &InitialCondWin::DelBtnClicked);
+    connect(ui->okBtn, &QPushButton::clicked, this, &InitialCondWin::OkBtnClicked);
+    FillTableIC();
+}
+
+InitialCondWin::~InitialCondWin()
+{
+    delete ui;
+}
+
+QTableWidget *InitialCondWin::table() const
+{
+    return ui->tableWidget;
+}
+
+QFileInfoList InitialCondWin::icFiles(const QString &icFolder)
+{
+    if (icFolder.isEmpty())
+        return {};
+    return QDir(icFolder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::NoSort);
+}
+
+void InitialCondWin::FillTableIC()
+{
+    if (m_icFolder.isEmpty() || !QDir(m_icFolder).exists())
+        return;
+    for (const QFileInfo &file : icFiles(m_icFolder)) {
+        const int row = ui->tableWidget->rowCount();
+        ui->tableWidget->insertRow(row);
+        ui->tableWidget->setItem(row, 0, new QTableWidgetItem(
+            file.fileName() + QStringLiteral(" - ") + IcDescription::read(file.absoluteFilePath())));
+    }
+}
+
+QList<int> InitialCondWin::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : ui->tableWidget->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void InitialCondWin::OpnVistorIC()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        ui::dialogs().message(QMessageBox::Warning, this, tr("Выберите строку"),
+                              tr("Для просмотра необходимо выбрать строку."));
+        return;
+    }
+    const QFileInfoList files = icFiles(m_icFolder);
+    if (rows.first() >= files.size())
+        return; // the folder changed under the table: nothing sensible to open
+    const QString path = m_icFolder + QLatin1Char('/') + files.at(rows.first()).fileName();
+
+    const QFileInfo editor(m_editorProgram);
+    if (!m_editorProgram.isEmpty() && editor.isFile() && !IcDescription::isInvalid(IcDescription::read(path))) {
+        ui::detachedStarter().startDetached(editor.filePath(), {path}, editor.absolutePath());
+        return;
+    }
+    const platformprograms::Command text = platformprograms::textEditor(path);
+    ui::detachedStarter().startDetached(text.program, text.arguments);
+}
+
+void InitialCondWin::OkBtnClicked()
+{
+    close();
+}
+
+void InitialCondWin::DelBtnClicked()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        ui::dialogs().message(QMessageBox::Warning, this, tr("Удаление ИС"),
+                              tr("Для удаления необходимо выбрать строку."));
+        return;
+    }
+    const QMessageBox::StandardButton answer = ui::dialogs().message(
+        QMessageBox::Information, this, tr("Удаление ИС"),
+        tr("Вы уверены что хотите удалить %1 ИС?").arg(rows.size()),
+        QMessageBox::Ok | QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok) {
+        ui->tableWidget->clearSelection();
+        return;
+    }
+    if (!QDir(m_icFolder).exists())
+        return;
+    const QFileInfoList files = icFiles(m_icFolder);
+    const bool removed = rows.first() < files.size() && QFile::remove(files.at(rows.first()).absoluteFilePath());
+    if (!removed) {
+        ui::dialogs().message(QMessageBox::Warning, this, tr("Удаление ИС"),
+                              tr("Ошибка при удалении файла, попробуйте еще раз."));
+        return;
+    }
+    ui->tableWidget->setRowCount(0);
+    FillTableIC();
+}

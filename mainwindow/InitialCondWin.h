@@ -1,0 +1,39 @@
+#pragma once
+// The list of the project's initial-condition files with their descriptions: open one in the
+// scene editor (or the text editor) or delete one.
+
+#include <QDialog>
+#include <QFileInfoList>
+
+namespace Ui {
+class InitialCondWin;
+}
+class QTableWidget;
+
+class InitialCondWin : public QDialog {
+    Q_OBJECT
+public:
+    /// icFolder: the project's IC folder (empty without a project); editorProgram: the scene
+    /// editor's full path.
+    InitialCondWin(const QString &icFolder, const QString &editorProgram, QWidget *parent = nullptr);
+    ~InitialCondWin() override;
+
+    /// The IC files of a folder in listing order ("*.xml", files only).
+    static QFileInfoList icFiles(const QString &icFolder);
+
+    QTableWidget *table() const;
+
+public slots:
+    void FillTableIC();
+    void OpnVistorIC();
+    void OkBtnClicked();
+    void DelBtnClicked();
+
+private:
+    /// Rows selected, in ascending order.
+    QList<int> selectedRows() const;
+
+    Ui::InitialCondWin *ui;
+    QString m_icFolder;
+    QString m_editorProgram;
+};
