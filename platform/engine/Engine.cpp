@@ -5,6 +5,7 @@
 #include "platform/engine/CallLog.h"
 #include "platform/engine/IcScene.h"
 #include "protocols/ExchangeRecords.h"
+#include "viewer/PlotterFields.h"
 
 #include <QTextCodec>
 
@@ -18,27 +19,12 @@ namespace tellurn::engine {
 
 namespace {
 
-#pragma pack(push, 1)
-struct ParameterDescriptor {
-    char id[32];
-    char name[32];
-    char type[32];
-    char description[32];
-    char unit[32];
-    double minimum;
-    double maximum;
-    uint8_t unused[16];
-};
-#pragma pack(pop)
-static_assert(sizeof(ParameterDescriptor) == 192, "descriptor is 192 bytes");
-static_assert(offsetof(ParameterDescriptor, unit) == 128, "unit at 128");
-static_assert(offsetof(ParameterDescriptor, minimum) == 160, "minimum at 160");
-static_assert(offsetof(ParameterDescriptor, maximum) == 168, "maximum at 168");
+using plotterfields::ParameterDescriptorRecord;
+using ParameterDescriptor = ParameterDescriptorRecord;
 
-constexpr int kParameterCount = 7;
-constexpr int kNameBytes = 32;
-constexpr int kValueFieldBytes = 60;
-constexpr int kFieldKind = 12;
+constexpr int kParameterCount = plotterfields::kParametersPerObject;
+constexpr int kNameBytes = plotterfields::kNameSize;
+constexpr int kFieldKind = plotterfields::kFieldKind;
 
 struct DescriptorText {
     const char *id;
@@ -129,16 +115,17 @@ void Publisher::publishNames(const Generation &generation)
 {
     host::IRealTimeObject *rt = realTime_.load();
     if (namesHandle_ == -1)
-        rt->CreateField("SceneObjectsNames", kFieldKind, kNameBytes, 1, &namesHandle_);
+        rt->CreateField(plotterfields::kNamesField, kFieldKind, kNameBytes, 1, &namesHandle_);
     if (descHandle_ == -1)
-        rt->CreateField("SceneObjectDesc", kFieldKind,
-                        int32_t(sizeof(ParameterDescriptor)) * kParameterCount, 0, &descHandle_);
+        rt->CreateField(plotterfields::kDescField, kFieldKind,
+                        int32_t(sizeof(plotterfields::DescriptorTable)), 0, &descHandle_);
     QByteArray names(int(generation.objects.size()) * kNameBytes, '\0');
     tracks_.assign(generation.objects.size(), Track{});
     for (std::size_t i = 0; i < generation.objects.size(); ++i) {
         const QByteArray name = fieldName(generation.objects[i]->name());
         std::memcpy(names.data() + int(i) * kNameBytes, name.constData(), std::size_t(name.size()));
-        rt->CreateField(name.constData(), kFieldKind, kValueFieldBytes, 0, &tracks_[i].handle);
+        rt->CreateField(name.constData(), kFieldKind, int32_t(sizeof(plotterfields::ObjectValues)),
+                        0, &tracks_[i].handle);
     }
     if (descHandle_ != -1) {
         const QByteArray block = descriptorBlock();
@@ -178,9 +165,9 @@ HRESULT Publisher::Tick(int32_t modelTimeMs)
             track.lastTime = modelTimeMs;
         }
         const Geodetic g = cartesianToGeodetic(v.position);
-        double field[kValueFieldBytes / 8 + 1] = {g.latitude, g.longitude, g.altitude, track.speed,
-                                                   v.yaw,      v.pitch,     v.roll};
-        rt->WriteField(track.handle, field, kValueFieldBytes);
+        const plotterfields::ObjectValues field{
+            {g.latitude, g.longitude, g.altitude, track.speed, v.yaw, v.pitch, v.roll}, {}};
+        rt->WriteField(track.handle, &field, int32_t(sizeof field));
     }
     return S_OK;
 }
