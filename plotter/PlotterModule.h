@@ -1,0 +1,103 @@
+#pragma once
+// Plotter's process-wide state and its tick: the run state and model time from ORVEX's main
+// structure, the object list from the published names and descriptors, the sampling, and the
+// archive steps on one worker thread (steps never overlap and the tick never waits for them).
+
+#include "core/HostInterface.h"
+#include "protocols/ExchangeRecords.h"
+#include "viewer/PlotterFields.h"
+#include "viewer/ViewerFeed.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QMenu;
+class MenuAdderPlotter;
+
+namespace plotter {
+
+/// Runs archive steps one after another on its own thread. A request made while a step is waiting
+/// to run is merged into it: the lists only grow by a sample per tick, and a step writes the
+/// newest one.
+class ArchiveWorker {
+public:
+    explicit ArchiveWorker(std::shared_ptr<viewer::ViewerFeed> feed);
+    ~ArchiveWorker();
+    void request();
+    /// Waits until every requested step has run (tests, unloading).
+    void drain();
+    int stepsRun() const { return m_stepsRun.load(); }
+
+private:
+    void loop();
+    std::shared_ptr<viewer::ViewerFeed> m_feed;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    bool m_pending = false;
+    bool m_running = false;
+    bool m_stop = false;
+    std::atomic<int> m_stepsRun{0};
+    std::thread m_thread;
+};
+
+class PlotterModule {
+public:
+    /// Most objects one names field may list; more are ignored (each costs a field and a record).
+    static constexpr int kMaxObjects = 4096;
+
+    PlotterModule();
+    ~PlotterModule();
+
+    void initialize(host::IHostObject *hostObject, host::ILogObject *log);
+    void initializeRt(void *context, host::IRealTimeObject *realTime);
+    void run(uint32_t now);
+    void terminate();
+    void release();
+    int32_t addMenuItem(QMenu *menu);
+
+    std::shared_ptr<viewer::ViewerFeed> feed() const { return m_feed; }
+    ArchiveWorker &archive() { return *m_worker; }
+    bool objectsLoaded() const { return m_objectsLoaded.load(); }
+    bool viewEnabled() const { return m_viewEnabled.load(); }
+    bool descriptorsLoaded() const { return m_descriptorsLoaded.load(); }
+    int copyState() const { return m_copyState.load(); }
+    MenuAdderPlotter *menuAdder() const { return m_menu; }
+
+private:
+    void buildObjectList();
+    void sample();
+    void readDescriptors();
+
+    host::IHostObject *m_host = nullptr;
+    host::ILogObject *m_log = nullptr;
+    host::IRealTimeObject *m_rt = nullptr;
+    int32_t m_namesHandle = -1;
+    int32_t m_namesDeclared = 0;
+    int32_t m_descHandle = -1;
+    int32_t m_mainHandle = -1;
+    int32_t m_aliveHandle = -1;
+    int32_t m_timeHandle = -1;
+
+    std::shared_ptr<viewer::ViewerFeed> m_feed;
+    std::unique_ptr<ArchiveWorker> m_worker;
+    plotterfields::DescriptorTable m_descriptorCopy{};
+    TORVEX_CM m_mainCopy{};
+    std::function<void(const TORVEX_CM &)> m_publish;  // hands the copy to the worker and views
+    std::atomic<int> m_copyState{0};
+    std::atomic<bool> m_objectsLoaded{false};
+    std::atomic<bool> m_viewEnabled{false};
+    std::atomic<bool> m_descriptorsLoaded{false};
+    MenuAdderPlotter *m_menu = nullptr;
+};
+
+/// The module the exported entry points use.
+PlotterModule &module();
+
+} // namespace plotter
