@@ -1,4 +1,123 @@
-int main()
+// The launcher stand-in: a real-time host for the ORVEX plug-ins.
+//   launcher -s FILE [--period-ms N] [--run-seconds S] [--log FILE]
+#include "platform/launcher/Launcher.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::atomic<bool> g_signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void onStopSignal(int)
 {
+    g_signalled.store(true);
+}
+
+void installSignalHandlers()
+{
+#if defined(_WIN32)
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+#else
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+#endif
+}
+
+const char kUsage[] =
+    "usage: launcher -s FILE [--period-ms N] [--run-seconds S] [--log FILE]\n"
+    "  -s FILE          the launcher configuration file (modules and providers)\n"
+    "  --period-ms N    tick period in milliseconds, 1..1000 (default 10)\n"
+    "  --run-seconds S  stop after S seconds (default: run until SIGINT/SIGTERM or the GUI ends)\n"
+    "  --log FILE       append every log line to FILE as well as to standard output\n";
+
+int usage(const char *problem)
+{
+    if (problem)
+        std::fprintf(stderr, "launcher: %s\n", problem);
+    std::fputs(kUsage, problem ? stderr : stdout);
+    return problem ? 2 : 0;
+}
+
+bool parseNumber(const char *text, double min, double max, double &out)
+{
+    char *end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(v >= min && v <= max))
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string configPath;
+    std::string logPath;
+    launcher::RunOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&](const char *name) -> const char * {
+            const std::string prefix = std::string(name) + "=";
+            if (arg.compare(0, prefix.size(), prefix) == 0)
+                return argv[i] + prefix.size();
+            if (arg == name && i + 1 < argc)
+                return argv[++i];
+            return nullptr;
+        };
+        double number = 0;
+        if (arg == "-h" || arg == "--help")
+            return usage(nullptr);
+        if (arg == "-s" || arg == "--settings") {
+            if (i + 1 >= argc)
+                return usage("-s needs a file");
+            configPath = argv[++i];
+        } else if (arg.rfind("--period-ms", 0) == 0) {
+            const char *v = value("--period-ms");
+            if (!v || !parseNumber(v, 1, 1000, number) || number != int(number))
+                return usage("--period-ms needs a whole number from 1 to 1000");
+            options.periodMs = int(number);
+        } else if (arg.rfind("--run-seconds", 0) == 0) {
+            const char *v = value("--run-seconds");
+            if (!v || !parseNumber(v, 0, 1e7, number))
+                return usage("--run-seconds needs a number of seconds");
+            options.runSeconds = number;
+        } else if (arg.rfind("--log", 0) == 0) {
+            const char *v = value("--log");
+            if (!v || !*v)
+                return usage("--log needs a file");
+            logPath = v;
+        } else {
+            return usage(("unknown argument: " + arg).c_str());
+        }
+    }
+    if (configPath.empty())
+        return usage("no configuration file given (-s FILE)");
+
+    static launcher::LineLog log;
+    static launcher::SharedFields fields;
+    std::string why;
+    if (!logPath.empty() && !log.openFile(logPath, &why)) {
+        std::fprintf(stderr, "launcher: cannot open log file %s: %s\n", logPath.c_str(), why.c_str());
+        return 2;
+    }
+    installSignalHandlers();
+
+    // Static: a plug-in's Release may end the process while the host still exists.
+    static launcher::Launcher host(log, fields);
+    log.info("configuration " + configPath + ", period " + std::to_string(options.periodMs) + " ms");
+    host.load(launcher::readLauncherConfig(configPath, launcher::executableDirectory()));
+    host.run(options, g_signalled);
     return 0;
 }
