@@ -181,7 +181,7 @@ Engine::~Engine()
     stopWorker();
 }
 
-Engine &engine()
+Engine &engineInstance()
 {
     static Engine instance;
     return instance;

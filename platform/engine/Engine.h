@@ -115,6 +115,6 @@ private:
 };
 
 /// The engine of this library.
-Engine &engine();
+Engine &engineInstance();
 
 } // namespace tellurn::engine

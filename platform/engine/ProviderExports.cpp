@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-using tellurn::engine::engine;
+using tellurn::engine::engineInstance;
 
 void HostProvider_Configure(const char *key, const char *value, host::ILogObject *log)
 {
@@ -15,16 +15,16 @@ void HostProvider_Configure(const char *key, const char *value, host::ILogObject
         journal::attach(log, "[Tellurn] ");
     if (key == nullptr) {
         journal::info(QStringLiteral("Движок готов, время загрузки сцены %1 мс")
-                          .arg(engine().loadingMs()));
+                          .arg(engineInstance().loadingMs()));
         return;
     }
-    engine().configure(QString::fromUtf8(key), QString::fromUtf8(value != nullptr ? value : ""));
+    engineInstance().configure(QString::fromUtf8(key), QString::fromUtf8(value != nullptr ? value : ""));
 }
 
 void *HostProvider_GetInterface(const char *interfaceId, const char *classId,
                                 const char *objectName)
 {
-    return engine().interfaceFor(interfaceId, classId, objectName);
+    return engineInstance().interfaceFor(interfaceId, classId, objectName);
 }
 
 std::size_t TellurnEngine_CallLog(char *dest, std::size_t capacity)
@@ -44,5 +44,5 @@ void TellurnEngine_ClearCallLog()
 
 void TellurnEngine_Reset()
 {
-    engine().reset();
+    engineInstance().reset();
 }
