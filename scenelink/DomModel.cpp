@@ -1,0 +1,110 @@
+#include "scenelink/DomModel.h"
+
+#include "scenelink/DomTreeItem.h"
+#include "scenelink/EngineInterfaces.h"
+#include "scenelink/LiveScene.h"
+#include "scenelink/SceneDocument.h"
+
+#include <QDomElement>
+
+DomModel::DomModel(const QDomDocument &document, QObject *parent)
+    : QAbstractItemModel(parent),
+      document_(document),
+      // The root element: the node after the declaration in a file that has one, and the right
+      // node too in a file without it.
+      root_(std::make_unique<DomTreeItem>(document.documentElement(), 0))
+{
+}
+
+DomModel::~DomModel() = default;
+
+QModelIndex DomModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || !hasIndex(row, column, parent))
+        return {};
+    DomTreeItem *parentItem =
+        parent.isValid() ? static_cast<DomTreeItem *>(parent.internalPointer()) : root_.get();
+    DomTreeItem *item = parentItem->child(row);
+    return item ? createIndex(row, column, item) : QModelIndex();
+}
+
+QModelIndex DomModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return {};
+    DomTreeItem *parentItem = static_cast<DomTreeItem *>(child.internalPointer())->parent();
+    if (parentItem == nullptr || parentItem == root_.get())
+        return {};
+    return createIndex(parentItem->row(), 0, parentItem);
+}
+
+int DomModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    const DomTreeItem *item =
+        parent.isValid() ? static_cast<DomTreeItem *>(parent.internalPointer()) : root_.get();
+    return item->childCount();
+}
+
+int DomModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+QVariant DomModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() != 0 || role != Qt::DisplayRole)
+        return {};
+    return scenedoc::itemHeader(nodeAt(index).toElement());
+}
+
+QDomNode DomModel::nodeAt(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<DomTreeItem *>(index.internalPointer())->node() : QDomNode();
+}
+
+void DomModel::setSelectedChannel(const QDomNode &channel)
+{
+    channel_ = channel;
+}
+
+void DomModel::setOffsetValue(int group, int index, const QString &text)
+{
+    static const char *const kTags[2][3] = {{"X", "Y", "Z"}, {"Yaw", "Pitch", "Roll"}};
+    if (channel_.isNull())
+        return;
+    const QDomElement offset = channel_.firstChildElement(QStringLiteral("Offset"));
+    scenedoc::replaceChildAt(scenedoc::childElementAt(offset, group), index,
+                             QLatin1String(kTags[group][index]), text);
+}
+
+void DomModel::setX(const QString &text) { setOffsetValue(0, 0, text); }
+void DomModel::setY(const QString &text) { setOffsetValue(0, 1, text); }
+void DomModel::setZ(const QString &text) { setOffsetValue(0, 2, text); }
+void DomModel::setYaw(const QString &text) { setOffsetValue(1, 0, text); }
+void DomModel::setPitch(const QString &text) { setOffsetValue(1, 1, text); }
+void DomModel::setRoll(const QString &text) { setOffsetValue(1, 2, text); }
+
+void DomModel::setObserverToChannel(const QString &observer)
+{
+    // An empty text comes from a box being cleared, not from a choice: it names no observer.
+    if (channel_.isNull() || observer.isEmpty())
+        return;
+    QDomElement reference = channel_.firstChildElement(QStringLiteral("Observer"));
+    if (reference.isNull())
+        return;
+    reference.setAttribute(scenedoc::kRefTo, QStringLiteral("Observer::") + observer);
+    scenelink::attachObserverToChannel(
+        scenedoc::itemHeader(channel_.toElement()).toLocal8Bit().constData(),
+        observer.toLocal8Bit().constData());
+}
+
+void DomModel::setWireframeMode(int checkState)
+{
+    int16_t on = 0;
+    if (!scenedoc::switchFlag(checkState, &on))
+        return;
+    scenelink::applyRenderFlag(tellurn::kRenderWireframe, on);
+    scenedoc::setSwitch(document_, QStringLiteral("IsWireframeEnabled"), checkState);
+}

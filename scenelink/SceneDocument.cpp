@@ -1,0 +1,313 @@
+#include "scenelink/SceneDocument.h"
+
+#include "config/GuardedXml.h"
+
+#include <QDomNodeList>
+#include <algorithm>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace scenedoc {
+
+namespace {
+
+// A snapshot: the DOM's own lists follow every move, and the passes below move elements.
+QList<QDomElement> elements(const QDomDocument &doc, const QString &tag)
+{
+    QList<QDomElement> result;
+    const QDomNodeList nodes = doc.elementsByTagName(tag);
+    result.reserve(nodes.size());
+    for (int i = 0; i < nodes.size(); ++i)
+        result.append(nodes.at(i).toElement());
+    return result;
+}
+
+QList<QDomElement> namedItems(const QDomDocument &doc, const QString &tag)
+{
+    QList<QDomElement> result = elements(doc, tag);
+    result.erase(std::remove_if(result.begin(), result.end(),
+                                [](const QDomElement &e) { return itemHeader(e).isEmpty(); }),
+                 result.end());
+    return result;
+}
+
+QDomElement textElement(QDomDocument doc, const QString &tag, const QString &text)
+{
+    QDomElement element = doc.createElement(tag);
+    element.appendChild(doc.createTextNode(text));
+    return element;
+}
+
+bool isAncestorOf(const QDomNode &ancestor, QDomNode node)
+{
+    for (; !node.isNull(); node = node.parentNode()) {
+        if (node == ancestor)
+            return true;
+    }
+    return false;
+}
+
+bool hasAncestorTagged(const QDomElement &element, const QString &tag)
+{
+    for (QDomNode node = element.parentNode(); !node.isNull(); node = node.parentNode()) {
+        if (node.isElement() && node.toElement().tagName() == tag)
+            return true;
+    }
+    return false;
+}
+
+QDomElement firstItemNamed(const QDomDocument &doc, const QString &tag, const QString &name)
+{
+    const QDomNodeList nodes = doc.elementsByTagName(tag);
+    for (int i = 0; i < nodes.size(); ++i) {
+        const QDomElement e = nodes.at(i).toElement();
+        if (itemHeader(e) == name)
+            return e;
+    }
+    return {};
+}
+
+} // namespace
+
+QString itemHeader(const QDomElement &element)
+{
+    return element.attribute(kItemHeader);
+}
+
+QString referencedName(const QDomElement &reference, const QString &prefix)
+{
+    const QString ref = reference.attribute(kRefTo);
+    const QString head = prefix + QStringLiteral("::");
+    return ref.startsWith(head) ? ref.mid(head.size()) : QString();
+}
+
+QDomElement childElementAt(const QDomElement &parent, int index)
+{
+    if (parent.isNull() || index < 0)
+        return {};
+    QDomElement child = parent.firstChildElement();
+    for (int i = 0; i < index && !child.isNull(); ++i)
+        child = child.nextSiblingElement();
+    return child;
+}
+
+bool replaceChildAt(QDomElement parent, int index, const QString &tag, const QString &text)
+{
+    const QDomElement old = childElementAt(parent, index);
+    if (old.isNull())
+        return false;
+    parent.replaceChild(textElement(parent.ownerDocument(), tag, text), old);
+    return true;
+}
+
+QString childTextAt(const QDomElement &parent, int index)
+{
+    return childElementAt(parent, index).text();
+}
+
+bool load(const QString &path, QDomDocument &doc, QString *errorText)
+{
+    return xmlguard::load(path, doc, errorText);
+}
+
+void prepareForEditing(QDomDocument &doc)
+{
+    prepareObservers(doc);
+    resolveReferences(doc, QStringLiteral("Window"), QStringLiteral("Channel"));
+    resolveReferences(doc, QStringLiteral("Pipeline"), QStringLiteral("Window"));
+    resolveReferences(doc, QStringLiteral("Scene"), QStringLiteral("SceneObject"));
+}
+
+void prepareObservers(QDomDocument &doc)
+{
+    for (QDomElement observer : namedItems(doc, QStringLiteral("Observer"))) {
+        for (const QString &tag : {QStringLiteral("LookFrom"), QStringLiteral("LookAt")}) {
+            QDomElement look = doc.createElement(tag);
+            look.setAttribute(kRefTo, kNone);
+            observer.appendChild(look);
+        }
+        QDomElement coordinates = observer.firstChildElement(QStringLiteral("Coordinates"));
+        if (coordinates.isNull())
+            continue;
+        QDomElement other = doc.createElement(QStringLiteral("CoordinatesOther"));
+        for (const QString &tag :
+             {QStringLiteral("OtherX"), QStringLiteral("OtherY"), QStringLiteral("OtherZ")})
+            other.appendChild(textElement(doc, tag, QStringLiteral("0")));
+        coordinates.appendChild(other);
+    }
+}
+
+void resolveReferences(QDomDocument &doc, const QString &outerTag, const QString &innerTag)
+{
+    for (QDomElement outer : elements(doc, outerTag)) {
+        QDomElement child = outer.firstChildElement();
+        while (!child.isNull()) {
+            QDomElement next = child.nextSiblingElement();
+            const QString name = referencedName(child, innerTag);
+            if (!name.isEmpty()) {
+                const QDomElement match = firstItemNamed(doc, innerTag, name);
+                // An item already placed in an element of the outer tag stays where it is, so a
+                // second reference to it is kept rather than robbing the first owner; and an
+                // element never moves into its own descendant.
+                if (!match.isNull() && !hasAncestorTagged(match, outerTag)
+                    && !isAncestorOf(match, outer)) {
+                    outer.replaceChild(match, child);
+                    next = match.nextSiblingElement();
+                }
+            }
+            child = next;
+        }
+    }
+}
+
+QDomElement flatRoot(const QDomDocument &doc)
+{
+    const QDomElement settings =
+        doc.elementsByTagName(QStringLiteral("VistorSettings")).at(0).toElement();
+    return settings.isNull() ? doc.documentElement() : settings;
+}
+
+void pruneCoordinates(QDomDocument &doc)
+{
+    for (const QDomElement &observer : namedItems(doc, QStringLiteral("Observer"))) {
+        QDomElement coordinates = observer.firstChildElement(QStringLiteral("Coordinates"));
+        bool ok = false;
+        const int type = coordinates.firstChildElement(QStringLiteral("CoordinatesType"))
+                             .text()
+                             .trimmed()
+                             .toInt(&ok);
+        if (!ok || (type != 0 && type != 1))
+            continue;
+        const QString unused =
+            type == 0 ? QStringLiteral("CoordinatesSpherical") : QStringLiteral("CoordinatesOther");
+        for (QDomElement group = coordinates.firstChildElement(unused); !group.isNull();
+             group = coordinates.firstChildElement(unused))
+            coordinates.removeChild(group);
+    }
+}
+
+void flattenForXml(QDomDocument &doc)
+{
+    QDomElement root = flatRoot(doc);
+    if (root.isNull())
+        return;
+    for (const QString &tag : {QStringLiteral("Channel"), QStringLiteral("Window")}) {
+        for (QDomElement item : namedItems(doc, tag)) {
+            // Items already in the flat root are flat; an ancestor of the root cannot move into it.
+            if (item.parentNode() == root || isAncestorOf(item, root))
+                continue;
+            QDomElement reference = doc.createElement(tag);
+            reference.setAttribute(kRefTo, tag + QStringLiteral("::") + itemHeader(item));
+            item.parentNode().replaceChild(reference, item);
+            root.appendChild(item);
+        }
+    }
+}
+
+QByteArray saveBytes(const QDomDocument &doc, const QString &fileName)
+{
+    QDomDocument copy = doc.cloneNode(true).toDocument();
+    pruneCoordinates(copy);
+    if (QFileInfo(fileName).suffix() == QLatin1String("xml"))
+        flattenForXml(copy);
+    QByteArray bytes;
+    {
+        QTextStream stream(&bytes);
+        stream.setCodec("UTF-8");
+        // The declaration is written from the stream's codec, so it always says what the bytes are.
+        copy.save(stream, 1, QDomNode::EncodingFromTextStream);
+    }
+    return bytes;
+}
+
+bool save(const QDomDocument &doc, const QString &fileName, QString *errorText)
+{
+    QSaveFile file(fileName);
+    const QByteArray bytes = saveBytes(doc, fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString switchText(int checkState)
+{
+    if (checkState == 2)
+        return QStringLiteral("true");
+    if (checkState == 0)
+        return QStringLiteral("false");
+    return {};
+}
+
+bool switchFlag(int checkState, int16_t *on)
+{
+    if (checkState != 0 && checkState != 2)
+        return false;
+    *on = checkState == 2 ? int16_t(-1) : int16_t(0);
+    return true;
+}
+
+void setSwitch(QDomDocument &doc, const QString &tag, int checkState)
+{
+    const QString text = switchText(checkState);
+    if (text.isEmpty())
+        return;
+    for (QDomElement element : elements(doc, tag))
+        element.parentNode().replaceChild(textElement(doc, tag, text), element);
+}
+
+void setEnvironmentEnabled(QDomDocument &doc, int checkState)
+{
+    const QString text = switchText(checkState);
+    if (text.isEmpty())
+        return;
+    const QString tag = QStringLiteral("IsEnabled");
+    for (QDomElement environment : elements(doc, QStringLiteral("Environment"))) {
+        const QDomElement enabled = environment.firstChildElement(tag);
+        if (!enabled.isNull())
+            environment.replaceChild(textElement(doc, tag, text), enabled);
+    }
+}
+
+namespace {
+QDomElement firstTime(const QDomDocument &doc)
+{
+    return doc.elementsByTagName(QStringLiteral("Environment"))
+        .at(0)
+        .toElement()
+        .firstChildElement(QStringLiteral("Time"));
+}
+} // namespace
+
+void setTimeOfDay(QDomDocument &doc, int halfHours)
+{
+    const QDomElement time = firstTime(doc);
+    replaceChildAt(time, 0, QStringLiteral("Hour"), QString::number(halfHours / 2));
+    replaceChildAt(time, 1, QStringLiteral("Minute"), QString::number((halfHours % 2) * 30));
+}
+
+int timeOfDay(const QDomDocument &doc)
+{
+    const QDomElement time = firstTime(doc);
+    return childTextAt(time, 0).trimmed().toInt() * 2 + childTextAt(time, 1).trimmed().toInt() / 30;
+}
+
+QString firstText(const QDomDocument &doc, const QString &tag)
+{
+    return doc.elementsByTagName(tag).at(0).toElement().text();
+}
+
+QString environmentEnabledText(const QDomDocument &doc)
+{
+    return doc.elementsByTagName(QStringLiteral("Environment"))
+        .at(0)
+        .toElement()
+        .firstChildElement(QStringLiteral("IsEnabled"))
+        .text();
+}
+
+} // namespace scenedoc

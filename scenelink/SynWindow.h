@@ -1,0 +1,113 @@
+#pragma once
+// The scene settings window: channels, observers, switches and time of day of the IC the engine
+// was last loaded with. Number edits apply on Return; every applied change goes to the document
+// and, while the engine holds a scene, to the engine at once. Lives on ORVEX's GUI thread.
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNode>
+#include <QMainWindow>
+#include <QModelIndex>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+class DomModel;
+class QItemSelectionModel;
+class QComboBox;
+class QLineEdit;
+class QRegExpValidator;
+class QTimer;
+class SceneListModel;
+
+namespace Ui {
+class SynWindowClass;
+}
+
+class SynWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit SynWindow(QWidget *parent = nullptr);
+    ~SynWindow() override;
+
+    /// Red frame of a number edit that holds no number or was clamped.
+    static const char *const kRedStyle;
+
+    const QDomDocument &document() const { return document_; }
+    DomModel *domModel() const { return domModel_; }
+    SceneListModel *observerModel() const { return observerModel_; }
+
+signals:
+    void sendX(const QString &text);
+    void sendY(const QString &text);
+    void sendZ(const QString &text);
+    void sendYaw(const QString &text);
+    void sendPitch(const QString &text);
+    void sendRoll(const QString &text);
+    void sendXobs(const QString &text);
+    void sendYobs(const QString &text);
+    void sendZobs(const QString &text);
+    void sendYawObs(const QString &text);
+    void sendPitchObs(const QString &text);
+    void sendRollObs(const QString &text);
+    void newObserverSelected(const QDomNode &observer);
+    void newChannelSelected(const QDomNode &channel);
+
+public slots:
+    /// Opens the IC file (8-bit path as the engine got it) and shows the window.
+    void openFile(std::string PathToVistorXML);
+    void chooseChannel(const QModelIndex &index);
+    void chooseObserver(const QModelIndex &index);
+    void editObserver();
+    void saveFile();
+    /// Reads a number edit: false when it holds no number (value from element, edit red); a
+    /// number outside min..max (when they differ) is clamped, shown and marked red.
+    bool edgeTest(QLineEdit *line, QDomElement element, double &coor, double min, double max);
+    /// Lower limit only.
+    bool edgeTest(QLineEdit *line, QDomElement element, double &coor, double min);
+    /// No limits.
+    bool edgeTest(QLineEdit *line, QDomElement element, double &coor);
+    void setTime(int hour);
+    void lookFromChangedInterface();
+    void lookAtChangedInterface();
+    void setObsInfo(int checkState);
+    void setEnvir(int checkState);
+    void checkState();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    /// One number edit: its limits, its signal and the red style it takes.
+    struct NumberField {
+        QLineEdit *edit;
+        std::optional<double> min, max;
+        void (SynWindow::*send)(const QString &);
+        const char *redStyle;
+    };
+    using Fields = std::array<NumberField, 6>;
+
+    bool testNumber(const NumberField &field, const QDomElement &element, double &coor);
+    void restyle(const Fields &fields);
+    void setChannelWidgetsEnabled(bool enabled);
+    void applyLookRules();
+    void applyChannelEdits();
+    void applyObserverEdits();
+    void dropModels();
+    static void selectByText(QComboBox *box, const QString &text, bool noEntryWhenMissing);
+
+    std::unique_ptr<Ui::SynWindowClass> ui_;
+    QRegExpValidator *validator_;
+    QTimer *timer_;
+    QDomDocument document_;
+    QString icPath_;
+    DomModel *domModel_ = nullptr;
+    SceneListModel *observerModel_ = nullptr;
+    SceneListModel *lookFromModel_ = nullptr;
+    SceneListModel *lookAtModel_ = nullptr;
+    Fields channelFields_;
+    Fields observerFields_;
+};

@@ -1,0 +1,524 @@
+// The scene settings window offscreen, against a small recording engine reached through the host's
+// interface lookup, as the live operations reach the real one.
+
+#include "scenelink/BridgeState.h"
+#include "scenelink/DomModel.h"
+#include "scenelink/EngineInterfaces.h"
+#include "scenelink/Exports.h"
+#include "scenelink/MenuAdder.h"
+#include "scenelink/SceneDocument.h"
+#include "scenelink/SceneListModel.h"
+#include "scenelink/SynWindow.h"
+
+#include "core/HostInterface.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+using namespace tellurn;
+
+namespace {
+
+const QString kFixture = QStringLiteral(ORVEX_SOURCE_DIR "/tests/sceneeditor/fixtures/scene.xml");
+
+QString num(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
+/// Every engine call as one line: "<object> <operation> <arguments>".
+QStringList g_calls;
+
+void record(const QString &object, const QString &line)
+{
+    g_calls << object + QLatin1Char(' ') + line;
+}
+
+class FakeMovable final : public IGMovableObject {
+public:
+    HRESULT SetPosition(double, double, double) override { return S_OK; }
+    HRESULT SetOrientation(double, double, double) override { return S_OK; }
+};
+
+class FakeCamera final : public ICamera {
+public:
+    explicit FakeCamera(QString name) : name_(std::move(name)) {}
+    HRESULT SetPosition(double a, double b, double c) override
+    {
+        record(name_, QStringLiteral("SetPosition %1 %2 %3").arg(num(a), num(b), num(c)));
+        return S_OK;
+    }
+    HRESULT SetOrientation(double a, double b, double c) override
+    {
+        record(name_, QStringLiteral("SetOrientation %1 %2 %3").arg(num(a), num(b), num(c)));
+        return S_OK;
+    }
+    HRESULT SetLookFrom(IGMovableObject *) override { return note("SetLookFrom"); }
+    HRESULT ClearLookFrom() override { return note("ClearLookFrom"); }
+    HRESULT SetLookAt(IGMovableObject *) override { return note("SetLookAt"); }
+    HRESULT ClearLookAt() override { return note("ClearLookAt"); }
+
+private:
+    HRESULT note(const char *what)
+    {
+        record(name_, QLatin1String(what));
+        return S_OK;
+    }
+    QString name_;
+};
+
+class FakeChannel final : public IChannel {
+public:
+    explicit FakeChannel(QString name) : name_(std::move(name)) {}
+    HRESULT SetRenderFlag(int32_t mask, VARIANT_BOOL on) override
+    {
+        record(name_, QStringLiteral("SetRenderFlag 0x%1 %2").arg(mask, 0, 16).arg(on));
+        return S_OK;
+    }
+    HRESULT SetOffset(double x, double y, double z, double pitch, double roll, double yaw) override
+    {
+        record(name_, QStringLiteral("SetOffset %1 %2 %3 %4 %5 %6")
+                          .arg(num(x), num(y), num(z), num(pitch), num(roll), num(yaw)));
+        return S_OK;
+    }
+    HRESULT SetObserver(ICamera *) override
+    {
+        record(name_, QStringLiteral("SetObserver"));
+        return S_OK;
+    }
+
+private:
+    QString name_;
+};
+
+class FakeScene final : public IGScene {
+public:
+    HRESULT FindObject(const char *name, IGMovableObject **object) override
+    {
+        *object = QString::fromLocal8Bit(name) == QStringLiteral("Цель") ? &target_ : nullptr;
+        return S_OK;
+    }
+    HRESULT GetObjects(SAFEARRAY **objects) override
+    {
+        *objects = nullptr;
+        return S_OK;
+    }
+
+private:
+    FakeMovable target_;
+};
+
+class FakeEnvironment final : public IGEnvironment {
+public:
+    HRESULT SetTimeOfDay(float hours) override
+    {
+        record(QStringLiteral("environment"), QStringLiteral("SetTimeOfDay %1").arg(double(hours)));
+        return S_OK;
+    }
+};
+
+/// Serves cameras and channels by name, as the host does for the engine.
+class FakeHost final : public host::IHostObject {
+public:
+    int32_t GetInterface(const char *interfaceId, const char *, const char *objectName,
+                         void **out) override
+    {
+        const QString name = QString::fromLocal8Bit(objectName);
+        *out = nullptr;
+        if (qstrcmp(interfaceId, kIChannelId) == 0)
+            *out = channel(name);
+        else if (qstrcmp(interfaceId, kICameraId) == 0 && name != QStringLiteral("Пропавший")) {
+            auto &camera = cameras_[name];
+            if (!camera)
+                camera = std::make_unique<FakeCamera>(name);
+            *out = camera.get();
+        }
+        return 0;
+    }
+    void NotifyGuiEnded() override {}
+
+    FakeChannel *channel(const QString &name)
+    {
+        auto &channel = channels_[name];
+        if (!channel)
+            channel = std::make_unique<FakeChannel>(name);
+        return channel.get();
+    }
+
+private:
+    std::map<QString, std::unique_ptr<FakeCamera>> cameras_;
+    std::map<QString, std::unique_ptr<FakeChannel>> channels_;
+};
+
+} // namespace
+
+class SceneWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    FakeHost host_;
+    FakeScene scene_;
+    FakeEnvironment environment_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<SynWindow> window_;
+
+    template <class T>
+    T *widget(const char *name)
+    {
+        T *w = window_->findChild<T *>(QLatin1String(name));
+        if (w == nullptr)
+            qFatal("no widget %s", name);
+        return w;
+    }
+
+    QDomElement item(const QString &tag, const QString &name)
+    {
+        const QDomNodeList nodes = window_->document().elementsByTagName(tag);
+        for (int i = 0; i < nodes.size(); ++i) {
+            if (scenedoc::itemHeader(nodes.at(i).toElement()) == name)
+                return nodes.at(i).toElement();
+        }
+        return {};
+    }
+
+    QModelIndex channelIndex(int row)
+    {
+        DomModel *model = window_->domModel();
+        const QModelIndex window = model->index(0, 0, model->index(0, 0));
+        return model->index(row, 0, window);
+    }
+
+    void selectChannel(int row)
+    {
+        widget<QTreeView>("treeView")->setCurrentIndex(channelIndex(row));
+    }
+
+    void selectObserver(int row)
+    {
+        widget<QTabWidget>("Tabs")->setCurrentWidget(widget<QWidget>("Observer"));
+        widget<QListView>("observerList")->setCurrentIndex(window_->observerModel()->index(row));
+    }
+
+    void type(const char *edit, const QString &text)
+    {
+        QLineEdit *line = widget<QLineEdit>(edit);
+        QVERIFY(line->isEnabled());
+        line->clear();
+        QTest::keyClicks(line, text);
+    }
+
+    void pressReturn(const char *edit) { QTest::keyClick(widget<QLineEdit>(edit), Qt::Key_Return); }
+
+private slots:
+    void init()
+    {
+        scenelink::resetBridge();
+        scenelink::BridgeState &bridge = scenelink::bridge();
+        bridge.hostObject = &host_;
+        bridge.scene = &scene_;
+        bridge.environment = &environment_;
+        bridge.setChannels({host_.channel(QStringLiteral("Канал 1")), host_.channel(QStringLiteral("Канал 3"))});
+        bridge.engineLoaded = true;
+        bridge.publishedState = int32_t(RunState::Pause);
+        g_calls.clear();
+        dialogs_ = std::make_unique<ScriptedDialogs>();
+        window_ = std::make_unique<SynWindow>();
+        window_->openFile(kFixture.toLocal8Bit().toStdString());
+        QVERIFY(window_->isVisible());
+    }
+
+    void cleanup()
+    {
+        window_.reset();
+        dialogs_.reset();
+        scenelink::resetBridge();
+    }
+
+    void openingAppliesTheFileSwitchesAndTime()
+    {
+        QCOMPARE(window_->objectName(), QStringLiteral("SynWindowClass"));
+        QCOMPARE(widget<QTabWidget>("Tabs")->currentIndex(), 0);
+        QVERIFY(widget<QCheckBox>("gridCheck")->isChecked());
+        QVERIFY(!widget<QCheckBox>("obsInfoCheck")->isChecked());
+        QVERIFY(widget<QCheckBox>("turnOnCheck")->isChecked());
+        QCOMPARE(widget<QSlider>("timeSlider")->value(), 21);
+        // The ticked switches reached every channel of the engine, the time the environment.
+        QVERIFY(g_calls.contains(QStringLiteral("Канал 1 SetRenderFlag 0x1 -1")));
+        QVERIFY(g_calls.contains(QStringLiteral("Канал 3 SetRenderFlag 0x2000000 -1")));
+        QVERIFY(g_calls.contains(QStringLiteral("environment SetTimeOfDay 10.5")));
+        QCOMPARE(widget<QComboBox>("observerCombo")->count(), 2);
+        QCOMPARE(widget<QComboBox>("lookAt")->itemText(0), QStringLiteral("none"));
+        QVERIFY(!widget<QLineEdit>("lineEditX")->isEnabled());
+        QVERIFY(!widget<QComboBox>("lookFrom")->isEnabled());
+        QVERIFY(dialogs_->calls.isEmpty());
+    }
+
+    void channelCourseIsClampedWrittenAndSent()
+    {
+        selectChannel(0);
+        QCOMPARE(widget<QLineEdit>("lineEditX")->text(), QStringLiteral("1.5"));
+        QCOMPARE(widget<QComboBox>("observerCombo")->currentText(), QStringLiteral("Наблюдатель 1"));
+        g_calls.clear();
+        type("yawLineEdit", "200");
+        pressReturn("yawLineEdit");
+        QLineEdit *yaw = widget<QLineEdit>("yawLineEdit");
+        QCOMPARE(yaw->text(), QStringLiteral("180"));
+        QCOMPARE(yaw->styleSheet(), QString::fromLatin1(SynWindow::kRedStyle));
+        QVERIFY(widget<QLineEdit>("pitchLineEdit")->styleSheet().isEmpty());
+        QCOMPARE(item("Channel", QStringLiteral("Канал 1")).firstChildElement("Offset")
+                     .firstChildElement("Rotation").firstChildElement("Yaw").text(),
+                 QStringLiteral("180"));
+        // x, y, z, then pitch, roll, yaw as the channel takes them.
+        QCOMPARE(g_calls, QStringList{QStringLiteral("Канал 1 SetOffset 1.5 -2 3 20 30 180")});
+
+        // Typing changes nothing until Return.
+        type("lineEditZ", "77");
+        QCOMPARE(item("Channel", QStringLiteral("Канал 1")).firstChildElement("Offset")
+                     .firstChildElement("Position").firstChildElement("Z").text(),
+                 QStringLiteral("3"));
+    }
+
+    void channelEditWithoutNumberKeepsTheDocumentValue()
+    {
+        selectChannel(0);
+        type("lineEditY", "-");
+        g_calls.clear();
+        pressReturn("lineEditY");
+        QVERIFY(!widget<QLineEdit>("lineEditY")->styleSheet().isEmpty());
+        QCOMPARE(widget<QLineEdit>("lineEditY")->text(), QStringLiteral("-"));
+        QCOMPARE(g_calls, QStringList{QStringLiteral("Канал 1 SetOffset 1.5 -2 3 20 30 10")});
+    }
+
+    void observerPitchReachesFurtherThanRoll()
+    {
+        selectObserver(0);
+        QCOMPARE(widget<QLineEdit>("lineEditXobs")->text(), QStringLiteral("55.75"));
+        QVERIFY(widget<QLineEdit>("rollLineEditObs")->isEnabled());
+        // The observer's pitch goes to 180 (a channel's stops at 90): 150 stands as typed,
+        // 200 is taken as a number and held at that limit. Its roll stops at 90.
+        type("pitchLineEditObs", "150");
+        pressReturn("pitchLineEditObs");
+        QCOMPARE(widget<QLineEdit>("pitchLineEditObs")->text(), QStringLiteral("150"));
+        QVERIFY(widget<QLineEdit>("pitchLineEditObs")->styleSheet().isEmpty());
+        type("pitchLineEditObs", "200");
+        type("rollLineEditObs", "100");
+        g_calls.clear();
+        pressReturn("rollLineEditObs");
+        QCOMPARE(widget<QLineEdit>("pitchLineEditObs")->text(), QStringLiteral("180"));
+        QCOMPARE(widget<QLineEdit>("rollLineEditObs")->text(), QStringLiteral("90"));
+        QCOMPARE(widget<QLineEdit>("rollLineEditObs")->styleSheet(),
+                 QString::fromLatin1(SynWindow::kRedStyle));
+        const QDomElement orientation =
+            item("Observer", QStringLiteral("Наблюдатель 1")).firstChildElement("Orientation");
+        QCOMPARE(orientation.firstChildElement("Pitch").text(), QStringLiteral("180"));
+        QCOMPARE(orientation.firstChildElement("Roll").text(), QStringLiteral("90"));
+        QCOMPARE(g_calls, (QStringList{QStringLiteral("Наблюдатель 1 SetOrientation 5 180 90"),
+                                       QStringLiteral("Наблюдатель 1 SetPosition 55.75 37.62 150")}));
+    }
+
+    void missingObserverReferenceLeavesTheBoxUnchanged()
+    {
+        selectChannel(0);
+        QComboBox *box = widget<QComboBox>("observerCombo");
+        QCOMPARE(box->currentText(), QStringLiteral("Наблюдатель 1"));
+        selectChannel(1);
+        QCOMPARE(widget<QLineEdit>("lineEditX")->text(), QStringLiteral("0"));
+        QCOMPARE(box->currentText(), QStringLiteral("Наблюдатель 1"));
+        QCOMPARE(item("Channel", QStringLiteral("Канал без наблюдателя")).firstChildElement("Observer")
+                     .attribute("RefTo"),
+                 QStringLiteral("Observer::Пропавший"));
+
+        // A choice in the box goes to the document and the engine.
+        g_calls.clear();
+        box->setCurrentText(QStringLiteral("Наблюдатель 2"));
+        QCOMPARE(item("Channel", QStringLiteral("Канал без наблюдателя")).firstChildElement("Observer")
+                     .attribute("RefTo"),
+                 QStringLiteral("Observer::Наблюдатель 2"));
+        QCOMPARE(g_calls, QStringList{QStringLiteral("Канал без наблюдателя SetObserver")});
+
+        // A window row disables the channel widgets.
+        widget<QTreeView>("treeView")->setCurrentIndex(window_->domModel()->index(0, 0));
+        QVERIFY(!box->isEnabled());
+        QVERIFY(!widget<QLineEdit>("rollLineEdit")->isEnabled());
+    }
+
+    void lookAtOtherThanNoneLocksTheOrientation()
+    {
+        selectObserver(0);
+        QComboBox *lookAt = widget<QComboBox>("lookAt");
+        QCOMPARE(lookAt->currentText(), QStringLiteral("none"));
+        g_calls.clear();
+        lookAt->setCurrentText(QStringLiteral("Цель"));
+        for (const char *name : {"yawLineEditObs", "pitchLineEditObs", "rollLineEditObs"})
+            QVERIFY(!widget<QLineEdit>(name)->isEnabled());
+        QVERIFY(widget<QLineEdit>("lineEditXobs")->isEnabled());
+        QCOMPARE(item("Observer", QStringLiteral("Наблюдатель 1")).firstChildElement("LookAtTarget")
+                     .attribute("RefTo"),
+                 QStringLiteral("SceneObject::Цель"));
+        QCOMPARE(g_calls, QStringList{QStringLiteral("Наблюдатель 1 SetLookAt")});
+
+        lookAt->setCurrentText(QStringLiteral("none"));
+        QVERIFY(widget<QLineEdit>("yawLineEditObs")->isEnabled());
+        QVERIFY(item("Observer", QStringLiteral("Наблюдатель 1")).firstChildElement("LookAtTarget").isNull());
+
+        widget<QComboBox>("lookFrom")->setCurrentText(QStringLiteral("Самолёт"));
+        QVERIFY(!widget<QLineEdit>("lineEditZobs")->isEnabled());
+
+        // The second observer looks at its target from the file.
+        selectObserver(1);
+        QCOMPARE(lookAt->currentText(), QStringLiteral("Цель"));
+        QVERIFY(!widget<QLineEdit>("pitchLineEditObs")->isEnabled());
+        QCOMPARE(widget<QComboBox>("lookFrom")->currentText(), QStringLiteral("none"));
+    }
+
+    void editButtonOpensTheChannelsObserver()
+    {
+        selectChannel(3);
+        QCOMPARE(widget<QComboBox>("observerCombo")->currentText(), QStringLiteral("Наблюдатель 2"));
+        QTest::mouseClick(widget<QPushButton>("editButton"), Qt::LeftButton);
+        QCOMPARE(widget<QTabWidget>("Tabs")->currentWidget(), widget<QWidget>("Observer"));
+        QCOMPARE(widget<QListView>("observerList")->currentIndex().row(), 1);
+        QVERIFY(!widget<QTreeView>("treeView")->currentIndex().isValid());
+        QCOMPARE(widget<QLineEdit>("lineEditXobs")->text(), QStringLiteral("10"));
+    }
+
+    void sliderAndSwitchesWriteAndApply()
+    {
+        g_calls.clear();
+        widget<QSlider>("timeSlider")->setValue(25);
+        const QDomElement time =
+            window_->document().elementsByTagName("Environment").at(0).firstChildElement("Time");
+        QCOMPARE(time.firstChildElement("Hour").text(), QStringLiteral("12"));
+        QCOMPARE(time.firstChildElement("Minute").text(), QStringLiteral("30"));
+        QCOMPARE(g_calls, QStringList{QStringLiteral("environment SetTimeOfDay 12.5")});
+
+        g_calls.clear();
+        widget<QCheckBox>("obsInfoCheck")->setChecked(true);
+        widget<QCheckBox>("gridCheck")->setChecked(false);
+        QCOMPARE(g_calls, (QStringList{QStringLiteral("Канал 1 SetRenderFlag 0x40 -1"),
+                                       QStringLiteral("Канал 3 SetRenderFlag 0x40 -1"),
+                                       QStringLiteral("Канал 1 SetRenderFlag 0x1 0"),
+                                       QStringLiteral("Канал 3 SetRenderFlag 0x1 0")}));
+        QCOMPARE(scenedoc::firstText(window_->document(), "IsFrameRateEnabled"), QStringLiteral("true"));
+        QCOMPARE(scenedoc::firstText(window_->document(), "IsWireframeEnabled"), QStringLiteral("false"));
+    }
+
+    void saveWritesTheFileOrSaysWhyNot()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QMenu *menu = widget<QMenu>("menu");
+        selectChannel(0);
+        type("lineEditX", "-4");
+        pressReturn("lineEditX");
+
+        dialogs_->pathAnswers.enqueue(dir.filePath("saved.xml"));
+        emit menu->aboutToShow();
+        QDomDocument saved;
+        QVERIFY(scenedoc::load(dir.filePath("saved.xml"), saved));
+        QCOMPARE(saved.documentElement().firstChildElement("Channel").firstChildElement("Offset")
+                     .firstChildElement("Position").firstChildElement("X").text(),
+                 QStringLiteral("-4"));
+        QCOMPARE(dialogs_->calls.size(), 1);
+        QCOMPARE(dialogs_->calls.at(0).kind, QStringLiteral("save"));
+
+        dialogs_->calls.clear();
+        emit menu->aboutToShow(); // cancelled: nothing written, nothing said
+        QCOMPARE(dialogs_->calls.size(), 1);
+
+        dialogs_->calls.clear();
+        dialogs_->pathAnswers.enqueue(dir.filePath("no/such/folder/saved.xml"));
+        emit menu->aboutToShow();
+        QCOMPARE(dialogs_->calls.size(), 2);
+        QCOMPARE(dialogs_->calls.at(1).kind, QStringLiteral("message"));
+        QCOMPARE(dialogs_->calls.at(1).icon, int(QMessageBox::Critical));
+        QVERIFY(dialogs_->calls.at(1).text.contains(QStringLiteral("saved.xml")));
+    }
+
+    void missingOrBrokenFileIsReported()
+    {
+        SynWindow other;
+        other.openFile("/no/such/scene.xml");
+        QTemporaryDir dir;
+        QFile broken(dir.filePath("broken.xml"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("<VistorSettings><Channel>");
+        broken.close();
+        scenelink::bridge().windowReloadPending = true;
+        other.openFile(broken.fileName().toLocal8Bit().toStdString());
+        QCOMPARE(dialogs_->calls.size(), 2);
+        QVERIFY(dialogs_->calls.at(0).text.contains(QStringLiteral("/no/such/scene.xml")));
+        QVERIFY(!other.isVisible());
+        QVERIFY(scenelink::bridge().windowReloadPending.load()); // the next use tries again
+    }
+
+    void menuItemOpensShowsAndFollowsTheRunState()
+    {
+        window_.reset();
+        QMenu menu;
+        QCOMPARE(scenelink::addMenuItem(&menu), 0);
+        QCOMPARE(menu.actions().size(), 1);
+        QAction *action = menu.actions().at(0);
+        QCOMPARE(action->text(), QStringLiteral("Настройки 3D cцены"));
+        QCOMPARE(action->text().at(13), QChar(0x63)); // the Latin c ORVEX looks the item up by
+        QVERIFY(!action->isEnabled());
+        action->setEnabled(true);
+
+        // Before any IC load: nothing.
+        action->trigger();
+        QVERIFY(MenuAdder::settingsWindow() == nullptr);
+        QVERIFY(dialogs_->calls.isEmpty());
+
+        scenelink::BridgeState &bridge = scenelink::bridge();
+        bridge.setCurrentIcPath(kFixture.toLocal8Bit().toStdString());
+        bridge.windowReloadPending = true;
+        action->trigger();
+        QPointer<SynWindow> first = MenuAdder::settingsWindow();
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        QVERIFY(!bridge.windowReloadPending.load());
+
+        // Preinit closes the window at the next check.
+        bridge.publishedState = int32_t(RunState::Preinit);
+        QTRY_VERIFY_WITH_TIMEOUT(!first->isVisible(), 10000);
+        bridge.publishedState = int32_t(RunState::Pause);
+        action->trigger();
+        QCOMPARE(MenuAdder::settingsWindow(), first.data());
+        QVERIFY(first->isVisible());
+
+        // A new load replaces the window.
+        bridge.windowReloadPending = true;
+        action->trigger();
+        QVERIFY(MenuAdder::settingsWindow() != first.data());
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 10000);
+
+        // Closed: the window goes and is forgotten.
+        bridge.publishedState = int32_t(RunState::Closed);
+        QTRY_VERIFY_WITH_TIMEOUT(MenuAdder::settingsWindow() == nullptr, 10000);
+
+        // Termination closes it in any state.
+        bridge.publishedState = int32_t(RunState::Run);
+        bridge.windowReloadPending = true;
+        action->trigger();
+        QVERIFY(MenuAdder::settingsWindow()->isVisible());
+        bridge.terminated = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!MenuAdder::settingsWindow()->isVisible(), 10000);
+    }
+};
+
+QTEST_MAIN(SceneWindowTest)
+#include "tst_sceneeditor_window.moc"
