@@ -171,40 +171,42 @@ void DD_UDP_Communication::handleReadyRead()
         QHostAddress from;
         quint16 fromPort = 0;
         const qint64 got = socket->readDatagram(buffer.data(), buffer.size(), &from, &fromPort);
-        if (got < 0) {
-            if (pending < 0)
-                break;
-            continue;
-        }
-        const QString sender = from.toString();
-        if (onlyFromDestination_ && !from.isEqual(destination_, QHostAddress::ConvertV4MappedToIPv4)) {
-            ++foreignDatagrams_;
-            reportOnce(QStringLiteral("foreign ") + sender,
-                       QStringLiteral("Отброшены датаграммы ДД от постороннего отправителя %1").arg(sender));
-            continue;
-        }
-        C1_PEVM_DD::kpm_pack packet;
-        if (!records::read(buffer.constData(), std::size_t(got), packet)) {
-            ++shortDatagrams_;
-            reportOnce(QStringLiteral("short ") + sender,
-                       QStringLiteral("Отброшена короткая датаграмма ДД от %1: %2 байт из %3")
-                           .arg(sender)
-                           .arg(got)
-                           .arg(sizeof(packet)));
-            continue;
-        }
-        // A time that is not finite or does not fit the model time is not taken: the packet
-        // carries the last good time, the rest of it counts as usual.
-        if (toModelMilliseconds(packet.time, nullptr)) {
-            lastGoodTime_ = packet.time;
-        } else {
-            ++badTimes_;
-            reportOnce(QStringLiteral("time ") + sender,
-                       QStringLiteral("Время в пакете ДД от %1 не годится; взято последнее верное").arg(sender));
-            packet.time = lastGoodTime_;
-        }
-        emit kpmReady(packet);
+        if (got < 0)
+            break;
+        intake(buffer.constData(), got, from);
         if (socket != recvSocket_)
             return; // a receiver restarted the exchange from inside the signal
     }
+}
+
+void DD_UDP_Communication::intake(const char *data, qint64 size, const QHostAddress &from)
+{
+    const QString sender = from.toString();
+    if (onlyFromDestination_ && !from.isEqual(destination_, QHostAddress::ConvertV4MappedToIPv4)) {
+        ++foreignDatagrams_;
+        reportOnce(QStringLiteral("foreign ") + sender,
+                   QStringLiteral("Отброшены датаграммы ДД от постороннего отправителя %1").arg(sender));
+        return;
+    }
+    C1_PEVM_DD::kpm_pack packet;
+    if (size < 0 || !records::read(data, std::size_t(size), packet)) {
+        ++shortDatagrams_;
+        reportOnce(QStringLiteral("short ") + sender,
+                   QStringLiteral("Отброшена короткая датаграмма ДД от %1: %2 байт из %3")
+                       .arg(sender)
+                       .arg(size)
+                       .arg(sizeof(packet)));
+        return;
+    }
+    // A time that is not finite or does not fit the model time is not taken: the packet carries
+    // the last good time, the rest of it counts as usual.
+    if (toModelMilliseconds(packet.time, nullptr)) {
+        lastGoodTime_ = packet.time;
+    } else {
+        ++badTimes_;
+        reportOnce(QStringLiteral("time ") + sender,
+                   QStringLiteral("Время в пакете ДД от %1 не годится; взято последнее верное").arg(sender));
+        packet.time = lastGoodTime_;
+    }
+    emit kpmReady(packet);
 }

@@ -37,6 +37,10 @@ public:
     /// Packets whose time could not be taken (the last good time was passed on instead).
     quint64 badTimes() const { return badTimes_; }
 
+    /// Takes one received datagram as handleReadyRead does: drops what is short or foreign,
+    /// checks the time, emits kpmReady. Public for the fuzz target and tests.
+    void intake(const char *data, qint64 size, const QHostAddress &from);
+
 public slots:
     void startServer(QString IP, ushort recvPort, ushort sendPort, float sendInterval);
     void closeServer();

@@ -1,5 +1,7 @@
 #include "protocols/RLS_Server.h"
 
+#include "protocols/AnswerFraming.h"
+
 #include "core/Journal.h"
 #include "core/OperatorDialogs.h"
 
@@ -178,17 +180,14 @@ void RLS_Server::handleReadyRead()
     auto *socket = qobject_cast<QTcpSocket *>(sender());
     if (socket == nullptr)
         return;
-    // Answers are a stream of 14-byte records: a read may end inside one or hold several. The
-    // complete ones are taken out before any is acted on, so a nested event loop (the drop
+    // The complete answers are taken out before any is acted on, so a nested event loop (the drop
     // message) that reads again cannot see them twice.
-    QByteArray bytes = partialAnswers_.take(socket);
-    bytes.append(socket->readAll());
-    const int complete = bytes.size() - bytes.size() % kAnswerSize;
-    if (complete < bytes.size())
-        partialAnswers_.insert(socket, bytes.mid(complete));
-    for (int offset = 0; offset < complete; offset += kAnswerSize) {
-        C1_IC::IC answer;
-        records::readAt(bytes.constData(), std::size_t(complete), std::size_t(offset), answer);
+    QByteArray partial = partialAnswers_.take(socket);
+    const QByteArray bytes = socket->readAll();
+    std::vector<C1_IC::IC> answers = rlsframing::takeAnswers(partial, bytes.constData(), bytes.size());
+    if (!partial.isEmpty())
+        partialAnswers_.insert(socket, partial);
+    for (C1_IC::IC &answer : answers) {
         if (!handleAnswer(socket, answer)) {
             partialAnswers_.remove(socket);
             return;

@@ -1,0 +1,33 @@
+#pragma once
+// The test station's window: where to connect, and the answer to send back.
+
+#include "protocols/ExchangeRecords.h"
+
+#include <QMainWindow>
+
+namespace Ui {
+class MainWindow;
+}
+class Client;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    Client *client() const { return client_; }
+
+signals:
+    void ICPacketReady(C1_IC::IC &data);
+
+private slots:
+    void sendData();
+    void setWindowEnabled(bool active);
+    void setWindowEnabled();
+    void startClient();
+
+private:
+    Ui::MainWindow *ui;
+    Client *client_ = nullptr;
+};
