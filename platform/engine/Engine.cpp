@@ -246,6 +246,7 @@ void Engine::stopWorker()
 void Engine::reset()
 {
     stopWorker();
+    publisher_.AttachRealTime(nullptr);
     std::lock_guard<std::mutex> lock(mutex_);
     subscriptions_.clear();
     current_ = nullptr;

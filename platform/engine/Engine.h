@@ -66,7 +66,8 @@ public:
     void configure(const QString &key, const QString &value);
     /// Interface object for (interface id, class id, instance name), or null.
     void *interfaceFor(const char *interfaceId, const char *classId, const char *name);
-    /// Waits for a running load, drops the subscriptions and the scene (tests start afresh).
+    /// Waits for a running load, drops the subscriptions, the scene and the real-time object (tests
+    /// start afresh).
     void reset();
 
     const Generation *current() const;
