@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(*mtm[0].modelPath, std::string("models/glavny.mtm"));
         GetRLIstructs(&rliCount, &rli);
         QCOMPARE(rliCount, 2u);
-        QCOMPARE(rli[1].imitatorNumber, uint16_t(3));
+        QCOMPARE(uint16_t(rli[1].imitatorNumber), uint16_t(3));
         QCOMPARE(scenelink::bridge().currentIcPath(), night.toLocal8Bit().toStdString());
     }
 
