@@ -1,0 +1,96 @@
+// ddpartner: plays the DD partner (the object-state computer) for ORVEX on this machine.
+// Keys on its terminal: r run, p pause, space toggles, q quits.
+
+#include "peers/ddpartner/DdPartner.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+struct TerminalKeys {
+    bool active = false;
+    termios saved{};
+    TerminalKeys()
+    {
+        if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0)
+            return;
+        termios raw = saved;
+        raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    }
+    ~TerminalKeys()
+    {
+        if (active)
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    }
+};
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ddpartner"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Sends DD object-state datagrams to ORVEX and prints its status datagrams."));
+    parser.addHelpOption();
+    const QCommandLineOption address({"a", "address"}, "ORVEX's address (unicast or multicast group).", "ip", "127.0.0.1");
+    const QCommandLineOption sendPort({"s", "send-port"}, "ORVEX's receive port.", "port", "11001");
+    const QCommandLineOption listenPort({"l", "listen-port"}, "Port for ORVEX's status datagrams.", "port", "11002");
+    const QCommandLineOption rate({"r", "rate"}, "Datagrams per second (at most 1000).", "hz", "50");
+    const QCommandLineOption run("run", "Start in run state (default: pause).");
+    const QCommandLineOption schedule("schedule", "State changes, seconds after start: e.g. 5=run,60=pause.", "list");
+    const QCommandLineOption count({"n", "count"}, "Stop after this many datagrams.", "n", "-1");
+    const QCommandLineOption verbose({"v", "verbose"}, "Print every status datagram, not only changes.");
+    parser.addOptions({address, sendPort, listenPort, rate, run, schedule, count, verbose});
+    parser.process(app);
+
+    ddpartner::PartnerSettings s;
+    bool ok = true, okPort1 = false, okPort2 = false, okRate = false, okCount = false;
+    s.target = QHostAddress(parser.value(address));
+    s.sendPort = parser.value(sendPort).toUShort(&okPort1);
+    s.listenPort = parser.value(listenPort).toUShort(&okPort2);
+    s.rate = parser.value(rate).toDouble(&okRate);
+    s.count = parser.value(count).toLongLong(&okCount);
+    s.startRunning = parser.isSet(run);
+    s.verbose = parser.isSet(verbose);
+    ok = !s.target.isNull() && okPort1 && okPort2 && okRate && okCount;
+    if (ok && parser.isSet(schedule))
+        ok = ddpartner::parseSchedule(parser.value(schedule), s.schedule);
+    if (!ok) {
+        std::fprintf(stderr, "ddpartner: bad option value\n");
+        return 2;
+    }
+
+    ddpartner::DdPartner partner(s);
+    QString error;
+    if (!partner.start(&error)) {
+        std::fprintf(stderr, "ddpartner: %s\n", qPrintable(error));
+        return 1;
+    }
+    QObject::connect(&partner, &ddpartner::DdPartner::finished, &app, &QCoreApplication::quit);
+
+    TerminalKeys keys;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char c = 0;
+        if (read(STDIN_FILENO, &c, 1) != 1) {
+            input.setEnabled(false); // end of input: keys no longer available
+            return;
+        }
+        if (c == 'r' || c == 'R')
+            partner.setRunning(true);
+        else if (c == 'p' || c == 'P')
+            partner.setRunning(false);
+        else if (c == ' ')
+            partner.setRunning(!partner.isRunning());
+        else if (c == 'q' || c == 'Q')
+            app.quit();
+    });
+    return app.exec();
+}
