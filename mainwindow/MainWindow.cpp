@@ -346,6 +346,7 @@ void MainWindow::handleState()
             ui->IC_Btn->setStyleSheet(QLatin1String(kPreinitBorder));
             ui->Work_Btn->setEnabled(false);
             emit stopSendData();
+            m_clockTimer->stop(); // else it would put the old run's time back over "00:00:00"
             journal::info(QStringLiteral("Изменение на состояние preinit было обработано"));
             m_connections->stopAllPrograms();
         }
@@ -359,6 +360,7 @@ void MainWindow::handleState()
         ui->label_3->setText(QStringLiteral("00:00:00"));
         ui->Work_Btn->setText(m_runText);
         emit stopSendData();
+        m_clockTimer->stop();
         journal::info(QStringLiteral("Изменение на состояние init было обработано"));
         break;
     case RunState::Pause:

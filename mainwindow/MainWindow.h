@@ -6,7 +6,10 @@
 #include "connections/GlobalDiagnosticState.h"
 #include "protocols/ExchangeRecords.h"
 
+#include "mainwindow/InitialCondWin.h"
+
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 
 #include <memory>
@@ -14,7 +17,6 @@
 class ModuleConfig;
 class ModuleSettings;
 class QAction;
-class QMenu;
 class QTcpSocket;
 class QTimer;
 class QTranslator;
@@ -25,7 +27,6 @@ class DataViewsPort;
 class RunParts;
 class Info;
 class InitSKwindow;
-class InitialCondWin;
 
 namespace Ui {
 class MainWindow;

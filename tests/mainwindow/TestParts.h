@@ -1,0 +1,191 @@
+#pragma once
+// Doubles for the main window's parts: a connections window that records calls and whose answers
+// the test sets, a viewer that records calls, a host with extensions, a journal and a real-time
+// object whose liveness counters the test sets.
+
+#include "core/HostInterface.h"
+#include "mainwindow/RunParts.h"
+#include "protocols/RLS_Server.h"
+
+#include <QMenu>
+#include <QStringList>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+class FakeConnections : public ConnectionsPort {
+public:
+    explicit FakeConnections(RLS_Server *server)
+    {
+        // As the connections window does: every new station joins the broadcast list.
+        if (server)
+            connect(server, &RLS_Server::addedNewConnection, this, &ConnectionsPort::connectionAddedToTable);
+    }
+
+    QStringList calls;
+    QString objectName = QStringLiteral("Главный_объект");
+    C1_IC::IC stationState = C1_IC::unknownState();
+    bool connectionsOk = true;
+    int ddCount = 0;
+    bool unsynchronised = false;
+    bool verifying = false;
+    QList<int> ddStatuses;
+    QList<bool> synchroEnabled;
+
+    QString controlledObjectName() const override { return objectName; }
+    C1_IC::IC generalStationState() const override { return stationState; }
+    bool diagnoseConnections() override { return connectionsOk; }
+    void resetStationPanels() override { calls << QStringLiteral("resetStationPanels"); }
+    void stopAllPrograms() override { calls << QStringLiteral("stopAllPrograms"); }
+    void restartAllPrograms() override { calls << QStringLiteral("restartAllPrograms"); }
+    void powerOffAllComputers() override { calls << QStringLiteral("powerOffAllComputers"); }
+    int ddConnectionCount() const override { return ddCount; }
+    void startChangeCheck(int row) override { calls << QStringLiteral("startChangeCheck(%1)").arg(row); }
+    bool hasUnsynchronisedTarget() const override { return unsynchronised; }
+    void synchroniseBeforeLoad() override { calls << QStringLiteral("synchroniseBeforeLoad"); }
+    void getDDtableData() override { calls << QStringLiteral("getDDtableData"); }
+    void setDDconnectionStatus(int status) override { ddStatuses << status; }
+    bool verificationRunning() const override { return verifying; }
+    void setButtonSynchroEnabled(bool enabled) override { synchroEnabled << enabled; }
+    void showWindow() override { calls << QStringLiteral("showWindow"); }
+    void closeWindow() override { calls << QStringLiteral("closeWindow"); }
+
+    int count(const QString &call) const { return calls.count(call); }
+};
+
+class FakeViews : public DataViewsPort {
+public:
+    explicit FakeViews(QStringList *log) : m_log(log) {}
+    void handleKPM(C1_PEVM_DD::kpm_pack &data, const QString &objectName) override
+    {
+        *m_log << QStringLiteral("handleKPM %1 %2").arg(objectName).arg(data.time);
+    }
+    void showCharts() override { *m_log << QStringLiteral("showCharts"); }
+    void showTables() override { *m_log << QStringLiteral("showTables"); }
+    void openArchive(const QString &objectName, QWidget *) override
+    {
+        *m_log << QStringLiteral("openArchive %1").arg(objectName);
+    }
+
+private:
+    QStringList *m_log;
+};
+
+class FakeParts : public RunParts {
+public:
+    FakeConnections *connections = nullptr;
+    QStringList viewCalls;
+    QString viewObjectName;
+
+    ConnectionsPort *createConnections(RLS_Server *server) override
+    {
+        connections = new FakeConnections(server);
+        return connections;
+    }
+    DataViewsPort *createDataViews(const QString &name) override
+    {
+        viewObjectName = name;
+        return new FakeViews(&viewCalls);
+    }
+};
+
+/// An extension that adds named items and records the engine calls.
+class FakeExtension : public host::IOrvexExtension {
+public:
+    explicit FakeExtension(QStringList items) : m_items(std::move(items)) {}
+    QStringList calls;
+    std::vector<TypeLib::MTM_Object> objects;
+
+    int32_t AddMenuItem(QMenu *menu) override
+    {
+        for (const QString &item : m_items)
+            menu->addAction(item);
+        return 0;
+    }
+    int32_t GetMTMObjects(int *count, std::vector<TypeLib::MTM_Object> *out) override
+    {
+        calls << QStringLiteral("GetMTMObjects");
+        *out = objects;
+        *count = int(objects.size());
+        return 0;
+    }
+    int32_t GetRLIstructs(unsigned *count, std::vector<TypeLib::RLI> *out) override
+    {
+        calls << QStringLiteral("GetRLIstructs");
+        out->clear();
+        *count = 0;
+        return 0;
+    }
+    int32_t SetObjectParams(const char *name, double p0, double p1, double p2, double p3, double p4,
+                            double p5) override
+    {
+        calls << QStringLiteral("SetObjectParams %1 %2 %3 %4 %5 %6 %7")
+                     .arg(QString::fromLocal8Bit(name))
+                     .arg(p0).arg(p1).arg(p2).arg(p3).arg(p4).arg(p5);
+        return 0;
+    }
+
+private:
+    QStringList m_items;
+};
+
+class FakeHost : public host::IHostObject {
+public:
+    std::map<std::string, host::IOrvexExtension *> extensions; // by "library|object"
+    int32_t GetInterface(const char *id, const char *library, const char *object, void **out) override
+    {
+        *out = nullptr;
+        if (std::strcmp(id, host::kExtensionInterfaceId) != 0)
+            return -1;
+        auto it = extensions.find(std::string(library) + "|" + object);
+        if (it == extensions.end())
+            return -1;
+        *out = it->second;
+        return 0;
+    }
+    void NotifyGuiEnded() override {}
+    void add(const std::string &module, host::IOrvexExtension *extension)
+    {
+        extensions[module + ".dll|" + module] = extension;
+    }
+};
+
+class FakeLog : public host::ILogObject {
+public:
+    QStringList lines;
+    void LogInfo(const char *line) override { lines << QString::fromLocal8Bit(line); }
+    void LogError(const char *line) override { lines << QStringLiteral("E ") + QString::fromLocal8Bit(line); }
+};
+
+/// Liveness fields whose counters the test writes.
+class FakeRealTime : public host::IRealTimeObject {
+public:
+    std::vector<uint32_t> counters;
+    std::vector<std::string> names;
+    int32_t CreateField(const char *name, int32_t, int32_t, uint8_t, int32_t *handle) override
+    {
+        names.emplace_back(name);
+        counters.push_back(0xFFFFFFFEu);
+        *handle = int32_t(counters.size() - 1);
+        return 0;
+    }
+    int32_t ReadField(int32_t handle, void *dest) override
+    {
+        std::memcpy(dest, &counters.at(std::size_t(handle)), 4);
+        return 0;
+    }
+    int32_t QueryField(int32_t, int32_t *size) override
+    {
+        *size = 4;
+        return 0;
+    }
+    int32_t WriteField(int32_t, const void *, int32_t) override { return 0; }
+    void set(const std::string &name, uint32_t value)
+    {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name)
+                counters[i] = value;
+    }
+};

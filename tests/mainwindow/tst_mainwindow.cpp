@@ -1,0 +1,826 @@
+// The main window against doubles of its parts: the run state machine in both modes, the protocol
+// check, the clock, the Tools menu, project and IC choice, Load, the indicators, shutdown and the
+// language switch.
+
+#include "tests/mainwindow/TestParts.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include "core/Journal.h"
+#include "connections/SynchroState.h"
+#include "core/OrvexState.h"
+#include "mainwindow/Info.h"
+#include "mainwindow/InitSKwindow.h"
+#include "mainwindow/MainWindow.h"
+#include "protocols/DD_UDP_Communication.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QByteArray icFile(const QString &description)
+{
+    return "<Scene><Pipeline><Description>" + description.toUtf8() + "</Description></Pipeline></Scene>";
+}
+
+QStringList itemTexts(const QMenu *menu)
+{
+    QStringList out;
+    for (const QAction *a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("--") : a->text());
+    return out;
+}
+
+QAction *findAction(QWidget *window, const QString &text)
+{
+    for (QAction *a : window->findChildren<QAction *>())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<RecordingStarter> m_starter;
+    FakeLog m_log;
+    FakeParts m_parts;
+    FakeRealTime m_rt;
+    QPointer<MainWindow> m_window;
+
+    OrvexState &state() { return orvexState(); }
+    FakeConnections &conn() { return *m_parts.connections; }
+    QString projectDir() const { return m_dir->filePath(QStringLiteral("Проект1")); }
+    QString icDir() const { return projectDir() + QStringLiteral("/IC"); }
+    template <class T>
+    T *w(const char *name) { return m_window->findChild<T *>(QLatin1String(name)); }
+    QPushButton *button(const char *name) { return w<QPushButton>(name); }
+    QLabel *label(const char *name) { return w<QLabel>(name); }
+
+    void writeConf(const QString &extra = QString())
+    {
+        writeFile(m_dir->filePath(QStringLiteral("ORVEX.conf")),
+                  ("<ORVEX><ProjectDir></ProjectDir><Language>ru</Language><InitCondDir>IC</InitCondDir>"
+                   + extra + "</ORVEX>").toUtf8());
+        state().settings().setFilePath(m_dir->filePath(QStringLiteral("ORVEX.conf")));
+        state().settings().read();
+    }
+
+    MainWindow *makeWindow(const QStringList &modules = {})
+    {
+        ModuleConfig &config = state().moduleConfig();
+        config.setModuleNames(modules);
+        state().realTimeObject.store(&m_rt);
+        config.buildLiveness(&m_rt);
+        m_window = new MainWindow(&config, m_parts);
+        m_window->installToolsMenu();
+        return m_window;
+    }
+
+    /// One liveness pass with Scenelink (and every other module) alive or not.
+    void liveness(bool scenelinkAlive, bool othersAlive = true)
+    {
+        const uint32_t now = 50000;
+        for (const std::string &name : m_rt.names) {
+            const bool alive = name == "Scenelink_Alive" ? scenelinkAlive : othersAlive;
+            m_rt.set(name, alive ? now - 10 : 0xFFFFFFFEu);
+        }
+        state().tick(now);
+    }
+
+    void chooseProjectAndIc(const QString &icName = QStringLiteral("Полёт.01.xml"))
+    {
+        writeFile(icDir() + QLatin1Char('/') + icName, icFile(QStringLiteral("Взлёт")));
+        m_dialogs->pathAnswers.enqueue(projectDir());
+        m_window->pBtn_clicked_OpenProjectDir();
+        m_window->icselected(icDir() + QLatin1Char('/') + icName, icName);
+    }
+
+    /// Load, then the engine reports the scene loaded.
+    void loadAndComplete()
+    {
+        m_window->on_pBtn_Load_clicked();
+        m_window->DiagnosticsModules(); // handles init
+        liveness(true);
+        m_window->DiagnosticsModules(); // load completes: pause
+        m_window->DiagnosticsModules(); // handles pause
+    }
+
+    bool logged(const QString &line) const { return m_log.lines.contains(line); }
+
+private slots:
+    void init()
+    {
+        state().reset();
+        m_log.lines.clear();
+        journal::attach(&m_log, "[ORVEX] ");
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_starter = std::make_unique<RecordingStarter>();
+        m_rt = FakeRealTime();
+        writeConf();
+    }
+
+    void cleanup()
+    {
+        delete m_window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_starter.reset();
+        m_dialogs.reset();
+        journal::attach(nullptr, "[ORVEX] ");
+        for (QTranslator *t : qApp->findChildren<QTranslator *>())
+            delete t;
+    }
+
+    void constructionShowsPreinit()
+    {
+        makeWindow();
+        QCOMPARE(m_window->minimumSize(), QSize(1100, 147));
+        QCOMPARE(m_window->maximumSize(), QSize(1100, 147));
+        QVERIFY(m_window->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("ORVEX"));
+        QCOMPARE(state().state(), RunState::Preinit);
+        QCOMPARE(button("IC_Btn")->text(), QStringLiteral("[ИС]"));
+        QCOMPARE(button("projectBtn")->text(), QStringLiteral("Проект"));
+        QCOMPARE(button("Work_Btn")->text(), QStringLiteral("РАБОТА"));
+        QCOMPARE(label("label_3")->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(label("globalAppStatusLabel")->text(), QStringLiteral("-"));
+        QCOMPARE(label("globalAppStatusLabel")->styleSheet(), QLatin1String(MainWindow::kNeutralStyle));
+        QCOMPARE(button("IC_Btn")->styleSheet(), QLatin1String(MainWindow::kPreinitBorder));
+        QVERIFY(!button("IC_Btn")->isEnabled()); // no project yet
+        QVERIFY(!button("Load_Btn")->isEnabled());
+        QVERIFY(!button("Work_Btn")->isEnabled());
+        QCOMPARE(m_parts.viewObjectName, QStringLiteral("Главный_объект"));
+        QCOMPARE(conn().count(QStringLiteral("getDDtableData")), 1);
+        QCOMPARE(m_window->menuBar()->actions().size(), 3);
+        QCOMPARE(m_window->menuBar()->actions().at(0)->text(), QStringLiteral("&Управление"));
+        QCOMPARE(m_window->menuBar()->actions().at(1)->text(), QStringLiteral("&Настройки"));
+        QCOMPARE(m_window->menuBar()->actions().at(2)->text(), QStringLiteral("Инструменты"));
+        QCOMPARE(findAction(m_window, QStringLiteral("&Соединения"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+        QCOMPARE(findAction(m_window, QStringLiteral("&Выход"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QVERIFY(findAction(m_window, QStringLiteral("&Русский"))->isChecked());
+        QVERIFY(!findAction(m_window, QStringLiteral("&English"))->isChecked());
+    }
+
+    void rememberedProject_data()
+    {
+        QTest::addColumn<bool>("icFolderExists");
+        QTest::newRow("with IC folder") << true;
+        QTest::newRow("IC folder gone") << false;
+    }
+    void rememberedProject()
+    {
+        QFETCH(bool, icFolderExists);
+        QDir().mkpath(icFolderExists ? icDir() : projectDir());
+        writeConf(QStringLiteral("<ProjectDir>%1</ProjectDir>").arg(projectDir()));
+        makeWindow();
+        QCOMPARE(button("projectBtn")->text(), icFolderExists ? QStringLiteral("Проект1") : QStringLiteral("Проект"));
+        QCOMPARE(button("IC_Btn")->isEnabled(), icFolderExists);
+        QCOMPARE(state().settings().projectDir.isEmpty(), !icFolderExists);
+    }
+
+    void toolsMenuCollectsExtensions()
+    {
+        FakeHost host;
+        FakeExtension plotter({QStringLiteral("Просмотр данных")});
+        FakeExtension scenelink({QStringLiteral("Настройки 3D cцены"), QStringLiteral("Редактор")});
+        FakeExtension lookalike({QStringLiteral("Другое")});
+        host.add("Plotter", &plotter);
+        host.add("Scenelink", &scenelink);
+        host.add("Scenelink2", &lookalike);
+        state().hostObject.store(&host);
+        makeWindow({QStringLiteral("Plotter"), QStringLiteral("Missing"), QStringLiteral("Scenelink"),
+                    QStringLiteral("Scenelink2")});
+        QCOMPARE(itemTexts(m_window->toolsMenu()),
+                 QStringList({QStringLiteral("Просмотр данных"), QStringLiteral("--"),
+                              QStringLiteral("Настройки 3D cцены"), QStringLiteral("Редактор"), QStringLiteral("--"),
+                              QStringLiteral("Другое"), QStringLiteral("Просмотр графиков"),
+                              QStringLiteral("Просмотр таблиц"), QStringLiteral("Просмотр архивных данных")}));
+        QCOMPARE(state().engineExtension.load(), static_cast<host::IOrvexExtension *>(&scenelink));
+        QVERIFY(logged(QStringLiteral("[ORVEX] Добавлено меню для расширения Plotter")));
+        QVERIFY(logged(QStringLiteral("E [ORVEX] Не удалось получить указатель на расширение Missing")));
+        QCOMPARE(m_window->toolsMenu()->parent(), m_window.data());
+
+        // The window's own items reach the viewer.
+        const QList<QAction *> items = m_window->toolsMenu()->actions();
+        items.at(items.size() - 3)->trigger();
+        items.at(items.size() - 2)->trigger();
+        items.at(items.size() - 1)->trigger();
+        QCOMPARE(m_parts.viewCalls, QStringList({QStringLiteral("showCharts"), QStringLiteral("showTables"),
+                                                 QStringLiteral("openArchive Главный_объект")}));
+
+        // Preinit disables the scene settings; a completed load enables them and the data view.
+        m_window->handleState();
+        QVERIFY(!findAction(m_window, QStringLiteral("Настройки 3D cцены"))->isEnabled());
+        findAction(m_window, QStringLiteral("Просмотр данных"))->setEnabled(false);
+        m_window->Make_exchange();
+        QVERIFY(findAction(m_window, QStringLiteral("Настройки 3D cцены"))->isEnabled());
+        QVERIFY(findAction(m_window, QStringLiteral("Просмотр данных"))->isEnabled());
+        QCOMPARE(scenelink.calls, QStringList({QStringLiteral("GetMTMObjects"), QStringLiteral("GetRLIstructs")}));
+        state().hostObject.store(nullptr);
+    }
+
+    // The whole road of one run in human's mode, with what the operator sees at each step.
+    void humanModeRun()
+    {
+        makeWindow({QStringLiteral("Scenelink")});
+        QSignalSpy stops(m_window.data(), &MainWindow::stopSendData);
+        QSignalSpy loaded(m_window.data(), &MainWindow::All_modules_loaded);
+        m_window->handleState(); // first call: remembers preinit
+
+        chooseProjectAndIc();
+        QCOMPARE(button("projectBtn")->text(), QStringLiteral("Проект1"));
+        QCOMPARE(button("IC_Btn")->text(), QStringLiteral("Полёт"));
+        QVERIFY(button("Load_Btn")->isEnabled());
+        QCOMPARE(state().icPath(), icDir() + QStringLiteral("/Полёт.01.xml"));
+        QVERIFY(m_window->loadPending());
+
+        // Scenelink still alive from an earlier scene does not complete a load in preinit.
+        liveness(true);
+        m_window->DiagnosticsModules();
+        QCOMPARE(state().state(), RunState::Preinit);
+        QVERIFY(button("IC_Btn")->isEnabled());
+        QVERIFY(button("Load_Btn")->isEnabled());
+        liveness(false);
+
+        // Load: init.
+        m_window->on_pBtn_Load_clicked();
+        QCOMPARE(state().state(), RunState::Init);
+        QCOMPARE(state().mode(), 1);
+        QVERIFY(m_window->humanMode());
+        QVERIFY(logged(QStringLiteral("[ORVEX] Начало работы в режиме Человек (human's mode)")));
+        QCOMPARE(conn().calls.mid(conn().calls.size() - 2),
+                 QStringList({QStringLiteral("restartAllPrograms"), QStringLiteral("resetStationPanels")}));
+        const int ddRequests = conn().count(QStringLiteral("getDDtableData"));
+        m_window->DiagnosticsModules();
+        QVERIFY(!button("Load_Btn")->isEnabled());
+        QVERIFY(!button("projectBtn")->isEnabled());
+        QVERIFY(!button("IC_Btn")->isEnabled());
+        QVERIFY(!button("Work_Btn")->isEnabled());
+        QCOMPARE(button("IC_Btn")->styleSheet(), QLatin1String(MainWindow::kLoadedBorder));
+        QCOMPARE(label("globalAppStatusLabel")->text(), QStringLiteral("-"));
+        QCOMPARE(conn().count(QStringLiteral("getDDtableData")), ddRequests + 1);
+        QCOMPARE(conn().synchroEnabled.last(), false);
+        QCOMPARE(stops.count(), 1);
+        QVERIFY(logged(QStringLiteral("[ORVEX] Изменение на состояние init было обработано")));
+        QCOMPARE(label("globalDiagnosticsLabel")->pixmap(Qt::ReturnByValue).toImage(),
+                 QPixmap(QStringLiteral(":/img/yCer.png")).toImage());
+
+        // The engine has loaded: pause, the clock's time marks the fresh IC.
+        liveness(true);
+        m_window->DiagnosticsModules();
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(state().state(), RunState::Pause);
+        QCOMPARE(state().modelTime.load(), -1);
+        QVERIFY(!m_window->loadPending());
+        QVERIFY(logged(QStringLiteral("[ORVEX] Scenelink загрузился")));
+        QCOMPARE(label("globalDiagnosticsLabel")->pixmap(Qt::ReturnByValue).toImage(),
+                 QPixmap(QStringLiteral(":/img/gCercle4(75pix).png")).toImage());
+        m_window->DiagnosticsModules();
+        QCOMPARE(state().modelTime.load(), 0);
+        QVERIFY(button("Work_Btn")->isEnabled());
+        QVERIFY(button("Load_Btn")->isEnabled());
+        QVERIFY(button("projectBtn")->isEnabled());
+        QCOMPARE(label("globalAppStatusLabel")->text(), QStringLiteral("ПАУЗА"));
+        QCOMPARE(label("globalAppStatusLabel")->styleSheet(), QLatin1String(MainWindow::kNeutralStyle));
+        QCOMPARE(button("Work_Btn")->text(), QStringLiteral("РАБОТА"));
+        QVERIFY(m_window->ddExchange()->isSending() || !m_window->ddExchange()->isStarted());
+        QVERIFY(!m_window->clockRunning());
+        QVERIFY(logged(QStringLiteral("[ORVEX] Изменение на состояние pause было обработано")));
+
+        // Work: run. The visible change follows at the next step.
+        button("Work_Btn")->click();
+        QCOMPARE(state().state(), RunState::Run);
+        QCOMPARE(label("globalAppStatusLabel")->text(), QStringLiteral("ПАУЗА"));
+        m_window->DiagnosticsModules();
+        QCOMPARE(label("globalAppStatusLabel")->text(), QStringLiteral("РАБОТА"));
+        QCOMPARE(label("globalAppStatusLabel")->styleSheet(), QLatin1String(MainWindow::kRunStyle));
+        QCOMPARE(button("Work_Btn")->text(), QStringLiteral("ПАУЗА"));
+        QVERIFY(button("Work_Btn")->isEnabled());
+        QVERIFY(!button("Load_Btn")->isEnabled());
+        QVERIFY(!button("projectBtn")->isEnabled());
+        QVERIFY(m_window->clockRunning());
+        QVERIFY(logged(QStringLiteral("[ORVEX] Изменение на состояние run было обработано")));
+        state().modelTime.store(3723000);
+        QTRY_COMPARE(label("label_3")->text(), QStringLiteral("01:02:03"));
+
+        // Unchanged run: nothing is redone.
+        button("Work_Btn")->setText(QStringLiteral("x"));
+        m_window->handleState();
+        QCOMPARE(button("Work_Btn")->text(), QStringLiteral("x"));
+
+        // Work again: pause, the clock stops and keeps its time.
+        button("Work_Btn")->click();
+        m_window->DiagnosticsModules();
+        QCOMPARE(state().state(), RunState::Pause);
+        QVERIFY(!m_window->clockRunning());
+        QCOMPARE(label("label_3")->text(), QStringLiteral("01:02:03"));
+        QCOMPARE(button("Work_Btn")->text(), QStringLiteral("РАБОТА"));
+
+        // Back to run, then a new IC while running: pause, then preinit; the next step resets.
+        button("Work_Btn")->click();
+        m_window->DiagnosticsModules();
+        const int stopsBefore = stops.count();
+        const int stopPrograms = conn().count(QStringLiteral("stopAllPrograms"));
+        writeFile(icDir() + QStringLiteral("/Второй.xml"), icFile(QStringLiteral("Посадка")));
+        m_window->icselected(icDir() + QStringLiteral("/Второй.xml"), QStringLiteral("Второй.xml"));
+        QCOMPARE(state().state(), RunState::Preinit);
+        QCOMPARE(state().icPath(), icDir() + QStringLiteral("/Второй.xml"));
+        QCOMPARE(label("label_3")->text(), QStringLiteral("00:00:00"));
+        m_window->DiagnosticsModules();
+        QCOMPARE(stops.count(), stopsBefore + 1);
+        QCOMPARE(conn().count(QStringLiteral("stopAllPrograms")), stopPrograms + 1);
+        QVERIFY(!button("Work_Btn")->isEnabled());
+        QCOMPARE(button("Work_Btn")->text(), QStringLiteral("РАБОТА"));
+        QCOMPARE(label("globalAppStatusLabel")->text(), QStringLiteral("-"));
+        QCOMPARE(button("IC_Btn")->styleSheet(), QLatin1String(MainWindow::kPreinitBorder));
+        QVERIFY(button("projectBtn")->isEnabled());
+        QVERIFY(button("Load_Btn")->isEnabled());
+        QVERIFY(!m_window->clockRunning());
+        QVERIFY(logged(QStringLiteral("[ORVEX] Изменение на состояние preinit было обработано")));
+    }
+
+    void protocolModeRun()
+    {
+        FakeHost host;
+        FakeExtension scenelink({});
+        host.add("Scenelink", &scenelink);
+        state().hostObject.store(&host);
+        makeWindow({QStringLiteral("Scenelink")});
+        conn().ddCount = 1;
+        m_window->handleState();
+        chooseProjectAndIc();
+        loadAndComplete();
+        QCOMPARE(state().mode(), 0);
+        QVERIFY(!m_window->humanMode());
+        QVERIFY(logged(QStringLiteral("[ORVEX] Начало работы в режиме Протоколы (protocol's mode)")));
+        QCOMPARE(state().state(), RunState::Pause);
+        QVERIFY(!button("Work_Btn")->isEnabled());
+
+        // Before any packet the state word reads 3: pause stays.
+        QCOMPARE(m_window->protocolState(), 3);
+        emit conn().rlsTableChanged();
+        QCOMPARE(state().state(), RunState::Pause);
+
+        C1_PEVM_DD::kpm_pack packet{};
+        packet.time = 12.5;
+        for (int i = 0; i < C1_PEVM_DD::kParameterCount; ++i)
+            packet.params[i] = i + 1;
+        packet.kpmState = 3;
+        m_window->handleKpm(packet);
+        QCOMPARE(state().state(), RunState::Pause);
+        QCOMPARE(conn().ddStatuses, QList<int>({1}));
+        QCOMPARE(state().ddTime(), 12.5);
+        QVERIFY(scenelink.calls.filter(QStringLiteral("SetObjectParams")).isEmpty()); // not in pause
+
+        packet.kpmState = 0;
+        emit m_window->ddExchange()->kpmReady(packet); // the way packets arrive
+        QCOMPARE(state().state(), RunState::Run);
+        QVERIFY(logged(QStringLiteral("[ORVEX] Протоколы изменили состояние на: run")));
+        QCOMPARE(m_parts.viewCalls.filter(QStringLiteral("handleKPM")).size(), 1);
+        m_window->DiagnosticsModules();
+        QVERIFY(!button("Work_Btn")->isEnabled());
+        QCOMPARE(label("globalAppStatusLabel")->text(), QStringLiteral("РАБОТА"));
+        button("Work_Btn")->click(); // disabled: no effect
+        QCOMPARE(state().state(), RunState::Run);
+
+        m_window->handleKpm(packet);
+        QCOMPARE(scenelink.calls.filter(QStringLiteral("SetObjectParams")),
+                 QStringList({QStringLiteral("SetObjectParams Главный_объект 1 2 3 4 5 6")}));
+
+        packet.kpmState = 3;
+        m_window->handleKpm(packet);
+        QCOMPARE(state().state(), RunState::Pause);
+        QVERIFY(logged(QStringLiteral("[ORVEX] Протоколы изменили состояние на: pause")));
+        state().hostObject.store(nullptr);
+    }
+
+    void protocolCheck_data()
+    {
+        QTest::addColumn<bool>("protocolMode");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("word");
+        QTest::addColumn<int>("after");
+        const int preinit = int(RunState::Preinit), init = int(RunState::Init), pause = int(RunState::Pause),
+                  run = int(RunState::Run);
+        QTest::newRow("protocol pause, word 0") << true << pause << 0 << run;
+        QTest::newRow("protocol pause, word 7") << true << pause << 7 << run;
+        QTest::newRow("protocol pause, word 3") << true << pause << 3 << pause;
+        QTest::newRow("protocol run, word 3") << true << run << 3 << pause;
+        QTest::newRow("protocol run, word 1") << true << run << 1 << run;
+        QTest::newRow("protocol init, word 0") << true << init << 0 << init;
+        QTest::newRow("protocol preinit, word 0") << true << preinit << 0 << preinit;
+        QTest::newRow("human pause, word 0") << false << pause << 0 << pause;
+        QTest::newRow("human run, word 3") << false << run << 3 << run;
+    }
+    void protocolCheck()
+    {
+        QFETCH(bool, protocolMode);
+        QFETCH(int, before);
+        QFETCH(int, word);
+        QFETCH(int, after);
+        makeWindow();
+        conn().ddCount = protocolMode ? 1 : 0;
+        m_window->on_pBtn_Load_clicked(); // fixes the mode
+        state().setState(RunState(before));
+        C1_PEVM_DD::kpm_pack packet{};
+        packet.kpmState = word;
+        m_window->handleKpm(packet);
+        QCOMPARE(int(state().state()), after);
+        // The same check runs when the station table changes.
+        state().setState(RunState(before));
+        emit conn().rlsTableChanged();
+        QCOMPARE(int(state().state()), after);
+    }
+
+    void stationStateGoesToDd()
+    {
+        makeWindow();
+        int emitted = 0;
+        connect(m_window.data(), &MainWindow::generalICready, this, [&](C1_IC::IC &ic) {
+            ++emitted;
+            QCOMPARE(ic.IC_Got, uint16_t(1));
+        });
+        conn().stationState = C1_IC::IC{C1_IC::kPacketId, 14, 3, 1, 1, 0, 1};
+        emit conn().rlsTableChanged();
+        QCOMPARE(emitted, 1);
+        QCOMPARE(m_window->generalIC().IC_AO, uint16_t(1));
+        QCOMPARE(m_window->generalIC().icId, uint16_t(3));
+    }
+
+    void clock_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("start") << 0 << "00:00:00";
+        QTest::newRow("fresh IC marker") << -1 << "00:00:00";
+        QTest::newRow("under a second") << 999 << "00:00:00";
+        QTest::newRow("one of each") << 3661000 << "01:01:01";
+        QTest::newRow("last second of a day") << 86399999 << "23:59:59";
+        QTest::newRow("25 hours") << 90000000 << "01:00:00";
+        QTest::newRow("largest time") << 2147483647 << "20:31:23";
+    }
+    void clock()
+    {
+        QFETCH(int, ms);
+        QFETCH(QString, shown);
+        makeWindow();
+        state().modelTime.store(ms);
+        m_window->IncrementClock();
+        QCOMPARE(label("label_3")->text(), shown);
+    }
+
+    void indicators_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("inactive") << 0 << ":/img/greyCer(20pix).png";
+        QTest::newRow("warning") << 1 << ":/img/yCer20.png";
+        QTest::newRow("error") << 2 << ":/img/RedCer(20pix).png";
+        QTest::newRow("ok") << 3 << ":/img/greenCercle(20pix).png";
+        QTest::newRow("unknown") << 9 << "";
+    }
+    void indicators()
+    {
+        QFETCH(int, value);
+        QFETCH(QString, picture);
+        makeWindow();
+        emit conn().rlsStatus(GlobalDiagnosticState(value));
+        emit conn().ddStatus(GlobalDiagnosticState(value));
+        for (const char *name : {"rlsStateLabel", "ddStateLabel"}) {
+            const QPixmap shown = label(name)->pixmap(Qt::ReturnByValue);
+            if (picture.isEmpty())
+                QVERIFY(shown.isNull());
+            else
+                QCOMPARE(shown.toImage(), QPixmap(picture).toImage());
+        }
+    }
+
+    void globalIndicator_data()
+    {
+        QTest::addColumn<bool>("connectionsOk");
+        QTest::addColumn<bool>("allAlive");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("connection fault") << false << true << ":/img/RedCer(75pix).png";
+        QTest::newRow("all alive") << true << true << ":/img/gCercle4(75pix).png";
+        QTest::newRow("one silent") << true << false << ":/img/yCer.png";
+    }
+    void globalIndicator()
+    {
+        QFETCH(bool, connectionsOk);
+        QFETCH(bool, allAlive);
+        QFETCH(QString, picture);
+        makeWindow({QStringLiteral("Scenelink"), QStringLiteral("Plotter")});
+        conn().connectionsOk = connectionsOk;
+        liveness(true, allAlive);
+        m_window->DiagnosticsModules();
+        QCOMPARE(label("globalDiagnosticsLabel")->pixmap(Qt::ReturnByValue).toImage(), QPixmap(picture).toImage());
+    }
+
+    void emptyLivenessKeepsPicture()
+    {
+        makeWindow();
+        conn().connectionsOk = false;
+        m_window->DiagnosticsModules();
+        QCOMPARE(label("globalDiagnosticsLabel")->pixmap(Qt::ReturnByValue).toImage(),
+                 QPixmap(QStringLiteral(":/img/gCer.png")).toImage());
+    }
+
+    void projectChoice()
+    {
+        makeWindow();
+        QDir().mkpath(projectDir()); // no IC folder yet
+
+        m_window->pBtn_clicked_OpenProjectDir(); // cancelled
+        QCOMPARE(m_dialogs->calls.last().kind, QStringLiteral("directory"));
+        QCOMPARE(m_dialogs->calls.last().title, QStringLiteral("Выберите папку проекта"));
+        QCOMPARE(button("projectBtn")->text(), QStringLiteral("Проект"));
+
+        m_dialogs->pathAnswers.enqueue(m_dir->filePath(QStringLiteral("нет такой")));
+        m_window->pBtn_clicked_OpenProjectDir(); // folder does not exist
+        QCOMPARE(m_dialogs->calls.size(), 2);
+
+        m_dialogs->pathAnswers.enqueue(projectDir());
+        m_window->pBtn_clicked_OpenProjectDir();
+        QCOMPARE(m_dialogs->calls.last().kind, QStringLiteral("message"));
+        QCOMPARE(m_dialogs->calls.last().icon, int(QMessageBox::Critical));
+        QCOMPARE(m_dialogs->calls.last().title, QStringLiteral("Отсутствует папка исходных состояний"));
+        QCOMPARE(m_dialogs->calls.last().text,
+                 QStringLiteral("В выбранной папке проекта нет папки IC. Создайте ее и положите туда "
+                                "исходные состояния для загрузки."));
+        QVERIFY(state().settings().projectDir.isEmpty());
+
+        // A running project: a new one takes the state to preinit at once, icPath stays.
+        QDir().mkpath(icDir());
+        chooseProjectAndIc();
+        loadAndComplete();
+        button("Work_Btn")->click();
+        const QString oldIc = state().icPath();
+        const QString second = m_dir->filePath(QStringLiteral("Второй/проект"));
+        QDir().mkpath(second + QStringLiteral("/IC"));
+        m_dialogs->pathAnswers.enqueue(second + QLatin1Char('/'));
+        m_window->pBtn_clicked_OpenProjectDir();
+        QCOMPARE(state().state(), RunState::Preinit);
+        QCOMPARE(state().icPath(), oldIc);
+        QCOMPARE(button("projectBtn")->text(), QStringLiteral("проект"));
+        QCOMPARE(button("IC_Btn")->text(), QStringLiteral("[ИС]"));
+        QCOMPARE(conn().calls.last(), QStringLiteral("startChangeCheck(-1)"));
+        QFile conf(state().settings().filePath());
+        QVERIFY(conf.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(conf.readAll()).contains(QStringLiteral("<ProjectDir>%1</ProjectDir>").arg(second)));
+        m_window->DiagnosticsModules();
+        QVERIFY(!button("Load_Btn")->isEnabled()); // the placeholder is back
+        QVERIFY(button("IC_Btn")->isEnabled());
+    }
+
+    void icMenu()
+    {
+        makeWindow();
+        m_window->onICbuttoonClicked(); // no project: nothing
+        QVERIFY(!m_window->icMenu());
+
+        QDir().mkpath(icDir());
+        m_dialogs->pathAnswers.enqueue(projectDir());
+        m_window->pBtn_clicked_OpenProjectDir();
+        m_window->onICbuttoonClicked();
+        QVERIFY(m_window->icMenu());
+        QCOMPARE(itemTexts(m_window->icMenu()), QStringList({QStringLiteral("[Нет исходных состояний]")}));
+        m_window->icMenu()->actions().first()->trigger();
+        QCOMPARE(button("IC_Btn")->text(), QStringLiteral("[ИС]"));
+
+        writeFile(icDir() + QStringLiteral("/Альфа.v2.xml"), icFile(QStringLiteral("Первое")));
+        writeFile(icDir() + QStringLiteral("/Битый.xml"), "<Scene><Pipeline>");
+        writeFile(icDir() + QStringLiteral("/notes.txt"), "not an IC");
+        QDir().mkpath(icDir() + QStringLiteral("/folder.xml"));
+        m_window->onICbuttoonClicked();
+        QStringList texts = itemTexts(m_window->icMenu());
+        texts.sort();
+        QCOMPARE(texts, QStringList({QStringLiteral("Альфа - Первое"), QStringLiteral("Битый - Некорректный файл")}));
+        for (QAction *a : m_window->icMenu()->actions())
+            QCOMPARE(a->isEnabled(), !a->text().startsWith(QStringLiteral("Битый")));
+        for (QAction *a : m_window->icMenu()->actions())
+            if (a->text().startsWith(QStringLiteral("Альфа")))
+                a->trigger();
+        QCOMPARE(button("IC_Btn")->text(), QStringLiteral("Альфа"));
+        QCOMPARE(state().icPath(), icDir() + QStringLiteral("/Альфа.v2.xml"));
+    }
+
+    void icPathLimit_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("255 bytes") << 255 << true;
+        QTest::newRow("256 bytes") << 256 << false;
+    }
+    void icPathLimit()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, accepted);
+        makeWindow();
+        state().setIcPath(QStringLiteral("/old.xml"));
+        state().setState(RunState::Pause);
+        // Two-byte letters count twice in the 8-bit field.
+        const QString prefix = QStringLiteral("/ж/");
+        const QString path = prefix + QString(bytes - prefix.toLocal8Bit().size(), QLatin1Char('a'));
+        QCOMPARE(path.toLocal8Bit().size(), bytes);
+        m_window->icselected(path, QStringLiteral("a.xml"));
+        QCOMPARE(state().icPath(), accepted ? path : QStringLiteral("/old.xml"));
+        QCOMPARE(state().state(), accepted ? RunState::Preinit : RunState::Pause);
+        QCOMPARE(m_dialogs->calls.size(), accepted ? 0 : 1);
+        if (!accepted) {
+            QCOMPARE(m_dialogs->calls.first().icon, int(QMessageBox::Critical));
+            QCOMPARE(m_dialogs->calls.first().title, QStringLiteral("Длинна строки"));
+            QVERIFY(!m_window->loadPending());
+        }
+    }
+
+    void loadAsksAboutChanges_data()
+    {
+        QTest::addColumn<bool>("unsynchronised");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<bool>("syncs");
+        QTest::newRow("all copies good") << false << 0 << true << false;
+        QTest::newRow("synchronise first") << true << 0 << false << true;
+        QTest::newRow("continue without") << true << 1 << true << false;
+        QTest::newRow("cancel") << true << 2 << false << false;
+        QTest::newRow("box closed") << true << -1 << true << false;
+    }
+    void loadAsksAboutChanges()
+    {
+        QFETCH(bool, unsynchronised);
+        QFETCH(int, answer);
+        QFETCH(bool, loads);
+        QFETCH(bool, syncs);
+        makeWindow();
+        chooseProjectAndIc();
+        conn().unsynchronised = unsynchronised;
+        m_dialogs->choiceAnswers.enqueue(answer);
+        synchro::takeLoadAfterSync();
+        m_window->on_pBtn_Load_clicked();
+        QCOMPARE(state().state(), loads ? RunState::Init : RunState::Preinit);
+        QCOMPARE(conn().count(QStringLiteral("restartAllPrograms")), loads ? 1 : 0);
+        QCOMPARE(conn().count(QStringLiteral("synchroniseBeforeLoad")), syncs ? 1 : 0);
+        QCOMPARE(synchro::takeLoadAfterSync(), syncs);
+        QList<DialogCall> questions;
+        for (const DialogCall &call : m_dialogs->calls)
+            if (call.kind == QLatin1String("choice"))
+                questions << call;
+        QCOMPARE(questions.size(), unsynchronised ? 1 : 0);
+        if (unsynchronised) {
+            const DialogCall &call = questions.first();
+            QCOMPARE(call.kind, QStringLiteral("choice"));
+            QCOMPARE(call.icon, int(QMessageBox::Warning));
+            QCOMPARE(call.title, QStringLiteral("Обнаружены изменения"));
+            QCOMPARE(call.text, QStringLiteral("Обнаружены изменения данных в проекте Проект1"));
+            QCOMPARE(call.buttons, QStringList({QStringLiteral("Синхронизировать и продолжить"),
+                                                QStringLiteral("Продолжить без синхронизации"),
+                                                QStringLiteral("Отменить загрузку")}));
+        }
+        // The synchronisation's end continues the load.
+        if (syncs) {
+            conn().unsynchronised = false;
+            emit conn().signalLoadTellurn();
+            QCOMPARE(state().state(), RunState::Init);
+        }
+    }
+
+    void buttonsFollowTheConnectionsWindow()
+    {
+        makeWindow();
+        emit conn().signalSetButtonEnabled_inMain(false);
+        QVERIFY(!button("Load_Btn")->isEnabled() && !button("projectBtn")->isEnabled() && !button("IC_Btn")->isEnabled());
+        QCOMPARE(conn().synchroEnabled, QList<bool>({false}));
+        conn().verifying = true;
+        emit conn().signalSetButtonEnabled_inMain(true);
+        QVERIFY(button("Load_Btn")->isEnabled() && button("projectBtn")->isEnabled() && button("IC_Btn")->isEnabled());
+        QCOMPARE(conn().synchroEnabled, QList<bool>({false})); // not while checksums are verified
+    }
+
+    void menuItemsOpenTheirWindows()
+    {
+        makeWindow();
+        findAction(m_window, QStringLiteral("&Соединения"))->trigger();
+        QCOMPARE(conn().calls.last(), QStringLiteral("showWindow"));
+        findAction(m_window, QStringLiteral("&Инициализация СК"))->trigger();
+        QVERIFY(m_window->initSkWindow()->isVisible());
+        QCOMPARE(m_window->initSkWindow()->parent(), m_window.data());
+        findAction(m_window, QStringLiteral("&О программе"))->trigger();
+        QVERIFY(m_window->infoDialog()->isVisible());
+        findAction(m_window, QStringLiteral("&ИС"))->trigger();
+        QPointer<InitialCondWin> first = m_window->icWindow();
+        QVERIFY(first && first->isVisible());
+        QVERIFY(!first->parent());
+        QCOMPARE(first->windowTitle(), QStringLiteral("Исходные состояния"));
+        findAction(m_window, QStringLiteral("&ИС"))->trigger();
+        QVERIFY(!first); // a fresh window each time
+        QVERIFY(m_window->icWindow());
+    }
+
+    void turnOff_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel);
+        QTest::newRow("ok") << int(QMessageBox::Ok);
+    }
+    void turnOff()
+    {
+        QFETCH(int, answer);
+        makeWindow();
+        m_dialogs->messageAnswers.enqueue(QMessageBox::StandardButton(answer));
+        findAction(m_window, QStringLiteral("&Выключение комплекса"))->trigger();
+        QCOMPARE(m_dialogs->calls.first().title, QStringLiteral("Выключение"));
+        QCOMPARE(m_dialogs->calls.first().icon, int(QMessageBox::Warning));
+        const bool ok = answer == QMessageBox::Ok;
+        QCOMPARE(conn().count(QStringLiteral("stopAllPrograms")), ok ? 1 : 0);
+        QCOMPARE(conn().count(QStringLiteral("powerOffAllComputers")), ok ? 1 : 0);
+        QCOMPARE(m_starter->starts.size(), ok ? 1 : 0);
+        if (ok) {
+#if defined(Q_OS_WIN)
+            QCOMPARE(m_starter->starts.first().program, QStringLiteral("shutdown"));
+            QCOMPARE(m_starter->starts.first().arguments, QStringList({"-s", "-f", "-t", "50"}));
+#else
+            QCOMPARE(m_starter->starts.first().program, QStringLiteral("systemd-run"));
+            QVERIFY(m_starter->starts.first().arguments.contains(QStringLiteral("--on-active=50")));
+            QVERIFY(m_starter->starts.first().arguments.contains(QStringLiteral("--force")));
+#endif
+        }
+    }
+
+    void exitAndDestruction()
+    {
+        makeWindow();
+        QSignalSpy destroyed(m_window.data(), &QObject::destroyed);
+        FakeConnections *c = m_parts.connections;
+        QPointer<ConnectionsPort> guard(c);
+        findAction(m_window, QStringLiteral("&Выход"))->trigger();
+        QVERIFY(c->calls.contains(QStringLiteral("closeWindow")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(destroyed.count(), 1);
+        QCOMPARE(state().state(), RunState::Closed);
+        QVERIFY(logged(QStringLiteral("[ORVEX] Вызвался деструктор ORVEX")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!guard); // the connections window is deleted later
+    }
+
+    void languageSwitch_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("ru");
+        QTest::addColumn<bool>("en");
+        QTest::newRow("ru") << "ru" << true << false;
+        QTest::newRow("en") << "en" << false << true;
+        QTest::newRow("other") << "de" << false << false;
+    }
+    void languageSwitch()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, ru);
+        QFETCH(bool, en);
+        writeConf(); // Language "ru" in the file
+        state().settings().language = stored;
+        makeWindow();
+        QAction *ruItem = findAction(m_window, QStringLiteral("&Русский"));
+        QAction *enItem = findAction(m_window, QStringLiteral("&English"));
+        QVERIFY(ruItem && enItem);
+        QCOMPARE(ruItem->isChecked(), ru);
+        QCOMPARE(enItem->isChecked(), en);
+
+        enItem->trigger(); // also when already ticked
+        QVERIFY(!ruItem->isChecked());
+        QVERIFY(enItem->isChecked());
+        QCOMPARE(state().settings().language, QStringLiteral("en"));
+        QCOMPARE(m_dialogs->calls.last().icon, int(QMessageBox::Information));
+        QFile conf(state().settings().filePath());
+        QVERIFY(conf.open(QIODevice::ReadOnly));
+        QVERIFY(conf.readAll().contains("<Language>en</Language>"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

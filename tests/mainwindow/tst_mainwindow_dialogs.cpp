@@ -1,0 +1,397 @@
+// The coordinate-system dialog (also as the RLS packets see it), the IC list window, the About
+// dialog, and the whole window in English after a language switch and a restart.
+
+#include "tests/mainwindow/TestParts.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include "core/Journal.h"
+#include "core/OrvexState.h"
+#include "mainwindow/Info.h"
+#include "mainwindow/InitSKwindow.h"
+#include "mainwindow/InitialCondWin.h"
+#include "mainwindow/MainWindow.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QLineEdit *edit(QWidget *w, const char *name)
+{
+    return w->findChild<QLineEdit *>(QLatin1String(name));
+}
+
+/// Reads one whole RLS packet from a station's socket.
+bool readPacket(QTcpSocket &station, C1_RLS::PacketHeader &header)
+{
+    QByteArray bytes;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        if (station.bytesAvailable() == 0)
+            station.waitForReadyRead(100);
+        bytes += station.readAll();
+        if (records::read(bytes.constData(), std::size_t(bytes.size()), header)
+            && bytes.size() >= qint64(header.packetLength))
+            return true;
+        QCoreApplication::processEvents();
+    }
+    return false;
+}
+
+} // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<RecordingStarter> m_starter;
+    FakeLog m_log;
+
+    QString confPath() const { return m_dir->filePath(QStringLiteral("ORVEX.conf")); }
+
+private slots:
+    void init()
+    {
+        orvexState().reset();
+        journal::attach(&m_log, "[ORVEX] ");
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_starter = std::make_unique<RecordingStarter>();
+        writeFile(confPath(), "<ORVEX><InitCondDir>IC</InitCondDir><Language>ru</Language></ORVEX>");
+        orvexState().settings().setFilePath(confPath());
+        orvexState().settings().read();
+    }
+    void cleanup()
+    {
+        m_starter.reset();
+        m_dialogs.reset();
+        journal::attach(nullptr, "[ORVEX] ");
+    }
+
+    void initSkShowsDegrees()
+    {
+        C1_MTM::Init_SK sk{};
+        sk.TSt = {0.9730211, 0.6565929, 150.5};
+        sk.TP = {-InitSKwindow::kPi / 4, 0, -20};
+        sk.Pel = InitSKwindow::kPi / 2;
+        sk.flag_Pel = 1;
+        InitSKwindow dialog(&sk, nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Инициализация СК"));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+        QCOMPARE(edit(&dialog, "sbStartLat")->text(), QString::number(0.9730211 * 57.29577951308232, 'g', 12));
+        QCOMPARE(edit(&dialog, "sbStartAlt")->text(), QStringLiteral("150.5"));
+        QCOMPARE(edit(&dialog, "sbEndLat")->text(), QStringLiteral("-45"));
+        QCOMPARE(edit(&dialog, "sbEndAlt")->text(), QStringLiteral("-20"));
+        QCOMPARE(edit(&dialog, "sbPel")->text(), QStringLiteral("90"));
+        QVERIFY(dialog.findChild<QCheckBox *>(QStringLiteral("cbPel"))->isChecked());
+    }
+
+    void validator_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("acceptable");
+        QTest::newRow("integer") << "55" << true;
+        QTest::newRow("negative") << "-55" << true;
+        QTest::newRow("decimal point") << "55.75" << true;
+        QTest::newRow("decimal comma") << "55,75" << true;
+        QTest::newRow("trailing point") << "55." << true;
+        QTest::newRow("leading comma") << ",5" << true;
+        QTest::newRow("exponent") << "1.5e-3" << true;
+        QTest::newRow("plus sign") << "+5" << false;
+        QTest::newRow("two separators") << "5.5.5" << false;
+        QTest::newRow("letters") << "abc" << false;
+        QTest::newRow("space") << "5 5" << false;
+    }
+    void validator()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, acceptable);
+        C1_MTM::Init_SK sk{};
+        InitSKwindow dialog(&sk, nullptr);
+        for (const char *name : {"sbStartLat", "sbStartLon", "sbStartAlt", "sbEndLat", "sbEndLon", "sbEndAlt", "sbPel"}) {
+            QLineEdit *e = edit(&dialog, name);
+            QVERIFY(e->validator());
+            int pos = 0;
+            QString t = text;
+            QCOMPARE(e->validator()->validate(t, pos) == QValidator::Acceptable, acceptable);
+        }
+    }
+
+    void okStoresRadiansAndCancelRestores()
+    {
+        C1_MTM::Init_SK record{};
+        int saves = 0;
+        InitSKwindow dialog(&record, [&](const C1_MTM::Init_SK &sk) {
+            record = sk;
+            ++saves;
+        });
+        dialog.show();
+        edit(&dialog, "sbStartLat")->setText(QStringLiteral("55,75"));
+        edit(&dialog, "sbStartLon")->setText(QStringLiteral("37.62"));
+        edit(&dialog, "sbStartAlt")->setText(QStringLiteral("150,5"));
+        edit(&dialog, "sbEndLat")->clear();
+        edit(&dialog, "sbEndLon")->setText(QStringLiteral("-1e1"));
+        edit(&dialog, "sbEndAlt")->setText(QString());
+        edit(&dialog, "sbPel")->setText(QStringLiteral("180"));
+        dialog.findChild<QCheckBox *>(QStringLiteral("cbPel"))->setChecked(true);
+        dialog.findChild<QPushButton *>(QStringLiteral("okPB"))->click();
+        QCOMPARE(saves, 1);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(record.TSt.x, 55.75 * 3.141592653589793 / 180);
+        QCOMPARE(record.TSt.y, 37.62 * 3.141592653589793 / 180);
+        QCOMPARE(record.TSt.z, 150.5);
+        QCOMPARE(record.TP.x, 0.0);
+        QCOMPARE(record.TP.y, -10 * 3.141592653589793 / 180);
+        QCOMPARE(record.TP.z, 0.0);
+        QCOMPARE(record.Pel, 3.141592653589793);
+        QCOMPARE(record.flag_Pel, uint8_t(1));
+
+        // Cancel discards the edits: the next opening shows the stored values.
+        dialog.show();
+        edit(&dialog, "sbStartLat")->setText(QStringLiteral("1"));
+        dialog.findChild<QCheckBox *>(QStringLiteral("cbPel"))->setChecked(false);
+        dialog.findChild<QPushButton *>(QStringLiteral("cancelPB"))->click();
+        QCOMPARE(saves, 1);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(edit(&dialog, "sbStartLat")->text(), QStringLiteral("55.75"));
+        QVERIFY(dialog.findChild<QCheckBox *>(QStringLiteral("cbPel"))->isChecked());
+    }
+
+    // The dialog's values reach the next RLS packet and the settings file, without a restart.
+    void nextPacketSeesNewCoordinateSystem()
+    {
+        FakeParts parts;
+        ModuleConfig &config = orvexState().moduleConfig();
+        auto *window = new MainWindow(&config, parts);
+        window->installToolsMenu();
+        QVERIFY(window->rlsServer()->isListening());
+        QTcpSocket station;
+        station.connectToHost(QHostAddress::LocalHost, window->rlsServer()->serverPort());
+        QVERIFY(station.waitForConnected(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(window->rlsServer()->stationList().size(), 1, 10000);
+
+        window->Make_exchange();
+        C1_RLS::PacketHeader header{};
+        QVERIFY(readPacket(station, header));
+        QCOMPARE(int(header.packetId), int(C1_RLS::kPacketId));
+        C1_MTM::Init_SK sk = header.initSk; // the packed record's doubles are unaligned
+        QCOMPARE(sk.TSt.x, 0.0);
+        QCOMPARE(int(header.mtmCount), 0); // no engine: no objects
+
+        InitSKwindow *dialog = window->initSkWindow();
+        window->InitSK();
+        edit(dialog, "sbStartLat")->setText(QStringLiteral("10,5"));
+        edit(dialog, "sbPel")->setText(QStringLiteral("-90"));
+        dialog->findChild<QPushButton *>(QStringLiteral("okPB"))->click();
+
+        window->Make_exchange();
+        QVERIFY(readPacket(station, header));
+        sk = header.initSk;
+        QCOMPARE(sk.TSt.x, 10.5 * 3.141592653589793 / 180);
+        QCOMPARE(sk.Pel, -3.141592653589793 / 2);
+        QFile conf(confPath());
+        QVERIFY(conf.open(QIODevice::ReadOnly));
+        QVERIFY(conf.readAll().contains("<Init_SK>"));
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void icListFillsAndOpens()
+    {
+        const QString ic = m_dir->filePath(QStringLiteral("IC"));
+        writeFile(ic + QStringLiteral("/good.xml"),
+                  "<S><Pipeline><Description>Хорошее</Description></Pipeline></S>");
+        writeFile(ic + QStringLiteral("/bad.xml"), "<S>");
+        writeFile(ic + QStringLiteral("/readme.txt"), "x");
+        const QString editor = m_dir->filePath(QStringLiteral("editor/SceneEditor"));
+        writeFile(editor, "#!/bin/sh\n");
+
+        InitialCondWin window(ic, editor);
+        QCOMPARE(window.size(), QSize(593, 300));
+        QCOMPARE(window.table()->columnCount(), 1);
+        QCOMPARE(window.table()->horizontalHeaderItem(0)->text(), QStringLiteral("Описание"));
+        QCOMPARE(window.table()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(window.table()->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(window.table()->rowCount(), 2);
+        const QFileInfoList files = InitialCondWin::icFiles(ic);
+        for (int row = 0; row < 2; ++row) {
+            const bool good = files.at(row).fileName() == QLatin1String("good.xml");
+            QCOMPARE(window.table()->item(row, 0)->text(),
+                     good ? QStringLiteral("good.xml - Хорошее") : QStringLiteral("bad.xml - Некорректный файл"));
+        }
+
+        // Nothing selected: a warning.
+        window.OpnVistorIC();
+        QCOMPARE(m_dialogs->calls.last().title, QStringLiteral("Выберите строку"));
+        QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Для просмотра необходимо выбрать строку."));
+        QVERIFY(m_starter->starts.isEmpty());
+
+        for (int row = 0; row < 2; ++row) {
+            window.table()->clearSelection();
+            window.table()->selectRow(row);
+            window.OpnVistorIC();
+            const RecordingStarter::Start start = m_starter->starts.last();
+            const QString path = ic + QLatin1Char('/') + files.at(row).fileName();
+            if (files.at(row).fileName() == QLatin1String("good.xml")) {
+                QCOMPARE(start.program, editor);
+                QCOMPARE(start.workingDirectory, QFileInfo(editor).absolutePath());
+            } else {
+                QVERIFY(start.program != editor); // an unreadable IC goes to the text editor
+            }
+            QCOMPARE(start.arguments.last(), path);
+        }
+
+        // Without the scene editor every file goes to the text editor.
+        InitialCondWin noEditor(ic, m_dir->filePath(QStringLiteral("missing/Editor")));
+        noEditor.table()->selectRow(0);
+        noEditor.OpnVistorIC();
+        QVERIFY(m_starter->starts.last().program != editor);
+#if defined(Q_OS_WIN)
+        QCOMPARE(m_starter->starts.last().program, QStringLiteral("notepad.exe"));
+#endif
+    }
+
+    void icListDeletes()
+    {
+        const QString ic = m_dir->filePath(QStringLiteral("IC"));
+        for (const char *name : {"a.xml", "b.xml", "c.xml"})
+            writeFile(ic + QLatin1Char('/') + QLatin1String(name), "<S/>");
+        InitialCondWin window(ic, QString());
+        window.table()->setSelectionMode(QAbstractItemView::MultiSelection);
+
+        window.DelBtnClicked();
+        QCOMPARE(m_dialogs->calls.last().title, QStringLiteral("Удаление ИС"));
+        QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Для удаления необходимо выбрать строку."));
+
+        const QFileInfoList files = InitialCondWin::icFiles(ic);
+        window.table()->selectRow(2);
+        window.table()->selectRow(1);
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Cancel);
+        window.DelBtnClicked();
+        QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Вы уверены что хотите удалить 2 ИС?"));
+        QCOMPARE(m_dialogs->calls.last().icon, int(QMessageBox::Information));
+        QVERIFY(window.table()->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(InitialCondWin::icFiles(ic).size(), 3);
+
+        window.table()->selectRow(2);
+        window.table()->selectRow(1);
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Ok);
+        window.DelBtnClicked();
+        // Only the first selected row's file goes.
+        QVERIFY(!QFile::exists(files.at(1).absoluteFilePath()));
+        QVERIFY(QFile::exists(files.at(2).absoluteFilePath()));
+        QCOMPARE(window.table()->rowCount(), 2);
+
+        // A file that cannot be removed: the failure warning.
+        QFile::remove(files.at(0).absoluteFilePath());
+        window.table()->clearSelection();
+        window.table()->selectRow(1);
+        QDir().mkpath(ic + QStringLiteral("/locked"));
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Ok);
+        const int before = m_dialogs->calls.size();
+        // Row 1 no longer has a file behind it (the folder changed under the table).
+        window.DelBtnClicked();
+        QCOMPARE(m_dialogs->calls.size(), before + 2);
+        QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Ошибка при удалении файла, попробуйте еще раз."));
+    }
+
+    void icListWithoutProject()
+    {
+        InitialCondWin window{QString(), QString()};
+        QCOMPARE(window.table()->rowCount(), 0);
+        window.OpnVistorIC();
+        window.DelBtnClicked();
+        QCOMPARE(m_dialogs->calls.size(), 2);
+        QCOMPARE(m_dialogs->calls.at(0).title, QStringLiteral("Выберите строку"));
+        QCOMPARE(m_dialogs->calls.at(1).title, QStringLiteral("Удаление ИС"));
+    }
+
+    void aboutShowsVersion()
+    {
+        writeFile(m_dir->filePath(QStringLiteral("conf/version.txt")), "2.4.1 (сборка 77)\n");
+        Info info(m_dir->filePath(QStringLiteral("conf/version.txt")));
+        QCOMPARE(info.windowTitle(), QStringLiteral("О программе"));
+        QCOMPARE(info.findChild<QLabel *>(QStringLiteral("versionLabel"))->text(),
+                 QStringLiteral("Версия 2.4.1 (сборка 77)"));
+        QVERIFY(!info.findChild<QLabel *>(QStringLiteral("pictureLabel"))->pixmap(Qt::ReturnByValue).isNull());
+        Info missing(m_dir->filePath(QStringLiteral("none/version.txt")));
+        QCOMPARE(missing.versionText(), QString());
+    }
+
+    // "Language" en, then a restart: the compiled English files are found beside the plug-in.
+    void englishAfterRestart()
+    {
+        const QString bin = QStringLiteral(ORVEX_BIN_DIR);
+        if (!QFile::exists(bin + QStringLiteral("/translations/ORVEX_en.qm")))
+            QSKIP("translations not built (target orvex_translations)");
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(bin));
+        orvexState().settings().saveLanguage(QStringLiteral("en"));
+        FakeParts parts;
+        auto *window = new MainWindow(&orvexState().moduleConfig(), parts);
+        window->installToolsMenu();
+        QDir::setCurrent(before);
+
+        QStringList menus;
+        for (QAction *a : window->menuBar()->actions())
+            menus << a->text();
+        QCOMPARE(menus, QStringList({QStringLiteral("&Control"), QStringLiteral("&Settings"), QStringLiteral("Tools")}));
+        QCOMPARE(window->findChild<QPushButton *>(QStringLiteral("projectBtn"))->text(), QStringLiteral("Project"));
+        QCOMPARE(window->findChild<QPushButton *>(QStringLiteral("IC_Btn"))->text(), QStringLiteral("[IC]"));
+        QCOMPARE(window->findChild<QPushButton *>(QStringLiteral("Load_Btn"))->text(), QStringLiteral("LOAD"));
+        QCOMPARE(window->findChild<QPushButton *>(QStringLiteral("Work_Btn"))->text(), QStringLiteral("RUN"));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("label_2"))->text(), QStringLiteral("RLS"));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("label_5"))->text(), QStringLiteral("DD"));
+        // Every other window of the plug-in and the texts of the other plug-ins.
+        QCOMPARE(window->initSkWindow()->findChild<QPushButton *>(QStringLiteral("cancelPB"))->text(),
+                 QStringLiteral("Cancel"));
+        QCOMPARE(window->infoDialog()->windowTitle(), QStringLiteral("About"));
+        window->ICWindow();
+        QCOMPARE(window->icWindow()->windowTitle(), QStringLiteral("Initial conditions"));
+        QCOMPARE(window->icWindow()->table()->horizontalHeaderItem(0)->text(), QStringLiteral("Description"));
+        QCOMPARE(IcDescriptionText(), QStringLiteral("Invalid file"));
+        for (const char *file : {"Plotter_en.qm", "Scenelink_en.qm"})
+            QVERIFY2(QFile::exists(bin + QStringLiteral("/translations/") + QLatin1String(file)), file);
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QTranslator *t : qApp->findChildren<QTranslator *>())
+            delete t;
+    }
+
+private:
+    static QString IcDescriptionText();
+};
+
+#include "config/IcDescription.h"
+QString DialogsTest::IcDescriptionText()
+{
+    return IcDescription::invalidText();
+}
+
+QTEST_MAIN(DialogsTest)
+#include "tst_mainwindow_dialogs.moc"
