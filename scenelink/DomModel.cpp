@@ -59,6 +59,11 @@ QVariant DomModel::data(const QModelIndex &index, int role) const
     return scenedoc::itemHeader(nodeAt(index).toElement());
 }
 
+QVariant DomModel::headerData(int, Qt::Orientation, int) const
+{
+    return {};
+}
+
 QDomNode DomModel::nodeAt(const QModelIndex &index) const
 {
     return index.isValid() ? static_cast<DomTreeItem *>(index.internalPointer())->node() : QDomNode();

@@ -162,12 +162,11 @@ void SynWindow::openFile(std::string PathToVistorXML)
 
     observerModel_ = new SceneListModel(document_, SceneListModel::Kind::Observers, this);
     ui_->observerList->setModel(observerModel_);
-    connect(this, &SynWindow::sendXobs, observerModel_, &SceneListModel::setXobs);
-    connect(this, &SynWindow::sendYobs, observerModel_, &SceneListModel::setYobs);
-    connect(this, &SynWindow::sendZobs, observerModel_, &SceneListModel::setZobs);
-    connect(this, &SynWindow::sendYawObs, observerModel_, &SceneListModel::setYawObs);
-    connect(this, &SynWindow::sendPitchObs, observerModel_, &SceneListModel::setPitchObs);
-    connect(this, &SynWindow::sendRollObs, observerModel_, &SceneListModel::setRollObs);
+    static constexpr void (SceneListModel::*kObserverSetters[6])(const QString &) = {
+        &SceneListModel::setXobs,   &SceneListModel::setYobs,     &SceneListModel::setZobs,
+        &SceneListModel::setYawObs, &SceneListModel::setPitchObs, &SceneListModel::setRollObs};
+    for (int i = 0; i < int(observerFields_.size()); ++i)
+        connect(this, observerFields_[i].send, observerModel_, kObserverSetters[i]);
     connect(ui_->lookAt, &QComboBox::currentTextChanged, observerModel_,
             &SceneListModel::lookAtChangedDocument);
     connect(ui_->lookFrom, &QComboBox::currentTextChanged, observerModel_,
@@ -180,12 +179,11 @@ void SynWindow::openFile(std::string PathToVistorXML)
     domModel_ = new DomModel(document_, this);
     ui_->treeView->setModel(domModel_);
     connect(ui_->gridCheck, &QCheckBox::stateChanged, domModel_, &DomModel::setWireframeMode);
-    connect(this, &SynWindow::sendX, domModel_, &DomModel::setX);
-    connect(this, &SynWindow::sendY, domModel_, &DomModel::setY);
-    connect(this, &SynWindow::sendZ, domModel_, &DomModel::setZ);
-    connect(this, &SynWindow::sendYaw, domModel_, &DomModel::setYaw);
-    connect(this, &SynWindow::sendPitch, domModel_, &DomModel::setPitch);
-    connect(this, &SynWindow::sendRoll, domModel_, &DomModel::setRoll);
+    static constexpr void (DomModel::*kChannelSetters[6])(const QString &) = {
+        &DomModel::setX,   &DomModel::setY,     &DomModel::setZ,
+        &DomModel::setYaw, &DomModel::setPitch, &DomModel::setRoll};
+    for (int i = 0; i < int(channelFields_.size()); ++i)
+        connect(this, channelFields_[i].send, domModel_, kChannelSetters[i]);
     connect(ui_->observerCombo, &QComboBox::currentTextChanged, domModel_,
             &DomModel::setObserverToChannel);
     connect(this, &SynWindow::newChannelSelected, domModel_, &DomModel::setSelectedChannel);

@@ -273,6 +273,7 @@ private slots:
         QCOMPARE(model.data(channel).toString(), QStringLiteral("Канал 3"));
         QCOMPARE(model.parent(channel), window);
         QCOMPARE(model.data(channel, Qt::EditRole), QVariant());
+        QCOMPARE(model.headerData(0, Qt::Horizontal), QVariant());
         QVERIFY(!model.index(4, 0, window).isValid());
         QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("Окно 2"));
     }

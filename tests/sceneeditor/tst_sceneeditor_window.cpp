@@ -11,6 +11,7 @@
 #include "scenelink/SynWindow.h"
 
 #include "core/HostInterface.h"
+#include "platform/engine/IcScene.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -163,6 +164,39 @@ private:
     std::map<QString, std::unique_ptr<FakeCamera>> cameras_;
     std::map<QString, std::unique_ptr<FakeChannel>> channels_;
 };
+
+/// What the engine stand-in takes from an IC file, one line per item.
+QStringList engineView(const QString &path)
+{
+    tellurn::engine::IcScene scene;
+    QString reason;
+    if (!tellurn::engine::readIcScene(path, scene, &reason))
+        return {QStringLiteral("unreadable: ") + reason};
+    QStringList lines;
+    for (const auto &c : scene.channels)
+        lines << QStringLiteral("channel %1 %2 %3 %4 %5 %6 %7 -> %8")
+                     .arg(c.name, num(c.x), num(c.y), num(c.z), num(c.yaw), num(c.pitch),
+                          num(c.roll), c.observer);
+    for (const auto &o : scene.observers) {
+        // Only the coordinates of the observer's type count (the file keeps only those).
+        const auto &c = o.coordinates;
+        const QString at = c.type == 0 ? QStringList{num(c.x), num(c.y), num(c.z)}.join(' ')
+                                       : QStringList{num(c.latitude), num(c.longitude),
+                                                     num(c.altitude)}.join(' ');
+        lines << QStringLiteral("observer %1 type %2 at %3 turned %4 %5 %6 looks at '%7' from '%8'")
+                     .arg(o.name)
+                     .arg(c.type)
+                     .arg(at, num(o.yaw), num(o.pitch), num(o.roll), o.lookAt, o.lookFrom);
+    }
+    for (const auto &o : scene.objects)
+        lines << QStringLiteral("object %1 #%2 %3").arg(o.name).arg(o.number).arg(o.lods.join(','));
+    lines << QStringLiteral("environment %1 time %2 wireframe %3 info %4")
+                 .arg(scene.environmentEnabled)
+                 .arg(double(scene.timeOfDay))
+                 .arg(scene.wireframe)
+                 .arg(scene.observerInfo);
+    return lines;
+}
 
 } // namespace
 
@@ -447,6 +481,41 @@ private slots:
         QCOMPARE(dialogs_->calls.at(1).kind, QStringLiteral("message"));
         QCOMPARE(dialogs_->calls.at(1).icon, int(QMessageBox::Critical));
         QVERIFY(dialogs_->calls.at(1).text.contains(QStringLiteral("saved.xml")));
+    }
+
+    void engineStandInReadsTheSavedScene_data()
+    {
+        QTest::addColumn<QString>("ic");
+        QTest::addColumn<QString>("saveAs");
+        const QString demo = QStringLiteral(ORVEX_SOURCE_DIR "/demo/project/IC/");
+        QTest::newRow("editor fixture, flat") << kFixture << "scene.xml";
+        QTest::newRow("editor fixture, nested") << kFixture << "scene.ic";
+        QTest::newRow("demo day IC") << demo + "Polygon_day.xml" << "day.xml";
+        QTest::newRow("demo night IC") << demo + "Gulf_night.xml" << "night.xml";
+    }
+
+    void engineStandInReadsTheSavedScene()
+    {
+        QFETCH(QString, ic);
+        QFETCH(QString, saveAs);
+        window_->openFile(ic.toLocal8Bit().toStdString());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(saveAs);
+        dialogs_->pathAnswers.enqueue(path);
+        emit widget<QMenu>("menu")->aboutToShow();
+        QCOMPARE(engineView(path), engineView(ic));
+
+        // An applied channel offset is what the engine reads from the next save.
+        selectChannel(0);
+        type("lineEditZ", "12.5");
+        pressReturn("lineEditZ");
+        dialogs_->pathAnswers.enqueue(path);
+        emit widget<QMenu>("menu")->aboutToShow();
+        QStringList expected = engineView(ic);
+        const QStringList saved = engineView(path);
+        QCOMPARE(saved.size(), expected.size());
+        QVERIFY2(saved.at(0).contains(QStringLiteral(" 12.5 ")), qPrintable(saved.at(0)));
     }
 
     void missingOrBrokenFileIsReported()
