@@ -1,0 +1,62 @@
+#include "connections/NetworkPath.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace netpath {
+namespace {
+QMutex g_rootLock;
+QString g_root;
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+} // namespace
+
+bool isNetworkPath(const QString &path)
+{
+    return path.size() > 2 && isSeparator(path.at(0)) && isSeparator(path.at(1)) && !isSeparator(path.at(2));
+}
+
+QString shareRoot()
+{
+    {
+        QMutexLocker lock(&g_rootLock);
+        if (!g_root.isEmpty())
+            return g_root;
+    }
+    const QString fromEnvironment = qEnvironmentVariable(kRootVariable);
+    return fromEnvironment.isEmpty() ? QString::fromLatin1(kDefaultRoot) : fromEnvironment;
+}
+
+void setShareRoot(const QString &root)
+{
+    QMutexLocker lock(&g_rootLock);
+    g_root = root;
+}
+
+QString resolve(const QString &path)
+{
+    if (!isNetworkPath(path))
+        return path;
+#ifdef Q_OS_WIN
+    return path;
+#else
+    QString rest = path.mid(2);
+    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // Folded before it is joined to the root, so "../" parts cannot climb out of it.
+    const QString folded = QDir::cleanPath(rest);
+    if (folded.isEmpty() || folded == QLatin1String(".") || folded == QLatin1String("..")
+        || folded.startsWith(QLatin1String("../"))
+        || folded.startsWith(QLatin1Char('/')))
+        return QString();
+    QString root = shareRoot();
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    return root == QLatin1String("/") ? root + folded : root + QLatin1Char('/') + folded;
+#endif
+}
+
+} // namespace netpath

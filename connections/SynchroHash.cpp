@@ -1,0 +1,124 @@
+#include "connections/SynchroHash.h"
+
+#include "connections/NetworkPath.h"
+#include "connections/SynchroFiles.h"
+#include "connections/SynchroStatus.h"
+#include "core/Journal.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#if __has_include(<openssl/evp.h>)
+#include <openssl/evp.h>
+#define ORVEX_SYNCHRO_OPENSSL 1
+#else
+#include <QCryptographicHash>
+#endif
+
+#include <memory>
+
+namespace synchro {
+namespace {
+
+constexpr qint64 kReadBlock = 1 << 20;
+constexpr int kDigestSize = 32;
+
+#ifdef ORVEX_SYNCHRO_OPENSSL
+class Sha256 {
+public:
+    Sha256() : m_ctx(EVP_MD_CTX_new()) { m_ok = m_ctx && EVP_DigestInit_ex(m_ctx.get(), EVP_sha256(), nullptr) == 1; }
+    void add(const char *data, qint64 size)
+    {
+        m_ok = m_ok && EVP_DigestUpdate(m_ctx.get(), data, size_t(size)) == 1;
+    }
+    QByteArray result()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_ctx.get(), digest, &length) != 1)
+            return QByteArray();
+        return QByteArray(reinterpret_cast<const char *>(digest), int(length));
+    }
+
+private:
+    struct Free {
+        void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> m_ctx;
+    bool m_ok = false;
+};
+#else
+class Sha256 {
+public:
+    void add(const char *data, qint64 size) { m_hash.addData(data, int(size)); }
+    QByteArray result() { return m_hash.result(); }
+
+private:
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};
+#endif
+
+QByteArray readHashFile(const QString &hashPath)
+{
+    QFile file(hashPath);
+    // A digest is 32 bytes; a larger file is not read whole.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 4 * kDigestSize)
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace
+
+QByteArray fileDigest(const QString &localPath)
+{
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QByteArray();
+    Sha256 hash;
+    QByteArray block(int(kReadBlock), Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), kReadBlock);
+        if (got < 0)
+            return QByteArray();
+        if (got == 0)
+            break;
+        hash.add(block.constData(), got);
+    }
+    return hash.result();
+}
+
+QByteArray sideDigest(const QString &path)
+{
+    const QString local = netpath::resolve(path);
+    const QString hashPath = netpath::resolve(hashFileOf(path));
+    if (QFile::exists(hashPath))
+        return readHashFile(hashPath);
+    const QByteArray digest = fileDigest(local);
+    // An unreadable file gets no ".hash": an empty one would later be trusted as a match.
+    if (digest.size() == kDigestSize) {
+        QSaveFile out(hashPath);
+        if (!out.open(QIODevice::WriteOnly) || out.write(digest) != digest.size() || !out.commit())
+            journal::error(QStringLiteral("Не удалось записать файл контрольной суммы: ") + hashFileOf(path));
+    }
+    return digest;
+}
+
+bool checksumStep(const QStringList &sources, const QStringList &destinations, QList<int> &marks)
+{
+    journal::info(QStringLiteral("Начало проверки хешей"));
+    bool allMatched = true;
+    const int count = qMin(sources.size(), destinations.size());
+    marks = QList<int>();
+    marks.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray local = sideDigest(sources.at(i));
+        const QByteArray remote = sideDigest(destinations.at(i));
+        const bool match = !local.isEmpty() && local == remote;
+        marks.append(int(match ? SynchroStatus::Succeeded : SynchroStatus::Failed));
+        allMatched = allMatched && match;
+    }
+    journal::info(QStringLiteral("Конец проверки хешей"));
+    return allMatched;
+}
+
+} // namespace synchro

@@ -1,0 +1,39 @@
+#pragma once
+// The copy step of the project synchronisation: copies the files a scan found different, in 9 MiB
+// chunks, reporting progress and warnings through signals. Used from the row workers' threads; the
+// object itself holds no per-copy state, so one instance serves every row at once.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+class ModuleSynchronization : public QObject {
+    Q_OBJECT
+
+public:
+    /// Size of one copy chunk (9 MiB); progress and cancel are seen after every chunk.
+    static constexpr qint64 kChunkBytes = 0x900000;
+
+    /// cancel: the flag that stops every running copy after its chunk (the process-wide one by default).
+    explicit ModuleSynchronization(std::atomic<bool> *cancel = nullptr, QObject *parent = nullptr);
+
+    /// Copies every file whose mark is Failed. Stops at the first failure (journal line, and a
+    /// warning when the folder cannot be created) and returns false.
+    bool copyChangedFiles(const QStringList &sources, const QStringList &destinations, const QList<int> &marks);
+
+    /// Copies one file: the destination is replaced only when the whole copy, with the source's
+    /// modification time, has succeeded; a failed or cancelled copy leaves it as it was.
+    bool copyFile(const QString &source, const QString &destination);
+
+signals:
+    void signal_AddLoadedSizeProgBarSynchro(qulonglong oSize);
+    void signal_AddTotalSizeProgBarSynchro(qulonglong oSize);
+    void signal_SetTotalSizeProgBarSynchro(qulonglong oSize);
+    void signal_showMsgBoxWarn(QString msg);
+
+private:
+    std::atomic<bool> *m_cancel;
+};

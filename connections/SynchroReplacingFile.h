@@ -1,0 +1,34 @@
+#pragma once
+// A file written beside its final place and put there in one rename, so that a reader of the final
+// path sees the old file or the whole new one, never a part: not after a failure, a cancel or the
+// writing process being killed. Unlike QSaveFile it does not force the data to disk on commit;
+// thousands of small project files would otherwise each wait for the disk.
+
+#include <QDateTime>
+#include <QFileDevice>
+#include <QString>
+#include <QTemporaryFile>
+
+class SynchroReplacingFile {
+public:
+    explicit SynchroReplacingFile(const QString &finalPath);
+    ~SynchroReplacingFile(); // removes the temporary file unless committed
+
+    SynchroReplacingFile(const SynchroReplacingFile &) = delete;
+    SynchroReplacingFile &operator=(const SynchroReplacingFile &) = delete;
+
+    /// Creates the temporary file in the final path's folder (write-only, unbuffered).
+    bool open(QFileDevice::Permissions permissions);
+    QTemporaryFile &device() { return m_temp; }
+    /// Sets the modification time of the data written so far; call after the last write.
+    bool setModified(const QDateTime &time);
+    /// Closes and renames over the final path; false leaves the final path untouched.
+    bool commit();
+    /// Drops what was written.
+    void cancel();
+
+private:
+    QString m_finalPath;
+    QTemporaryFile m_temp;
+    bool m_committed = false;
+};
