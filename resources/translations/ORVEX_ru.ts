@@ -1,0 +1,633 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU" sourcelanguage="ru_RU">
+<context>
+    <name>ComplexSettingsStore</name>
+    <message>
+        <source>Протокол ХОР</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Протокол с комплексом 102</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ConnStatOfModule</name>
+    <message>
+        <source>Подключено</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Не подключено</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>DialogSynchroSettings</name>
+    <message>
+        <source>&lt;b&gt;Выбранный проект:&lt;/b&gt; %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&lt;b&gt;Выбранные проекты:&lt;/b&gt; %1</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>DialogSynchroSettingsClass</name>
+    <message>
+        <source>Настройка синхронизации проектов</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Синхронизировать все имеющиеся проекты</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Подсчет и сравнение контрольных сумм обеспечивает более надежную проверку целостности переданного файла. &lt;/p&gt;&lt;p&gt;&lt;span style=" color:#ff0000;"&gt;ВНИМАНИЕ! &lt;/span&gt;Проверка занимает большое количество времени&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Подсчет и сравнение контрольных сумм</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=" color:#ff0000;"&gt;ВНИМАНИЕ! &lt;/span&gt;Проверка занимает большое количество времени&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Синхронизировать</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>IcDescription</name>
+    <message>
+        <source>Некорректный файл</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>[Нет описания]</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>Info</name>
+    <message>
+        <source>О программе</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ORVEX</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Модуль управления комплексом имитации фоно-целевой обстановки</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Версия </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>© Разработчики ORVEX. Все права защищены.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Программа использует библиотеку Qt 5 (LGPL v3).</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>InitSKwindow</name>
+    <message>
+        <source>Точка старта</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Широта</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>град</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Долгота</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Высота</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>м</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Точка прицеливания</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Пеленг</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Использовать</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>InitialCondWin</name>
+    <message>
+        <source>Исходные состояния</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Изменить</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Выберите строку</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Для просмотра необходимо выбрать строку.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Удаление ИС</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Для удаления необходимо выбрать строку.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Вы уверены что хотите удалить %1 ИС?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ошибка при удалении файла, попробуйте еще раз.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>ORVEX</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Проект</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ИС</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ЗАГРУЗКА</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>РАБОТА</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>РЛС</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ДД</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Настройки 3D cцены</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Просмотр данных</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>[ИС]</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ПАУЗА</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Управление</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Соединения</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Инициализация СК</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;ИС</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Выход</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Выключение комплекса</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Настройки</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Язык</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Русский</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;English</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;О программе</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Инструменты</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Просмотр графиков</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Просмотр таблиц</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Просмотр архивных данных</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Выберите папку проекта</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Отсутствует папка исходных состояний</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>В выбранной папке проекта нет папки %1. Создайте ее и положите туда исходные состояния для загрузки.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>[Нет исходных состояний]</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Длинна строки</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Путь к ИС содержит слишком много символов (больше %1).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Обнаружены изменения</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Обнаружены изменения данных в проекте %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Синхронизировать и продолжить</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Продолжить без синхронизации</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Отменить загрузку</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Исходные состояния</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Изменение языка</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Изменения языка вступят в силу после перезапуска приложения.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Выключение</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Перед выключением убедитесь, что все модули завершили работу</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ModuleSynchronization</name>
+    <message>
+        <source>Не удалось создать путь %1. Проверьте доступ к сетевой папке</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ModuleWindow</name>
+    <message>
+        <source>Соединения</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Конфигурация:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Добавить секцию</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Удалить секцию</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Переподключиться</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Внешние соединения</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Протокол РЛС</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Протокол ДД</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Название сетевой папки: </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Применить</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Добавить соединение</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Удалить соединение</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Перезагрузить компьютер</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Выключить компьютер</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Синхронизировать проекты</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Отменить синхронизацию</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ПК</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Модуль</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Данные
+ скопированы</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Данные
+ проверены</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Название</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>IP</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Исполняемый файл</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Статус</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ID</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Порт 1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Порт 2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Частота обмена, мс</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Имя управляемого объекта</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Не копировались</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Не проверялись</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Введите название конфигурации</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Название:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ошибка добавления конфигурации</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Название конфигурации [%1] уже используется!</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Удаление конфигурации</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Вы уверены, что хотите удалить конфигурацию "%1"?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Выберите соединение</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Для удаления необходимо выбрать соединение.</source>
+        <translation type="unfinished" />
+    </message>
+    <message numerus="yes">
+        <source>Вы уверены, что хотите удалить %n внешних соединений?</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Вы уверены, что хотите удалить %n РЛС соединений?</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Вы уверены, что хотите удалить %n ДД соединений?</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
+    </message>
+    <message>
+        <source>Удаление соединений</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Нельзя удалить активное РЛС соединение</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Не удалось сохранить название сетевой папки</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>RLS_Server</name>
+    <message>
+        <source>Ненорма обмена</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>RLS с IP %1 прислал флаг IC_Got = 0 %2 раз. Перезапустите приложение</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SynchroController</name>
+    <message>
+        <source>Настройки синхронизации</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Перед настройкой синхронизации укажите проект в главном окне</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Отмена синхронизации</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Вы уверены, что хотите отменить синхронизацию проектов?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Да</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+</TS>
