@@ -4,6 +4,7 @@
 #include "core/Journal.h"
 #include "scenelink/BridgeState.h"
 #include "scenelink/EngineInterfaces.h"
+#include "scenelink/HostLookup.h"
 
 #include <QString>
 
@@ -105,17 +106,6 @@ void resetBridge()
 
 namespace {
 
-template <class T>
-T *lookUp(const char *interfaceId, const char *classId, const char *name)
-{
-    host::IHostObject *hostObject = bridge().hostObject.load();
-    if (hostObject == nullptr)
-        return nullptr;
-    void *out = nullptr;
-    hostObject->GetInterface(interfaceId, classId, name, &out);
-    return static_cast<T *>(out);
-}
-
 QString number(double value)
 {
     return QString::asprintf("%f", value);
@@ -158,10 +148,10 @@ void initialize(host::IHostObject *hostObject, host::ILogObject *logObject)
     s.logObject = logObject;
     journal::attach(logObject, "[Scenelink] ");
     journal::info(QStringLiteral("Инициализация (Initialize)"));
-    s.engine = lookUp<IEngine>(kIEngineId, kEngineClass, kEngineInstance);
+    s.engine = hostLookup<IEngine>(kIEngineId, kEngineClass, kEngineInstance);
     s.callbackProvider =
-        lookUp<ICallbackProvider>(kICallbackProviderId, kEngineClass, kEngineInstance);
-    s.converter = lookUp<IConverter>(kIConverterId, kConverterClass, kConverterInstance);
+        hostLookup<ICallbackProvider>(kICallbackProviderId, kEngineClass, kEngineInstance);
+    s.converter = hostLookup<IConverter>(kIConverterId, kConverterClass, kConverterInstance);
 }
 
 void initializeRealTime(host::IRealTimeObject *realTime)
@@ -290,7 +280,7 @@ void onEnginePreLoad()
 {
     BridgeState &s = bridge();
     journal::info(QStringLiteral("OnEnginePreLoad начало... "));
-    s.rtManager = lookUp<IRTManager>(kIRTManagerId, kRTManagerClass, kRTManagerInstance);
+    s.rtManager = hostLookup<IRTManager>(kIRTManagerId, kRTManagerClass, kRTManagerInstance);
     if (IEngine *engine = s.engine.load()) {
         IGScene *scene = nullptr;
         engine->GetScene(&scene);
@@ -355,27 +345,22 @@ bool isMtmModel(const std::string &path)
     return dot != std::string::npos && path.compare(dot, std::string::npos, ".mtm") == 0;
 }
 
+double read(IGSceneObject *object, HRESULT (IGSceneObject::*getter)(double *))
+{
+    double value = 0;
+    (object->*getter)(&value);
+    return value;
+}
+
 TypeLib::RLI readRli(IGSceneObject *object)
 {
     TypeLib::RLI r{};
-    double value = 0;
-    object->GetX(&value);
-    r.x = value;
-    value = 0;
-    object->GetY(&value);
-    r.y = value;
-    value = 0;
-    object->GetZ(&value);
-    r.z = value;
-    value = 0;
-    object->GetRadius(&value);
-    r.radius = value;
-    value = 0;
-    object->GetStartTime(&value);
-    r.startTime = value;
-    value = 0;
-    object->GetEndTime(&value);
-    r.endTime = value;
+    r.x = read(object, &IGSceneObject::GetX);
+    r.y = read(object, &IGSceneObject::GetY);
+    r.z = read(object, &IGSceneObject::GetZ);
+    r.radius = read(object, &IGSceneObject::GetRadius);
+    r.startTime = read(object, &IGSceneObject::GetStartTime);
+    r.endTime = read(object, &IGSceneObject::GetEndTime);
     uint16_t imitator = 0;
     object->GetImitatorNum(&imitator);
     r.imitatorNumber = imitator;

@@ -2,17 +2,12 @@
 // The engine bridge behind Scenelink's exports: the host's entry points, the tick, the load of an
 // IC into the engine, the engine's two callbacks, the scene object catalogue and the object feed.
 
+#include "core/HostInterface.h"
 #include "protocols/ExchangeRecords.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace host {
-class IHostObject;
-class ILogObject;
-class IRealTimeObject;
-} // namespace host
 
 namespace scenelink {
 

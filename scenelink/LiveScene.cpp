@@ -3,6 +3,7 @@
 #include "core/HostInterface.h"
 #include "core/Journal.h"
 #include "scenelink/BridgeState.h"
+#include "scenelink/HostLookup.h"
 
 #include <QString>
 
@@ -12,25 +13,14 @@ using namespace tellurn;
 
 namespace {
 
-template <class T>
-T *byName(const char *interfaceId, const char *classId, const char *name)
-{
-    host::IHostObject *hostObject = bridge().hostObject.load();
-    if (hostObject == nullptr)
-        return nullptr;
-    void *out = nullptr;
-    hostObject->GetInterface(interfaceId, classId, name != nullptr ? name : "", &out);
-    return static_cast<T *>(out);
-}
-
 ICamera *camera(const char *observer)
 {
-    return byName<ICamera>(kICameraId, kCameraClass, observer);
+    return hostLookup<ICamera>(kICameraId, kCameraClass, observer);
 }
 
 IChannel *channel(const char *name)
 {
-    return byName<IChannel>(kIChannelId, kChannelClass, name);
+    return hostLookup<IChannel>(kIChannelId, kChannelClass, name);
 }
 
 QString text(const char *name)

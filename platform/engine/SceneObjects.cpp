@@ -225,28 +225,30 @@ Generation::Generation(const QString &path, const IcScene &scene)
         channels.push_back(std::make_unique<GChannel>(c));
 }
 
+namespace {
+template <class T>
+T *byName(const std::vector<std::unique_ptr<T>> &items, const QString &name)
+{
+    for (const auto &item : items)
+        if (item->name() == name)
+            return item.get();
+    return nullptr;
+}
+} // namespace
+
 GSceneObject *Generation::object(const QString &name) const
 {
-    for (const auto &o : objects)
-        if (o->name() == name)
-            return o.get();
-    return nullptr;
+    return byName(objects, name);
 }
 
 GCamera *Generation::camera(const QString &name) const
 {
-    for (const auto &c : cameras)
-        if (c->name() == name)
-            return c.get();
-    return nullptr;
+    return byName(cameras, name);
 }
 
 GChannel *Generation::channel(const QString &name) const
 {
-    for (const auto &c : channels)
-        if (c->name() == name)
-            return c.get();
-    return nullptr;
+    return byName(channels, name);
 }
 
 } // namespace tellurn::engine
