@@ -298,6 +298,11 @@ private slots:
         QCOMPARE(widget<QComboBox>("lookAt")->itemText(0), QStringLiteral("none"));
         QVERIFY(!widget<QLineEdit>("lineEditX")->isEnabled());
         QVERIFY(!widget<QComboBox>("lookFrom")->isEnabled());
+        QPushButton *edit = widget<QPushButton>("editButton");
+        QVERIFY(!edit->isEnabled());
+        QVERIFY(edit->isCheckable());
+        QVERIFY(!edit->icon().isNull()); // the picture is compiled into the library
+        QCOMPARE(window_->size(), QSize(869, 366));
         QVERIFY(dialogs_->calls.isEmpty());
     }
 
