@@ -1,0 +1,643 @@
+// The connections window offscreen: tables and their rules, the file on OK and Cancel, station
+// panels and the combined station answer, the DD watchdog, agent connections and remote commands
+// against the real control agent.
+
+#include "connections/ComplexSettingsStore.h"
+#include "connections/DeviceStatusPanel.h"
+#include "connections/ModuleWindow.h"
+#include "core/OrvexState.h"
+#include "protocols/RemoteControlConnection.h"
+#include "protocols/RemoteControlMessage.h"
+#include "tests/connections/ConnectionsTestSupport.h"
+#include "resources/OrvexResources.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class FakeRlsServer : public QObject {
+    Q_OBJECT
+signals:
+    void addedNewConnection(QTcpSocket *socket);
+    void socketStateChanged(QTcpSocket *socket, bool connected);
+    void rlsStateChanged(C1_IC::IC &answer, QTcpSocket *socket);
+};
+
+class TestableWindow : public ModuleWindow {
+public:
+    using ModuleWindow::ModuleWindow;
+    QStringList names; // answers of the name question; empty: cancelled
+protected:
+    bool askSectionName(QString &name) override
+    {
+        if (names.isEmpty())
+            return false;
+        name = names.takeFirst();
+        return true;
+    }
+};
+
+/// A station socket pair on loopback; the station side binds its own 127.0.0.x address so that
+/// every station has an address of its own.
+struct Station {
+    QTcpSocket client;
+    QTcpSocket *serverSide = nullptr;
+};
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+QString cell(QTableWidget *t, int row, int column)
+{
+    return t->item(row, column) ? t->item(row, column)->text() : QString();
+}
+
+void setCell(QTableWidget *t, int row, int column, const QString &text)
+{
+    if (!t->item(row, column))
+        t->setItem(row, column, new QTableWidgetItem);
+    t->item(row, column)->setText(text);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+C1_IC::IC answer(int got, int izl, int nm, int ao, int id = 7)
+{
+    return C1_IC::IC{C1_IC::kPacketId, 14, quint16(id), quint16(got), quint16(izl), quint16(nm), quint16(ao)};
+}
+
+} // namespace
+
+
+
+class TestModuleWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QTcpServer m_stationServer;
+    std::vector<std::unique_ptr<Station>> m_stations;
+
+    std::unique_ptr<TestableWindow> makeWindow(FakeRlsServer *server = nullptr, const QString &section = QString())
+    {
+        orvexState().settings().complexSection = section;
+        return std::make_unique<TestableWindow>(server);
+    }
+
+    QTcpSocket *connectStation(int hostByte)
+    {
+        auto station = std::make_unique<Station>();
+        station->client.bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(hostByte)));
+        station->client.connectToHost(QHostAddress::LocalHost, m_stationServer.serverPort());
+        if (!m_stationServer.waitForNewConnection(10000) && !m_stationServer.hasPendingConnections())
+            return nullptr;
+        station->serverSide = m_stationServer.nextPendingConnection();
+        QTcpSocket *socket = station->serverSide;
+        m_stations.push_back(std::move(station));
+        return socket;
+    }
+
+    /// Selects rows [first, last] of a table.
+    static void selectRows(QTableWidget *t, int first, int last)
+    {
+        t->clearSelection();
+        t->setRangeSelected(QTableWidgetSelectionRange(first, 0, last, t->columnCount() - 1), true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<GlobalDiagnosticState>("GlobalDiagnosticState");
+        orvexresources::init();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        QVERIFY(m_stationServer.listen(QHostAddress::LocalHost, 0));
+    }
+
+    void init()
+    {
+        QFile::remove(ComplexSettingsStore::kFileName);
+        orvexState().setState(RunState::Preinit);
+        orvexState().clearIcPath();
+        orvexState().moduleConfig().remoteAgents().clear();
+    }
+
+    void cleanup() { m_stations.clear(); }
+
+    // ---------------------------------------------------------------- tables and file
+    void defaultFileAndTheDdConfiguration()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow();
+        auto *combo = w->findChild<QComboBox *>(QStringLiteral("comboBoxSections"));
+        QCOMPARE(combo->count(), 4);
+        QCOMPARE(combo->currentText(), QStringLiteral("Local"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Соединения"));
+        QCOMPARE(w->minimumSize(), QSize(800, 600));
+        QCOMPARE(w->externalTable()->rowCount(), 1);
+        QCOMPARE(cell(w->externalTable(), 0, ModuleWindow::ExtIp), QStringLiteral("127.0.0.1"));
+        QCOMPARE(w->lightText(w->externalTable(), 0, ModuleWindow::ExtPcLight), w->notConnectedText());
+        QCOMPARE(w->lightText(w->externalTable(), 0, ModuleWindow::ExtCopied), QStringLiteral("Не копировались"));
+        QCOMPARE(w->lightText(w->externalTable(), 0, ModuleWindow::ExtChecked), QStringLiteral("Не проверялись"));
+        QCOMPARE(w->externalRowStates().size(), 1);
+        QCOMPARE(w->externalRowStates()[0].copiedStatus, SynchroStatus::NotStarted);
+        QCOMPARE(w->ddConnectionCount(), 0);
+        QCOMPARE(w->controlledObjectName(), QString());
+
+        QSignalSpy dd(w.get(), &ModuleWindow::ddTableDataReady);
+        combo->setCurrentText(QStringLiteral("Протокол ДД"));
+        QCOMPARE(dd.size(), 1);
+        QCOMPARE(dd.first().at(0).toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(dd.first().at(1).value<quint16>(), quint16(11001));
+        QCOMPARE(dd.first().at(2).value<quint16>(), quint16(11002));
+        QCOMPARE(dd.first().at(3).toDouble(), 30.0);
+        QCOMPARE(w->externalTable()->rowCount(), 0);
+        QCOMPARE(w->ddConnectionCount(), 1);
+        QCOMPARE(w->controlledObjectName(), QStringLiteral("Главный_объект"));
+        QCOMPARE(cell(w->ddTable(), 0, ModuleWindow::DdInterval), QStringLiteral("30"));
+        w->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(ModuleWindow::DdTab);
+        QVERIFY(!button(w.get(), "btnAddConnection")->isEnabled());
+        // A decimal comma typed by the operator is a decimal point.
+        setCell(w->ddTable(), 0, ModuleWindow::DdInterval, QStringLiteral("12,5"));
+        w->getDDtableData();
+        QCOMPARE(dd.last().at(3).toDouble(), 12.5);
+        QVERIFY(dialogs.calls.isEmpty());
+    }
+
+    void addAndDeleteRulesOfEachTab()
+    {
+        ScriptedDialogs dialogs;
+        FakeRlsServer server;
+        auto w = makeWindow(&server, QStringLiteral("Протокол ДД"));
+        auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QPushButton *add = button(w.get(), "btnAddConnection");
+
+        // DD: one row at most.
+        tabs->setCurrentIndex(ModuleWindow::DdTab);
+        QVERIFY(!add->isEnabled());
+        selectRows(w->ddTable(), 0, 0);
+        dialogs.messageAnswers.enqueue(QMessageBox::Ok);
+        w->DeleteConnection();
+        QCOMPARE(dialogs.calls.last().text, QStringLiteral("Вы уверены, что хотите удалить 1 ДД соединений?"));
+        QCOMPARE(w->ddConnectionCount(), 0);
+        QVERIFY(add->isEnabled());
+        w->AddNewConnection();
+        QCOMPARE(w->ddConnectionCount(), 1);
+        QCOMPARE(cell(w->ddTable(), 0, ModuleWindow::DdName), QStringLiteral("ДД"));
+        QCOMPARE(cell(w->ddTable(), 0, ModuleWindow::DdPort1), QStringLiteral("5950"));
+        QVERIFY(!add->isEnabled());
+
+        // External: rows are added freely; Cancel keeps them.
+        tabs->setCurrentIndex(ModuleWindow::ExternalTab);
+        QVERIFY(add->isEnabled());
+        w->AddNewConnection();
+        w->AddNewConnection();
+        QCOMPARE(w->externalTable()->rowCount(), 2);
+        QCOMPARE(cell(w->externalTable(), 1, ModuleWindow::ExtExec), ComplexSettingsStore::kDefaultExecCommand);
+        selectRows(w->externalTable(), 0, 1);
+        dialogs.messageAnswers.enqueue(QMessageBox::Cancel);
+        w->DeleteConnection();
+        QCOMPARE(dialogs.calls.last().text, QStringLiteral("Вы уверены, что хотите удалить 2 внешних соединений?"));
+        QCOMPARE(w->externalTable()->rowCount(), 2);
+        QVERIFY(w->externalTable()->selectionModel()->selectedRows().isEmpty());
+        selectRows(w->externalTable(), 1, 1);
+        dialogs.messageAnswers.enqueue(QMessageBox::Ok);
+        w->DeleteConnection();
+        QCOMPARE(w->externalTable()->rowCount(), 1);
+        QCOMPARE(w->externalRowStates().size(), 1);
+        QCOMPARE(ComplexSettingsStore::instance().externalConnectionCount(QStringLiteral("Протокол ДД")), 1);
+
+        // RLS: nothing to add; a connected station cannot be deleted, a gone one can.
+        tabs->setCurrentIndex(ModuleWindow::RlsTab);
+        QVERIFY(!add->isEnabled());
+        w->AddNewConnection();
+        QCOMPARE(w->rlsTable()->rowCount(), 0);
+        QTcpSocket *station = connectStation(2);
+        QVERIFY(station);
+        emit server.addedNewConnection(station);
+        QCOMPARE(w->rlsTable()->rowCount(), 1);
+        selectRows(w->rlsTable(), 0, 0);
+        dialogs.messageAnswers.enqueue(QMessageBox::Ok);
+        w->DeleteConnection();
+        QCOMPARE(dialogs.calls.last().text, QStringLiteral("Нельзя удалить активное РЛС соединение"));
+        QCOMPARE(w->rlsTable()->rowCount(), 1);
+        emit server.socketStateChanged(station, false);
+        selectRows(w->rlsTable(), 0, 0);
+        dialogs.messageAnswers.enqueue(QMessageBox::Ok);
+        w->DeleteConnection();
+        QCOMPARE(w->rlsTable()->rowCount(), 0);
+    }
+
+    void deleteKeyWithNothingSelected()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow();
+        w->show();
+        QTest::keyClick(w.get(), Qt::Key_Delete);
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls[0].title, QStringLiteral("Выберите соединение"));
+        QCOMPARE(dialogs.calls[0].text, QStringLiteral("Для удаления необходимо выбрать соединение."));
+        QCOMPARE(w->externalTable()->rowCount(), 1);
+    }
+
+    void okWritesTheFileCancelDoesNot()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow();
+        const QByteArray before = fileBytes(ComplexSettingsStore::kFileName);
+        QVERIFY(!before.isEmpty());
+        setCell(w->externalTable(), 0, ModuleWindow::ExtName, QStringLiteral("Стенд-1"));
+        w->show();
+        button(w.get(), "btnCancel")->click();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(fileBytes(ComplexSettingsStore::kFileName), before);
+        QCOMPARE(cell(w->externalTable(), 0, ModuleWindow::ExtName), QStringLiteral("Стенд-1"));
+
+        QSignalSpy dd(w.get(), &ModuleWindow::ddTableDataReady);
+        w->show();
+        button(w.get(), "btnOk")->click();
+        QVERIFY(!w->isVisible());
+        QVERIFY(fileBytes(ComplexSettingsStore::kFileName).contains("Name=\"Стенд-1\""));
+        QCOMPARE(w->externalRowStates()[0].name, QStringLiteral("Стенд-1"));
+        QCOMPARE(orvexState().settings().complexSection, QStringLiteral("Local"));
+    }
+
+    void configurationsAddedAndDeleted()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow();
+        auto *combo = w->findChild<QComboBox *>(QStringLiteral("comboBoxSections"));
+        w->names = QStringList{QStringLiteral("Стенд 3")};
+        w->AddNewSection();
+        QCOMPARE(combo->count(), 5);
+        QCOMPARE(combo->currentText(), QStringLiteral("Стенд 3"));
+        w->names = QStringList{QStringLiteral("Local")};
+        w->AddNewSection();
+        QCOMPARE(combo->count(), 5);
+        QCOMPARE(dialogs.calls.last().title, QStringLiteral("Ошибка добавления конфигурации"));
+        QCOMPARE(dialogs.calls.last().text, QStringLiteral("Название конфигурации [Local] уже используется!"));
+        w->AddNewSection(); // cancelled
+        QCOMPARE(combo->count(), 5);
+
+        dialogs.messageAnswers.enqueue(QMessageBox::Cancel);
+        w->DeleteSection();
+        QCOMPARE(combo->count(), 5);
+        dialogs.messageAnswers.enqueue(QMessageBox::Ok);
+        w->DeleteSection();
+        QCOMPARE(dialogs.calls.last().text, QStringLiteral("Вы уверены, что хотите удалить конфигурацию \"Стенд 3\"?"));
+        QCOMPARE(combo->count(), 4);
+        QVERIFY(ComplexSettingsStore::instance().findSection(QStringLiteral("Стенд 3")).isNull());
+    }
+
+    void networkFolderNameIsSaved()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow();
+        QCOMPARE(w->netFolderName(), QStringLiteral("Projects"));
+        auto *edit = w->findChild<QLineEdit *>(QStringLiteral("lineEditNetFolder"));
+        QCOMPARE(edit->text(), QStringLiteral("Projects"));
+        edit->setText(QStringLiteral("Проекты"));
+        button(w.get(), "btnApplyNetFolder")->click();
+        QCOMPARE(w->netFolderName(), QStringLiteral("Проекты"));
+        QVERIFY(fileBytes(ComplexSettingsStore::kFileName).contains("ProjectsFolderName=\"Проекты\""));
+        QVERIFY(dialogs.calls.isEmpty());
+    }
+
+    // ---------------------------------------------------------------- stations
+    void stationPanelsAndAddresses()
+    {
+        ScriptedDialogs dialogs;
+        FakeRlsServer server;
+        auto w = makeWindow(&server);
+        QSignalSpy added(w.get(), &ModuleWindow::connectionAddedToTable);
+        QSignalSpy needData(w.get(), &ModuleWindow::needSendDataToSocket);
+        orvexState().setState(RunState::Pause);
+
+        QTcpSocket *s = connectStation(3);
+        QVERIFY(s);
+        emit server.addedNewConnection(s);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(needData.size(), 1);
+        QCOMPARE(w->rlsTable()->rowCount(), 1);
+        QCOMPARE(cell(w->rlsTable(), 0, ModuleWindow::RlsIp), QStringLiteral("127.0.0.3"));
+        QCOMPARE(cell(w->rlsTable(), 0, ModuleWindow::RlsPort), QString::number(s->peerPort()));
+        auto *panel = qobject_cast<DeviceStatusPanel *>(w->rlsTable()->cellWidget(0, ModuleWindow::RlsPanel));
+        QVERIFY(panel);
+        QCOMPARE(panel->mask(), 12);
+        QCOMPARE(panel->lightName(DeviceStatusPanel::Got), w->notConnectedText());
+        QCOMPARE(panel->lightName(DeviceStatusPanel::NM), w->connectedText());
+        QCOMPARE(panel->lights()[0]->toolTip(), QStringLiteral("IC_Got"));
+        QCOMPARE(w->lightText(w->rlsTable(), 0, ModuleWindow::RlsLight), w->connectedText());
+
+        C1_IC::IC ic = answer(1, 0, 1, 0, 42);
+        emit server.rlsStateChanged(ic, s);
+        QCOMPARE(panel->mask(), 1 + 8);
+        QCOMPARE(panel->lightName(DeviceStatusPanel::NM), w->errorText());
+        QCOMPARE(cell(w->rlsTable(), 0, ModuleWindow::RlsId), QStringLiteral("42"));
+        QVERIFY(!w->diagnoseConnections());
+        w->resetStationPanels();
+        QCOMPARE(panel->mask(), 12);
+
+        // An answer from a station not in the table is ignored.
+        QTcpSocket *stranger = connectStation(4);
+        emit server.rlsStateChanged(ic, stranger);
+        QCOMPARE(w->rlsTable()->rowCount(), 1);
+        QCOMPARE(panel->mask(), 12);
+
+        // The station goes and comes back from its address: same row, no second scene-data send.
+        emit server.socketStateChanged(s, false);
+        QCOMPARE(w->lightText(w->rlsTable(), 0, ModuleWindow::RlsLight), w->errorText());
+        QCOMPARE(panel->lightName(DeviceStatusPanel::NM), w->notConnectedText());
+        QTcpSocket *again = connectStation(3);
+        emit server.addedNewConnection(again);
+        QCOMPARE(w->rlsTable()->rowCount(), 1);
+        QCOMPARE(needData.size(), 1);
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(w->lightText(w->rlsTable(), 0, ModuleWindow::RlsLight), w->connectedText());
+    }
+
+    void generalStationState_data()
+    {
+        // Stations as "<c|d><Got><Izl><NM><AO>" (c connected, d disconnected); result "Got Izl NM AO".
+        QTest::addColumn<QStringList>("stations");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << QStringList{} << "0000";
+        QTest::newRow("one ready") << QStringList{"c1100"} << "1100";
+        QTest::newRow("one new") << QStringList{"cnew"} << "0000";
+        QTest::newRow("all got") << QStringList{"c1000", "c1100"} << "1100";
+        QTest::newRow("one not got") << QStringList{"c1000", "c0000"} << "0000";
+        QTest::newRow("nm anywhere") << QStringList{"c1000", "c1010"} << "1010";
+        QTest::newRow("ao anywhere") << QStringList{"c1001", "c1000"} << "1001";
+        QTest::newRow("gone ignored") << QStringList{"c1100", "d0011"} << "1100";
+        QTest::newRow("only gone") << QStringList{"d1111"} << "0000";
+    }
+    void generalStationState()
+    {
+        QFETCH(QStringList, stations);
+        QFETCH(QString, expected);
+        FakeRlsServer server;
+        auto w = makeWindow(&server);
+        int host = 10;
+        for (const QString &st : stations) {
+            QTcpSocket *s = connectStation(host++);
+            QVERIFY(s);
+            emit server.addedNewConnection(s);
+            if (st.mid(1) != QLatin1String("new")) {
+                C1_IC::IC ic = answer(st[1].digitValue(), st[2].digitValue(), st[3].digitValue(), st[4].digitValue());
+                emit server.rlsStateChanged(ic, s);
+            }
+            if (st.startsWith(QLatin1Char('d')))
+                emit server.socketStateChanged(s, false);
+        }
+        const C1_IC::IC r = w->generalStationState();
+        QCOMPARE(r.packetId, quint16(0xFFFF));
+        QCOMPARE(r.packetSize, quint16(14));
+        QCOMPARE(r.icId, quint16(0xFFFF));
+        QCOMPARE(QStringLiteral("%1%2%3%4").arg(r.IC_Got).arg(r.IC_Izl).arg(r.IC_NM).arg(r.IC_AO), expected);
+    }
+
+    void ddWatchdogTurnsRedInPause()
+    {
+        FakeRlsServer server;
+        auto w = makeWindow(&server, QStringLiteral("Протокол ДД"));
+        QSignalSpy dd(w.get(), &ModuleWindow::ddStatus);
+        w->diagnoseConnections();
+        QCOMPARE(dd.last().first().value<GlobalDiagnosticState>(), GlobalDiagnosticState::Inactive);
+        w->setDDconnectionStatus(1);
+        QCOMPARE(w->lightText(w->ddTable(), 0, ModuleWindow::DdLight), w->connectedText());
+        QVERIFY(w->diagnoseConnections());
+        QCOMPARE(dd.last().first().value<GlobalDiagnosticState>(), GlobalDiagnosticState::Ok);
+        orvexState().setState(RunState::Pause);
+        QElapsedTimer t;
+        t.start();
+        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->ddTable(), 0, ModuleWindow::DdLight), w->errorText(), 10000);
+        QVERIFY(t.elapsed() >= 1500);
+        QVERIFY(!w->diagnoseConnections());
+        QCOMPARE(dd.last().first().value<GlobalDiagnosticState>(), GlobalDiagnosticState::Error);
+        // Outside pause and run the light goes grey.
+        orvexState().setState(RunState::Preinit);
+        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->ddTable(), 0, ModuleWindow::DdLight), w->notConnectedText(), 10000);
+        w->diagnoseConnections();
+        QCOMPARE(dd.last().first().value<GlobalDiagnosticState>(), GlobalDiagnosticState::Inactive);
+    }
+
+    void isValidIPv4_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("loopback") << "127.0.0.1" << true;
+        QTest::newRow("max") << "255.255.255.255" << true;
+        QTest::newRow("256") << "10.0.0.256" << false;
+        QTest::newRow("trailing dot") << "10.0.0." << false;
+        QTest::newRow("three") << "10.0.0" << false;
+        QTest::newRow("five") << "1.2.3.4.5" << false;
+        QTest::newRow("letters") << "10.0.a.1" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("sign") << "10.0.+1.1" << false;
+        QTest::newRow("space") << "10.0.0. 1" << false;
+        QTest::newRow("dot runs") << "10..0.0.1" << true;
+    }
+    void isValidIPv4()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(ModuleWindow::isValidIPv4(text), valid);
+    }
+
+    // ---------------------------------------------------------------- remote commands
+    void remoteCommandLines_data()
+    {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QString>("icPath");
+        QTest::addColumn<QString>("expected");
+        const QString def = ComplexSettingsStore::kDefaultExecCommand;
+        QTest::newRow("example") << def << "D:/Work/Projects/Alpha/IC/start.xml"
+                                 << def + " -g //10.0.0.5/Projects/Alpha/IC/start.xml";
+        QTest::newRow("notepad") << "C:/Windows/notepad.exe" << "D:/Work/Projects/Alpha/IC/start.xml"
+                                 << "C:/Windows/notepad.exe";
+        QTest::newRow("bare notepad") << "notepad.exe" << "D:/Work/Projects/a.xml" << "notepad.exe";
+        QTest::newRow("not notepad") << "C:/x/mynotepad.exe" << "D:/Projects/a.xml"
+                                     << "C:/x/mynotepad.exe -g //10.0.0.5/Projects/a.xml";
+        QTest::newRow("no Projects") << def << "D:/Work/Alpha/IC/start.xml" << def;
+        QTest::newRow("no IC") << def << "" << def;
+    }
+    void remoteCommandLines()
+    {
+        QFETCH(QString, exec);
+        QFETCH(QString, icPath);
+        QFETCH(QString, expected);
+        conntest::RecordingLog log;
+        auto w = makeWindow();
+        setCell(w->externalTable(), 0, ModuleWindow::ExtIp, QStringLiteral("10.0.0.5"));
+        setCell(w->externalTable(), 0, ModuleWindow::ExtExec, exec);
+        if (!icPath.isEmpty())
+            QVERIFY(orvexState().setIcPath(icPath));
+        QCOMPARE(w->buildRemoteCommand(0), expected);
+    }
+
+    void programLightFollowsAgentAnswers()
+    {
+        // A fake agent whose answers the test writes.
+        QTcpServer agent;
+        QVERIFY(agent.listen(QHostAddress::LocalHost, 0));
+        auto w = makeWindow();
+        setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QString::number(agent.serverPort()));
+        setCell(w->externalTable(), 0, ModuleWindow::ExtExec, QStringLiteral("prog"));
+        w->reconnectAgents();
+        QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingConnections(), 10000);
+        QTcpSocket *peer = agent.nextPendingConnection();
+        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtPcLight), w->connectedText(), 10000);
+        QCOMPARE(w->connectedRows(), QList<int>{0});
+        auto light = [&]() { return w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight); };
+
+        peer->write(remotecontrol::encode({"LST", "prog", "running"}));
+        QTRY_COMPARE_WITH_TIMEOUT(light(), w->connectedText(), 10000);
+        peer->write(remotecontrol::encode({"LST", "prog", "finished"}));
+        QTRY_COMPARE_WITH_TIMEOUT(light(), w->notConnectedText(), 10000);   // before Load: grey
+        orvexState().setState(RunState::Pause);
+        peer->write(remotecontrol::encode({"LST", "other", "running", "prog"}));
+        QTRY_COMPARE_WITH_TIMEOUT(light(), w->errorText(), 10000);          // paused, no status: red
+        QVERIFY(!w->diagnoseConnections());
+        peer->write(remotecontrol::encode({"LST", "prog", "running"}));
+        QTRY_COMPARE_WITH_TIMEOUT(light(), w->connectedText(), 10000);
+        peer->write(remotecontrol::encode({"LST", "other", "stopped"}));    // not in the list: unchanged
+        QTest::qWait(100);
+        QCOMPARE(light(), w->connectedText());
+
+        // The agent's connection fails: its rows turn red.
+        peer->abort();
+        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtPcLight), w->errorText(), 10000);
+        QVERIFY(!w->remoteAgents().value(0).connected);
+    }
+
+    void twoRowsOfOneAddressShareTheAgent()
+    {
+        conntest::RecordingLog log;
+        conntest::AgentProcess agent({QStringLiteral("--dump")});
+        QVERIFY(agent.waitReady());
+        ScriptedDialogs dialogs;
+        auto w = makeWindow();
+        w->AddNewConnection();
+        for (int row = 0; row < 2; ++row) {
+            setCell(w->externalTable(), row, ModuleWindow::ExtIp, QStringLiteral("127.0.0.1"));
+            setCell(w->externalTable(), row, ModuleWindow::ExtPort, QString::number(agent.port()));
+            setCell(w->externalTable(), row, ModuleWindow::ExtExec, QStringLiteral("sleep %1").arg(30 + row));
+        }
+        // Rows with an invalid address get no entry in the agent list.
+        w->AddNewConnection();
+        setCell(w->externalTable(), 2, ModuleWindow::ExtIp, QStringLiteral("127.0.0."));
+        w->reconnectAgents();
+        QTRY_VERIFY_WITH_TIMEOUT(w->connectedRows().size() == 2, 10000);
+        QCOMPARE(w->remoteAgents().size(), 2);
+        QVERIFY(w->remoteAgents()[0].connection);
+        QCOMPARE(w->remoteAgents()[0].connection, w->remoteAgents()[1].connection);
+
+        w->externalTable()->selectAll();
+        w->StartExecCommand();
+        QTRY_VERIFY_WITH_TIMEOUT(agent.output().contains("starting \"sleep 31\""), 10000);
+        QVERIFY(agent.output().contains("starting \"sleep 30\""));
+        // No IC chosen: started without a project argument, and said so in the journal.
+        QVERIFY(log.lines().filter(QStringLiteral("не содержит \"/Projects\"")).size() >= 2);
+        // The 1 s status poll shows both programs running.
+        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 1, ModuleWindow::ExtModuleLight), w->connectedText(),
+                                  10000);
+        QCOMPARE(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight), w->connectedText());
+        w->stopAllPrograms();
+        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight),
+                                  w->notConnectedText(), 15000);
+        QVERIFY(log.contains(QStringLiteral("I [ORVEX] Вызвана команда закрыть все exe у IP 127.0.0.1")));
+    }
+
+    void restartAllProgramsKeepsTheGuiResponsive()
+    {
+        conntest::AgentProcess agent;
+        QVERIFY(agent.waitReady());
+        auto w = makeWindow();
+        setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QString::number(agent.port()));
+        setCell(w->externalTable(), 0, ModuleWindow::ExtExec, QStringLiteral("sleep 60"));
+        w->reconnectAgents();
+        QTRY_COMPARE_WITH_TIMEOUT(w->connectedRows().size(), 1, 10000);
+        w->externalTable()->selectAll();
+        w->StartExecCommand();
+        w->externalTable()->clearSelection();
+        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight), w->connectedText(),
+                                  10000);
+
+        // A ticking timer measures the longest the GUI thread stays away.
+        QElapsedTimer since;
+        since.start();
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, [&]() {
+            longestGap = qMax(longestGap, since.restart());
+        });
+        ticker.start();
+
+        QSignalSpy finished(w.get(), &ModuleWindow::restartFinished);
+        w->setRestartDelayMs(1500);
+        QElapsedTimer total;
+        total.start();
+        w->restartAllPrograms();
+        QVERIFY(w->restartInProgress());
+        // The program is closed and seen to end before the start goes out again.
+        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight),
+                                  w->notConnectedText(), 15000);
+        QVERIFY(finished.isEmpty());
+        QVERIFY(finished.wait(20000));
+        QVERIFY(total.elapsed() >= 1500);
+        QVERIFY(!w->restartInProgress());
+        QTRY_VERIFY_WITH_TIMEOUT(agent.output().count(QStringLiteral("starting \"sleep 60\"")) == 2, 10000);
+        QVERIFY(agent.output().contains("closing all programs (1 running)"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight), w->connectedText(),
+                                  10000);
+        ticker.stop();
+        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+    }
+
+    void restartWithoutRowsStillFinishes()
+    {
+        auto w = makeWindow(nullptr, QStringLiteral("Протокол ХОР"));
+        QCOMPARE(w->externalTable()->rowCount(), 0);
+        QSignalSpy finished(w.get(), &ModuleWindow::restartFinished);
+        w->setRestartDelayMs(10);
+        w->restartAllPrograms();
+        QVERIFY(finished.wait(10000));
+    }
+
+    void reconnectOnlyInPreinitAndPause()
+    {
+        QTcpServer agent;
+        QVERIFY(agent.listen(QHostAddress::LocalHost, 0));
+        auto w = makeWindow();
+        setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QString::number(agent.serverPort()));
+        orvexState().setState(RunState::Run);
+        w->reconnectAgents();
+        QTest::qWait(200);
+        QVERIFY(!agent.hasPendingConnections());
+        orvexState().setState(RunState::Pause);
+        w->OnReconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingConnections(), 10000);
+    }
+};
+
+QTEST_MAIN(TestModuleWindow)
+#include "tst_modulewindow.moc"
