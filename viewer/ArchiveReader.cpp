@@ -246,11 +246,13 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
         close();
         return false;
     }
+    // A name may fill its whole 32-byte field; the other texts keep their NUL.
+    const int nameLimit = m_variant.textLimit > 0 ? m_variant.textLimit + 1 : 0;
     QVector<QByteArray> names;
     splitFields(b, e, fields);
     for (const auto &f : fields)
         if (f.second > f.first)
-            names.append(cutText(QByteArray(f.first, int(f.second - f.first)), m_variant.textLimit));
+            names.append(cutText(QByteArray(f.first, int(f.second - f.first)), nameLimit));
     if (names.isEmpty()) {
         close();
         return false;
@@ -310,7 +312,7 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     for (SceneObjectRecord &o : objects)
         o.resetLists();
     if (!m_device || !m_device->seek(0))
-        return m_device != nullptr;
+        return false;
     LineSource lines(m_device.get());
     std::vector<std::pair<const char *, const char *>> fields;
     const char *b = nullptr;

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace viewer {
 
@@ -93,10 +95,25 @@ SceneObjectRecord ddObject(const QString &name)
     return object;
 }
 
+std::shared_ptr<ViewerFeed> makeBuiltInFeed(const QString &name, std::function<int()> runState,
+                                            std::function<QByteArray()> icPath)
+{
+    auto feed = std::make_shared<ViewerFeed>(builtInVariant());
+    feed->objects.append(ddObject(name));
+    if (runState)
+        feed->runState = std::move(runState);
+    if (icPath)
+        feed->icPath = std::move(icPath);
+    return feed;
+}
+
 bool feedKpm(ViewerFeed &feed, const C1_PEVM_DD::kpm_pack &packet, const QString &name)
 {
     // A time that is not a number or beyond 64 bits of ms would make the conversion undefined.
-    const double ms = packet.time * 1000.0;
+    // The packed record's doubles are not aligned: copy them out before taking references.
+    double params[C1_PEVM_DD::kParameterCount];
+    std::memcpy(params, reinterpret_cast<const char *>(&packet) + offsetof(C1_PEVM_DD::kpm_pack, params), sizeof params);
+    const double ms = double(packet.time) * 1000.0;
     if (!std::isfinite(ms) || std::fabs(ms) >= 9.2e18)
         return false;
     const qint64 t = static_cast<qint64>(ms);
@@ -108,7 +125,7 @@ bool feedKpm(ViewerFeed &feed, const C1_PEVM_DD::kpm_pack &packet, const QString
             object.times.append(t);
             const int n = qMin(object.values.size(), C1_PEVM_DD::kParameterCount);
             for (int k = 0; k < n; ++k)
-                object.values[k].append(packet.params[k]);
+                object.values[k].append(params[k]);
         }
     }
     feed.currentTime.store(t);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace C1_PEVM_DD {
 struct kpm_pack;
@@ -50,6 +51,11 @@ public:
 
 /// ORVEX's built-in feed: one object with the 22 DD parameters.
 SceneObjectRecord ddObject(const QString &name);
+
+/// ORVEX's built-in feed: one object named name with the 22 DD parameters. runState and icPath
+/// are ORVEX's own (callable from any thread).
+std::shared_ptr<ViewerFeed> makeBuiltInFeed(const QString &name, std::function<int()> runState,
+                                            std::function<QByteArray()> icPath);
 
 /// Feeds one DD packet to every object named name, then runs the archive step (caller's thread).
 /// A packet whose time is not a finite number of ms is dropped.

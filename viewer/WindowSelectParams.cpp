@@ -28,19 +28,6 @@
 
 using namespace viewer;
 
-namespace viewer {
-std::shared_ptr<ViewerFeed> makeBuiltInFeed(const QString &name, std::function<int()> runState,
-                                            std::function<QByteArray()> icPath)
-{
-    auto feed = std::make_shared<ViewerFeed>(builtInVariant());
-    feed->objects.append(ddObject(name));
-    if (runState)
-        feed->runState = std::move(runState);
-    if (icPath)
-        feed->icPath = std::move(icPath);
-    return feed;
-}
-} // namespace viewer
 
 static void initViewerResources()
 {

@@ -33,11 +33,6 @@ class ListModel;
 struct Selection;
 class ListView;
 class TableModel;
-
-/// ORVEX's built-in feed: one object named name with the 22 DD parameters. runState and icPath
-/// are ORVEX's own (callable from any thread).
-std::shared_ptr<ViewerFeed> makeBuiltInFeed(const QString &name, std::function<int()> runState,
-                                            std::function<QByteArray()> icPath);
 } // namespace viewer
 
 class WindowSelectParams : public QMainWindow {

@@ -1,0 +1,381 @@
+// The archive: file names, the writer's lines, both readers, and round trips for both viewers.
+
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/viewer/ViewerFixtures.h"
+#include "viewer/ArchiveReader.h"
+#include "viewer/ArchiveWriter.h"
+#include "viewer/CatalogueRef.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTest>
+#include <QTextCodec>
+
+#include <cmath>
+
+using namespace viewer;
+
+namespace {
+std::unique_ptr<QIODevice> device(const QByteArray &bytes)
+{
+    auto b = std::make_unique<QBuffer>();
+    b->setData(bytes);
+    b->open(QIODevice::ReadOnly);
+    return b;
+}
+
+QByteArray plotterHeader(const QByteArray &names)
+{
+    return names + encodeText("\r\n"
+                              "Lat;Широта;double;d;град;-90,000000;90,000000\r\n"
+                              "Lon;Долгота;double;d;град;-180,000000;180,000000\r\n"
+                              "Time;x\r\n",
+                              "Windows-1251");
+}
+
+QByteArray dataLines(int count, int fields)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        out += QByteArray::number(i * 10);
+        for (int f = 1; f < fields; ++f)
+            out += ';' + QByteArray::number(i) + ",500000";
+        out += ";\r\n";
+    }
+    return out;
+}
+
+SelectionMarks allMarked(const Catalogue &objects)
+{
+    SelectionMarks m;
+    for (const SceneObjectRecord &o : objects)
+        m.append(QVector<int>(o.descriptors.size(), 1));
+    return m;
+}
+} // namespace
+
+class ArchiveTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fileName_data();
+    void fileName();
+    void descriptorLineEndsWithRange();
+    void pauseAndRunAppendWithoutSecondHeader();
+    void newInitStartsNewFile();
+    void builtInNamesFileWhenPathChanges();
+    void loadsOneLineInTwenty();
+    void refusesWrongFieldCount();
+    void unknownIdDroppedSlotStaysEmpty();
+    void parseNumber_data();
+    void parseNumber();
+    void malformed_data();
+    void malformed();
+    void longTextsCut();
+    void roundTrip_data();
+    void roundTrip();
+    void unsampledObjectKeepsLineShape();
+    void structureErrorMessage();
+};
+
+void ArchiveTest::fileName_data()
+{
+    QTest::addColumn<QByteArray>("icPath");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("windows path") << QByteArray("D:/Proj/IC/scene1.ic") << "../ORVEX/Archive/scene1_2024-03-05_14-07-09.csv";
+    QTest::newRow("backslashes") << QByteArray("D:\\Proj\\IC\\scene1.ic") << "../ORVEX/Archive/scene1_2024-03-05_14-07-09.csv";
+    QTest::newRow("two dots") << QByteArray("/p/IC/a.b.xml") << "../ORVEX/Archive/a_2024-03-05_14-07-09.csv";
+    QTest::newRow("empty") << QByteArray() << "../ORVEX/Archive/none_2024-03-05_14-07-09.csv";
+}
+
+void ArchiveTest::fileName()
+{
+    QFETCH(QByteArray, icPath);
+    QFETCH(QString, expected);
+    QCOMPARE(ArchiveWriter::makeFileName(icPath, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), expected);
+}
+
+void ArchiveTest::descriptorLineEndsWithRange()
+{
+    Catalogue objects{fixtures::object("A")};
+    const QList<QByteArray> lines = ArchiveWriter::header(objects, plotterVariant()).split('\n');
+    QCOMPARE(lines.size(), 10); // nine lines and the empty rest after the last CR LF
+    QVERIFY(lines[1].startsWith("Lat;"));
+    QVERIFY2(lines[1].endsWith(";-90,000000;90,000000\r"), lines[1].constData());
+    QCOMPARE(lines[0], QByteArray("A;\r"));
+    QVERIFY(lines[8].startsWith("Time;A, " + encodeText("Широта", "Windows-1251") + ';'));
+    QCOMPARE(ArchiveWriter::formatNumber(-90.5), QByteArray("-90,500000"));
+}
+
+void ArchiveTest::pauseAndRunAppendWithoutSecondHeader()
+{
+    fixtures::ArchiveFolder folder;
+    auto feed = fixtures::plotterFeed({"A", "B"});
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->icPath = [] { return QByteArray("D:/Proj/IC/scene1.ic"); };
+    feed->archiveStep();
+    state = int(RunState::Run);
+    fixtures::addSample(*feed, 1000, 1);
+    feed->archiveStep();
+    state = int(RunState::Pause);
+    feed->archiveStep();
+    state = int(RunState::Run);
+    fixtures::addSample(*feed, 1300, 2);
+    fixtures::addSample(*feed, 1600, 3);
+    feed->archiveStep();
+
+    QCOMPARE(folder.files().size(), 1);
+    QFile f(folder.archiveDir() + '/' + folder.files().first());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    QCOMPARE(all.count("Time;"), 1);
+    QList<QByteArray> lines = all.split('\n');
+    QCOMPARE(lines.size(), 12);
+    QVERIFY(lines[9].startsWith("1000;1,000000;2,000000;"));
+    // The second write takes the newest sample and cuts the lists back to it.
+    QVERIFY(lines[10].startsWith("1600;3,000000;"));
+    QVERIFY(lines[10].endsWith(";\r"));
+    QCOMPARE(lines[10].count(';'), 15);
+    QCOMPARE(feed->objects[0].times.size(), 1);
+    QCOMPARE(feed->objects[1].values[6].size(), 1);
+}
+
+void ArchiveTest::newInitStartsNewFile()
+{
+    fixtures::ArchiveFolder folder;
+    auto feed = fixtures::plotterFeed({"A"});
+    QDateTime clock(QDate(2024, 3, 5), QTime(14, 7, 9));
+    feed->writer.clock = [&] { return clock; };
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->archiveStep();
+    state = int(RunState::Run);
+    fixtures::addSample(*feed, 1000, 1);
+    feed->archiveStep();
+    state = int(RunState::Init);
+    clock = clock.addSecs(5);
+    feed->archiveStep();
+    state = int(RunState::Run);
+    fixtures::addSample(*feed, 2000, 1);
+    feed->archiveStep();
+    QCOMPARE(folder.files(), QStringList({"none_2024-03-05_14-07-09.csv", "none_2024-03-05_14-07-14.csv"}));
+}
+
+void ArchiveTest::builtInNamesFileWhenPathChanges()
+{
+    fixtures::ArchiveFolder folder;
+    auto feed = std::make_shared<ViewerFeed>(builtInVariant());
+    feed->objects.append(ddObject("Изделие"));
+    QByteArray path;
+    int seconds = 0;
+    feed->writer.clock = [&] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, seconds)); };
+    feed->icPath = [&] { return path; };
+    feed->runState = [] { return int(RunState::Pause); };
+    C1_PEVM_DD::kpm_pack p{};
+    p.time = 1.5;
+    QVERIFY(feedKpm(*feed, p, "Изделие"));
+    QVERIFY(folder.files().isEmpty()); // no IC chosen yet: nothing is written
+    path = "D:/P/IC/first.xml";
+    feedKpm(*feed, p, "Изделие");
+    feedKpm(*feed, p, "Изделие");
+    seconds = 9;
+    path.clear();
+    feedKpm(*feed, p, "Изделие");
+    QCOMPARE(folder.files(), QStringList({"first_2024-03-05_14-07-00.csv", "none_2024-03-05_14-07-09.csv"}));
+    QFile f(folder.archiveDir() + "/first_2024-03-05_14-07-00.csv");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.size(), 1 + 22 + 1 + 2 + 1);
+    QVERIFY(lines[1].startsWith("Xo;"));
+    QVERIFY(lines[1].endsWith(";\r"));
+    QCOMPARE(lines[1].count(';'), 5);
+    QVERIFY(lines[24].startsWith("1500;"));
+}
+
+void ArchiveTest::loadsOneLineInTwenty()
+{
+    ArchiveReader reader(plotterVariant());
+    Catalogue objects;
+    QVERIFY(reader.readHeader(device(plotterHeader("A;") + dataLines(45, 8)), objects));
+    QCOMPARE(objects.size(), 1);
+    QVERIFY(reader.readData(objects, allMarked(objects)));
+    QCOMPARE(objects[0].times, QVector<qint64>({0, 200, 400}));
+    QCOMPARE(objects[0].values[0], QVector<double>({0.5, 20.5, 40.5}));
+}
+
+void ArchiveTest::refusesWrongFieldCount()
+{
+    ArchiveReader reader(plotterVariant());
+    Catalogue objects;
+    QVERIFY(reader.readHeader(device(plotterHeader("A;B;") + dataLines(3, 14)), objects));
+    QCOMPARE(objects.size(), 2);
+    QVERIFY(!reader.readData(objects, allMarked(objects)));
+    // The file is closed after the error: a second read has nothing to read.
+    QVERIFY(!reader.readData(objects, allMarked(objects)));
+    QVERIFY(objects[0].times.isEmpty());
+}
+
+void ArchiveTest::unknownIdDroppedSlotStaysEmpty()
+{
+    ArchiveReader reader(plotterVariant());
+    Catalogue objects;
+    const QByteArray file = encodeText("A;\r\nRoll;Крен;double;d;град;-1,000000;1,000000\r\nXyz;?;double;d;u;0;1\r\nTime;x\r\n",
+                                       "Windows-1251");
+    QVERIFY(reader.readHeader(device(file), objects));
+    QCOMPARE(objects[0].descriptors.size(), 7);
+    QCOMPARE(objects[0].descriptors[6].id, QString("Roll"));
+    QCOMPARE(objects[0].descriptors[6].name, QString("Крен"));
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(objects[0].descriptors[i].isEmpty());
+}
+
+void ArchiveTest::parseNumber_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("comma") << QByteArray("-0,500000") << true << -0.5;
+    QTest::newRow("point") << QByteArray("12.25") << true << 12.25;
+    QTest::newRow("integer") << QByteArray("90") << true << 90.0;
+    QTest::newRow("long") << QByteArray("6471000,123456789012345") << true << 6471000.123456789012345;
+    QTest::newRow("empty") << QByteArray("") << false << 0.0;
+    QTest::newRow("word") << QByteArray("abc") << false << 0.0;
+    QTest::newRow("two commas") << QByteArray("1,2,3") << false << 0.0;
+    QTest::newRow("sign only") << QByteArray("-") << false << 0.0;
+}
+
+void ArchiveTest::parseNumber()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    double v = 0;
+    QCOMPARE(ArchiveReader::parseNumber(text.constData(), text.constData() + text.size(), v), ok);
+    if (ok)
+        QCOMPARE(v, value);
+}
+
+void ArchiveTest::malformed_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("headerOk");
+    QTest::addColumn<bool>("dataOk");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("empty file") << QByteArray() << false << false << 0;
+    QTest::newRow("only names, no end") << QByteArray("A;\r\n") << true << true << 0;
+    QTest::newRow("only a header") << plotterHeader("A;") << true << true << 0;
+    QTest::newRow("six fields") << QByteArray("A;\r\nLat;a;b;c;d;1\r\nTime;\r\n") << false << false << 0;
+    QTest::newRow("minimum not a number") << QByteArray("A;\r\nLat;a;b;c;d;x;1\r\nTime;\r\n") << false << false << 0;
+    QTest::newRow("value not a number") << plotterHeader("A;") + "0;1;2;3;x;5;6;7;\r\n" << true << false << 0;
+    QTest::newRow("time not a number") << plotterHeader("A;") + "t;1;2;3;4;5;6;7;\r\n" << true << false << 0;
+    QTest::newRow("no final CR LF") << plotterHeader("A;") + "0;1;2;3;4;5;6;7;" << true << true << 1;
+    QTest::newRow("bare LF") << QByteArray("A;\nTime;\n5;1;2;3;4;5;6;7;\n") << true << true << 1;
+}
+
+void ArchiveTest::malformed()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, headerOk);
+    QFETCH(bool, dataOk);
+    QFETCH(int, rows);
+    ArchiveReader reader(plotterVariant());
+    Catalogue objects;
+    QCOMPARE(reader.readHeader(device(file), objects), headerOk);
+    if (!headerOk)
+        return;
+    QCOMPARE(reader.readData(objects, allMarked(objects)), dataOk);
+    if (dataOk)
+        QCOMPARE(objects[0].times.size(), rows);
+}
+
+void ArchiveTest::longTextsCut()
+{
+    const QByteArray longName(40, 'N');
+    const QByteArray longText(50, 'x');
+    const QByteArray file = longName + ";\r\nLat;" + longText + ";double;d;u;0;1\r\nTime;\r\n";
+    ArchiveReader reader(plotterVariant());
+    Catalogue objects;
+    QVERIFY(reader.readHeader(device(file), objects));
+    QCOMPARE(objects[0].name.size(), 32);
+    QCOMPARE(objects[0].descriptors[0].name.size(), 31);
+}
+
+void ArchiveTest::roundTrip_data()
+{
+    QTest::addColumn<bool>("builtIn");
+    QTest::newRow("Plotter") << false;
+    QTest::newRow("built-in") << true;
+}
+
+void ArchiveTest::roundTrip()
+{
+    QFETCH(bool, builtIn);
+    fixtures::ArchiveFolder folder;
+    const ViewerVariant variant = builtIn ? builtInVariant() : plotterVariant();
+    auto feed = std::make_shared<ViewerFeed>(variant);
+    if (builtIn) {
+        feed->objects = {ddObject("Изделие"), ddObject("Цель")};
+    } else {
+        feed->objects = {fixtures::object("Объект 1"), fixtures::object("Объект 2")};
+    }
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->icPath = [] { return QByteArray("/p/IC/trip.xml"); };
+    feed->archiveStep();
+    state = int(RunState::Run);
+    QVector<QVector<double>> written;
+    for (int line = 0; line < 41; ++line) {
+        fixtures::addSample(*feed, 1000 + line * 300, -3.25 + line * 0.125);
+        feed->archiveStep();
+    }
+    QCOMPARE(folder.files().size(), 1);
+
+    ArchiveReader reader(variant);
+    Catalogue objects;
+    QVERIFY(reader.readHeader(folder.archiveDir() + '/' + folder.files().first(), objects));
+    QCOMPARE(objects.size(), 2);
+    QCOMPARE(objects[0].name, feed->objects[0].name);
+    QCOMPARE(objects[1].descriptors.size(), feed->objects[1].descriptors.size());
+    for (int j = 0; j < objects[1].descriptors.size(); ++j) {
+        QCOMPARE(objects[1].descriptors[j].name, feed->objects[1].descriptors[j].name);
+        QCOMPARE(objects[1].descriptors[j].unit, feed->objects[1].descriptors[j].unit);
+        if (!builtIn)
+            QCOMPARE(objects[1].descriptors[j].minimum, feed->objects[1].descriptors[j].minimum);
+    }
+    QVERIFY(reader.readData(objects, allMarked(objects)));
+    const int stride = variant.dataStride;
+    const int expected = (41 + stride - 1) / stride;
+    QCOMPARE(objects[1].times.size(), expected);
+    for (int r = 0; r < expected; ++r) {
+        const int line = r * stride;
+        QCOMPARE(objects[1].times[r], qint64(1000 + line * 300));
+        QCOMPARE(objects[1].values[2][r], -3.25 + line * 0.125 + 10 + 2);
+    }
+}
+
+void ArchiveTest::unsampledObjectKeepsLineShape()
+{
+    auto feed = fixtures::plotterFeed({"A", "B"});
+    {
+        QMutexLocker locker(&feed->lock);
+        feed->objects[0].times.append(5);
+        for (auto &v : feed->objects[0].values)
+            v.append(1);
+    }
+    const QByteArray line = ArchiveWriter::dataLine(feed->objects);
+    QCOMPARE(line.count(';'), 15);
+    QVERIFY(line.endsWith("0,000000;\r\n"));
+}
+
+void ArchiveTest::structureErrorMessage()
+{
+    ScriptedDialogs dialogs;
+    ArchiveReader::showStructureError();
+    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(dialogs.calls[0].icon, int(QMessageBox::Critical));
+    QCOMPARE(dialogs.calls[0].title, QString("Ошибка чтения CSV"));
+    QCOMPARE(dialogs.calls[0].text, QString("Неверная структура архивного файла."));
+}
+
+QTEST_GUILESS_MAIN(ArchiveTest)
+#include "tst_viewer_archive.moc"

@@ -1,0 +1,244 @@
+// The selection window and its models, offscreen: the limit of eight, the catalogue and chosen
+// tables, the OK buttons, closing by itself, the archive mode and ORVEX's built-in variant.
+
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/viewer/ViewerFixtures.h"
+#include "viewer/ArchiveWriter.h"
+#include "viewer/ListModel.h"
+#include "viewer/TableModel.h"
+#include "viewer/TableWindow.h"
+#include "viewer/WindowSelectParams.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace viewer;
+
+namespace {
+struct Window {
+    std::shared_ptr<ViewerFeed> feed;
+    QPointer<WindowSelectParams> w;
+    explicit Window(std::shared_ptr<ViewerFeed> f, Mode mode = Mode::Live) : feed(std::move(f))
+    {
+        w = new WindowSelectParams(mode, feed);
+        w->show();
+    }
+    ~Window() { delete w.data(); }
+    QTableView *table(const char *name) const { return w->findChild<QTableView *>(name); }
+    QPushButton *button(const char *name) const { return w->findChild<QPushButton *>(name); }
+    /// Chooses the catalogue table's row r.
+    void choose(int r)
+    {
+        QTableView *t = table("tableViewAllSpecifications");
+        t->setCurrentIndex(t->model()->index(r, 0));
+        button("pushButtonDown")->click();
+    }
+    void unchoose(int r)
+    {
+        QTableView *t = table("tableViewSelectedSpecifications");
+        t->setCurrentIndex(t->model()->index(r, 0));
+        button("pushButtonUp")->click();
+    }
+    void showObject(int o) { w->slotSetCurIdxInListView(o); }
+    QStringList catalogueIds() const
+    {
+        QStringList out;
+        for (int r = 0; r < w->catalogueModel()->rowCount(); ++r)
+            out << w->catalogueModel()->index(r, 1).data().toString();
+        return out;
+    }
+};
+} // namespace
+
+class SelectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutAndColumns();
+    void eighthAndNinthParameter();
+    void catalogueNeverShowsChosen();
+    void okButtonsFollowChosenCount();
+    void chosenGroupedByObject();
+    void liveWindowClosesOnPreinit();
+    void archiveWindowOpensAndLoads();
+    void archiveWindowRefusesBadFile();
+    void builtInVariant();
+};
+
+void SelectionTest::layoutAndColumns()
+{
+    Window win(fixtures::plotterFeed({"A", "B"}));
+    QCOMPARE(win.w->objectName(), QString("WindowSelectParams"));
+    QCOMPARE(win.w->windowTitle(), QString("Выбор параметров"));
+    QCOMPARE(win.w->minimumSize(), QSize(1200, 700));
+    QCOMPARE(win.w->listModel()->rowCount(), 2);
+    QCOMPARE(win.w->catalogueModel()->columnCount(), 7);
+    QCOMPARE(win.w->catalogueModel()->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Мин. знач."));
+    QCOMPARE(win.w->catalogueModel()->headerData(0, Qt::Vertical, Qt::DisplayRole).toInt(), 1);
+    QCOMPARE(win.catalogueIds(), QStringList({"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"}));
+    QCOMPARE(win.w->catalogueModel()->index(0, 6).data().toDouble(), 90.0);
+    QVERIFY(!win.button("pushButtonDown")->icon().isNull());
+}
+
+void SelectionTest::eighthAndNinthParameter()
+{
+    Window win(fixtures::plotterFeed({"A", "B"}));
+    for (int i = 0; i < 7; ++i)
+        win.choose(0);
+    win.showObject(1);
+    win.choose(0);
+    QCOMPARE(win.w->chosenModel()->rowCount(), 8);
+    const QStringList before = win.catalogueIds();
+    win.choose(0);
+    QCOMPARE(win.w->chosenModel()->rowCount(), 8);
+    QCOMPARE(win.catalogueIds(), before);
+    QCOMPARE(win.w->statusBar()->currentMessage(), QString("Параметр не добавлен! Можно выбирать не более 8 параметров!"));
+    QCOMPARE(win.w->statusBar()->styleSheet(), QString("font-weight: bold; color: red"));
+    win.unchoose(0);
+    QCOMPARE(win.w->chosenModel()->rowCount(), 7);
+    win.choose(0);
+    QCOMPARE(win.w->chosenModel()->rowCount(), 8);
+}
+
+void SelectionTest::catalogueNeverShowsChosen()
+{
+    Window win(fixtures::plotterFeed({"A"}));
+    win.choose(2); // Alt
+    QCOMPARE(win.catalogueIds(), QStringList({"Lat", "Lon", "v", "Yaw", "Pitch", "Roll"}));
+    for (int i = 0; i < 6; ++i)
+        win.choose(0);
+    QCOMPARE(win.w->catalogueModel()->rowCount(), 0);
+    win.unchoose(3);
+    QCOMPARE(win.catalogueIds(), QStringList({"v"}));
+}
+
+void SelectionTest::okButtonsFollowChosenCount()
+{
+    Window win(fixtures::plotterFeed({"A"}));
+    QPushButton *table = win.button("pushButtonOKTable");
+    QPushButton *charts = win.button("pushButtonOKGraphics");
+    QVERIFY(!table->isEnabled() && !charts->isEnabled());
+    win.choose(0);
+    QVERIFY(table->isEnabled() && charts->isEnabled());
+    win.unchoose(0);
+    QVERIFY(!table->isEnabled() && !charts->isEnabled());
+}
+
+void SelectionTest::chosenGroupedByObject()
+{
+    Window win(fixtures::plotterFeed({"A", "B"}));
+    win.showObject(1);
+    win.choose(3); // B.v
+    win.showObject(0);
+    win.choose(6); // A.Roll
+    win.choose(0); // A.Lat
+    QCOMPARE(win.w->chosenModel()->rows(), ParameterPairs({{0, 0}, {0, 6}, {1, 3}}));
+    QCOMPARE(win.w->chosenModel()->index(2, 0).data().toString(), QString("B"));
+}
+
+void SelectionTest::liveWindowClosesOnPreinit()
+{
+    auto feed = fixtures::plotterFeed({"A"}, RunState::Pause);
+    Window win(feed);
+    QTest::qWait(150);
+    QVERIFY(win.w);
+    feed->lastState.store(int(RunState::Preinit));
+    QTRY_VERIFY_WITH_TIMEOUT(win.w.isNull(), 2000);
+}
+
+void SelectionTest::archiveWindowOpensAndLoads()
+{
+    fixtures::ArchiveFolder folder;
+    auto feed = fixtures::plotterFeed({"Obj1", "Obj2"});
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->archiveStep();
+    state = int(RunState::Run);
+    for (int i = 0; i < 30; ++i) {
+        fixtures::addSample(*feed, 3600000 + i * 300, i);
+        feed->archiveStep();
+    }
+    const QString path = folder.archiveDir() + '/' + folder.files().first();
+
+    ScriptedDialogs dialogs;
+    dialogs.pathAnswers.enqueue(path);
+    auto archiveFeed = fixtures::plotterFeed({}, RunState::Pause);
+    QPointer<WindowSelectParams> w = WindowSelectParams::openArchiveWindow(archiveFeed);
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString("Выбор параметров из архива"));
+    QCOMPARE(w->listModel()->rowCount(), 2);
+    QCOMPARE(w->listModel()->index(1).data().toString(), QString("Obj2"));
+    QCOMPARE(w->catalogueModel()->rowCount(), 7);
+
+    w->slotSetCurIdxInListView(1);
+    QTableView *t = w->findChild<QTableView *>("tableViewAllSpecifications");
+    t->setCurrentIndex(t->model()->index(2, 0));
+    w->on_pushButtonDown_clicked();
+    QSignalSpy finished(w.data(), &WindowSelectParams::archiveLoaderFinished);
+    w->on_pushButtonOKTable_clicked();
+    QVERIFY(!w->isVisible());
+    auto *table = qobject_cast<TableWindow *>(w->openedView());
+    QVERIFY(table);
+    QCOMPARE(table->windowTitle(), QString("Таблица параметров (архив)"));
+    QCOMPARE(table->statusText(), QString("Загрузка данных из csv..."));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QTRY_COMPARE(table->statusText(), QString("Загружено!"));
+    // Lines 0 and 20 of 30; Obj2's Alt is 10 + 2 + i.
+    QCOMPARE(table->view()->model()->rowCount(), 2);
+    QCOMPARE(table->view()->model()->index(1, 0).data().toString(), QString("01:00:06"));
+    QCOMPARE(table->view()->model()->index(1, 1).data().toDouble(), 32.0);
+    table->close();
+    QTRY_VERIFY(w.isNull());
+}
+
+void SelectionTest::archiveWindowRefusesBadFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.csv");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("A;\r\nLat;too;few\r\nTime;\r\n");
+    f.close();
+    ScriptedDialogs dialogs;
+    dialogs.pathAnswers.enqueue(path);
+    QVERIFY(!WindowSelectParams::openArchiveWindow(fixtures::plotterFeed({})));
+    QCOMPARE(dialogs.calls.size(), 2);
+    QCOMPARE(dialogs.calls[1].text, QString("Неверная структура архивного файла."));
+    // Cancelling the file dialog opens nothing and shows nothing.
+    QVERIFY(!WindowSelectParams::openArchiveWindow(fixtures::plotterFeed({})));
+    QCOMPARE(dialogs.calls.size(), 3);
+}
+
+void SelectionTest::builtInVariant()
+{
+    int state = int(RunState::Pause);
+    auto feed = makeBuiltInFeed("Изделие", [&] { return state; }, {});
+    Window win(feed);
+    QCOMPARE(win.w->listModel()->rowCount(), 1);
+    QCOMPARE(win.w->catalogueModel()->rowCount(), 22);
+    QCOMPARE(win.w->catalogueModel()->columnCount(), 5);
+    QCOMPARE(win.w->catalogueModel()->index(16, 1).data().toString(), QString("ds_psi"));
+    QVERIFY(win.button("pushButtonOKTable")->isHidden());
+    // The live window is kept: closing hides it, and no run state closes it.
+    win.w->close();
+    QVERIFY(win.w);
+    QVERIFY(!win.w->isVisible());
+    state = int(RunState::Closed);
+    QTest::qWait(250);
+    QVERIFY(win.w);
+
+    // The menu item "Просмотр таблиц" opens the table straight away.
+    win.w->on_pushButtonOKTable_clicked();
+    auto *table = qobject_cast<TableWindow *>(win.w->openedView());
+    QVERIFY(table);
+    QVERIFY(table->findChild<QPushButton *>("pushButtonChangeParams")->isHidden());
+    QPointer<TableWindow> guard(table);
+    QTRY_VERIFY(guard.isNull()); // ORVEX's state is closed: the table window closes
+}
+
+QTEST_MAIN(SelectionTest)
+#include "tst_viewer_selection.moc"

@@ -1,0 +1,354 @@
+// The table and chart windows: rows per tick, time cells, titles, closing; the charts' axes,
+// colours, freezing, the time scale and the decimated feed of long runs.
+
+#include "tests/viewer/ViewerFixtures.h"
+#include "viewer/ChartModel.h"
+#include "viewer/ChartView.h"
+#include "viewer/ChartWindow.h"
+#include "viewer/SpinBox.h"
+#include "viewer/TableModelValues.h"
+#include "viewer/TableWindow.h"
+
+#include <QCheckBox>
+#include <QTableView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+using namespace viewer;
+using namespace QtCharts;
+
+namespace {
+struct LiveFeed {
+    std::shared_ptr<ViewerFeed> feed = fixtures::plotterFeed({"Obj1", "Obj2"}, RunState::Run);
+    int state = int(RunState::Run);
+    LiveFeed()
+    {
+        feed->runState = [this] { return state; };
+    }
+    void sample(qint64 t, double base)
+    {
+        fixtures::addSample(*feed, t, base);
+        feed->currentTime.store(t);
+    }
+    void setState(RunState s)
+    {
+        state = int(s);
+        feed->lastState.store(int(s));
+    }
+};
+} // namespace
+
+class ViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void timeOfDay_data();
+    void timeOfDay();
+    void tableTitles();
+    void tableRowsInRunNoneInPause();
+    void tableInvalidTimeAddsNoRow();
+    void tableTracksLastRow();
+    void tableClosesOnInit();
+    void tableEmptyListShowsEmptyCell();
+    void chartRescale_data();
+    void chartRescale();
+    void chartBuiltInFirstRange();
+    void chartSeriesAndAxes();
+    void chartFreezeAndCatchUp();
+    void chartSpinBoxAndWindow();
+    void chartLongRunFeedsOnlyVisible();
+    void chartArchiveLoaded();
+};
+
+void ViewsTest::timeOfDay_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << "00:00:00";
+    QTest::newRow("ms dropped") << qint64(3723999) << "01:02:03";
+    QTest::newRow("just below zero") << qint64(-999) << "00:00:00";
+    QTest::newRow("minus a second") << qint64(-1000) << QString();
+    QTest::newRow("last second") << qint64(86399999) << "23:59:59";
+    QTest::newRow("24 h") << qint64(86400000) << QString();
+    QTest::newRow("25 h 1 min 1 s") << qint64(90061000) << QString();
+}
+
+void ViewsTest::timeOfDay()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QString, text);
+    QCOMPARE(TableModelValues::timeOfDay(ms), text);
+}
+
+void ViewsTest::tableTitles()
+{
+    LiveFeed live;
+    {
+        QMutexLocker locker(&live.feed->lock);
+        live.feed->objects[0].descriptors[2].unit = "м";
+    }
+    TableModelValues model(CatalogueRef::live(live.feed), {{0, 2}, {1, 0}}, Mode::Live, live.feed);
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Время"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Obj1, \nВысота, м"));
+}
+
+void ViewsTest::tableRowsInRunNoneInPause()
+{
+    LiveFeed live;
+    live.sample(1000, 1);
+    TableWindow window(CatalogueRef::live(live.feed), {{0, 0}, {1, 6}}, Mode::Live, live.feed);
+    window.show();
+    TableModelValues *model = window.model();
+    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() >= 2, 3000);
+    QCOMPARE(model->columnCount(), 3);
+    QCOMPARE(model->index(0, 0).data().toString(), QString("00:00:01"));
+    QCOMPARE(model->index(0, 1).data().toDouble(), 1.0);
+    QCOMPARE(model->index(0, 2).data().toDouble(), 17.0);
+    live.setState(RunState::Pause);
+    QTest::qWait(350);
+    const int rows = model->rowCount();
+    QTest::qWait(700);
+    QCOMPARE(model->rowCount(), rows);
+    live.setState(RunState::Run);
+    live.sample(2000, 5);
+    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() > rows, 3000);
+    QCOMPARE(model->index(model->rowCount() - 1, 1).data().toDouble(), 5.0);
+}
+
+void ViewsTest::tableInvalidTimeAddsNoRow()
+{
+    LiveFeed live;
+    live.sample(90061000, 1);
+    TableModelValues model(CatalogueRef::live(live.feed), {{0, 0}}, Mode::Live, live.feed);
+    model.timerDeal();
+    model.timerDeal();
+    QCOMPARE(model.rowCount(), 0);
+    live.sample(5000, 1);
+    model.timerDeal();
+    QCOMPARE(model.rowCount(), 1);
+}
+
+void ViewsTest::tableTracksLastRow()
+{
+    LiveFeed live;
+    live.sample(1000, 1);
+    TableWindow window(CatalogueRef::live(live.feed), {{0, 0}}, Mode::Live, live.feed);
+    window.show();
+    auto *model = window.model();
+    model->timerDeal();
+    model->timerDeal();
+    QCOMPARE(window.view()->currentIndex().row(), 1);
+    window.findChild<QCheckBox *>("checkBoxTrackLastRow")->setChecked(false);
+    model->timerDeal();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(window.view()->currentIndex().row(), 1);
+}
+
+void ViewsTest::tableClosesOnInit()
+{
+    LiveFeed live;
+    auto *window = new TableWindow(CatalogueRef::live(live.feed), {{0, 0}}, Mode::Live, live.feed);
+    QPointer<TableWindow> guard(window);
+    QSignalSpy closing(window, &TableWindow::signalCloseWindow);
+    window->show();
+    live.setState(RunState::Init);
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 2000);
+    QCOMPARE(closing.size(), 1);
+
+    // "Изменить параметры" returns to the selection without closing it.
+    live.setState(RunState::Run);
+    window = new TableWindow(CatalogueRef::live(live.feed), {{0, 0}}, Mode::Live, live.feed);
+    guard = window;
+    QSignalSpy back(window, &TableWindow::signalGoToParams);
+    QSignalSpy closing2(window, &TableWindow::signalCloseWindow);
+    window->on_pushButtonChangeParams_clicked();
+    QTRY_VERIFY(guard.isNull());
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(closing2.size(), 0);
+}
+
+void ViewsTest::tableEmptyListShowsEmptyCell()
+{
+    LiveFeed live;
+    {
+        QMutexLocker locker(&live.feed->lock);
+        live.feed->objects[0].times.append(1000);
+        live.feed->objects[0].values[0].append(4);
+    }
+    TableModelValues model(CatalogueRef::live(live.feed), {{0, 0}, {1, 0}}, Mode::Live, live.feed);
+    model.timerDeal();
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.index(0, 1).data().toDouble(), 4.0);
+    QVERIFY(!model.index(0, 2).data().isValid());
+}
+
+void ViewsTest::chartRescale_data()
+{
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::newRow("0.5") << QVector<double>{0.5} << -10 << 10;
+    QTest::newRow("100") << QVector<double>{100} << 80 << 120;
+    QTest::newRow("100 then 119") << QVector<double>{100, 119} << 80 << 123;
+    QTest::newRow("100 then 110 inside") << QVector<double>{100, 110} << 80 << 120;
+    QTest::newRow("100 then 83") << QVector<double>{100, 83} << 79 << 120;
+    QTest::newRow("-50") << QVector<double>{-50} << -60 << -40;
+    QTest::newRow("NaN ignored") << QVector<double>{qQNaN(), 100} << 80 << 120;
+    QTest::newRow("huge stays in range") << QVector<double>{1e300} << 2000000000 << 2000000000;
+}
+
+void ViewsTest::chartRescale()
+{
+    QFETCH(QVector<double>, values);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    LiveFeed live;
+    ChartModel chart(CatalogueRef::live(live.feed), {{0, 0}}, Mode::Live, live.feed);
+    for (double v : values)
+        chart.rescale(0, v);
+    QCOMPARE(chart.axisMin(0), min);
+    QCOMPARE(chart.axisMax(0), max);
+    QCOMPARE(int(chart.valueAxis(0)->min()), min);
+    QCOMPARE(int(chart.valueAxis(0)->max()), max);
+}
+
+void ViewsTest::chartBuiltInFirstRange()
+{
+    auto feed = makeBuiltInFeed("Изделие", [] { return int(RunState::Run); }, {});
+    ChartModel chart(CatalogueRef::live(feed), {{0, 0}}, Mode::Live, feed);
+    chart.rescale(0, 100);
+    // b = 1 / (ln 101 / ln 1.2 + 1) = 0.0380...; 100 * b = 3.80
+    QCOMPARE(chart.axisMin(0), 96);
+    QCOMPARE(chart.axisMax(0), 103);
+}
+
+void ViewsTest::chartSeriesAndAxes()
+{
+    LiveFeed live;
+    ChartModel chart(CatalogueRef::live(live.feed), {{0, 0}, {0, 2}, {1, 3}}, Mode::Live, live.feed);
+    QCOMPARE(chart.seriesCount(), 3);
+    QCOMPARE(chart.lineSeries(0)->color(), QColor(Qt::red));
+    QCOMPARE(chart.lineSeries(1)->color(), QColor(Qt::green));
+    QCOMPARE(chart.lineSeries(2)->color(), QColor(Qt::blue));
+    QCOMPARE(chart.lineSeries(1)->name(), QString("Высота, Obj1"));
+    QCOMPARE(chart.valueAxis(2)->titleText(), QString("v, Obj2"));
+    QCOMPARE(chart.valueAxis(0)->tickCount(), 10);
+    QCOMPARE(chart.valueAxis(0)->alignment(), Qt::AlignLeft);
+    QCOMPARE(chart.valueAxis(1)->min(), 0.0);
+    QCOMPARE(chart.valueAxis(1)->max(), 10000.0);
+    QCOMPARE(chart.timeAxis()->format(), QString("hh:mm:ss"));
+}
+
+void ViewsTest::chartFreezeAndCatchUp()
+{
+    LiveFeed live;
+    live.sample(60000, 1);
+    ChartWindow window(CatalogueRef::live(live.feed), {{0, 0}, {1, 0}}, nullptr, Mode::Live, live.feed);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ChartModel *chart = window.model();
+    chart->liveTick();
+    QCOMPARE(chart->history(0).size(), 1);
+    const QDateTime axisBefore = chart->timeAxis()->max();
+
+    QTest::mouseClick(window.view()->viewport(), Qt::LeftButton, {}, QPoint(200, 200));
+    QVERIFY(chart->frozen());
+    live.sample(60300, 2);
+    chart->liveTick();
+    live.sample(60600, 3);
+    chart->liveTick();
+    QCOMPARE(chart->timeAxis()->max(), axisBefore);
+    QCOMPARE(chart->history(0).size(), 1);
+    QCOMPARE(chart->pendingCount(), 2);
+
+    QTest::mouseClick(window.view()->viewport(), Qt::RightButton, {}, QPoint(200, 200));
+    QVERIFY(!chart->frozen());
+    live.sample(60900, 4);
+    chart->liveTick();
+    QCOMPARE(chart->pendingCount(), 0);
+    const QVector<QPointF> &h = chart->history(0);
+    QCOMPARE(h.size(), 4);
+    QCOMPARE(h[1].y(), 2.0);
+    QCOMPARE(h[2].y(), 3.0);
+    QCOMPARE(h[3].y(), 4.0);
+    QCOMPARE(qint64(h[1].x()), chart->xOf(60300));
+    QCOMPARE(chart->history(1)[3].y(), 14.0);
+    QCOMPARE(chart->timeAxis()->max().toMSecsSinceEpoch(), chart->xOf(60900) + 10000);
+}
+
+void ViewsTest::chartSpinBoxAndWindow()
+{
+    LiveFeed live;
+    live.sample(600000, 1);
+    ChartWindow window(CatalogueRef::live(live.feed), {{0, 0}}, nullptr, Mode::Live, live.feed);
+    window.show();
+    SpinBox *spin = window.spinBox();
+    QCOMPARE(spin->minimum(), 1);
+    QCOMPARE(spin->maximum(), 999);
+    spin->setValue(0);
+    QCOMPARE(spin->value(), 1);
+    spin->setValue(1000);
+    QCOMPARE(spin->value(), 999);
+
+    spin->setValue(5);
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(window.model()->window(), 300000);
+    window.model()->liveTick();
+    const qint64 max = window.model()->timeAxis()->max().toMSecsSinceEpoch();
+    const qint64 min = window.model()->timeAxis()->min().toMSecsSinceEpoch();
+    QCOMPARE(max - min, qint64(300000));
+    QCOMPARE(max, window.model()->xOf(600000) + 10000);
+
+    spin->setValue(2);
+    window.slotButtonChangeXClicked();
+    QCOMPARE(window.model()->window(), 120000);
+}
+
+void ViewsTest::chartLongRunFeedsOnlyVisible()
+{
+    LiveFeed live;
+    ChartWindow window(CatalogueRef::live(live.feed), {{0, 0}}, nullptr, Mode::Live, live.feed);
+    window.resize(1400, 800);
+    window.show();
+    ChartModel *chart = window.model();
+    // Eight hours at one point per 300 ms.
+    const int points = 96000;
+    for (int i = 0; i < points; ++i)
+        chart->appendPoint(0, chart->xOf(qint64(i) * 300), std::sin(i * 0.01));
+    live.sample(qint64(points) * 300, 0.5);
+    chart->liveTick();
+    QCOMPARE(chart->history(0).size(), points + 1);
+    // A one-minute window ending 10 s ahead holds 50 s of points (167) and their neighbours.
+    QVERIFY2(chart->lineSeries(0)->count() <= 240, QByteArray::number(chart->lineSeries(0)->count()));
+    QVERIFY(chart->lineSeries(0)->count() >= 160);
+    // Zooming out to the whole run still gives the series a few points per pixel column only.
+    chart->timeAxis()->setRange(QDateTime::fromMSecsSinceEpoch(chart->xOf(0)),
+                                QDateTime::fromMSecsSinceEpoch(chart->xOf(qint64(points) * 300)));
+    QVERIFY(chart->lineSeries(0)->count() <= 4 * qMax(100, int(chart->plotArea().width())) + 8);
+    QVERIFY(chart->lineSeries(0)->count() > 100);
+}
+
+void ViewsTest::chartArchiveLoaded()
+{
+    auto feed = fixtures::plotterFeed({}, RunState::Pause);
+    auto source = std::make_shared<ArchiveSource>(feed->variant);
+    source->objects = {fixtures::object("A")};
+    for (int i = 0; i < 10; ++i) {
+        source->objects[0].times.append(1000 * i);
+        source->objects[0].values[1].append(100 + i);
+    }
+    ChartWindow window(CatalogueRef::archive(source), {{0, 1}}, nullptr, Mode::Archive, feed);
+    window.model()->slotSetNewDifAxisX(3); // nothing loaded yet: the axis stays
+    window.model()->slotArchiveLoaded();
+    QCOMPARE(window.statusText(), QString("Загружено!"));
+    QCOMPARE(window.model()->history(0).size(), 10);
+    QCOMPARE(window.model()->axisMin(0), 80);
+    QCOMPARE(window.model()->axisMax(0), 120);
+    QCOMPARE(window.model()->timeAxis()->max().toMSecsSinceEpoch(), window.model()->xOf(9000) + 10000);
+    QCOMPARE(window.model()->lineSeries(0)->count(), 10);
+}
+
+QTEST_MAIN(ViewsTest)
+#include "tst_viewer_views.moc"
