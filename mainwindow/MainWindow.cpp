@@ -105,6 +105,7 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
 
     // 1. Widgets, translations (installed before the texts are set), placeholder.
     ui->setupUi(this);
+    ui->statusbar->setSizeGripEnabled(false); // the strip has a fixed size
     setAttribute(Qt::WA_DeleteOnClose);
     loadTranslations(settings().language);
     ui->retranslateUi(this);

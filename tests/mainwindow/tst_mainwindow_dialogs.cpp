@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -377,6 +378,68 @@ private slots:
         QCOMPARE(IcDescriptionText(), QStringLiteral("Invalid file"));
         for (const char *file : {"Plotter_en.qm", "Scenelink_en.qm"})
             QVERIFY2(QFile::exists(bin + QStringLiteral("/translations/") + QLatin1String(file)), file);
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QTranslator *t : qApp->findChildren<QTranslator *>())
+            delete t;
+    }
+
+    // The fixed strip shows every text whole in both languages. With ORVEX_SCREENSHOT_DIR set
+    // (run under a virtual display) the window is also saved as a picture per language.
+    void windowFitsItsTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ru") << "ru";
+        QTest::newRow("en") << "en";
+    }
+    void windowFitsItsTexts()
+    {
+        QFETCH(QString, language);
+        const QString bin = QStringLiteral(ORVEX_BIN_DIR);
+        if (language == QLatin1String("en") && !QFile::exists(bin + QStringLiteral("/translations/ORVEX_en.qm")))
+            QSKIP("translations not built (target orvex_translations)");
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(bin));
+        orvexState().settings().language = language;
+        FakeParts parts;
+        auto *window = new MainWindow(&orvexState().moduleConfig(), parts);
+        window->installToolsMenu();
+        QDir::setCurrent(before);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->size(), QSize(1100, 147));
+
+        // The longest texts each widget shows in some state.
+        window->findChild<QPushButton *>(QStringLiteral("IC_Btn"))->setText(QStringLiteral("Полёт_над_морем"));
+        window->findChild<QLabel *>(QStringLiteral("globalAppStatusLabel"))->setText(window->tr("ПАУЗА"));
+        window->centralWidget()->layout()->activate();
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *b = qobject_cast<QPushButton *>(widget))
+                text = b->text();
+            else if (auto *l = qobject_cast<QLabel *>(widget))
+                text = l->text();
+            if (text.isEmpty() || !widget->isVisible())
+                continue;
+            const QFontMetrics fm(widget->font());
+            const int room = widget->contentsRect().width() - (qobject_cast<QPushButton *>(widget) ? 8 : 0);
+            QVERIFY2(fm.horizontalAdvance(text) <= room && fm.height() <= widget->contentsRect().height(),
+                     qPrintable(QStringLiteral("%1 clips \"%2\"").arg(widget->objectName(), text)));
+        }
+        QMenuBar *bar = window->menuBar();
+        QVERIFY(bar->actionGeometry(bar->actions().last()).right() < bar->width());
+        for (QLabel *light : {window->findChild<QLabel *>(QStringLiteral("rlsStateLabel")),
+                              window->findChild<QLabel *>(QStringLiteral("ddStateLabel")),
+                              window->findChild<QLabel *>(QStringLiteral("globalDiagnosticsLabel"))}) {
+            const QSize picture = light->pixmap(Qt::ReturnByValue).size();
+            QVERIFY(light->width() >= picture.width() && light->height() >= picture.height());
+        }
+
+        emit parts.connections->rlsStatus(GlobalDiagnosticState::Ok);
+        emit parts.connections->ddStatus(GlobalDiagnosticState::Error);
+        const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            QVERIFY(window->grab().save(shots + QStringLiteral("/mainwindow_") + language + QStringLiteral(".png")));
         delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QTranslator *t : qApp->findChildren<QTranslator *>())
