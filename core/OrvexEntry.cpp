@@ -2,6 +2,8 @@
 // handed to the frame as its window factory.
 #include "core/HostInterface.h"
 #include "core/OrvexPlugin.h"
+// RunParts.h first: MainWindow.h converts a QPointer of a type it only declares.
+#include "mainwindow/RunParts.h"
 #include "mainwindow/MainWindow.h"
 
 namespace {
