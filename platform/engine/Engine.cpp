@@ -268,6 +268,8 @@ HRESULT Engine::Load()
 {
     callLogAppend(QStringLiteral("Engine Load"));
     stopWorker();
+    if (worker_.joinable())
+        worker_.detach(); // Load from inside an event callback: that worker ends on its own
     publisher_.withdraw();
     QString path;
     uint64_t ticket = 0;
