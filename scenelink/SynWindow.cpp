@@ -311,10 +311,12 @@ void SynWindow::editObserver()
     if (row < 0)
         return;
     ui_->Tabs->setCurrentWidget(ui_->Observer);
+    // The tree first: clearing its row disables the channel widgets, and chooseObserver, run last,
+    // enables the edit button again.
+    ui_->treeView->setCurrentIndex(QModelIndex());
     const QModelIndex index = observerModel_->index(row);
     const bool alreadyCurrent = ui_->observerList->currentIndex() == index;
     ui_->observerList->setCurrentIndex(index);
-    ui_->treeView->setCurrentIndex(QModelIndex());
     // A change of the current row runs chooseObserver through its connection.
     if (alreadyCurrent)
         chooseObserver(index);

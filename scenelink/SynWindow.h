@@ -15,7 +15,6 @@
 #include <string>
 
 class DomModel;
-class QItemSelectionModel;
 class QComboBox;
 class QLineEdit;
 class QRegExpValidator;

@@ -433,6 +433,8 @@ private slots:
         QCOMPARE(widget<QListView>("observerList")->currentIndex().row(), 1);
         QVERIFY(!widget<QTreeView>("treeView")->currentIndex().isValid());
         QCOMPARE(widget<QLineEdit>("lineEditXobs")->text(), QStringLiteral("10"));
+        QVERIFY(widget<QPushButton>("editButton")->isEnabled());
+        QVERIFY(!widget<QComboBox>("observerCombo")->isEnabled());
     }
 
     void sliderAndSwitchesWriteAndApply()
