@@ -9,6 +9,21 @@
 #include <cstring>
 #include <string>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVEX_LAUNCHER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ORVEX_LAUNCHER_ASAN)
+// Qt's GUI keeps allocations for the life of the process (screens, platform plug-in) that the
+// leak checker reports at exit; a sanitizer build of the host must still end with its own exit
+// code. ASAN_OPTIONS in the environment override this.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
+#endif
+
 namespace {
 
 std::atomic<bool> g_signalled{false};
