@@ -51,27 +51,6 @@ namespace {
 const char *const kSceneSettingsItem = QT_TRANSLATE_NOOP("MainWindow", "Настройки 3D cцены");
 const char *const kDataViewItem = QT_TRANSLATE_NOOP("MainWindow", "Просмотр данных");
 
-/// The engine extension's catalogue (slots 8 and 9) as the scene of the RLS packets.
-class EngineSceneSource : public scenedata::SceneSource {
-public:
-    explicit EngineSceneSource(host::IOrvexExtension *engine) : m_engine(engine) {}
-    void mtmObjects(std::vector<TypeLib::MTM_Object> *out) override
-    {
-        int count = 0;
-        if (m_engine)
-            m_engine->GetMTMObjects(&count, out);
-    }
-    void rliStructs(std::vector<TypeLib::RLI> *out) override
-    {
-        unsigned count = 0;
-        if (m_engine)
-            m_engine->GetRLIstructs(&count, out);
-    }
-
-private:
-    host::IOrvexExtension *m_engine;
-};
-
 QString libraryFolder()
 {
 #if defined(Q_OS_WIN)
@@ -550,13 +529,13 @@ void MainWindow::Make_exchange()
 
 void MainWindow::Get_exchange_fco_data()
 {
-    EngineSceneSource scene(orvexState().engineExtension.load());
+    scenedata::ExtensionSceneSource scene(orvexState().engineExtension.load());
     scenedata::sendToAllStations(&scene, settings().initSk, *m_rls);
 }
 
 void MainWindow::sendSceneToStation(QTcpSocket *socket)
 {
-    EngineSceneSource scene(orvexState().engineExtension.load());
+    scenedata::ExtensionSceneSource scene(orvexState().engineExtension.load());
     scenedata::sendToStation(&scene, settings().initSk, *m_rls, socket);
 }
 

@@ -7,6 +7,7 @@
 #include "protocols/ExchangeRecords.h"
 
 #include "mainwindow/InitialCondWin.h"
+#include "mainwindow/RunParts.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -22,9 +23,6 @@ class QTimer;
 class QTranslator;
 class RLS_Server;
 class DD_UDP_Communication;
-class ConnectionsPort;
-class DataViewsPort;
-class RunParts;
 class Info;
 class InitSKwindow;
 
