@@ -24,7 +24,6 @@ ORVEX_EXPORT int32_t SetObjectParams(const char *objectName, double x, double y,
                                      double angle1, double angle2, double angle3);
 
 namespace scenelink {
-/// Puts the settings window's item into ORVEX's Tools menu. The scene settings editor defines it
-/// (MenuAdder.cpp); until it is linked in, a default that adds nothing answers.
+/// Puts the settings window's item into ORVEX's Tools menu (the scene settings editor, MenuAdder.cpp).
 int32_t addMenuItem(QMenu *toolsMenu);
 } // namespace scenelink

@@ -72,9 +72,3 @@ int32_t SetObjectParams(const char *objectName, double x, double y, double z, do
 {
     return scenelink::setObjectParams(objectName, x, y, z, angle1, angle2, angle3);
 }
-
-// Answers until the scene settings editor's definition is linked in (it takes precedence).
-__attribute__((weak)) int32_t scenelink::addMenuItem(QMenu *)
-{
-    return 0;
-}
