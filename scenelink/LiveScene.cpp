@@ -100,6 +100,8 @@ void attachObserverToChannel(const char *channelName, const char *observer)
     if (!loaded())
         return;
     ICamera *cam = camera(observer);
+    if (cam == nullptr)
+        return;
     if (IChannel *ch = channel(channelName))
         ch->SetObserver(cam);
 }

@@ -168,6 +168,7 @@ private slots:
         scenelink::applyObserverPose("nobody", 1, 2, 3, 4, 5, 6);
         scenelink::applyChannelOffset("nothing", 1, 2, 3, 4, 5, 6);
         scenelink::attachObserverToChannel("nothing", local(QStringLiteral("Наблюдатель_1")));
+        scenelink::attachObserverToChannel(local(QStringLiteral("Канал_1")), "nobody");
         QVERIFY(engineCalls().isEmpty());
         QCOMPARE(s->log.texts(),
                  (QStringList{QStringLiteral("[Scenelink] Попытка установить LookAt для наблюдателя nobody с объектом Главный_объект ..."),
