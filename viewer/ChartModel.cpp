@@ -130,7 +130,7 @@ void ChartModel::applyAxis(int k)
     m_valueAxes[k]->setRange(m_axisMin[k], m_axisMax[k]);
 }
 
-void ChartModel::rescale(int k, double x)
+void ChartModel::rescale(int k, double x, bool apply)
 {
     if (k < 0 || k >= m_series.size() || !std::isfinite(x))
         return;
@@ -145,18 +145,21 @@ void ChartModel::rescale(int k, double x)
             m_axisMax[k] = toInt(x + margin);
             m_axisMin[k] = toInt(x - margin);
         }
-        applyAxis(k);
+        if (apply)
+            applyAxis(k);
         m_firstValuePending[k] = false;
         return;
     }
     const double c = (double(m_axisMax[k]) - double(m_axisMin[k])) * m_growMargin;
     if (x <= m_axisMin[k] + c) {
         m_axisMin[k] = toInt(std::floor(x - c));
-        m_valueAxes[k]->setMin(m_axisMin[k]);
+        if (apply)
+            m_valueAxes[k]->setMin(m_axisMin[k]);
     }
     if (x >= m_axisMax[k] - c) {
         m_axisMax[k] = toInt(std::ceil(x + c));
-        m_valueAxes[k]->setMax(m_axisMax[k]);
+        if (apply)
+            m_valueAxes[k]->setMax(m_axisMax[k]);
     }
 }
 
@@ -294,7 +297,7 @@ void ChartModel::draw()
                 const double v = m_pendingValues[k][i];
                 if (std::isnan(v))
                     continue;
-                rescale(k, v);
+                rescale(k, v, false);
                 appendPoint(k, m_pendingTimes[i], v);
             }
             double v = 0;
@@ -355,8 +358,10 @@ void ChartModel::slotArchiveLoaded()
             m_history[k].reserve(n);
             for (int j = 0; j < n; ++j) {
                 appendPoint(k, xOf(o.times[j]), values[j]);
-                rescale(k, values[j]);
+                rescale(k, values[j], false);
             }
+            if (!m_firstValuePending[k])
+                applyAxis(k);
         }
     }
     refeed();

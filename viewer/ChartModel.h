@@ -30,8 +30,9 @@ public:
     /// The time axis' ends for a model time (upper end lead beyond it).
     QPair<qint64, qint64> windowFor(qint64 ms) const;
 
-    /// Rescales series k with value x (integers; the range only grows).
-    void rescale(int k, double x);
+    /// Rescales series k with value x (integers; the range only grows). With apply false only the
+    /// range is computed; a batch of points then sets the axis once.
+    void rescale(int k, double x, bool apply = true);
     int axisMin(int k) const { return m_axisMin[k]; }
     int axisMax(int k) const { return m_axisMax[k]; }
 
