@@ -140,7 +140,6 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
     m_rls->startServer();
     m_connections->getDDtableData();
     ui->IC_Btn->setStyleSheet(QLatin1String(kPreinitBorder));
-    state.windowGone.store(false);
 }
 
 MainWindow::~MainWindow()
@@ -155,7 +154,6 @@ MainWindow::~MainWindow()
     delete m_icMenu;
     m_views.reset();
     orvexState().setState(RunState::Closed);
-    orvexState().windowGone.store(true);
     delete ui;
 }
 

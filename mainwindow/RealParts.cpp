@@ -31,11 +31,7 @@ public:
         connect(w, &ModuleWindow::signalSetButtonEnabled_inMain, this,
                 &ConnectionsPort::signalSetButtonEnabled_inMain);
     }
-    ~ModuleWindowPort() override
-    {
-        if (m_window)
-            m_window->deleteLater();
-    }
+    ~ModuleWindowPort() override { delete m_window; }
 
     QString controlledObjectName() const override { return m_window->controlledObjectName(); }
     C1_IC::IC generalStationState() const override { return m_window->generalStationState(); }

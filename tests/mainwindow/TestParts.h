@@ -7,7 +7,11 @@
 #include "mainwindow/RunParts.h"
 #include "protocols/RLS_Server.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QtTest>
 #include <QStringList>
 
 #include <cstring>
@@ -90,6 +94,15 @@ public:
         return new FakeViews(&viewCalls);
     }
 };
+
+/// Writes a file, creating its folder.
+inline void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
 
 /// An extension that adds named items and records the engine calls.
 class FakeExtension : public host::IOrvexExtension {

@@ -29,14 +29,6 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
-
 QByteArray icFile(const QString &description)
 {
     return "<Scene><Pipeline><Description>" + description.toUtf8() + "</Description></Pipeline></Scene>";
