@@ -2,15 +2,14 @@
 // Helpers of the connections tests: a recording log object, the control-agent program on
 // loopback, and the process's resident memory.
 
-#include "core/HostInterface.h"
 #include "core/Journal.h"
+#include "tests/support/HostDouble.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
-#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -20,33 +19,14 @@
 
 namespace conntest {
 
-class RecordingLog : public host::ILogObject {
+/// The shared log double, attached to the journal for the test's lifetime. Lines read
+/// "[ORVEX] text", error lines with "E " in front.
+class RecordingLog : public hostdouble::LogDouble {
 public:
     RecordingLog() { journal::attach(this, "[ORVEX] "); }
     ~RecordingLog() { journal::attach(nullptr, "[ORVEX] "); }
-    void LogInfo(const char *line) override { add(QStringLiteral("I "), line); }
-    void LogError(const char *line) override { add(QStringLiteral("E "), line); }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-    bool contains(const QString &line) const { return lines().contains(line); }
-    int count(const QString &line) const { return lines().count(line); }
-    void clear()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_lines.clear();
-    }
-
-private:
-    void add(const QString &level, const char *line)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_lines.append(level + QString::fromLocal8Bit(line));
-    }
-    mutable QMutex m_mutex;
-    QStringList m_lines;
+    QStringList lines() const { return texts(); }
+    int count(const QString &line) const { return texts().count(line); }
 };
 
 /// The real controlagent program, listening on a port the system chose.

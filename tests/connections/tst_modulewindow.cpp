@@ -563,7 +563,7 @@ private slots:
         w->stopAllPrograms();
         QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight),
                                   w->notConnectedText(), 15000);
-        QVERIFY(log.contains(QStringLiteral("I [ORVEX] Вызвана команда закрыть все exe у IP 127.0.0.1")));
+        QVERIFY(log.contains(QStringLiteral("[ORVEX] Вызвана команда закрыть все exe у IP 127.0.0.1")));
     }
 
     void restartAllProgramsKeepsTheGuiResponsive()

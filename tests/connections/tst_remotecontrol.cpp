@@ -48,6 +48,20 @@ RemoteControlConnection *connectTo(RemoteControlConnectionCreator &creator, cons
     return ready.first().first().value<RemoteControlConnection *>();
 }
 
+/// The real agent with one ready connection to it.
+struct AgentSession {
+    conntest::AgentProcess agent;
+    RemoteControlConnectionCreator creator;
+    RemoteControlConnection *c = nullptr;
+    explicit AgentSession(const QStringList &arguments = {}) : agent(arguments) {}
+    bool open()
+    {
+        if (agent.waitReady())
+            c = connectTo(creator, agent.address(), agent.port());
+        return c != nullptr;
+    }
+};
+
 /// A peer in this process that plays a (possibly hostile) agent.
 struct FakeAgent {
     QTcpServer server;
@@ -166,11 +180,10 @@ private slots:
     // ---------------------------------------------------------------- the real agent
     void statusQueryAndEmptyReplyWithTheAgent()
     {
-        conntest::AgentProcess agent({QStringLiteral("--dump")});
-        QVERIFY(agent.waitReady());
-        RemoteControlConnectionCreator creator;
-        RemoteControlConnection *c = connectTo(creator, agent.address(), agent.port());
-        QVERIFY(c);
+        AgentSession session({QStringLiteral("--dump")});
+        QVERIFY(session.open());
+        RemoteControlConnection *c = session.c;
+        conntest::AgentProcess &agent = session.agent;
         QCOMPARE(c->peerAddress(), agent.address());
         QSignalSpy status(c, &RemoteControlConnection::program_status_received);
         c->queryStatus();
@@ -182,11 +195,9 @@ private slots:
 
     void splitRepliesAreEmittedOnceAtEveryOffset()
     {
-        conntest::AgentProcess agent({QStringLiteral("--split-replies")});
-        QVERIFY(agent.waitReady());
-        RemoteControlConnectionCreator creator;
-        RemoteControlConnection *c = connectTo(creator, agent.address(), agent.port());
-        QVERIFY(c);
+        AgentSession session({QStringLiteral("--split-replies")});
+        QVERIFY(session.open());
+        RemoteControlConnection *c = session.c;
         QSignalSpy status(c, &RemoteControlConnection::program_status_received);
         c->startProgram(QStringLiteral("sleep 30"));
         const QStringList expected{QStringLiteral("sleep 30"), QStringLiteral("running")};
@@ -209,11 +220,9 @@ private slots:
 
     void twoRepliesInOneBlockAreBothEmitted()
     {
-        conntest::AgentProcess agent;
-        QVERIFY(agent.waitReady());
-        RemoteControlConnectionCreator creator;
-        RemoteControlConnection *c = connectTo(creator, agent.address(), agent.port());
-        QVERIFY(c);
+        AgentSession session;
+        QVERIFY(session.open());
+        RemoteControlConnection *c = session.c;
         QSignalSpy status(c, &RemoteControlConnection::program_status_received);
         // Two queries in one write: the agent answers both in one write.
         c->socket()->write(remotecontrol::encode({"LST"}) + remotecontrol::encode({"LST"}));
@@ -221,7 +230,7 @@ private slots:
 
         // The same from a peer that certainly sends one block.
         FakeAgent fake;
-        RemoteControlConnection *f = connectTo(creator, QHostAddress::LocalHost, fake.server.serverPort());
+        RemoteControlConnection *f = connectTo(session.creator, QHostAddress::LocalHost, fake.server.serverPort());
         QVERIFY(f && fake.accept());
         QSignalSpy fakeStatus(f, &RemoteControlConnection::program_status_received);
         fake.send(remotecontrol::encode({"LST", "a", "running"}) + remotecontrol::encode({"LST", "b", "stopped"}));
@@ -232,20 +241,19 @@ private slots:
     void otherRepliesAreJournalled()
     {
         conntest::RecordingLog log;
-        conntest::AgentProcess agent({QStringLiteral("--acknowledge")});
-        QVERIFY(agent.waitReady());
-        RemoteControlConnectionCreator creator;
-        RemoteControlConnection *c = connectTo(creator, agent.address(), agent.port());
-        QVERIFY(c);
+        AgentSession session({QStringLiteral("--acknowledge")});
+        QVERIFY(session.open());
+        RemoteControlConnection *c = session.c;
+        conntest::AgentProcess &agent = session.agent;
         QSignalSpy status(c, &RemoteControlConnection::program_status_received);
         c->closeAllPrograms();
         const QString line = QStringLiteral("E [ORVEX] Не удается разобрать входящие данные от IP 127.0.0.1");
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(line), 10000);
-        QVERIFY(log.contains(QStringLiteral("I [ORVEX] Вызвана команда закрыть все exe у IP 127.0.0.1")));
+        QVERIFY(log.contains(QStringLiteral("[ORVEX] Вызвана команда закрыть все exe у IP 127.0.0.1")));
         QCOMPARE(status.size(), 0);
         c->startProgram(QStringLiteral("true"));
         QTRY_VERIFY_WITH_TIMEOUT(log.count(line) == 2, 10000);
-        QVERIFY(log.contains(QStringLiteral("I [ORVEX] Отправка команды true к IP 127.0.0.1")));
+        QVERIFY(log.contains(QStringLiteral("[ORVEX] Отправка команды true к IP 127.0.0.1")));
         QTRY_VERIFY_WITH_TIMEOUT(agent.output().contains("starting \"true\" (program true, 0 arguments)"), 10000);
         // Reboot and power off are only logged by the agent without its option.
         c->reboot();
@@ -258,11 +266,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString marker = dir.filePath(QStringLiteral("made-by-shell"));
-        conntest::AgentProcess agent;
-        QVERIFY(agent.waitReady());
-        RemoteControlConnectionCreator creator;
-        RemoteControlConnection *c = connectTo(creator, agent.address(), agent.port());
-        QVERIFY(c);
+        AgentSession session;
+        QVERIFY(session.open());
+        RemoteControlConnection *c = session.c;
         QSignalSpy status(c, &RemoteControlConnection::program_status_received);
         const QString line = QStringLiteral("true ; touch ") + marker;
         c->startProgram(line);
