@@ -2,7 +2,6 @@
 
 #include "core/Journal.h"
 
-#include <QTimer>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -33,6 +32,11 @@ bool isUnicast(const QHostAddress &address)
 
 DD_UDP_Communication::DD_UDP_Communication(QObject *parent) : QObject(parent) {}
 
+DD_UDP_Communication::~DD_UDP_Communication()
+{
+    pacer_.stop();
+}
+
 bool DD_UDP_Communication::toModelMilliseconds(double seconds, qint32 *out)
 {
     if (!std::isfinite(seconds))
@@ -52,7 +56,7 @@ int DD_UDP_Communication::sendIntervalMs() const
 
 bool DD_UDP_Communication::isSending() const
 {
-    return sendTimer_ != nullptr && sendTimer_->isActive();
+    return sending_;
 }
 
 quint16 DD_UDP_Communication::boundReceivePort() const
@@ -63,24 +67,17 @@ quint16 DD_UDP_Communication::boundReceivePort() const
 void DD_UDP_Communication::startServer(QString IP, ushort recvPort, ushort sendPort, float sendInterval)
 {
     sendInterval_ = sendInterval;
-    // Closed now (the port is free for the new bind), deleted later: this may run inside the old
-    // receive socket's own readyRead.
-    for (QUdpSocket *old : {sendSocket_, recvSocket_}) {
-        if (old == nullptr)
-            continue;
-        disconnect(old, nullptr, this, nullptr);
-        old->close();
-        old->deleteLater();
-    }
-    sendSocket_ = nullptr;
-    recvSocket_ = nullptr;
-
-    sendSocket_ = new QUdpSocket(this);
-    sendSocket_->setSocketOption(QAbstractSocket::MulticastTtlOption, 1);
     sendPort_ = sendPort;
     destination_ = QHostAddress(IP);
-    sendSocket_->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    started_ = true;
 
+    // Closed now (the port is free for the new bind), deleted later: this may run inside the old
+    // socket's own readyRead.
+    if (recvSocket_ != nullptr) {
+        disconnect(recvSocket_, nullptr, this, nullptr);
+        recvSocket_->close();
+        recvSocket_->deleteLater();
+    }
     recvSocket_ = new QUdpSocket(this);
     recvPort_ = recvPort;
     // Sharing the port lets another program on this machine take the partner's unicast datagrams;
@@ -98,40 +95,38 @@ void DD_UDP_Communication::startServer(QString IP, ushort recvPort, ushort sendP
         recvSocket_->joinMulticastGroup(destination_);
     connect(recvSocket_, &QIODevice::readyRead, this, &DD_UDP_Communication::handleReadyRead);
 
-    const bool wasRunning = isSending();
-    if (sendTimer_ != nullptr) {
-        sendTimer_->stop();
-        sendTimer_->deleteLater(); // may be the timer whose timeout is running
-    }
-    sendTimer_ = new QTimer(this);
-    // A coarse timer drifts by several milliseconds per interval.
-    sendTimer_->setTimerType(Qt::PreciseTimer);
-    connect(sendTimer_, &QTimer::timeout, this, &DD_UDP_Communication::sendData);
-    if (wasRunning)
-        sendTimer_->start(sendIntervalMs());
+    // Sending stays on or off as it was, with the new interval, address and port.
+    if (sending_)
+        pacer_.start(destination_, sendPort_, sendIntervalMs());
+    else
+        pacer_.stop();
 }
 
 void DD_UDP_Communication::closeServer()
 {
-    if (sendTimer_ == nullptr)
+    if (!started_)
         return;
-    sendTimer_->stop();
-    if (sendSocket_)
-        sendSocket_->close();
+    stopSend();
     if (recvSocket_)
         recvSocket_->close();
 }
 
 void DD_UDP_Communication::startSend()
 {
-    if (sendTimer_ != nullptr)
-        sendTimer_->start(sendIntervalMs());
+    if (!started_)
+        return;
+    // A running sender keeps its grid; a new one starts one interval from now.
+    if (!sending_)
+        pacer_.start(destination_, sendPort_, sendIntervalMs());
+    sending_ = true;
 }
 
 void DD_UDP_Communication::stopSend()
 {
-    if (sendTimer_ != nullptr)
-        sendTimer_->stop();
+    if (!started_)
+        return;
+    pacer_.stop();
+    sending_ = false;
 }
 
 void DD_UDP_Communication::handleICstateChanged(C1_IC::IC icData)
@@ -140,14 +135,7 @@ void DD_UDP_Communication::handleICstateChanged(C1_IC::IC icData)
     sendStatus_.IC_Izl = uint8_t(icData.IC_Izl & 0xFF);
     sendStatus_.IC_NM = uint8_t(icData.IC_NM & 0xFF);
     sendStatus_.IC_AO = uint8_t(icData.IC_AO & 0xFF);
-}
-
-void DD_UDP_Communication::sendData()
-{
-    if (sendSocket_ == nullptr)
-        return;
-    sendSocket_->writeDatagram(reinterpret_cast<const char *>(&sendStatus_), qint64(sizeof(sendStatus_)),
-                               destination_, sendPort_);
+    pacer_.setStatus(sendStatus_);
 }
 
 void DD_UDP_Communication::reportOnce(const QString &key, const QString &line)

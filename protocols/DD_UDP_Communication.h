@@ -3,19 +3,20 @@
 // fixed interval, the combined state of the radar stations.
 
 #include "protocols/ExchangeRecords.h"
+#include "protocols/StatusPacer.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
-class QTimer;
 class QUdpSocket;
 
 class DD_UDP_Communication : public QObject {
     Q_OBJECT
 public:
     explicit DD_UDP_Communication(QObject *parent = nullptr);
+    ~DD_UDP_Communication() override;
 
     /// The DD time in seconds as milliseconds of the 32-bit model time; false (out untouched)
     /// when the value is not finite or does not fit.
@@ -26,7 +27,9 @@ public:
     /// The interval the send timer runs at, whole milliseconds.
     int sendIntervalMs() const;
     bool isSending() const;
-    bool isStarted() const { return sendTimer_ != nullptr; }
+    bool isStarted() const { return started_; }
+    /// Status datagrams sent since sending was last switched on.
+    quint64 statusDatagramsSent() const { return pacer_.sentCount(); }
     quint16 receivePort() const { return recvPort_; }
     quint16 boundReceivePort() const;
     quint16 sendPort() const { return sendPort_; }
@@ -53,15 +56,15 @@ signals:
     void kpmReady(C1_PEVM_DD::kpm_pack &data);
 
 private slots:
-    void sendData();
     void handleReadyRead();
 
 private:
     /// Journals a dropped datagram's reason once per sender and reason.
     void reportOnce(const QString &key, const QString &line);
 
-    QTimer *sendTimer_ = nullptr;
-    QUdpSocket *sendSocket_ = nullptr;
+    bool started_ = false;     // the first startServer has run
+    bool sending_ = false;
+    StatusPacer pacer_;        // the send timer and the send socket, on a thread of their own
     QUdpSocket *recvSocket_ = nullptr;
     float sendInterval_ = 30.0f;
     C1_PEVM_DD::StatusDatagram sendStatus_ = C1_PEVM_DD::initialStatus();
