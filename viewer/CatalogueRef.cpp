@@ -16,6 +16,22 @@ CatalogueRef CatalogueRef::archive(const std::shared_ptr<ArchiveSource> &source)
     return CatalogueRef{source, &source->lock, &source->objects};
 }
 
+bool valueAt(const Catalogue &objects, const ParameterPair &pair, int i, double &out)
+{
+    if (pair.first < 0 || pair.first >= objects.size())
+        return false;
+    const SceneObjectRecord &o = objects[pair.first];
+    if (pair.second < 0 || pair.second >= o.values.size())
+        return false;
+    const QVector<double> &list = o.values[pair.second];
+    if (i < 0)
+        i = list.size() - 1;
+    if (i < 0 || i >= list.size())
+        return false;
+    out = list[i];
+    return true;
+}
+
 namespace {
 QTextCodec *codecFor(const char *name)
 {

@@ -36,6 +36,10 @@ struct CatalogueRef {
     static CatalogueRef archive(const std::shared_ptr<ArchiveSource> &source);
 };
 
+/// Element i of values list p of object o (the last one for i < 0); false when there is none, so
+/// nothing is ever read outside a list. The caller holds the catalogue's lock.
+bool valueAt(const Catalogue &objects, const ParameterPair &pair, int i, double &out);
+
 /// Decodes an 8-bit text of the variant's code page; encodes back. cut() keeps at most limit bytes
 /// (0: all) without splitting anything else.
 QString decodeText(const QByteArray &bytes, const char *codec);

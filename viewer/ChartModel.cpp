@@ -171,23 +171,6 @@ void ChartModel::appendPoint(int k, qint64 x, double value)
 }
 
 namespace {
-/// Element i (or the last, i < 0) of values list p of object o; false when there is none.
-bool valueOf(const Catalogue &objects, const ParameterPair &pair, int i, double &out)
-{
-    if (pair.first < 0 || pair.first >= objects.size())
-        return false;
-    const SceneObjectRecord &o = objects[pair.first];
-    if (pair.second < 0 || pair.second >= o.values.size())
-        return false;
-    const QVector<double> &list = o.values[pair.second];
-    if (i < 0)
-        i = list.size() - 1;
-    if (i < 0 || i >= list.size())
-        return false;
-    out = list[i];
-    return true;
-}
-
 /// At most four points per pixel column (first, lowest, highest, last), in order.
 void decimate(const QPointF *begin, const QPointF *end, double x0, double x1, int columns, QVector<QPointF> &out)
 {
@@ -279,7 +262,7 @@ void ChartModel::bufferTick()
     bool stopped = false;
     for (int k = 0; k < m_pairs.size(); ++k) {
         double v = std::numeric_limits<double>::quiet_NaN();
-        if (!stopped && !valueOf(objects, m_pairs[k], -1, v))
+        if (!stopped && !valueAt(objects, m_pairs[k], -1, v))
             stopped = true;
         m_pendingValues[k].append(stopped ? std::numeric_limits<double>::quiet_NaN() : v);
     }
@@ -304,7 +287,7 @@ void ChartModel::draw()
             bool has = false;
             {
                 QMutexLocker locker(m_catalogue.lock);
-                has = valueOf(*m_catalogue.objects, m_pairs[k], -1, v);
+                has = valueAt(*m_catalogue.objects, m_pairs[k], -1, v);
             }
             // An object not sampled yet adds no point.
             if (has) {

@@ -1,6 +1,5 @@
 #include "viewer/ChartWindow.h"
 
-#include "core/Journal.h"
 #include "viewer/ChartModel.h"
 #include "viewer/ChartView.h"
 #include "viewer/SpinBox.h"
@@ -8,23 +7,15 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTableView>
 
 using namespace viewer;
 
 ChartWindow::ChartWindow(CatalogueRef catalogue, ParameterPairs pairs, QAbstractItemModel *chosenModel, Mode mode,
                          std::shared_ptr<ViewerFeed> feed, QWidget *parent)
-    : QMainWindow(parent)
+    : ViewWindow(QStringLiteral("ChartWindow"), tr("Графики параметров"), QStringLiteral(":/icon/ORVEX.ico"), 22, parent)
 {
-    setObjectName(QStringLiteral("ChartWindow"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(1400, 800);
-    setMinimumSize(1400, 800);
-    setWindowTitle(tr("Графики параметров"));
-    setWindowIcon(QIcon(QStringLiteral(":/icon/ORVEX.ico")));
     grabGesture(Qt::PanGesture);
     grabGesture(Qt::PinchGesture);
 
@@ -66,14 +57,6 @@ ChartWindow::ChartWindow(CatalogueRef catalogue, ParameterPairs pairs, QAbstract
     grid->addWidget(apply, 33, 19);
     setCentralWidget(central);
 
-    auto *menu = new QMenuBar(this);
-    menu->setObjectName(QStringLiteral("menubar"));
-    menu->setGeometry(0, 0, 1400, 22);
-    setMenuBar(menu);
-    auto *status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("statusbar"));
-    setStatusBar(status);
-
     connect(apply, &QPushButton::clicked, this, &ChartWindow::slotButtonChangeXClicked);
     connect(changeParams, &QPushButton::clicked, this, &ChartWindow::slotButtonChangeParamsClicked);
     connect(m_spin, &SpinBox::signalSendNewDifAxisX, m_model, &ChartModel::slotSetNewDifAxisX);
@@ -84,15 +67,8 @@ ChartWindow::ChartWindow(CatalogueRef catalogue, ParameterPairs pairs, QAbstract
 
 ChartWindow::~ChartWindow()
 {
-    journal::info(tr("Вызван деструктор окна с графиками"));
-    if (!m_returning)
-        emit signalCloseWindow();
+    finish(tr("Вызван деструктор окна с графиками"));
     // The view owns the chart; it goes with the view.
-}
-
-QString ChartWindow::statusText() const
-{
-    return statusBar()->currentMessage();
 }
 
 void ChartWindow::slotButtonChangeXClicked()
@@ -102,12 +78,5 @@ void ChartWindow::slotButtonChangeXClicked()
 
 void ChartWindow::slotButtonChangeParamsClicked()
 {
-    emit signalGoToParams();
-    m_returning = true;
-    deleteLater();
-}
-
-void ChartWindow::slotChangeStatusBarMsg(QString str)
-{
-    statusBar()->showMessage(str);
+    returnToSelection();
 }

@@ -4,7 +4,7 @@
 #include "viewer/CatalogueRef.h"
 #include "viewer/ViewerFeed.h"
 
-#include <QMainWindow>
+#include "viewer/ViewWindow.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@ class ChartModel;
 class ChartView;
 class SpinBox;
 
-class ChartWindow : public QMainWindow {
+class ChartWindow : public ViewWindow {
     Q_OBJECT
 public:
     ChartWindow(viewer::CatalogueRef catalogue, viewer::ParameterPairs pairs, QAbstractItemModel *chosenModel,
@@ -25,21 +25,16 @@ public:
     ChartModel *model() const { return m_model; }
     ChartView *view() const { return m_view; }
     SpinBox *spinBox() const { return m_spin; }
-    QString statusText() const;
 
 public slots:
     void slotButtonChangeXClicked();
     void slotButtonChangeParamsClicked();
-    void slotChangeStatusBarMsg(QString str);
 
 signals:
     void signalSendNewMinMaxAxisX(int newAxisX);
-    void signalGoToParams();
-    void signalCloseWindow();
 
 private:
     ChartModel *m_model = nullptr;
     ChartView *m_view = nullptr;
     SpinBox *m_spin = nullptr;
-    bool m_returning = false;
 };

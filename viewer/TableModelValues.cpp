@@ -94,18 +94,12 @@ void TableModelValues::appendRow(qint64 time, const double *values)
 }
 
 namespace {
-/// Element i of values list p of object o, or NaN (an object not sampled yet shows an empty cell).
-double valueAt(const Catalogue &objects, const ParameterPair &pair, int i)
+/// An object not sampled yet shows an empty cell (NaN).
+double cellValue(const Catalogue &objects, const ParameterPair &pair, int i)
 {
-    if (pair.first < 0 || pair.first >= objects.size())
-        return std::numeric_limits<double>::quiet_NaN();
-    const SceneObjectRecord &o = objects[pair.first];
-    if (pair.second < 0 || pair.second >= o.values.size())
-        return std::numeric_limits<double>::quiet_NaN();
-    const QVector<double> &list = o.values[pair.second];
-    if (i < 0)
-        i = list.size() - 1;
-    return i >= 0 && i < list.size() ? list[i] : std::numeric_limits<double>::quiet_NaN();
+    double v = std::numeric_limits<double>::quiet_NaN();
+    valueAt(objects, pair, i, v);
+    return v;
 }
 } // namespace
 
@@ -129,7 +123,7 @@ void TableModelValues::timerDeal()
         if (timeOfDay(t).isNull())
             return;
         for (int k = 0; k < m_pairs.size(); ++k)
-            row[k] = valueAt(objects, m_pairs[k], -1);
+            row[k] = cellValue(objects, m_pairs[k], -1);
     }
     const int n = m_times.size();
     beginInsertRows(QModelIndex(), n, n);
@@ -158,7 +152,7 @@ void TableModelValues::slotArchiveLoaded()
                 if (timeOfDay(times[i]).isNull())
                     break;
                 for (int k = 0; k < m_pairs.size(); ++k)
-                    row[k] = valueAt(objects, m_pairs[k], i);
+                    row[k] = cellValue(objects, m_pairs[k], i);
                 appendRow(times[i], row.constData());
             }
             endResetModel();

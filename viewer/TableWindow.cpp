@@ -1,32 +1,22 @@
 #include "viewer/TableWindow.h"
 
-#include "core/Journal.h"
 #include "viewer/TableModelValues.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QStatusBar>
 #include <QTableView>
 
 using namespace viewer;
 
 TableWindow::TableWindow(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, std::shared_ptr<ViewerFeed> feed,
                          QWidget *parent)
-    : QMainWindow(parent)
+    : ViewWindow(QStringLiteral("TableWindow"), tr("Таблица параметров"), feed->variant.icon, 17, parent)
 {
     const ViewerVariant &variant = feed->variant;
-    setObjectName(QStringLiteral("TableWindow"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(1400, 800);
-    setMinimumSize(1400, 800);
-    setWindowTitle(tr("Таблица параметров"));
-    if (!variant.icon.isEmpty())
-        setWindowIcon(QIcon(variant.icon));
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralwidget"));
@@ -60,14 +50,6 @@ TableWindow::TableWindow(CatalogueRef catalogue, ParameterPairs pairs, Mode mode
     grid2->addLayout(grid, 1, 0);
     setCentralWidget(central);
 
-    auto *menu = new QMenuBar(this);
-    menu->setObjectName(QStringLiteral("menubar"));
-    menu->setGeometry(0, 0, 1400, 17);
-    setMenuBar(menu);
-    auto *status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("statusbar"));
-    setStatusBar(status);
-
     m_model = new TableModelValues(std::move(catalogue), std::move(pairs), mode, std::move(feed));
     m_table->setModel(m_model);
     m_table->resizeColumnsToContents();
@@ -86,27 +68,15 @@ TableWindow::TableWindow(CatalogueRef catalogue, ParameterPairs pairs, Mode mode
 
 TableWindow::~TableWindow()
 {
-    journal::info(tr("Вызван деструктор TableWindow"));
-    if (!m_returning)
-        emit signalCloseWindow();
+    finish(tr("Вызван деструктор TableWindow"));
     m_table->setModel(nullptr);
     delete m_model;
-}
-
-QString TableWindow::statusText() const
-{
-    return statusBar()->currentMessage();
 }
 
 void TableWindow::slotSelectLastRow()
 {
     if (m_track->isChecked())
         m_table->selectRow(m_model->rowCount() - 1);
-}
-
-void TableWindow::slotChangeStatusBarMsg(QString str)
-{
-    statusBar()->showMessage(str);
 }
 
 void TableWindow::on_checkBoxTrackLastRow_stateChanged(int)
@@ -116,7 +86,5 @@ void TableWindow::on_checkBoxTrackLastRow_stateChanged(int)
 
 void TableWindow::on_pushButtonChangeParams_clicked()
 {
-    emit signalGoToParams();
-    m_returning = true;
-    deleteLater();
+    returnToSelection();
 }

@@ -4,7 +4,7 @@
 #include "viewer/CatalogueRef.h"
 #include "viewer/ViewerFeed.h"
 
-#include <QMainWindow>
+#include "viewer/ViewWindow.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ class QPushButton;
 class QTableView;
 class TableModelValues;
 
-class TableWindow : public QMainWindow {
+class TableWindow : public ViewWindow {
     Q_OBJECT
 public:
     TableWindow(viewer::CatalogueRef catalogue, viewer::ParameterPairs pairs, viewer::Mode mode,
@@ -22,22 +22,15 @@ public:
 
     TableModelValues *model() const { return m_model; }
     QTableView *view() const { return m_table; }
-    QString statusText() const;
 
 public slots:
     void slotSelectLastRow();
-    void slotChangeStatusBarMsg(QString str);
     void on_checkBoxTrackLastRow_stateChanged(int);
     void on_pushButtonChangeParams_clicked();
-
-signals:
-    void signalGoToParams();
-    void signalCloseWindow();
 
 private:
     TableModelValues *m_model = nullptr;
     QTableView *m_table = nullptr;
     QCheckBox *m_track = nullptr;
     QPushButton *m_changeParams = nullptr;
-    bool m_returning = false;
 };

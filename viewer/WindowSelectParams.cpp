@@ -259,22 +259,19 @@ void WindowSelectParams::on_pushButtonCancel_clicked()
 void WindowSelectParams::openView(bool charts)
 {
     const ParameterPairs pairs = m_chosenModel->rows();
-    QMainWindow *view = nullptr;
+    ViewWindow *view = nullptr;
     if (charts) {
         auto *w = new ChartWindow(m_selection->catalogue, pairs, m_chosenModel, m_mode, m_feed);
-        connect(this, &WindowSelectParams::signalChangeStatusBarMsg, w, &ChartWindow::slotChangeStatusBarMsg);
-        connect(w, &ChartWindow::signalGoToParams, this, &QWidget::show);
         connect(this, &WindowSelectParams::signalArchiveLoaded, w->model(), &ChartModel::slotArchiveLoaded);
-        connect(w, &ChartWindow::signalCloseWindow, this, &QWidget::close);
         view = w;
     } else {
         auto *w = new TableWindow(m_selection->catalogue, pairs, m_mode, m_feed);
-        connect(this, &WindowSelectParams::signalChangeStatusBarMsg, w, &TableWindow::slotChangeStatusBarMsg);
-        connect(w, &TableWindow::signalGoToParams, this, &QWidget::show);
         connect(this, &WindowSelectParams::signalArchiveLoaded, w->model(), &TableModelValues::slotArchiveLoaded);
-        connect(w, &TableWindow::signalCloseWindow, this, &QWidget::close);
         view = w;
     }
+    connect(this, &WindowSelectParams::signalChangeStatusBarMsg, view, &ViewWindow::slotChangeStatusBarMsg);
+    connect(view, &ViewWindow::signalGoToParams, this, &QWidget::show);
+    connect(view, &ViewWindow::signalCloseWindow, this, &QWidget::close);
     m_openedView = view;
     view->show();
     if (m_mode == Mode::Archive) {
