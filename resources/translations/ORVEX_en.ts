@@ -5,26 +5,26 @@
     <name>ComplexSettingsStore</name>
     <message>
         <source>Протокол ХОР</source>
-        <translation type="unfinished" />
+        <translation>KhOR protocol</translation>
     </message>
     <message>
         <source>Протокол с комплексом 102</source>
-        <translation type="unfinished" />
+        <translation>Protocol with complex 102</translation>
     </message>
 </context>
 <context>
     <name>ConnStatOfModule</name>
     <message>
         <source>Подключено</source>
-        <translation type="unfinished" />
+        <translation>Connected</translation>
     </message>
     <message>
         <source>Не подключено</source>
-        <translation type="unfinished" />
+        <translation>Not connected</translation>
     </message>
     <message>
         <source>Ошибка</source>
-        <translation type="unfinished" />
+        <translation>Error</translation>
     </message>
 </context>
 <context>
@@ -383,71 +383,71 @@
     <name>ModuleWindow</name>
     <message>
         <source>Соединения</source>
-        <translation type="unfinished" />
+        <translation>Connections</translation>
     </message>
     <message>
         <source>Конфигурация:</source>
-        <translation type="unfinished" />
+        <translation>Configuration:</translation>
     </message>
     <message>
         <source>Добавить секцию</source>
-        <translation type="unfinished" />
+        <translation>Add configuration</translation>
     </message>
     <message>
         <source>Удалить секцию</source>
-        <translation type="unfinished" />
+        <translation>Delete configuration</translation>
     </message>
     <message>
         <source>Переподключиться</source>
-        <translation type="unfinished" />
+        <translation>Reconnect</translation>
     </message>
     <message>
         <source>Внешние соединения</source>
-        <translation type="unfinished" />
+        <translation>External connections</translation>
     </message>
     <message>
         <source>Протокол РЛС</source>
-        <translation type="unfinished" />
+        <translation>RLS protocol</translation>
     </message>
     <message>
         <source>Протокол ДД</source>
-        <translation type="unfinished" />
+        <translation>DD protocol</translation>
     </message>
     <message>
         <source>Название сетевой папки: </source>
-        <translation type="unfinished" />
+        <translation>Network folder name: </translation>
     </message>
     <message>
         <source>Применить</source>
-        <translation type="unfinished" />
+        <translation>Apply</translation>
     </message>
     <message>
         <source>Добавить соединение</source>
-        <translation type="unfinished" />
+        <translation>Add connection</translation>
     </message>
     <message>
         <source>Удалить соединение</source>
-        <translation type="unfinished" />
+        <translation>Delete connection</translation>
     </message>
     <message>
         <source>Перезагрузить компьютер</source>
-        <translation type="unfinished" />
+        <translation>Restart computer</translation>
     </message>
     <message>
         <source>Выключить компьютер</source>
-        <translation type="unfinished" />
+        <translation>Shut down computer</translation>
     </message>
     <message>
         <source>Синхронизировать проекты</source>
-        <translation type="unfinished" />
+        <translation>Synchronise projects</translation>
     </message>
     <message>
         <source>Отменить синхронизацию</source>
-        <translation type="unfinished" />
+        <translation>Cancel synchronisation</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished" />
+        <translation>OK</translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -455,149 +455,142 @@
     </message>
     <message>
         <source>ПК</source>
-        <translation type="unfinished" />
+        <translation>PC</translation>
     </message>
     <message>
         <source>Модуль</source>
-        <translation type="unfinished" />
+        <translation>Module</translation>
     </message>
     <message>
         <source>Данные
  скопированы</source>
-        <translation type="unfinished" />
+        <translation>Data
+ copied</translation>
     </message>
     <message>
         <source>Данные
  проверены</source>
-        <translation type="unfinished" />
+        <translation>Data
+ verified</translation>
     </message>
     <message>
         <source>Название</source>
-        <translation type="unfinished" />
+        <translation>Name</translation>
     </message>
     <message>
         <source>IP</source>
-        <translation type="unfinished" />
+        <translation>IP</translation>
     </message>
     <message>
         <source>Порт</source>
-        <translation type="unfinished" />
+        <translation>Port</translation>
     </message>
     <message>
         <source>Исполняемый файл</source>
-        <translation type="unfinished" />
+        <translation>Executable</translation>
     </message>
     <message>
         <source>Статус</source>
-        <translation type="unfinished" />
+        <translation>Status</translation>
     </message>
     <message>
         <source>ID</source>
-        <translation type="unfinished" />
+        <translation>ID</translation>
     </message>
     <message>
         <source>Порт 1</source>
-        <translation type="unfinished" />
+        <translation>Port 1</translation>
     </message>
     <message>
         <source>Порт 2</source>
-        <translation type="unfinished" />
+        <translation>Port 2</translation>
     </message>
     <message>
         <source>Частота обмена, мс</source>
-        <translation type="unfinished" />
+        <translation>Exchange interval, ms</translation>
     </message>
     <message>
         <source>Имя управляемого объекта</source>
-        <translation type="unfinished" />
+        <translation>Controlled object name</translation>
     </message>
     <message>
         <source>Не копировались</source>
-        <translation type="unfinished" />
+        <translation>Not copied</translation>
     </message>
     <message>
         <source>Не проверялись</source>
-        <translation type="unfinished" />
+        <translation>Not verified</translation>
     </message>
     <message>
         <source>Введите название конфигурации</source>
-        <translation type="unfinished" />
+        <translation>Enter the configuration name</translation>
     </message>
     <message>
         <source>Название:</source>
-        <translation type="unfinished" />
+        <translation>Name:</translation>
     </message>
     <message>
         <source>Ошибка добавления конфигурации</source>
-        <translation type="unfinished" />
+        <translation>Cannot add the configuration</translation>
     </message>
     <message>
         <source>Название конфигурации [%1] уже используется!</source>
-        <translation type="unfinished" />
+        <translation>The configuration name [%1] is already in use!</translation>
     </message>
     <message>
         <source>Удаление конфигурации</source>
-        <translation type="unfinished" />
+        <translation>Delete configuration</translation>
     </message>
     <message>
         <source>Вы уверены, что хотите удалить конфигурацию "%1"?</source>
-        <translation type="unfinished" />
+        <translation>Are you sure you want to delete the configuration "%1"?</translation>
     </message>
     <message>
         <source>Выберите соединение</source>
-        <translation type="unfinished" />
+        <translation>Select a connection</translation>
     </message>
     <message>
         <source>Для удаления необходимо выбрать соединение.</source>
-        <translation type="unfinished" />
+        <translation>Select a connection to delete.</translation>
     </message>
     <message numerus="yes">
         <source>Вы уверены, что хотите удалить %n внешних соединений?</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>Are you sure you want to delete %n external connection?</numerusform><numerusform>Are you sure you want to delete %n external connections?</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>Вы уверены, что хотите удалить %n РЛС соединений?</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>Are you sure you want to delete %n RLS connection?</numerusform><numerusform>Are you sure you want to delete %n RLS connections?</numerusform></translation>
     </message>
     <message numerus="yes">
         <source>Вы уверены, что хотите удалить %n ДД соединений?</source>
-        <translation type="unfinished">
-            <numerusform />
-            <numerusform />
-        </translation>
+        <translation><numerusform>Are you sure you want to delete %n DD connection?</numerusform><numerusform>Are you sure you want to delete %n DD connections?</numerusform></translation>
     </message>
     <message>
         <source>Удаление соединений</source>
-        <translation type="unfinished" />
+        <translation>Delete connections</translation>
     </message>
     <message>
         <source>Ошибка</source>
-        <translation type="unfinished" />
+        <translation>Error</translation>
     </message>
     <message>
         <source>Нельзя удалить активное РЛС соединение</source>
-        <translation type="unfinished" />
+        <translation>An active RLS connection cannot be deleted</translation>
     </message>
     <message>
         <source>Не удалось сохранить название сетевой папки</source>
-        <translation type="unfinished" />
+        <translation>The network folder name could not be saved</translation>
     </message>
 </context>
 <context>
     <name>RLS_Server</name>
     <message>
         <source>Ненорма обмена</source>
-        <translation type="unfinished" />
+        <translation>Exchange fault</translation>
     </message>
     <message>
         <source>RLS с IP %1 прислал флаг IC_Got = 0 %2 раз. Перезапустите приложение</source>
-        <translation type="unfinished" />
+        <translation>The RLS at IP %1 sent the flag IC_Got = 0 %2 times. Restart the application</translation>
     </message>
 </context>
 <context>

@@ -101,7 +101,7 @@
     </message>
     <message>
         <source>Название</source>
-        <translation type="unfinished" />
+        <translation>Name</translation>
     </message>
     <message>
         <source>Описание</source>
