@@ -66,9 +66,7 @@ Decoded decode(const char *data, qint64 size)
             return result;
         const int units = int(length / 2);
         QString text(units, Qt::Uninitialized);
-        QChar *out = text.data();
-        for (int u = 0; u < units; ++u)
-            out[u] = QChar(qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(data + pos + 2 * u)));
+        qFromBigEndian<quint16>(data + pos, units, text.data());
         texts.append(text);
         pos += length;
     }
