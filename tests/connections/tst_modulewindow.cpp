@@ -522,8 +522,9 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(light(), w->connectedText());
 
-        // The agent's connection fails: its rows turn red.
-        peer->abort();
+        // An agent that announces 0x20000000 texts is dropped: its rows turn red, nothing is
+        // allocated for the count, the window goes on.
+        peer->write(QByteArray::fromHex("20000000"));
         QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtPcLight), w->errorText(), 10000);
         QVERIFY(!w->remoteAgents().value(0).connected);
     }
