@@ -99,6 +99,21 @@ private slots:
         QVERIFY(!dd->isSending());
     }
 
+    void statusKeepsItsIntervalWhileTheGuiThreadIsBusy()
+    {
+        Partner partner;
+        start(QStringLiteral("127.0.0.1"), partner.port(), 20.0f);
+        dd->startSend();
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 300) {
+        } // a long packet build, a modal box's slow paint...
+        dd->stopSend();
+        // About 15 datagrams went out while this thread did not turn its event loop once.
+        QVERIFY2(dd->statusDatagramsSent() >= 8, qPrintable(QString::number(dd->statusDatagramsSent())));
+        QTRY_VERIFY_WITH_TIMEOUT(partner.socket.hasPendingDatagrams(), kTimeout);
+    }
+
     void sendIntervalFromASetting_data()
     {
         QTest::addColumn<float>("setting");

@@ -81,6 +81,20 @@ class TestRlsServer : public QObject {
         return station;
     }
 
+    /// A station in the list that has received the 69-byte packet of an empty scene.
+    std::unique_ptr<Station> stationWithFirstPacket()
+    {
+        auto station = connectStation();
+        if (!station)
+            return nullptr;
+        std::vector<TypeLib::MTM_Object> mtm;
+        std::vector<TypeLib::RLI> rli;
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        if (!station->receive(69))
+            return nullptr;
+        return station;
+    }
+
 private slots:
     void initTestCase() { qRegisterMetaType<QTcpSocket *>(); }
     void init()
@@ -109,13 +123,8 @@ private slots:
 
     void fourResendsThenDropAtTheFifth()
     {
-        auto station = connectStation();
+        auto station = stationWithFirstPacket();
         QVERIFY(station);
-        std::vector<TypeLib::MTM_Object> mtm;
-        std::vector<TypeLib::RLI> rli;
-        server->sendDataToAllSockets(&mtm, &rli, sk);
-        QVERIFY(station->receive(69));
-
         int answers = 0;
         connect(server.get(), &RLS_Server::rlsStateChanged, this, [&] { ++answers; });
         QSignalSpy states(server.get(), &RLS_Server::socketStateChanged);
@@ -146,12 +155,10 @@ private slots:
 
     void confirmedStationIsNeverResent()
     {
-        auto station = connectStation();
+        auto station = stationWithFirstPacket();
         QVERIFY(station);
         std::vector<TypeLib::MTM_Object> mtm;
         std::vector<TypeLib::RLI> rli;
-        server->sendDataToAllSockets(&mtm, &rli, sk);
-        QVERIFY(station->receive(69));
         int answers = 0;
         connect(server.get(), &RLS_Server::rlsStateChanged, this, [&] { ++answers; });
         QByteArray stream = answerBytes(3, 1);
