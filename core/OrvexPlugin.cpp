@@ -48,6 +48,23 @@ void closeWindowOnGuiThread()
         g_window->close();
 }
 
+/// Windows still open would outlive the application. A parent deletes its own dialogs, so the
+/// list is asked afresh after each deletion.
+void deleteRemainingWindows()
+{
+    for (;;) {
+        QWidget *orphan = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!w->parentWidget()) {
+                orphan = w;
+                break;
+            }
+        if (!orphan)
+            return;
+        delete orphan;
+    }
+}
+
 void guiThreadMain()
 {
     OrvexState &s = orvexState();
@@ -90,11 +107,10 @@ void guiThreadMain()
         g_phase = GuiPhase::TearingDown;
     }
 
-    // Deferred deletions and windows still open would outlive the application otherwise.
+    // Deferred deletions would outlive the application otherwise.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete g_window.data();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        delete w;
+    deleteRemainingWindows();
     {
         std::lock_guard<std::mutex> lock(g_guiMutex);
         g_app = nullptr;

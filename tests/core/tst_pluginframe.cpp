@@ -77,6 +77,11 @@ private slots:
             w->setAttribute(Qt::WA_DeleteOnClose);
             g_window = w;
             QObject::connect(w, &QObject::destroyed, [] { g_window = nullptr; });
+            // A second visible top-level window with a dialog of its own, as the connections
+            // window is: it must neither keep the GUI alive nor be deleted twice at the end.
+            auto *other = new QWidget;
+            other->show();
+            (new QWidget(other, Qt::Dialog))->show();
             return w;
         });
     }
