@@ -128,7 +128,8 @@ bool TableModel::toggleParameter(int row)
         refused = true;
     }
     if (refused)
-        emit signalShowMessageStatusBar(tr("Параметр не добавлен! Можно выбирать не более 8 параметров!"));
+        emit signalShowMessageStatusBar(
+            QCoreApplication::translate("TableModel", "Параметр не добавлен! Можно выбирать не более 8 параметров!"));
     return false;
 }
 
