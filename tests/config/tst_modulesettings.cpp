@@ -2,6 +2,7 @@
 #include "config/ModuleSettings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,6 +21,29 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+/// The DOM writes attributes in hash order; sort them within each line so files compare exactly.
+QByteArray sortedAttributes(const QByteArray &xml)
+{
+    static const QRegularExpression attribute(QStringLiteral(" (\\w+)=\"([^\"]*)\""));
+    QByteArrayList out;
+    for (const QByteArray &line : xml.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        QStringList attributes;
+        auto it = attribute.globalMatch(text);
+        while (it.hasNext())
+            attributes.append(it.next().captured(0));
+        if (attributes.size() < 2) {
+            out.append(line);
+            continue;
+        }
+        const int start = text.indexOf(attributes.first());
+        const int end = text.indexOf(attributes.last()) + attributes.last().size();
+        attributes.sort();
+        out.append((text.left(start) + attributes.join(QString()) + text.mid(end)).toUtf8());
+    }
+    return out.join('\n');
 }
 
 bool allZero(const C1_MTM::Init_SK &r)
@@ -221,7 +245,7 @@ private slots:
         r.flag_Pel = 1;
         QVERIFY(s.saveInitSk(r));
         QCOMPARE(std::memcmp(&s.initSk, &r, sizeof r), 0);
-        QCOMPARE(readAll(path), QByteArray("<S>\n"
+        QCOMPARE(sortedAttributes(readAll(path)), QByteArray("<S>\n"
                                            " <RLSport>1</RLSport>\n"
                                            " <Init_SK>\n"
                                            "  <TSt x=\"0.1\" y=\"-2.5\" z=\"150\"/>\n"
