@@ -108,6 +108,9 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
     ui->IC_Btn->setText(m_icPlaceholder);
     setWindowTitle(tr("ORVEX"));
     setWindowIcon(QIcon(QStringLiteral(":/img/ORVEX.ico")));
+    // Boxes without a parent (the Load question) take the application's icon.
+    if (qApp)
+        qApp->setWindowIcon(windowIcon());
     buildMenus();
 
     // 4.-5. The viewer for the controlled object, the DD exchange and the wiring.

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -243,6 +244,10 @@ private slots:
         makeWindow({QStringLiteral("Scenelink")});
         QSignalSpy stops(m_window.data(), &MainWindow::stopSendData);
         QSignalSpy loaded(m_window.data(), &MainWindow::All_modules_loaded);
+        QUdpSocket partner; // the DD partner's status port
+        QVERIFY(partner.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        emit conn().ddTableDataReady(QStringLiteral("127.0.0.1"), 0, partner.localPort(), 30.0);
+        QVERIFY(m_window->ddExchange()->isStarted());
         m_window->handleState(); // first call: remembers preinit
 
         chooseProjectAndIc();
@@ -279,6 +284,7 @@ private slots:
         QCOMPARE(conn().count(QStringLiteral("getDDtableData")), ddRequests + 1);
         QCOMPARE(conn().synchroEnabled.last(), false);
         QCOMPARE(stops.count(), 1);
+        QVERIFY(!m_window->ddExchange()->isSending());
         QVERIFY(logged(QStringLiteral("[ORVEX] Изменение на состояние init было обработано")));
         QCOMPARE(label("globalDiagnosticsLabel")->pixmap(Qt::ReturnByValue).toImage(),
                  QPixmap(QStringLiteral(":/img/yCer.png")).toImage());
@@ -301,7 +307,7 @@ private slots:
         QCOMPARE(label("globalAppStatusLabel")->text(), QStringLiteral("ПАУЗА"));
         QCOMPARE(label("globalAppStatusLabel")->styleSheet(), QLatin1String(MainWindow::kNeutralStyle));
         QCOMPARE(button("Work_Btn")->text(), QStringLiteral("РАБОТА"));
-        QVERIFY(m_window->ddExchange()->isSending() || !m_window->ddExchange()->isStarted());
+        QVERIFY(m_window->ddExchange()->isSending());
         QVERIFY(!m_window->clockRunning());
         QVERIFY(logged(QStringLiteral("[ORVEX] Изменение на состояние pause было обработано")));
 
@@ -317,6 +323,7 @@ private slots:
         QVERIFY(!button("Load_Btn")->isEnabled());
         QVERIFY(!button("projectBtn")->isEnabled());
         QVERIFY(m_window->clockRunning());
+        QVERIFY(m_window->ddExchange()->isSending());
         QVERIFY(logged(QStringLiteral("[ORVEX] Изменение на состояние run было обработано")));
         state().modelTime.store(3723000);
         QTRY_COMPARE(label("label_3")->text(), QStringLiteral("01:02:03"));
@@ -346,6 +353,7 @@ private slots:
         QCOMPARE(label("label_3")->text(), QStringLiteral("00:00:00"));
         m_window->DiagnosticsModules();
         QCOMPARE(stops.count(), stopsBefore + 1);
+        QVERIFY(!m_window->ddExchange()->isSending());
         QCOMPARE(conn().count(QStringLiteral("stopAllPrograms")), stopPrograms + 1);
         QVERIFY(!button("Work_Btn")->isEnabled());
         QCOMPARE(button("Work_Btn")->text(), QStringLiteral("РАБОТА"));
