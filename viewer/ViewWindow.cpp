@@ -1,6 +1,7 @@
 #include "viewer/ViewWindow.h"
 
 #include "core/Journal.h"
+#include "resources/OrvexResources.h"
 
 #include <QMenuBar>
 #include <QStatusBar>
@@ -9,6 +10,7 @@ ViewWindow::ViewWindow(const QString &objectName, const QString &title, const QS
                        QWidget *parent)
     : QMainWindow(parent)
 {
+    orvexresources::init();
     setObjectName(objectName);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1400, 800);

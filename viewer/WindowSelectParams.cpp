@@ -3,6 +3,7 @@
 #include "core/Journal.h"
 #include "core/OperatorDialogs.h"
 #include "protocols/ExchangeRecords.h"
+#include "resources/OrvexResources.h"
 #include "viewer/ChartModel.h"
 #include "viewer/ChartWindow.h"
 #include "viewer/ListModel.h"
@@ -29,15 +30,10 @@
 using namespace viewer;
 
 
-static void initViewerResources()
-{
-    Q_INIT_RESOURCE(viewer);
-}
-
 WindowSelectParams::WindowSelectParams(Mode mode, std::shared_ptr<ViewerFeed> feed, QWidget *parent)
     : QMainWindow(parent), m_mode(mode), m_feed(std::move(feed)), m_selection(std::make_unique<Selection>())
 {
-    initViewerResources();
+    orvexresources::init();
     const ViewerVariant &variant = m_feed->variant;
     if (mode == Mode::Live) {
         m_selection->catalogue = CatalogueRef::live(m_feed);
