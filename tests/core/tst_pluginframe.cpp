@@ -35,6 +35,7 @@ bool waitFor(Cond cond)
 std::atomic<int> g_factoryCalls{0};
 std::atomic<QWidget *> g_window{nullptr};
 std::atomic<int> g_exitCode{-1};
+std::atomic<bool> g_holdFactory{false}; ///< the factory waits while set (a slow window)
 QStringList g_journalAtFactory;
 hostdouble::HostDouble *g_host = nullptr;
 
@@ -72,6 +73,8 @@ private slots:
         orvexplugin::setProcessExit([](int code) { g_exitCode = code; });
         orvexplugin::setWindowFactory([](ModuleConfig *) -> QWidget * {
             ++g_factoryCalls;
+            while (g_holdFactory.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             g_journalAtFactory = orvexLines(g_host->log);
             auto *w = new QWidget;
             w->setAttribute(Qt::WA_DeleteOnClose);
@@ -206,6 +209,27 @@ private slots:
         // The GUI is never started again.
         orvexplugin::run(2000);
         QCOMPARE(g_factoryCalls.load(), 1);
+    }
+
+    // Release while the window is still being built: it closes as soon as it exists.
+    void releaseDuringStartUp()
+    {
+        hostdouble::HostDouble &h = *g_host;
+        writeSettings("<L/>", false);
+        orvexplugin::initialize(&h.host, &h.log);
+        orvexplugin::initializeRt(nullptr, &h.realTime);
+        g_holdFactory = true;
+        orvexplugin::run(10);
+        QVERIFY(waitFor([] { return g_factoryCalls.load() == 1; }));
+        std::thread unblock([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            g_holdFactory = false;
+        });
+        QCOMPARE(orvexplugin::release(), 0);
+        unblock.join();
+        QVERIFY(g_window.load() == nullptr);
+        QCOMPARE(g_exitCode.load(), -1);
+        QCOMPARE(h.host.guiEndedCount.load(), 0);
     }
 
     void operatorClosesFirstThenReleaseEndsTheProcess()
