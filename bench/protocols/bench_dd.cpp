@@ -16,8 +16,12 @@
 #include <QUdpSocket>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 constexpr int kDatagrams = 5000; // 5 s at 1000 per second
@@ -136,7 +140,8 @@ void BM_BareQtReadLoop(benchmark::State &state)
 }
 BENCHMARK(BM_BareQtReadLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// Receives status datagrams in its own thread and notes when each arrived.
+/// Receives status datagrams in its own thread and notes when each arrived. A blocking recv on
+/// the descriptor: QUdpSocket::waitForReadyRead itself wakes up late by milliseconds.
 class StatusListener : public QThread {
 public:
     std::atomic<bool> stop{false};
@@ -146,17 +151,18 @@ public:
     {
         QUdpSocket socket;
         socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        const int fd = int(socket.socketDescriptor());
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        timeval timeout{0, 100000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
         port = socket.localPort();
         char buffer[64];
         while (!stop) {
-            if (!socket.waitForReadyRead(50))
+            if (::recv(fd, buffer, sizeof(buffer), 0) < 0)
                 continue;
-            while (socket.hasPendingDatagrams()) {
-                socket.readDatagram(buffer, sizeof(buffer));
-                arrivalsNs.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         std::chrono::steady_clock::now().time_since_epoch())
-                                         .count());
-            }
+            arrivalsNs.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
         }
     }
 };
@@ -193,6 +199,32 @@ void BM_StatusInterval30ms(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StatusInterval30ms)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The machine's own wake-up jitter: a thread sleeping to a 30 ms grid, no sockets at all. The
+/// status interval's error is read against this.
+void BM_ReferenceSleepGrid30ms(benchmark::State &state)
+{
+    const int seconds = qEnvironmentVariableIsSet("ORVEX_BENCH_INTERVAL_SECONDS")
+                            ? qEnvironmentVariableIntValue("ORVEX_BENCH_INTERVAL_SECONDS")
+                            : 20;
+    for (auto _ : state) {
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> errorsMs;
+        auto next = Clock::now() + std::chrono::milliseconds(30);
+        auto previous = Clock::now();
+        for (int i = 0; i < seconds * 1000 / 30; ++i) {
+            std::this_thread::sleep_until(next);
+            const auto now = Clock::now();
+            if (i > 0)
+                errorsMs.push_back(std::abs(std::chrono::duration<double, std::milli>(now - previous).count() - 30.0));
+            previous = now;
+            next += std::chrono::milliseconds(30);
+        }
+        state.counters["err_p99_ms"] = bench::percentile(errorsMs, 99);
+        state.counters["err_max_ms"] = bench::percentile(errorsMs, 100);
+    }
+}
+BENCHMARK(BM_ReferenceSleepGrid30ms)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 ORVEX_BENCH_MAIN()
