@@ -5,65 +5,65 @@
     <name>ArchiveReader</name>
     <message>
         <source>Ошибка чтения CSV</source>
-        <translation type="unfinished" />
+        <translation>CSV read error</translation>
     </message>
     <message>
         <source>Неверная структура архивного файла.</source>
-        <translation type="unfinished" />
+        <translation>Invalid archive file structure.</translation>
     </message>
 </context>
 <context>
     <name>ChartModel</name>
     <message>
         <source>Вызван деструктор ChartModel</source>
-        <translation type="unfinished" />
+        <translation>ChartModel destructor called</translation>
     </message>
     <message>
         <source>Вызвалось исключение в drawLine(): </source>
-        <translation type="unfinished" />
+        <translation>Exception in drawLine(): </translation>
     </message>
     <message>
         <source>Загружено!</source>
-        <translation type="unfinished" />
+        <translation>Loaded!</translation>
     </message>
 </context>
 <context>
     <name>ChartWindow</name>
     <message>
         <source>Графики параметров</source>
-        <translation type="unfinished" />
+        <translation>Parameter charts</translation>
     </message>
     <message>
         <source>Изменить параметры</source>
-        <translation type="unfinished" />
+        <translation>Change parameters</translation>
     </message>
     <message>
         <source>Масштаб времени (мин): </source>
-        <translation type="unfinished" />
+        <translation>Time scale (min): </translation>
     </message>
     <message>
         <source>Изменение масштаба по оси X. Укажите кол-во минут между минимальной</source>
-        <translation type="unfinished" />
+        <translation>Changes the X axis scale. Enter the number of minutes between the minimum</translation>
     </message>
     <message>
         <source>и максимальной границей. Чтобы внести изменения, нажмите на кнопку "Внести"</source>
-        <translation type="unfinished" />
+        <translation>and the maximum bound. To apply, press the "Apply" button</translation>
     </message>
     <message>
         <source> или нажмите Enter. Минимальное значение - 1, максимальное - 300.</source>
-        <translation type="unfinished" />
+        <translation> or press Enter. Minimum value - 1, maximum - 300.</translation>
     </message>
     <message>
         <source>Внести</source>
-        <translation type="unfinished" />
+        <translation>Apply</translation>
     </message>
     <message>
         <source>Установить новые мин. и макс. значения по X.</source>
-        <translation type="unfinished" />
+        <translation>Set the new min. and max. values of X.</translation>
     </message>
     <message>
         <source>Вызван деструктор окна с графиками</source>
-        <translation type="unfinished" />
+        <translation>Chart window destructor called</translation>
     </message>
 </context>
 <context>
@@ -78,26 +78,26 @@
     </message>
     <message>
         <source>Невозможно открыть файл параметров</source>
-        <translation type="unfinished" />
+        <translation>Cannot open the parameter file</translation>
     </message>
     <message>
         <source>Пожалуйста, сначала выберите исходное состояние</source>
-        <translation type="unfinished" />
+        <translation>Please choose an initial condition first</translation>
     </message>
     <message>
         <source>Загружены не все данные</source>
-        <translation type="unfinished" />
+        <translation>Not all data are loaded</translation>
     </message>
 </context>
 <context>
     <name>TableModel</name>
     <message>
         <source>Объект</source>
-        <translation type="unfinished" />
+        <translation>Object</translation>
     </message>
     <message>
         <source>Переменная</source>
-        <translation type="unfinished" />
+        <translation>Variable</translation>
     </message>
     <message>
         <source>Название</source>
@@ -109,15 +109,19 @@
     </message>
     <message>
         <source>Ед. изм.</source>
-        <translation type="unfinished" />
+        <translation>Unit</translation>
     </message>
     <message>
         <source>Мин. знач.</source>
-        <translation type="unfinished" />
+        <translation>Min. value</translation>
     </message>
     <message>
         <source>Макс. знач.</source>
-        <translation type="unfinished" />
+        <translation>Max. value</translation>
+    </message>
+    <message>
+        <source>Параметр не добавлен! Можно выбирать не более 8 параметров!</source>
+        <translation>Parameter not added! No more than 8 parameters can be chosen!</translation>
     </message>
 </context>
 <context>
@@ -128,45 +132,45 @@
     </message>
     <message>
         <source>Вызван деструктор TableModelValues (структура со значениями параметров удалена)</source>
-        <translation type="unfinished" />
+        <translation>TableModelValues destructor called (parameter values structure deleted)</translation>
     </message>
     <message>
         <source>Загружено!</source>
-        <translation type="unfinished" />
+        <translation>Loaded!</translation>
     </message>
     <message>
         <source>Архив загружен</source>
-        <translation type="unfinished" />
+        <translation>Archive loaded</translation>
     </message>
 </context>
 <context>
     <name>TableWindow</name>
     <message>
         <source>Таблица параметров</source>
-        <translation type="unfinished" />
+        <translation>Parameter table</translation>
     </message>
     <message>
         <source>Отслеживать последние данные</source>
-        <translation type="unfinished" />
+        <translation>Follow the latest data</translation>
     </message>
     <message>
         <source>Изменить параметры</source>
-        <translation type="unfinished" />
+        <translation>Change parameters</translation>
     </message>
     <message>
         <source>Вызван деструктор TableWindow</source>
-        <translation type="unfinished" />
+        <translation>TableWindow destructor called</translation>
     </message>
 </context>
 <context>
     <name>ViewerFeed</name>
     <message>
         <source>Позиция X</source>
-        <translation type="unfinished" />
+        <translation>Position X</translation>
     </message>
     <message>
         <source>Координата X в земной системе отсчета</source>
-        <translation type="unfinished" />
+        <translation>X coordinate in the earth frame</translation>
     </message>
     <message>
         <source>м</source>
@@ -174,135 +178,135 @@
     </message>
     <message>
         <source>Позиция Y</source>
-        <translation type="unfinished" />
+        <translation>Position Y</translation>
     </message>
     <message>
         <source>Координата Y в земной системе отсчета</source>
-        <translation type="unfinished" />
+        <translation>Y coordinate in the earth frame</translation>
     </message>
     <message>
         <source>Позиция Z</source>
-        <translation type="unfinished" />
+        <translation>Position Z</translation>
     </message>
     <message>
         <source>Координата Z в земной системе отсчета</source>
-        <translation type="unfinished" />
+        <translation>Z coordinate in the earth frame</translation>
     </message>
     <message>
         <source>Угол курса</source>
-        <translation type="unfinished" />
+        <translation>Course</translation>
     </message>
     <message>
         <source>Угол курса изделия</source>
-        <translation type="unfinished" />
+        <translation>Course of the object</translation>
     </message>
     <message>
         <source>градусы</source>
-        <translation type="unfinished" />
+        <translation>degrees</translation>
     </message>
     <message>
         <source>Угол тангажа</source>
-        <translation type="unfinished" />
+        <translation>Pitch</translation>
     </message>
     <message>
         <source>Угол тангажа изделия</source>
-        <translation type="unfinished" />
+        <translation>Pitch of the object</translation>
     </message>
     <message>
         <source>Угол крена</source>
-        <translation type="unfinished" />
+        <translation>Roll</translation>
     </message>
     <message>
         <source>Угол крена изделия</source>
-        <translation type="unfinished" />
+        <translation>Roll of the object</translation>
     </message>
     <message>
         <source>Скорость X</source>
-        <translation type="unfinished" />
+        <translation>Velocity X</translation>
     </message>
     <message>
         <source>X компонент линейной скорости</source>
-        <translation type="unfinished" />
+        <translation>X component of the linear velocity</translation>
     </message>
     <message>
         <source>м/с</source>
-        <translation type="unfinished" />
+        <translation>m/s</translation>
     </message>
     <message>
         <source>Скорость Y</source>
-        <translation type="unfinished" />
+        <translation>Velocity Y</translation>
     </message>
     <message>
         <source>Y компонент линейной скорости</source>
-        <translation type="unfinished" />
+        <translation>Y component of the linear velocity</translation>
     </message>
     <message>
         <source>Скорость Z</source>
-        <translation type="unfinished" />
+        <translation>Velocity Z</translation>
     </message>
     <message>
         <source>Z компонент линейной скорости</source>
-        <translation type="unfinished" />
+        <translation>Z component of the linear velocity</translation>
     </message>
     <message>
         <source>Скорость изменения высоты</source>
-        <translation type="unfinished" />
+        <translation>Climb rate</translation>
     </message>
     <message>
         <source>Угловая скорость X</source>
-        <translation type="unfinished" />
+        <translation>Angular rate X</translation>
     </message>
     <message>
         <source>X компонент угловой скорости</source>
-        <translation type="unfinished" />
+        <translation>X component of the angular rate</translation>
     </message>
     <message>
         <source>град/с</source>
-        <translation type="unfinished" />
+        <translation>deg/s</translation>
     </message>
     <message>
         <source>Угловая скорость Y</source>
-        <translation type="unfinished" />
+        <translation>Angular rate Y</translation>
     </message>
     <message>
         <source>Y компонент угловой скорости</source>
-        <translation type="unfinished" />
+        <translation>Y component of the angular rate</translation>
     </message>
     <message>
         <source>Угловая скорость Z</source>
-        <translation type="unfinished" />
+        <translation>Angular rate Z</translation>
     </message>
     <message>
         <source>Z компонент угловой скорости</source>
-        <translation type="unfinished" />
+        <translation>Z component of the angular rate</translation>
     </message>
     <message>
         <source>Ускорение X</source>
-        <translation type="unfinished" />
+        <translation>Acceleration X</translation>
     </message>
     <message>
         <source>X компонент линейного ускорения</source>
-        <translation type="unfinished" />
+        <translation>X component of the linear acceleration</translation>
     </message>
     <message>
         <source>Ускорение Y</source>
-        <translation type="unfinished" />
+        <translation>Acceleration Y</translation>
     </message>
     <message>
         <source>Y компонент линейного ускорения</source>
-        <translation type="unfinished" />
+        <translation>Y component of the linear acceleration</translation>
     </message>
     <message>
         <source>Ускорение Z</source>
-        <translation type="unfinished" />
+        <translation>Acceleration Z</translation>
     </message>
     <message>
         <source>Z компонент линейного ускорения</source>
-        <translation type="unfinished" />
+        <translation>Z component of the linear acceleration</translation>
     </message>
     <message>
         <source>Угол курса динамического стенда</source>
-        <translation type="unfinished" />
+        <translation>Course of the motion stand</translation>
     </message>
     <message>
         <source>град</source>
@@ -310,66 +314,66 @@
     </message>
     <message>
         <source>Угол тангажа динамического стенда</source>
-        <translation type="unfinished" />
+        <translation>Pitch of the motion stand</translation>
     </message>
     <message>
         <source>Угол крена динамического стенда</source>
-        <translation type="unfinished" />
+        <translation>Roll of the motion stand</translation>
     </message>
     <message>
         <source>Угол азимута каретки 1</source>
-        <translation type="unfinished" />
+        <translation>Azimuth of carriage 1</translation>
     </message>
     <message>
         <source>Угол азимута каретки 1 узла цели</source>
-        <translation type="unfinished" />
+        <translation>Azimuth of carriage 1 of the target unit</translation>
     </message>
     <message>
         <source>Угол азимута каретки 2</source>
-        <translation type="unfinished" />
+        <translation>Azimuth of carriage 2</translation>
     </message>
     <message>
         <source>Угол азимута каретки 2 узла цели</source>
-        <translation type="unfinished" />
+        <translation>Azimuth of carriage 2 of the target unit</translation>
     </message>
     <message>
         <source>Угол места кареток</source>
-        <translation type="unfinished" />
+        <translation>Elevation of the carriages</translation>
     </message>
     <message>
         <source>Угол места кареток 1 и 2 узла цели</source>
-        <translation type="unfinished" />
+        <translation>Elevation of carriages 1 and 2 of the target unit</translation>
     </message>
 </context>
 <context>
     <name>WindowSelectParams</name>
     <message>
         <source>Выбор параметров</source>
-        <translation type="unfinished" />
+        <translation>Parameter selection</translation>
     </message>
     <message>
         <source>Вызван деструктор WindowSelectParams. Окно с параметрами закрылось</source>
-        <translation type="unfinished" />
+        <translation>WindowSelectParams destructor called. The parameter window closed</translation>
     </message>
     <message>
         <source>Список объектов</source>
-        <translation type="unfinished" />
+        <translation>Object list</translation>
     </message>
     <message>
         <source>Выберите параметры для отображения:</source>
-        <translation type="unfinished" />
+        <translation>Choose the parameters to show:</translation>
     </message>
     <message>
         <source>Выбранные параметры:</source>
-        <translation type="unfinished" />
+        <translation>Chosen parameters:</translation>
     </message>
     <message>
         <source>Таблица</source>
-        <translation type="unfinished" />
+        <translation>Table</translation>
     </message>
     <message>
         <source>Графики</source>
-        <translation type="unfinished" />
+        <translation>Charts</translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -377,85 +381,78 @@
     </message>
     <message>
         <source>Выбор параметров из архива</source>
-        <translation type="unfinished" />
+        <translation>Parameters from an archive</translation>
     </message>
     <message>
         <source>Открытие файла с архивом</source>
-        <translation type="unfinished" />
+        <translation>Open archive file</translation>
     </message>
     <message>
         <source>CSV files (*.csv)</source>
-        <translation type="unfinished" />
+        <translation>CSV files (*.csv)</translation>
     </message>
     <message>
         <source>Графики параметров (архив)</source>
-        <translation type="unfinished" />
+        <translation>Parameter charts (archive)</translation>
     </message>
     <message>
         <source>Таблица параметров (архив)</source>
-        <translation type="unfinished" />
+        <translation>Parameter table (archive)</translation>
     </message>
     <message>
         <source>Загружено!</source>
-        <translation type="unfinished" />
+        <translation>Loaded!</translation>
     </message>
     <message>
         <source>Загрузка данных из csv...</source>
-        <translation type="unfinished" />
+        <translation>Loading data from csv...</translation>
     </message>
     <message>
         <source>Загрузка данных в графики...</source>
-        <translation type="unfinished" />
+        <translation>Loading data into the charts...</translation>
     </message>
     <message>
         <source>Загрузка данных в таблицу...</source>
-        <translation type="unfinished" />
+        <translation>Loading data into the table...</translation>
     </message>
     <message>
         <source>Ошибка загрузки!</source>
-        <translation type="unfinished" />
+        <translation>Loading failed!</translation>
     </message>
     <message>
         <source>Вызван closeEvent в WindowSelectParams</source>
-        <translation type="unfinished" />
+        <translation>closeEvent called in WindowSelectParams</translation>
     </message>
 </context>
 <context>
     <name>plotter::PlotterModule</name>
     <message>
         <source>Инициализация (Initialize)</source>
-        <translation type="unfinished" />
+        <translation>Initialization (Initialize)</translation>
     </message>
     <message>
         <source>Initialize_RT() начало...</source>
-        <translation type="unfinished" />
+        <translation>Initialize_RT() start...</translation>
     </message>
     <message>
         <source>Initialize_RT() конец</source>
-        <translation type="unfinished" />
+        <translation>Initialize_RT() end</translation>
     </message>
     <message>
         <source>Ошибка в getValuesOfParamsFromSharedMemory: </source>
-        <translation type="unfinished" />
+        <translation>Error in getValuesOfParamsFromSharedMemory: </translation>
     </message>
     <message>
         <source>Вызвался Terminate</source>
-        <translation type="unfinished" />
+        <translation>Terminate called</translation>
     </message>
     <message>
         <source>Выгрузка (Release)</source>
-        <translation type="unfinished" />
+        <translation>Unloading (Release)</translation>
     </message>
     <message>
         <source>Не удалось получить указатель из ОРВЕКС, либо он равен нулю</source>
-        <translation type="unfinished" />
-    </message>
-</context>
-<context>
-    <name>viewer::TableModel</name>
-    <message>
-        <source>Параметр не добавлен! Можно выбирать не более 8 параметров!</source>
-        <translation type="unfinished" />
+        <translation>Could not get the pointer from ORVEX, or it is null</translation>
     </message>
 </context>
 </TS>

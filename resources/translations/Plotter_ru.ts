@@ -119,6 +119,10 @@
         <source>Макс. знач.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Параметр не добавлен! Можно выбирать не более 8 параметров!</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>TableModelValues</name>
@@ -448,13 +452,6 @@
     </message>
     <message>
         <source>Не удалось получить указатель из ОРВЕКС, либо он равен нулю</source>
-        <translation type="unfinished" />
-    </message>
-</context>
-<context>
-    <name>viewer::TableModel</name>
-    <message>
-        <source>Параметр не добавлен! Можно выбирать не более 8 параметров!</source>
         <translation type="unfinished" />
     </message>
 </context>

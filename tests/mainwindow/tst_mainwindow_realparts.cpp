@@ -1,0 +1,77 @@
+// The main window over the real connections window and the real built-in viewer: the narrow
+// interfaces reach the real classes.
+
+#include "tests/mainwindow/TestParts.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include "core/Journal.h"
+#include "core/OrvexState.h"
+#include "mainwindow/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class RealPartsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowDrivesTheRealParts()
+    {
+        QTemporaryDir dir;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path())); // the complex settings are read from here
+        ScriptedDialogs dialogs;
+        FakeLog log;
+        journal::attach(&log, "[ORVEX] ");
+        orvexState().reset();
+        orvexState().settings().setFilePath(dir.filePath(QStringLiteral("ORVEX.conf")));
+
+        QPointer<MainWindow> window = new MainWindow(&orvexState().moduleConfig());
+        window->installToolsMenu();
+        ConnectionsPort *connections = window->connections();
+        QVERIFY(connections);
+        QCOMPARE(connections->ddConnectionCount(), 0);
+        QVERIFY(!connections->hasUnsynchronisedTarget());
+
+        const auto topLevel = [](const char *name) -> QWidget * {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String(name))
+                    return w;
+            return nullptr;
+        };
+        window->Connections();
+        QWidget *moduleWindow = topLevel("ModuleWindow");
+        QVERIFY(moduleWindow);
+        QVERIFY(moduleWindow->isVisible());
+        QVERIFY(!moduleWindow->parent());
+
+        // Load without a DD connection: human's mode.
+        window->on_pBtn_Load_clicked();
+        QCOMPARE(orvexState().mode(), 1);
+        QCOMPARE(orvexState().state(), RunState::Init);
+
+        // "Просмотр графиков" shows the live selection window.
+        for (QAction *a : window->toolsMenu()->actions())
+            if (a->text() == QStringLiteral("Просмотр графиков"))
+                a->trigger();
+        QWidget *selection = topLevel("WindowSelectParams");
+        QVERIFY(selection);
+        QVERIFY(selection->isVisible());
+
+        QPointer<QWidget> moduleGuard(moduleWindow);
+        window->CloseWindows();
+        QVERIFY(!moduleWindow->isVisible());
+        QTRY_VERIFY(!window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!moduleGuard); // the connections window goes with the main window
+        QCOMPARE(orvexState().state(), RunState::Closed);
+        journal::attach(nullptr, "[ORVEX] ");
+        QDir::setCurrent(before);
+    }
+};
+
+QTEST_MAIN(RealPartsTest)
+#include "tst_mainwindow_realparts.moc"
