@@ -12,6 +12,9 @@ class QCheckBox;
 class QPushButton;
 class QTableView;
 class TableModelValues;
+namespace Ui {
+class TableWindow;
+}
 
 class TableWindow : public ViewWindow {
     Q_OBJECT
@@ -29,6 +32,7 @@ public slots:
     void on_pushButtonChangeParams_clicked();
 
 private:
+    std::unique_ptr<Ui::TableWindow> m_ui;
     TableModelValues *m_model = nullptr;
     QTableView *m_table = nullptr;
     QCheckBox *m_track = nullptr;

@@ -11,14 +11,12 @@
 #include "viewer/TableModel.h"
 #include "viewer/TableModelValues.h"
 #include "viewer/TableWindow.h"
+#include "ui_WindowSelectParams.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -34,6 +32,7 @@ WindowSelectParams::WindowSelectParams(Mode mode, std::shared_ptr<ViewerFeed> fe
     : QMainWindow(parent), m_mode(mode), m_feed(std::move(feed)), m_selection(std::make_unique<Selection>())
 {
     orvexresources::init();
+    m_ui = std::make_unique<Ui::WindowSelectParams>();
     const ViewerVariant &variant = m_feed->variant;
     if (mode == Mode::Live) {
         m_selection->catalogue = CatalogueRef::live(m_feed);
@@ -43,19 +42,15 @@ WindowSelectParams::WindowSelectParams(Mode mode, std::shared_ptr<ViewerFeed> fe
     }
     m_selection->codec = variant.codec;
 
-    setObjectName(QStringLiteral("WindowSelectParams"));
     if (variant.deleteOnClose)
         setAttribute(Qt::WA_DeleteOnClose);
-    resize(1200, 700);
-    setMinimumSize(1200, 700);
-    setWindowTitle(tr("Выбор параметров"));
-    if (!variant.icon.isEmpty())
-        setWindowIcon(QIcon(variant.icon));
 
     m_listModel = new ListModel(m_selection.get(), this);
     m_catalogueModel = new TableModel(TableModel::Kind::Catalogue, m_selection.get(), variant.minMaxColumns, this);
     m_chosenModel = new TableModel(TableModel::Kind::Chosen, m_selection.get(), variant.minMaxColumns, this);
     buildWidgets();
+    if (!variant.icon.isEmpty())
+        setWindowIcon(QIcon(variant.icon));
 
     connect(m_listView, &ListView::signalCurrentRowChanged, m_catalogueModel,
             [this](int &row) { m_catalogueModel->slotGetObjectIndex(row); });
@@ -92,78 +87,23 @@ WindowSelectParams::~WindowSelectParams()
 
 void WindowSelectParams::buildWidgets()
 {
+    m_ui->setupUi(this);
     const ViewerVariant &variant = m_feed->variant;
-    auto *central = new QWidget(this);
-    auto *grid = new QGridLayout(central);
-
-    auto *labelObjects = new QLabel(tr("Список объектов"), central);
-    labelObjects->setObjectName(QStringLiteral("labelListOfObjects"));
-    grid->addWidget(labelObjects, 0, 0);
-    m_listView = new ListView(central);
-    m_listView->setObjectName(QStringLiteral("listViewListOfObjects"));
-    m_listView->setMaximumWidth(200);
+    m_listView = m_ui->listViewListOfObjects;
     m_listView->setModel(m_listModel);
-    grid->addWidget(m_listView, 1, 0, 4, 1);
-
-    auto *labelChoice = new QLabel(tr("Выберите параметры для отображения:"), central);
-    labelChoice->setObjectName(QStringLiteral("labelParamChoice"));
-    grid->addWidget(labelChoice, 0, 1);
-
-    auto makeTable = [&](const char *name, TableModel *model) {
-        auto *table = new QTableView(central);
-        table->setObjectName(QLatin1String(name));
+    m_catalogueTable = m_ui->tableViewAllSpecifications;
+    m_chosenTable = m_ui->tableViewSelectedSpecifications;
+    m_okTable = m_ui->pushButtonOKTable;
+    m_okGraphics = m_ui->pushButtonOKGraphics;
+    for (auto [table, model] : {std::pair<QTableView *, TableModel *>{m_catalogueTable, m_catalogueModel},
+                                std::pair<QTableView *, TableModel *>{m_chosenTable, m_chosenModel}}) {
         table->setModel(model);
-        table->setSelectionBehavior(QAbstractItemView::SelectRows);
-        table->setSelectionMode(QAbstractItemView::SingleSelection);
         table->resizeColumnsToContents();
         if (variant.stretchAllColumns)
             table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         else
             table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-        return table;
-    };
-    m_catalogueTable = makeTable("tableViewAllSpecifications", m_catalogueModel);
-    grid->addWidget(m_catalogueTable, 1, 1);
-
-    auto *moveRow = new QHBoxLayout();
-    auto *labelChosen = new QLabel(tr("Выбранные параметры:"), central);
-    labelChosen->setObjectName(QStringLiteral("label_2"));
-    moveRow->addWidget(labelChosen);
-    moveRow->addStretch();
-    auto *down = new QPushButton(central);
-    down->setObjectName(QStringLiteral("pushButtonDown"));
-    down->setIcon(QIcon(QStringLiteral(":/icon/arrow-down.png")));
-    moveRow->addWidget(down);
-    auto *up = new QPushButton(central);
-    up->setObjectName(QStringLiteral("pushButtonUp"));
-    up->setIcon(QIcon(QStringLiteral(":/icon/arrow-up.png")));
-    moveRow->addWidget(up);
-    moveRow->addStretch();
-    grid->addLayout(moveRow, 3, 1);
-
-    m_chosenTable = makeTable("tableViewSelectedSpecifications", m_chosenModel);
-    grid->addWidget(m_chosenTable, 4, 1);
-
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    m_okTable = new QPushButton(tr("Таблица"), central);
-    m_okTable->setObjectName(QStringLiteral("pushButtonOKTable"));
-    buttons->addWidget(m_okTable);
-    m_okGraphics = new QPushButton(tr("Графики"), central);
-    m_okGraphics->setObjectName(QStringLiteral("pushButtonOKGraphics"));
-    buttons->addWidget(m_okGraphics);
-    auto *cancel = new QPushButton(tr("Отмена"), central);
-    cancel->setObjectName(QStringLiteral("pushButtonCancel"));
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 5, 0, 1, 2);
-    setCentralWidget(central);
-    setStatusBar(new QStatusBar(this));
-
-    connect(down, &QPushButton::clicked, this, &WindowSelectParams::on_pushButtonDown_clicked);
-    connect(up, &QPushButton::clicked, this, &WindowSelectParams::on_pushButtonUp_clicked);
-    connect(m_okTable, &QPushButton::clicked, this, &WindowSelectParams::on_pushButtonOKTable_clicked);
-    connect(m_okGraphics, &QPushButton::clicked, this, &WindowSelectParams::on_pushButtonOKGraphics_clicked);
-    connect(cancel, &QPushButton::clicked, this, &WindowSelectParams::on_pushButtonCancel_clicked);
+    }
 }
 
 CatalogueRef WindowSelectParams::catalogue() const

@@ -24,6 +24,10 @@ class QPushButton;
 class QTableView;
 class QTimer;
 
+namespace Ui {
+class WindowSelectParams;
+}
+
 namespace C1_PEVM_DD {
 struct kpm_pack;
 }
@@ -88,6 +92,7 @@ private:
     void openView(bool charts);
     void startArchiveLoader(bool charts, QMainWindow *view);
 
+    std::unique_ptr<Ui::WindowSelectParams> m_ui;
     viewer::Mode m_mode;
     std::shared_ptr<viewer::ViewerFeed> m_feed;
     std::shared_ptr<viewer::ArchiveSource> m_archive;
