@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 class RealPartsTest : public QObject {
@@ -69,6 +70,50 @@ private slots:
         QTRY_VERIFY(!moduleGuard); // the connections window goes with the main window
         QCOMPARE(orvexState().state(), RunState::Closed);
         journal::attach(nullptr, "[ORVEX] ");
+        QDir::setCurrent(before);
+    }
+    // After a switch to English and a restart, the other windows speak English too.
+    void englishAcrossTheWindows()
+    {
+        const QString bin = QStringLiteral(ORVEX_BIN_DIR "/translations");
+        if (!QFile::exists(bin + QStringLiteral("/ORVEX_en.qm")))
+            QSKIP("translations not built (target orvex_translations)");
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("translations")));
+        for (const QString &qm : QDir(bin).entryList({QStringLiteral("*.qm")}))
+            QVERIFY(QFile::copy(bin + QLatin1Char('/') + qm, dir.filePath(QStringLiteral("translations/")) + qm));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        ScriptedDialogs dialogs;
+        orvexState().reset();
+        orvexState().settings().setFilePath(dir.filePath(QStringLiteral("ORVEX.conf")));
+        orvexState().settings().language = QStringLiteral("en");
+
+        QPointer<MainWindow> window = new MainWindow(&orvexState().moduleConfig());
+        window->installToolsMenu();
+        window->Connections();
+        QWidget *moduleWindow = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ModuleWindow"))
+                moduleWindow = w;
+        QVERIFY(moduleWindow);
+        QCOMPARE(moduleWindow->windowTitle(), QStringLiteral("Connections"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("ORVEX"));
+        QCOMPARE(window->toolsMenu()->title(), QStringLiteral("Tools"));
+        for (QAction *a : window->toolsMenu()->actions())
+            if (a->text() == QStringLiteral("Charts"))
+                a->trigger();
+        QWidget *selection = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("WindowSelectParams"))
+                selection = w;
+        QVERIFY(selection && selection->isVisible());
+        QCOMPARE(selection->windowTitle(), QStringLiteral("Parameter selection"));
+
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QTranslator *t : qApp->findChildren<QTranslator *>())
+            delete t;
         QDir::setCurrent(before);
     }
 };
