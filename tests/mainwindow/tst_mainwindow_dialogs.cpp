@@ -430,8 +430,20 @@ private slots:
         emit parts.connections->rlsStatus(GlobalDiagnosticState::Ok);
         emit parts.connections->ddStatus(GlobalDiagnosticState::Error);
         const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
             QVERIFY(window->grab().save(shots + QStringLiteral("/mainwindow_") + language + QStringLiteral(".png")));
+            window->InitSK();
+            window->ShowInfo();
+            window->ICWindow();
+            const QList<QPair<QWidget *, const char *>> dialogs{{window->initSkWindow(), "initsk"},
+                                                               {window->infoDialog(), "about"},
+                                                               {window->icWindow(), "iclist"}};
+            for (const auto &d : dialogs) {
+                QVERIFY(QTest::qWaitForWindowExposed(d.first));
+                QVERIFY(d.first->grab().save(shots + QLatin1Char('/') + QLatin1String(d.second) + QLatin1Char('_')
+                                             + language + QStringLiteral(".png")));
+            }
+        }
         delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QTranslator *t : qApp->findChildren<QTranslator *>())
