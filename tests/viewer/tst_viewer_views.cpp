@@ -59,6 +59,7 @@ private slots:
     void chartSpinBoxAndWindow();
     void chartLongRunFeedsOnlyVisible();
     void chartArchiveLoaded();
+    void chartDrawsItsLine();
 };
 
 void ViewsTest::timeOfDay_data()
@@ -348,6 +349,30 @@ void ViewsTest::chartArchiveLoaded()
     QCOMPARE(window.model()->axisMax(0), 120);
     QCOMPARE(window.model()->timeAxis()->max().toMSecsSinceEpoch(), window.model()->xOf(9000) + 10000);
     QCOMPARE(window.model()->lineSeries(0)->count(), 10);
+}
+
+void ViewsTest::chartDrawsItsLine()
+{
+    // Lines must reach the screen on every platform (OpenGL series draw nothing offscreen).
+    LiveFeed live;
+    ChartWindow window(CatalogueRef::live(live.feed), {{0, 0}}, nullptr, Mode::Live, live.feed);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 100; ++i) {
+        live.sample(60000 + i * 300, 10 + 5 * std::sin(i * 0.2));
+        window.model()->liveTick();
+    }
+    const QImage image = window.view()->grab().toImage();
+    // Inside the plot area only: the value axis' own line is red too.
+    const QRect area = window.model()->plotArea().toRect().adjusted(4, 4, -4, -4);
+    int red = 0;
+    for (int y = area.top(); y < area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x < area.right() && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                ++red;
+        }
+    QVERIFY2(red > 200, QByteArray::number(red));
 }
 
 QTEST_MAIN(ViewsTest)
