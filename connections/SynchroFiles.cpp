@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
 
 void SynchroFileLists::clear()
 {
@@ -21,10 +26,17 @@ namespace {
 // ".hash" files hold 32 bytes; anything much larger is not one of ours and is never read whole.
 constexpr qint64 kMaxComparedSize = 4096;
 
-void appendProjectFiles(const QFileInfo &entry, const QString &netFolderName, QStringList &out)
+/// What a listing found: the selected files, with the time and size read while listing, and the
+/// ".hash" files seen beside them (so that the scan need not ask the disk again).
+struct Listing {
+    QFileInfoList files;
+    QSet<QString> hashFiles;
+};
+
+void collectProjectFiles(const QFileInfo &entry, const QString &netFolderName, Listing &out)
 {
     if (!entry.isDir()) {
-        out.append(entry.absoluteFilePath());
+        out.files.append(entry);
         return;
     }
     const QFileInfoList children = QDir(entry.absoluteFilePath())
@@ -32,17 +44,56 @@ void appendProjectFiles(const QFileInfo &entry, const QString &netFolderName, QS
                                                       QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &child : children) {
         const QString name = child.fileName();
-        if (name.isEmpty() || name.contains(QLatin1String(".hash")))
+        if (name.isEmpty())
             continue;
-        // A linked folder could lead back into the tree and never end; linked files are copied.
-        if (child.isSymLink() && child.isDir())
+        if (name.contains(QLatin1String(".hash"))) {
+            out.hashFiles.insert(child.absoluteFilePath());
             continue;
+        }
         const QString path = child.absoluteFilePath();
         const bool selected = path.contains(QLatin1String("DB")) || path.contains(QLatin1String("IC"))
             || path.contains(QLatin1String("Resources")) || (!netFolderName.isEmpty() && name == netFolderName);
-        if (selected)
-            appendProjectFiles(child, netFolderName, out);
+        if (!selected)
+            continue;
+        // A linked folder could lead back into the tree and never end; linked files are copied.
+        if (child.isDir() && child.isSymLink())
+            continue;
+        collectProjectFiles(child, netFolderName, out);
     }
+}
+
+/// Existence, size and modification time (milliseconds, the precision a copy's time is set with)
+/// in one look at the disk. Qt's local-time conversions would ask for the time zone several times
+/// per file, which costs more than the scan itself over many small files.
+struct Stamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 msecs = 0;
+
+    bool sameAs(const Stamp &other) const { return exists && other.exists && size == other.size && msecs == other.msecs; }
+};
+
+Stamp stampOf(const QString &path)
+{
+    Stamp stamp;
+    if (path.isEmpty())
+        return stamp;
+#ifdef Q_OS_LINUX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = qint64(st.st_size);
+    stamp.msecs = qint64(st.st_mtim.tv_sec) * 1000 + qint64(st.st_mtim.tv_nsec) / 1000000;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.msecs = info.lastModified().toMSecsSinceEpoch();
+#endif
+    return stamp;
 }
 
 QString cleanAbsolute(const QString &path)
@@ -59,8 +110,12 @@ QString hashFileOf(const QString &path)
 
 QStringList listProjectFiles(const QString &path, const QString &netFolderName)
 {
+    Listing listing;
+    collectProjectFiles(QFileInfo(cleanAbsolute(path)), netFolderName, listing);
     QStringList files;
-    appendProjectFiles(QFileInfo(cleanAbsolute(path)), netFolderName, files);
+    files.reserve(listing.files.size());
+    for (const QFileInfo &file : qAsConst(listing.files))
+        files.append(file.absoluteFilePath());
     return files;
 }
 
@@ -79,20 +134,20 @@ quint64 scanProject(const QString &address, const QStringList &sourceFolders, co
     lists.clear();
     quint64 total = 0;
     for (const QString &folder : sourceFolders) {
-        const QStringList files = listProjectFiles(folder, netFolderName);
-        lists.sourceFiles += files;
-        for (const QString &file : files) {
+        Listing listing;
+        collectProjectFiles(QFileInfo(cleanAbsolute(folder)), netFolderName, listing);
+        for (const QFileInfo &source : qAsConst(listing.files)) {
+            const QString file = source.absoluteFilePath();
+            lists.sourceFiles.append(file);
             const QString destination = destinationPath(address, netFolderName, folder, file);
             lists.destinationFiles.append(destination);
-            const QFileInfo source(file);
-            const QFileInfo target(netpath::resolve(destination));
-            const quint64 size = quint64(source.size());
-            if (target.exists() && target.size() == source.size()
-                && target.lastModified() == source.lastModified()) {
+            const Stamp local = stampOf(file);
+            const quint64 size = quint64(qMax<qint64>(local.size, 0));
+            if (stampOf(netpath::resolve(destination)).sameAs(local)) {
                 lists.copyMarks.append(int(SynchroStatus::Succeeded));
                 const QString localHash = hashFileOf(file);
                 const QString remoteHash = netpath::resolve(hashFileOf(destination));
-                if (QFileInfo::exists(localHash) && QFileInfo::exists(remoteHash)) {
+                if (listing.hashFiles.contains(localHash) && QFileInfo::exists(remoteHash)) {
                     if (sameContent(localHash, remoteHash)) {
                         lists.checkMarks.append(int(SynchroStatus::Succeeded));
                     } else {

@@ -6,7 +6,7 @@
 #include "core/Journal.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "connections/SynchroReplacingFile.h"
 
 #if __has_include(<openssl/evp.h>)
 #include <openssl/evp.h>
@@ -96,8 +96,10 @@ QByteArray sideDigest(const QString &path)
     const QByteArray digest = fileDigest(local);
     // An unreadable file gets no ".hash": an empty one would later be trusted as a match.
     if (digest.size() == kDigestSize) {
-        QSaveFile out(hashPath);
-        if (!out.open(QIODevice::WriteOnly) || out.write(digest) != digest.size() || !out.commit())
+        SynchroReplacingFile out(hashPath);
+        if (!out.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                      | QFileDevice::ReadOther)
+            || out.device().write(digest) != digest.size() || !out.device().flush() || !out.commit())
             journal::error(QStringLiteral("Не удалось записать файл контрольной суммы: ") + hashFileOf(path));
     }
     return digest;

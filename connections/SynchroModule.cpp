@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 #ifdef Q_OS_LINUX
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -23,14 +26,16 @@ namespace {
 /// buffer, this copy's own, is taken only when they do not.
 class ChunkMover {
 public:
-    ChunkMover(QFile &in, QFileDevice &out) : m_in(in), m_out(out) {}
+    /// size: the source's size when the copy starts; the kernel copy stops there without asking
+    /// once more for the end of the file.
+    ChunkMover(QFile &in, QFileDevice &out, qint64 size) : m_in(in), m_out(out), m_left(size) {}
 
     qint64 move(qint64 limit)
     {
 #ifdef Q_OS_LINUX
         if (m_kernelCopy) {
-            const qint64 moved = kernelCopy(limit);
-            if (moved >= 0 || !m_kernelCopy)
+            const qint64 moved = kernelCopy(qMin(limit, m_left));
+            if (moved >= 0 || m_kernelCopy) // done, or a real failure
                 return moved;
         }
 #endif
@@ -47,6 +52,7 @@ private:
                                                 size_t(limit - done), 0);
             if (n > 0) {
                 done += n;
+                m_left -= n;
                 continue;
             }
             if (n == 0)
@@ -76,6 +82,7 @@ private:
 
     QFile &m_in;
     QFileDevice &m_out;
+    qint64 m_left;
     QByteArray m_buffer;
     bool m_kernelCopy = true;
 };
@@ -91,6 +98,7 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
                                               const QList<int> &marks)
 {
     const int count = qMin(qMin(sources.size(), destinations.size()), marks.size());
+    QString madeDirectory; // files come folder by folder: each folder is made once
     for (int i = 0; i < count; ++i) {
         if (marks.at(i) != int(SynchroStatus::Failed))
             continue;
@@ -101,17 +109,19 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
         QFile::remove(netpath::resolve(synchro::hashFileOf(destination)));
         // The old copy stays in place until the new one is complete (see copyFile); only its folder
         // may have to be made.
-        if (!QFileInfo::exists(target)) {
-            const QString directory = QFileInfo(destination).path();
-            const QString localDirectory = QFileInfo(target).absolutePath();
-            if (target.isEmpty() || !QDir().mkpath(localDirectory)) {
+        const QString localDirectory = QFileInfo(target).absolutePath();
+        const bool exists = QFileInfo::exists(target);
+        if (target.isEmpty() || localDirectory != madeDirectory) {
+            if (!exists && (target.isEmpty() || !QDir().mkpath(localDirectory))) {
+                const QString directory = QFileInfo(destination).path();
                 journal::error(QStringLiteral("Не удалось создать путь ") + directory);
                 emit signal_showMsgBoxWarn(
                     tr("Не удалось создать путь %1. Проверьте доступ к сетевой папке").arg(directory));
                 return false;
             }
+            madeDirectory = localDirectory;
         }
-        if (!copyFile(source, destination))
+        if (!copyFileInto(source, destination, exists))
             return false;
     }
     return true;
@@ -119,15 +129,56 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
 
 bool ModuleSynchronization::copyFile(const QString &source, const QString &destination)
 {
+    return copyFileInto(source, destination, QFileInfo::exists(netpath::resolve(destination)));
+}
+
+namespace {
+
+/// Size, rights and modification time of the opened source, read in one look.
+struct SourceFacts {
+    qint64 size = 0;
+    QFileDevice::Permissions permissions;
+    qint64 modifiedNsecs = 0;
+};
+
+bool factsOf(QFile &in, SourceFacts &facts)
+{
+#ifdef Q_OS_LINUX
+    struct stat st {};
+    if (::fstat(in.handle(), &st) != 0)
+        return false;
+    facts.size = qint64(st.st_size);
+    const mode_t mode = st.st_mode;
+    const std::pair<mode_t, QFileDevice::Permission> bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner}, {S_IXUSR, QFileDevice::ExeOwner},
+        {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup}, {S_IXGRP, QFileDevice::ExeGroup},
+        {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}, {S_IXOTH, QFileDevice::ExeOther}};
+    for (const auto &bit : bits) {
+        if (mode & bit.first)
+            facts.permissions |= bit.second;
+    }
+    facts.modifiedNsecs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+#else
+    facts.size = in.size();
+    facts.permissions = in.permissions();
+    facts.modifiedNsecs = in.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() * 1000000;
+#endif
+    return true;
+}
+
+} // namespace
+
+bool ModuleSynchronization::copyFileInto(const QString &source, const QString &destination, bool replacing)
+{
     QFile in(source);
     SynchroReplacingFile out(netpath::resolve(destination));
-    const bool replacing = QFileInfo::exists(netpath::resolve(destination));
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !out.open(in.permissions())) {
+    SourceFacts facts;
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !factsOf(in, facts) || !out.open(facts.permissions)) {
         journal::error(QStringLiteral("Не удалось открыть файлы для выполнения копирования: ") + source
                        + QLatin1Char(' ') + destination);
         return false;
     }
-    ChunkMover mover(in, out.device());
+    ChunkMover mover(in, out.device(), facts.size);
     for (;;) {
         const qint64 moved = mover.move(kChunkBytes);
         if (moved == 0)
@@ -141,7 +192,7 @@ bool ModuleSynchronization::copyFile(const QString &source, const QString &desti
         }
         emit signal_AddLoadedSizeProgBarSynchro(qulonglong(moved));
     }
-    if (!out.setModified(in.fileTime(QFileDevice::FileModificationTime))) {
+    if (!out.setModified(facts.modifiedNsecs)) {
         journal::error(QStringLiteral("Не удалось дозаписать файл: ") + destination);
         return false;
     }

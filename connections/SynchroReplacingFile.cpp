@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <cstdio>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -53,10 +54,27 @@ bool SynchroReplacingFile::open(QFileDevice::Permissions permissions)
     return true;
 }
 
-bool SynchroReplacingFile::setModified(const QDateTime &time)
+bool SynchroReplacingFile::setModified(qint64 nsecsSinceEpoch)
 {
     // Buffered bytes written after the time stamp would move it again.
-    return m_temp.isOpen() && m_temp.flush() && m_temp.setFileTime(time, QFileDevice::FileModificationTime);
+    if (!m_temp.isOpen() || !m_temp.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    // Straight from the number: no local-time conversion (and its time-zone look-ups) per file.
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(nsecsSinceEpoch / 1000000000);
+    times[1].tv_nsec = long(nsecsSinceEpoch % 1000000000);
+    if (times[1].tv_nsec < 0) {
+        times[1].tv_sec -= 1;
+        times[1].tv_nsec += 1000000000;
+    }
+    return ::futimens(m_temp.handle(), times) == 0;
+#else
+    return m_temp.setFileTime(QDateTime::fromMSecsSinceEpoch(nsecsSinceEpoch / 1000000, Qt::UTC),
+                              QFileDevice::FileModificationTime);
+#endif
 }
 
 bool SynchroReplacingFile::commit()

@@ -20,8 +20,9 @@ public:
     /// Creates the temporary file in the final path's folder (write-only, unbuffered).
     bool open(QFileDevice::Permissions permissions);
     QTemporaryFile &device() { return m_temp; }
-    /// Sets the modification time of the data written so far; call after the last write.
-    bool setModified(const QDateTime &time);
+    /// Sets the modification time (nanoseconds since 1970 UTC) of the data written so far; call
+    /// after the last write.
+    bool setModified(qint64 nsecsSinceEpoch);
     /// Closes and renames over the final path; false leaves the final path untouched.
     bool commit();
     /// Drops what was written.
