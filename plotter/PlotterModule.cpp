@@ -251,7 +251,14 @@ void PlotterModule::buildObjectList()
         o.name = decodeText(o.fieldName, plotterVariant().codec);
         o.descriptors = descriptors;
         o.resetLists();
-        m_rt->CreateField(o.fieldName.constData(), kFieldKind, int32_t(sizeof(ObjectValues)), 0, &o.fieldHandle);
+        auto known = m_valueHandles.constFind(o.fieldName);
+        if (known != m_valueHandles.constEnd()) {
+            o.fieldHandle = *known;
+        } else {
+            m_rt->CreateField(o.fieldName.constData(), kFieldKind, int32_t(sizeof(ObjectValues)), 0, &o.fieldHandle);
+            if (o.fieldHandle >= 0)
+                m_valueHandles.insert(o.fieldName, o.fieldHandle);
+        }
         built.append(std::move(o));
     }
     const bool any = !built.isEmpty();

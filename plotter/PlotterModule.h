@@ -9,6 +9,7 @@
 #include "viewer/ViewerFeed.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <atomic>
 #include <condition_variable>
@@ -95,6 +96,8 @@ private:
     std::atomic<bool> m_viewEnabled{false};
     std::atomic<bool> m_descriptorsLoaded{false};
     MenuAdderPlotter *m_menu = nullptr;
+    /// Value fields opened so far, by name: a new load reuses them (the host's handles are finite).
+    QHash<QByteArray, int32_t> m_valueHandles;
 };
 
 /// The module the exported entry points use.

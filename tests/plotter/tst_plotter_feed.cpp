@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace plotterfields;
@@ -293,6 +294,23 @@ void PlotterFeedTest::runToInitRebuilds()
     QMutexLocker locker(&b.module.feed()->lock);
     QCOMPARE(b.module.feed()->objects[0].name, QString("Only"));
     QCOMPARE(b.module.feed()->objects[0].descriptors[2].name, QString("Height"));
+    locker.unlock();
+
+    // Many loads of the same objects reuse their fields' handles: the host has only so many.
+    auto plotterHandles = [&] {
+        // The test's own writes open fields too; count only the value fields Plotter opens.
+        return std::count_if(b.fields.created.begin(), b.fields.created.end(),
+                             [](const RecordingFields::Created &c) { return c.name == "Only" && c.size == 60; });
+    };
+    const auto handles = plotterHandles();
+    for (int load = 0; load < 50; ++load) {
+        b.setState(RunState::Run);
+        b.module.run(400 + load);
+        b.setState(RunState::Init);
+        b.module.run(500 + load);
+    }
+    QCOMPARE(plotterHandles(), handles);
+    QCOMPARE(handles, 1);
 }
 
 void PlotterFeedTest::liveMenuMessages()
