@@ -7,20 +7,18 @@
 #include "mainwindow/MainWindow.h"
 
 namespace {
-struct InstallMainWindow {
-    InstallMainWindow()
-    {
-        orvexplugin::setWindowFactory([](ModuleConfig *config) -> QWidget * {
-            auto *window = new MainWindow(config);
-            window->installToolsMenu();
-            return window;
-        });
-    }
-} g_installMainWindow;
+QWidget *createMainWindow(ModuleConfig *config)
+{
+    auto *window = new MainWindow(config);
+    window->installToolsMenu();
+    return window;
+}
 } // namespace
 
 ORVEX_EXPORT int32_t Initialize(host::IHostObject *host, host::ILogObject *log, void *)
 {
+    // Set here, not by a static initialiser: the frame's globals of another file may not exist yet.
+    orvexplugin::setWindowFactory(&createMainWindow);
     return orvexplugin::initialize(host, log);
 }
 

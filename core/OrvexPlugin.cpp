@@ -21,8 +21,17 @@ namespace {
 constexpr int32_t kFieldKind = 12;
 constexpr int kReleaseWaitMs = 10000;
 
-WindowFactory g_factory;
-ProcessExit g_exit;
+// Function-local: safe to set from any other file's code, whatever the order of initialisation.
+WindowFactory &windowFactory()
+{
+    static WindowFactory factory;
+    return factory;
+}
+ProcessExit &processExit()
+{
+    static ProcessExit exit;
+    return exit;
+}
 
 // The GUI thread's life as the host thread sees it. g_app is only dereferenced under g_guiMutex,
 // and the GUI thread clears it under the same mutex before destroying the application.
@@ -86,7 +95,7 @@ void guiThreadMain()
     config.buildLiveness(s.realTimeObject.load());
 
     journal::info(QStringLiteral("Создание MainWindow"));
-    QWidget *window = g_factory ? g_factory(&config) : nullptr;
+    QWidget *window = windowFactory() ? windowFactory()(&config) : nullptr;
     if (!window) {
         window = new QWidget;
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -140,12 +149,12 @@ void copyRequest(host::InterfaceRequest &r, const char *library)
 
 void setWindowFactory(WindowFactory factory)
 {
-    g_factory = std::move(factory);
+    windowFactory() = std::move(factory);
 }
 
 void setProcessExit(ProcessExit exit)
 {
-    g_exit = std::move(exit);
+    processExit() = std::move(exit);
 }
 
 int32_t initialize(host::IHostObject *host, host::ILogObject *log)
@@ -237,7 +246,7 @@ int32_t release()
     if (closing)
         return 0;
     // The operator closed the window first (or there never was one): the process ends here.
-    (g_exit ? g_exit : ProcessExit(defaultExit))(0);
+    (processExit() ? processExit() : ProcessExit(defaultExit))(0);
     return 0;
 }
 

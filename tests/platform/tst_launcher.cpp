@@ -269,7 +269,9 @@ private slots:
         VERIFY_IN_ORDER(o.lines, {"INFO  [ORVEX] Инициализация (Initialize)", "INFO  [ORVEX] Initialize_RT начало",
                                   "INFO  [ORVEX] Initialize_RT конец", "INFO  [ORVEX] Создание QApp", fields,
                                   "INFO  [ORVEX] Создание MainWindow", "INFO  [ORVEX] Вызвался Terminate",
-                                  "INFO  [ORVEX] Выгрузка (Release)"});
+                                  "INFO  [ORVEX] Выгрузка (Release)",
+                                  // the real main window was built and is closed by Release
+                                  "INFO  [ORVEX] Вызвался деструктор ORVEX"});
     }
 };
 
