@@ -88,7 +88,8 @@ void cutToLast(QVector<T> &list)
 }
 } // namespace
 
-void ArchiveWriter::step(Catalogue &objects, int runState, const QByteArray &icPath, const ViewerVariant &variant)
+ArchiveWriter::Append ArchiveWriter::prepare(Catalogue &objects, int runState, const QByteArray &icPath,
+                                            const ViewerVariant &variant)
 {
     bool rename = false;
     if (variant.naming == ArchiveNaming::EveryInitStep)
@@ -103,26 +104,46 @@ void ArchiveWriter::step(Catalogue &objects, int runState, const QByteArray &icP
         QDir().mkpath(QStringLiteral("Archive"));
     }
 
+    Append out;
     if (variant.writeOnlyInRun && runState != int(RunState::Run))
-        return;
+        return out;
     if (objects.isEmpty() || objects.first().values.isEmpty() || objects.first().values.first().isEmpty()
         || objects.first().times.isEmpty())
-        return;
+        return out;
 
     // Without a name (ORVEX before any IC) the lists are still cut back, so they never grow.
-    QFile file(m_fileName);
-    if (!m_fileName.isEmpty() && file.open(QIODevice::Append)) {
+    if (!m_fileName.isEmpty()) {
+        out.fileName = m_fileName;
         if (!m_headerWritten) {
-            file.write(header(objects, variant));
+            out.bytes = header(objects, variant);
+            out.withHeader = true;
             m_headerWritten = true;
         }
-        file.write(dataLine(objects));
+        out.bytes += dataLine(objects);
     }
     for (SceneObjectRecord &o : objects) {
         cutToLast(o.times);
         for (QVector<double> &v : o.values)
             cutToLast(v);
     }
+    return out;
+}
+
+bool ArchiveWriter::write(const Append &append)
+{
+    if (append.fileName.isEmpty() || append.bytes.isEmpty())
+        return true;
+    QFile file(append.fileName);
+    if (!file.open(QIODevice::Append))
+        return false;
+    file.write(append.bytes);
+    return true;
+}
+
+void ArchiveWriter::headerLost(const Append &append)
+{
+    if (append.withHeader && append.fileName == m_fileName)
+        m_headerWritten = false;
 }
 
 } // namespace viewer

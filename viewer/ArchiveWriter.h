@@ -23,9 +23,21 @@ public:
     static QByteArray header(const Catalogue &objects, const ViewerVariant &variant);
     static QByteArray dataLine(const Catalogue &objects);
 
-    /// One step: maybe a new name, then (when allowed) the header once and a data line; every
-    /// list is then cut back to its last element.
-    void step(Catalogue &objects, int runState, const QByteArray &icPath, const ViewerVariant &variant);
+    /// What one step appends to which file.
+    struct Append {
+        QString fileName;
+        QByteArray bytes;
+        bool withHeader = false;
+    };
+
+    /// One step under the archive lock: maybe a new name, then (when allowed) the header once and a
+    /// data line; every list is then cut back to its last element. The bytes are written by
+    /// write() after the lock is released, so sampling never waits for the disk.
+    Append prepare(Catalogue &objects, int runState, const QByteArray &icPath, const ViewerVariant &variant);
+    /// Appends to the file; false when it cannot be opened (nothing written).
+    static bool write(const Append &append);
+    /// After a failed write that carried the header (under the lock): the next step writes it again.
+    void headerLost(const Append &append);
 
     QString fileName() const { return m_fileName; }
     bool headerWritten() const { return m_headerWritten; }

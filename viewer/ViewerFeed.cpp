@@ -37,8 +37,15 @@ void ViewerFeed::archiveStep()
 {
     const int state = runState ? runState() : int(RunState::Preinit);
     const QByteArray path = icPath ? icPath() : QByteArray();
+    // Steps of one feed never overlap (one worker, or the GUI thread), so the file is written
+    // outside the lock in the order the steps were prepared.
     QMutexLocker locker(&lock);
-    writer.step(objects, state, path, variant);
+    const ArchiveWriter::Append append = writer.prepare(objects, state, path, variant);
+    locker.unlock();
+    if (!ArchiveWriter::write(append)) {
+        locker.relock();
+        writer.headerLost(append);
+    }
 }
 
 namespace {

@@ -45,7 +45,8 @@ public:
     /// Whether a window following rule must close now.
     bool shouldClose(CloseRule rule) const;
 
-    /// One archive step under the lock (the caller's thread).
+    /// One archive step (the caller's thread): prepared under the lock, written after it. The
+    /// caller makes sure steps of one feed do not overlap.
     void archiveStep();
 };
 

@@ -62,6 +62,7 @@ private slots:
     void descriptorLineEndsWithRange();
     void pauseAndRunAppendWithoutSecondHeader();
     void newInitStartsNewFile();
+    void unwritableFileKeepsHeaderForLater();
     void builtInNamesFileWhenPathChanges();
     void loadsOneLineInTwenty();
     void refusesWrongFieldCount();
@@ -159,6 +160,31 @@ void ArchiveTest::newInitStartsNewFile()
     fixtures::addSample(*feed, 2000, 1);
     feed->archiveStep();
     QCOMPARE(folder.files(), QStringList({"none_2024-03-05_14-07-09.csv", "none_2024-03-05_14-07-14.csv"}));
+}
+
+void ArchiveTest::unwritableFileKeepsHeaderForLater()
+{
+    fixtures::ArchiveFolder folder;
+    auto feed = fixtures::plotterFeed({"A"});
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->archiveStep();
+    const QString path = feed->writer.fileName();
+    // A folder where the file should be: the step's data are lost, nothing is reported.
+    QVERIFY(QDir().mkpath(path));
+    state = int(RunState::Run);
+    fixtures::addSample(*feed, 1000, 1);
+    feed->archiveStep();
+    QVERIFY(!feed->writer.headerWritten());
+    QVERIFY(QDir().rmdir(path));
+    fixtures::addSample(*feed, 1300, 2);
+    feed->archiveStep();
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.size(), 11);
+    QVERIFY(lines[0].startsWith("A;"));
+    QVERIFY(lines[9].startsWith("1300;2,000000;"));
 }
 
 void ArchiveTest::builtInNamesFileWhenPathChanges()
