@@ -345,25 +345,22 @@ void MainWindow::handleState()
         journal::info(QStringLiteral("Изменение на состояние init было обработано"));
         break;
     case RunState::Pause:
-        setButtonsEnabled(true);
+    case RunState::Run: {
+        const bool running = state == RunState::Run;
+        setButtonsEnabled(!running);
         ui->Work_Btn->setEnabled(m_humanMode);
         ui->IC_Btn->setStyleSheet(QLatin1String(kLoadedBorder));
-        setStatus(m_pauseText, false);
-        ui->Work_Btn->setText(m_runText);
+        setStatus(running ? m_runText : m_pauseText, running);
+        ui->Work_Btn->setText(running ? m_pauseText : m_runText);
         m_dd->startSend();
-        m_clockTimer->stop();
-        journal::info(QStringLiteral("Изменение на состояние pause было обработано"));
+        if (running)
+            m_clockTimer->start(100);
+        else
+            m_clockTimer->stop();
+        journal::info(QStringLiteral("Изменение на состояние %1 было обработано")
+                          .arg(QLatin1String(running ? "run" : "pause")));
         break;
-    case RunState::Run:
-        setButtonsEnabled(false);
-        ui->Work_Btn->setEnabled(m_humanMode);
-        ui->IC_Btn->setStyleSheet(QLatin1String(kLoadedBorder));
-        setStatus(m_runText, true);
-        ui->Work_Btn->setText(m_pauseText);
-        m_dd->startSend();
-        m_clockTimer->start(100);
-        journal::info(QStringLiteral("Изменение на состояние run было обработано"));
-        break;
+    }
     default:
         break;
     }
