@@ -113,6 +113,8 @@ ModuleWindow::ModuleWindow(QObject *rlsServer, QWidget *parent) : QDialog(parent
     connect(this, &ModuleWindow::endOfChecking_synchro, this, &ModuleWindow::checkEndOfVerifying_synchro,
             Qt::QueuedConnection);
 
+    setUpSynchro();
+
     m_creator = new RemoteControlConnectionCreator(this);
     connect(m_creator, &RemoteControlConnectionCreator::connection_ready, this, &ModuleWindow::agentConnectionReady);
 
@@ -536,7 +538,7 @@ void ModuleWindow::ok_clicked()
 {
     getDDtableData();
     applyTables();
-    m_ui->progressBarSynchro->setValue(0);
+    m_ui->progressBarSynchro->resetCounters();
     close();
 }
 

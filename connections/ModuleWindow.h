@@ -25,6 +25,8 @@ class QKeyEvent;
 class RemoteControlConnection;
 class RemoteControlConnectionCreator;
 class DeviceStatusPanel;
+class SynchroController;
+struct SynchroSnapshot;
 
 namespace Ui {
 class ModuleWindow;
@@ -79,6 +81,7 @@ public:
     static bool isValidIPv4(const QString &text);
 
     // ---- shared with the synchronisation
+    SynchroController *synchroController() const { return m_synchro; }
     QString netFolderName() const;
     const QString &connectedText() const { return m_connectedText; }
     const QString &notConnectedText() const { return m_notConnectedText; }
@@ -179,6 +182,9 @@ private:
     QTableWidget *currentTable() const;
     void restartWaitStep();
     void sendStartToAllRows();
+    // Synchronisation (ModuleWindowSynchro.cpp)
+    void setUpSynchro();
+    SynchroSnapshot synchroSnapshot() const;
     QString commandForRow(int row, bool report) const;
     void dropConnection(RemoteControlConnection *connection);
     QList<int> rowsOfAgent(const RemoteControlConnection *connection) const;
@@ -194,6 +200,7 @@ private:
     QString m_netFolderName;
     QMutex m_copyStatusLock;
     QMutex m_checkStatusLock;
+    SynchroController *m_synchro = nullptr; // the synchronisation run and change check (ModuleWindowSynchro.cpp)
     QTimer *m_ddWatchdog = nullptr;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_restartTimer = nullptr;
