@@ -197,19 +197,21 @@ struct LiveCharts {
 void BM_LiveChartTick(benchmark::State &state)
 {
     const int points = int(state.range(0));
+    const bool paint = state.range(1) != 0;
     LiveCharts charts(points);
     qint64 t = qint64(points) * 300;
     for (auto _ : state) {
         t += 300;
         charts.sample(t);
         charts.window->model()->liveTick();
-        // The tick's cost includes drawing the new picture.
-        charts.window->view()->viewport()->repaint();
+        // With paint set the tick's cost includes drawing the new picture.
+        if (paint)
+            charts.window->view()->viewport()->repaint();
     }
     state.counters["points_per_series"] = double(charts.window->model()->history(0).size());
     state.counters["points_in_series"] = double(charts.window->model()->lineSeries(0)->count());
 }
-BENCHMARK(BM_LiveChartTick)->Arg(10000)->Arg(96000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LiveChartTick)->Args({10000, 1})->Args({96000, 1})->Args({96000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ArchiveDraw(benchmark::State &state)
 {
