@@ -31,11 +31,6 @@
 #include <QTimer>
 #include <QTranslator>
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 const char *const MainWindow::kNeutralStyle =
     "background-color: beige;border-style: solid;border-width: 2px;border-bottom-color: rgb(214, 214, 217);"
@@ -50,24 +45,6 @@ namespace {
 
 const char *const kSceneSettingsItem = QT_TRANSLATE_NOOP("MainWindow", "Настройки 3D cцены");
 const char *const kDataViewItem = QT_TRANSLATE_NOOP("MainWindow", "Просмотр данных");
-
-QString libraryFolder()
-{
-#if defined(Q_OS_WIN)
-    HMODULE module = nullptr;
-    wchar_t path[MAX_PATH] = {};
-    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCWSTR>(&libraryFolder), &module)
-        && GetModuleFileNameW(module, path, MAX_PATH) > 0)
-        return QFileInfo(QString::fromWCharArray(path)).absolutePath();
-    return QString();
-#else
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&libraryFolder), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    return QString();
-#endif
-}
 
 QString withoutMnemonic(QString text)
 {
@@ -168,7 +145,7 @@ ModuleSettings &MainWindow::settings() const
 QStringList MainWindow::translationFolders()
 {
     QStringList folders;
-    const QString own = libraryFolder();
+    const QString own = platformprograms::ownLibraryFolder();
     if (!own.isEmpty())
         folders << own + QStringLiteral("/translations");
     folders << QDir::currentPath() + QStringLiteral("/translations") << QDir::currentPath();

@@ -1,6 +1,16 @@
 #include "mainwindow/PlatformPrograms.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#if defined(Q_OS_WIN)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace platformprograms {
 
@@ -32,6 +42,24 @@ Command textEditor(const QString &filePath)
             return {path, {filePath}};
     }
     return {QStringLiteral("xdg-open"), {filePath}};
+#endif
+}
+
+QString ownLibraryFolder()
+{
+#if defined(Q_OS_WIN)
+    HMODULE module = nullptr;
+    wchar_t path[MAX_PATH] = {};
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&ownLibraryFolder), &module)
+        && GetModuleFileNameW(module, path, MAX_PATH) > 0)
+        return QFileInfo(QString::fromWCharArray(path)).absolutePath();
+    return QString();
+#else
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&ownLibraryFolder), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return QString();
 #endif
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The programs the operator's actions start on this computer, by platform: the system's forced
-// power-off after about 50 s, and the desktop's text editor. Windows keeps the system's own names.
+// The platform bits of the main window: the programs the operator's actions start (the system's
+// forced power-off after about 50 s, the desktop's text editor; Windows keeps the system's own
+// names) and where the plug-in's own library lies (its translations sit beside it).
 
 #include <QString>
 #include <QStringList>
@@ -17,5 +18,8 @@ Command delayedPowerOff();
 
 /// Opens a text file in the desktop's text editor.
 Command textEditor(const QString &filePath);
+
+/// The folder of the library (or program) this code is linked into; empty when unknown.
+QString ownLibraryFolder();
 
 } // namespace platformprograms
