@@ -1,0 +1,140 @@
+// The synchronisation as the connections window runs it: the settings, the run over the rows whose
+// agent is connected, the status columns, the buttons, and the hand-back to a waiting Load.
+
+#include "connections/ComplexSettingsStore.h"
+#include "connections/ModuleWindow.h"
+#include "connections/ProgressBarSynchro.h"
+#include "connections/SynchroController.h"
+#include "connections/SynchroState.h"
+#include "core/OrvexState.h"
+#include "resources/OrvexResources.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/synchro/SynchroTestSupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+class TstSynchroWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settingsDir;
+
+private slots:
+    void initTestCase()
+    {
+        orvexresources::init();
+        QVERIFY(QDir::setCurrent(m_settingsDir.path()));
+    }
+    void loadWaitsForTheRun_data();
+    void loadWaitsForTheRun();
+    void noProjectWarns();
+};
+
+void TstSynchroWindow::loadWaitsForTheRun_data()
+{
+    QTest::addColumn<bool>("blockSecondShare");
+    QTest::newRow("copies succeed: Load goes on") << false;
+    QTest::newRow("a copy fails: Load stays") << true;
+}
+
+void TstSynchroWindow::loadWaitsForTheRun()
+{
+    QFETCH(bool, blockSecondShare);
+    ScriptedDialogs dialogs;
+    RecordingLog log;
+    SynchroWorkspace ws;
+    ws.write(ws.project + "/IC/start.xml", QByteArray(500, 'i'));
+    ws.write(ws.project + "/DB/data.bin", QByteArray(1500, 'd'));
+    if (blockSecondShare)
+        ws.write(ws.shares + "/10.0.0.6", "a file where the share folder should be");
+    QFile::remove(ComplexSettingsStore::kFileName);
+    orvexState().settings().complexSection.clear();
+    orvexState().settings().projectDir = ws.project;
+    orvexState().setState(RunState::Pause);
+
+    ModuleWindow window(nullptr);
+    QTableWidget *table = window.externalTable();
+    window.findChild<QLineEdit *>("lineEditNetFolder")->setText("Projects");
+    window.saveNetFolderName();
+    window.saveNetFolderName(); // the first call may only create the attribute
+    QCOMPARE(window.netFolderName(), QStringLiteral("Projects"));
+    window.AddNewConnection();
+    QCOMPARE(table->rowCount(), 2);
+    table->item(0, ModuleWindow::ExtIp)->setText("10.0.0.5");
+    table->item(1, ModuleWindow::ExtIp)->setText("10.0.0.6");
+    bool accepted = true;
+    window.synchroController()->setOptionsDialog([&](QWidget *, const QString &project, SynchroOptions &) {
+        return accepted && project == ws.project;
+    });
+    QSignalSpy load(&window, &ModuleWindow::signalLoadTellurn);
+    QSignalSpy mainButtons(&window, &ModuleWindow::signalSetButtonEnabled_inMain);
+    auto *synchroButton = window.findChild<QPushButton *>("btnSynchro");
+    auto *cancelButton = window.findChild<QPushButton *>("btnCancelSynchro");
+
+    // Both agents connected, then the operator's "Синхронизировать и продолжить".
+    window.setStatusLight(table, 0, ModuleWindow::ExtPcLight, 1);
+    window.setStatusLight(table, 1, ModuleWindow::ExtPcLight, 1);
+    synchro::setLoadAfterSync(true);
+    window.synchroSettings_clicked();
+    QCOMPARE(orvexState().state(), RunState::Preinit);
+    QVERIFY(cancelButton->isVisibleTo(&window) && !synchroButton->isVisibleTo(&window));
+    QTRY_COMPARE_WITH_TIMEOUT(mainButtons.size(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(synchroButton->isVisibleTo(&window) && !window.synchroController()->busy(), 30000);
+    QCoreApplication::processEvents();
+
+    QVERIFY(!cancelButton->isVisibleTo(&window));
+    QCOMPARE(mainButtons.at(0).at(0).toBool(), false);
+    QCOMPARE(mainButtons.at(1).at(0).toBool(), true);
+    QCOMPARE(load.size(), blockSecondShare ? 0 : 1);
+    QVERIFY(!synchro::loadAfterSync());
+    QCOMPARE(window.lightText(table, 0, ModuleWindow::ExtCopied), QStringLiteral("Успешно"));
+    QCOMPARE(window.lightText(table, 1, ModuleWindow::ExtCopied),
+             blockSecondShare ? QStringLiteral("Ошибка") : QStringLiteral("Успешно"));
+    QCOMPARE(window.lightText(table, 0, ModuleWindow::ExtChecked), QStringLiteral("Не проверялись"));
+    QCOMPARE(window.externalRowStates().at(0).sourceFiles.size(), 2);
+    QCOMPARE(window.externalRowStates().at(0).destinationFiles.at(0),
+             QStringLiteral("//10.0.0.5/Projects/Alpha/DB/data.bin"));
+    auto *bar = window.findChild<ProgressBarSynchro *>("progressBarSynchro");
+    QVERIFY(bar);
+    QCOMPARE(bar->totalSize(), qulonglong(2 * 2000));
+    if (blockSecondShare) {
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Синхронизация"));
+        QVERIFY(dialogs.calls.at(0).text.endsWith("Проверьте доступ к сетевой папке"));
+        QVERIFY(bar->value() < 100);
+    } else {
+        QVERIFY(dialogs.calls.isEmpty());
+        QCOMPARE(bar->value(), 100);
+        QCOMPARE(ws.read(ws.share("10.0.0.6") + "/Alpha/IC/start.xml"), QByteArray(500, 'i'));
+    }
+
+    // Right after, the change check (an agent connecting) finds the copies current.
+    if (!blockSecondShare) {
+        window.startChangeCheck(0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has("I Конец проверки проекта на изменения"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.lightText(table, 0, ModuleWindow::ExtCopied), QStringLiteral("Успешно"), 30000);
+        QCOMPARE(window.externalRowStates().at(0).copiedStatus, SynchroStatus::Succeeded);
+    }
+}
+
+void TstSynchroWindow::noProjectWarns()
+{
+    ScriptedDialogs dialogs;
+    QFile::remove(ComplexSettingsStore::kFileName);
+    orvexState().settings().projectDir.clear();
+    ModuleWindow window(nullptr);
+    synchro::setLoadAfterSync(true);
+    window.synchroSettings_clicked();
+    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(dialogs.calls.at(0).text, QStringLiteral("Перед настройкой синхронизации укажите проект в главном окне"));
+    QVERIFY(!synchro::loadAfterSync());
+    QVERIFY(!window.synchroController()->busy());
+}
+
+QTEST_MAIN(TstSynchroWindow)
+#include "tst_synchro_window.moc"
