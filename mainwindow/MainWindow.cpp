@@ -2,13 +2,14 @@
 
 #include "ui_MainWindow.h"
 
+#include "config/IcDescription.h"
+#include "config/ModuleSettings.h"
+#include "connections/SynchroState.h"
 #include "core/HostInterface.h"
 #include "core/Journal.h"
 #include "core/ModuleConfig.h"
 #include "core/OperatorDialogs.h"
 #include "core/OrvexState.h"
-#include "config/ModuleSettings.h"
-#include "connections/SynchroState.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/InitSKwindow.h"
 #include "mainwindow/InitialCondWin.h"
@@ -17,10 +18,8 @@
 #include "protocols/DD_UDP_Communication.h"
 #include "protocols/RLS_Server.h"
 #include "protocols/SceneData.h"
-#include "config/IcDescription.h"
 #include "resources/OrvexResources.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -30,7 +29,6 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QTranslator>
-
 
 const char *const MainWindow::kNeutralStyle =
     "background-color: beige;border-style: solid;border-width: 2px;border-bottom-color: rgb(214, 214, 217);"
@@ -74,8 +72,7 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
     m_rls->setIcPathSource([] { return orvexState().icPath(); });
     m_connections = m_parts.createConnections(m_rls);
     state.setState(RunState::Preinit);
-    const ModuleSettings &conf = settings();
-    m_info = new Info(conf.settingsConfDir + QStringLiteral("version.txt"), this);
+    m_info = new Info(settings().settingsConfDir + QStringLiteral("version.txt"), this);
     m_initSk = new InitSKwindow(&settings().initSk,
                                 [this](const C1_MTM::Init_SK &sk) { settings().saveInitSk(sk); }, this);
     m_clockTimer = new QTimer(this);
