@@ -31,38 +31,38 @@
     <name>DialogSynchroSettings</name>
     <message>
         <source>&lt;b&gt;Выбранный проект:&lt;/b&gt; %1</source>
-        <translation type="unfinished" />
+        <translation>&lt;b&gt;Selected project:&lt;/b&gt; %1</translation>
     </message>
     <message>
         <source>&lt;b&gt;Выбранные проекты:&lt;/b&gt; %1</source>
-        <translation type="unfinished" />
+        <translation>&lt;b&gt;Selected projects:&lt;/b&gt; %1</translation>
     </message>
 </context>
 <context>
     <name>DialogSynchroSettingsClass</name>
     <message>
         <source>Настройка синхронизации проектов</source>
-        <translation type="unfinished" />
+        <translation>Project synchronisation settings</translation>
     </message>
     <message>
         <source>Синхронизировать все имеющиеся проекты</source>
-        <translation type="unfinished" />
+        <translation>Synchronise all available projects</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Подсчет и сравнение контрольных сумм обеспечивает более надежную проверку целостности переданного файла. &lt;/p&gt;&lt;p&gt;&lt;span style=" color:#ff0000;"&gt;ВНИМАНИЕ! &lt;/span&gt;Проверка занимает большое количество времени&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished" />
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Computing and comparing checksums checks the integrity of a transferred file more reliably. &lt;/p&gt;&lt;p&gt;&lt;span style=" color:#ff0000;"&gt;WARNING! &lt;/span&gt;The check takes a long time&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Подсчет и сравнение контрольных сумм</source>
-        <translation type="unfinished" />
+        <translation>Compute and compare checksums</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=" color:#ff0000;"&gt;ВНИМАНИЕ! &lt;/span&gt;Проверка занимает большое количество времени&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished" />
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=" color:#ff0000;"&gt;WARNING! &lt;/span&gt;The check takes a long time&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Синхронизировать</source>
-        <translation type="unfinished" />
+        <translation>Synchronise</translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -376,7 +376,7 @@
     <name>ModuleSynchronization</name>
     <message>
         <source>Не удалось создать путь %1. Проверьте доступ к сетевой папке</source>
-        <translation type="unfinished" />
+        <translation>Could not create the path %1. Check access to the network folder</translation>
     </message>
 </context>
 <context>
@@ -581,6 +581,22 @@
         <source>Не удалось сохранить название сетевой папки</source>
         <translation>The network folder name could not be saved</translation>
     </message>
+    <message>
+        <source>Копирование...</source>
+        <translation>Copying...</translation>
+    </message>
+    <message>
+        <source>Успешно</source>
+        <translation>Succeeded</translation>
+    </message>
+    <message>
+        <source>Идет проверка...</source>
+        <translation>Verifying...</translation>
+    </message>
+    <message>
+        <source>Синхронизация</source>
+        <translation>Synchronisation</translation>
+    </message>
 </context>
 <context>
     <name>RLS_Server</name>
@@ -597,27 +613,27 @@
     <name>SynchroController</name>
     <message>
         <source>Настройки синхронизации</source>
-        <translation type="unfinished" />
+        <translation>Synchronisation settings</translation>
     </message>
     <message>
         <source>Перед настройкой синхронизации укажите проект в главном окне</source>
-        <translation type="unfinished" />
+        <translation>Choose a project in the main window before setting up synchronisation</translation>
     </message>
     <message>
         <source>Отмена синхронизации</source>
-        <translation type="unfinished" />
+        <translation>Cancel synchronisation</translation>
     </message>
     <message>
         <source>Вы уверены, что хотите отменить синхронизацию проектов?</source>
-        <translation type="unfinished" />
+        <translation>Are you sure you want to cancel the project synchronisation?</translation>
     </message>
     <message>
         <source>Да</source>
-        <translation type="unfinished" />
+        <translation>Yes</translation>
     </message>
     <message>
         <source>Нет</source>
-        <translation type="unfinished" />
+        <translation>No</translation>
     </message>
 </context>
 </TS>

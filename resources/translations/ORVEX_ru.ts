@@ -579,6 +579,22 @@
         <source>Не удалось сохранить название сетевой папки</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Копирование...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Успешно</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Идет проверка...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Синхронизация</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>RLS_Server</name>
