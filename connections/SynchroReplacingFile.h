@@ -4,10 +4,12 @@
 // writing process being killed. Unlike QSaveFile it does not force the data to disk on commit;
 // thousands of small project files would otherwise each wait for the disk.
 
-#include <QDateTime>
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
+#ifndef Q_OS_UNIX
 #include <QTemporaryFile>
+#endif
 
 class SynchroReplacingFile {
 public:
@@ -17,9 +19,10 @@ public:
     SynchroReplacingFile(const SynchroReplacingFile &) = delete;
     SynchroReplacingFile &operator=(const SynchroReplacingFile &) = delete;
 
-    /// Creates the temporary file in the final path's folder (write-only, unbuffered).
+    /// Creates the temporary file (hidden, in the final path's folder, write-only, unbuffered)
+    /// with the given rights.
     bool open(QFileDevice::Permissions permissions);
-    QTemporaryFile &device() { return m_temp; }
+    QFileDevice &device();
     /// Sets the modification time (nanoseconds since 1970 UTC) of the data written so far; call
     /// after the last write.
     bool setModified(qint64 nsecsSinceEpoch);
@@ -30,6 +33,12 @@ public:
 
 private:
     QString m_finalPath;
+#ifdef Q_OS_UNIX
+    // One open() with the rights it needs: fewer calls per file than a QTemporaryFile.
+    QFile m_file;
+    QString m_tempPath;
+#else
     QTemporaryFile m_temp;
+#endif
     bool m_committed = false;
 };
