@@ -73,6 +73,9 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
             axis->setTitleText(d.id + QStringLiteral(", ") + objectName);
             axis->setTickCount(10);
             axis->setLinePen(QPen(QBrush(colour), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            // Eight sets of grid lines at different heights would only clutter the plot: the first
+            // value axis draws the grid.
+            axis->setGridLineVisible(k == 0);
             addAxis(axis, Qt::AlignLeft);
             series->attachAxis(axis);
             series->attachAxis(m_axisX);
