@@ -26,34 +26,46 @@ qulonglong ProgressBarSynchro::loadedSize() const
 
 void ProgressBarSynchro::resetCounters()
 {
-    setTotalSize(0);
     {
         QMutexLocker lock(&m_loadedLock);
         m_loaded = 0;
     }
+    setTotalSize(0);
     setValue(0);
 }
 
+// A computer whose total arrives after another one has started copying lowers the share already
+// shown: the bar never claims 100 while bytes are still to come.
 void ProgressBarSynchro::addTotalSize(qulonglong size)
 {
-    QMutexLocker lock(&m_totalLock);
-    m_total += size;
+    {
+        QMutexLocker lock(&m_totalLock);
+        m_total += size;
+    }
+    showPercent();
 }
 
 void ProgressBarSynchro::setTotalSize(qulonglong size)
 {
-    QMutexLocker lock(&m_totalLock);
-    m_total = size;
+    {
+        QMutexLocker lock(&m_totalLock);
+        m_total = size;
+    }
+    showPercent();
 }
 
 void ProgressBarSynchro::addLoadedSize(qulonglong size)
 {
-    qulonglong loaded;
     {
         QMutexLocker lock(&m_loadedLock);
         m_loaded += size;
-        loaded = m_loaded;
     }
+    showPercent();
+}
+
+void ProgressBarSynchro::showPercent()
+{
+    const qulonglong loaded = loadedSize();
     if (loaded == 0)
         return;
     const qulonglong total = totalSize();

@@ -22,6 +22,8 @@ public slots:
     void addLoadedSize(qulonglong size);
 
 private:
+    void showPercent();
+
     mutable QMutex m_totalLock;
     mutable QMutex m_loadedLock;
     qulonglong m_total = 0;

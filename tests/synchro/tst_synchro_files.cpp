@@ -247,6 +247,9 @@ void TstSynchroFiles::progressBar()
     for (qulonglong load : loads)
         bar.addLoadedSize(load);
     QCOMPARE(bar.value(), value);
+    // A second computer's total arriving late lowers what is shown.
+    bar.addTotalSize(bar.totalSize() + bar.loadedSize());
+    QVERIFY(bar.value() <= 50);
     bar.resetCounters();
     QCOMPARE(bar.totalSize() + bar.loadedSize(), qulonglong(0));
     QCOMPARE(bar.value(), 0);
