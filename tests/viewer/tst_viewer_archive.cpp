@@ -64,6 +64,7 @@ private slots:
     void newInitStartsNewFile();
     void unwritableFileKeepsHeaderForLater();
     void builtInNamesFileWhenPathChanges();
+    void ddPacketFeedsNamedObject();
     void loadsOneLineInTwenty();
     void refusesWrongFieldCount();
     void unknownIdDroppedSlotStaysEmpty();
@@ -216,6 +217,30 @@ void ArchiveTest::builtInNamesFileWhenPathChanges()
     QVERIFY(lines[1].endsWith(";\r"));
     QCOMPARE(lines[1].count(';'), 5);
     QVERIFY(lines[24].startsWith("1500;"));
+}
+
+void ArchiveTest::ddPacketFeedsNamedObject()
+{
+    auto feed = makeBuiltInFeed("Изделие", [] { return int(RunState::Run); }, {});
+    QCOMPARE(feed->objects[0].descriptors.size(), 22);
+    QCOMPARE(feed->objects[0].descriptors[21].id, QString("epsy"));
+    QCOMPARE(feed->objects[0].descriptors[0].minimum, -6471000.0);
+    C1_PEVM_DD::kpm_pack p{};
+    p.time = 12.3456;
+    for (int k = 0; k < 22; ++k)
+        p.params[k] = k * 1.5;
+    QVERIFY(feedKpm(*feed, p, "Изделие"));
+    QVERIFY(feedKpm(*feed, p, "Другое")); // another name feeds no object
+    QCOMPARE(feed->objects[0].times, QVector<qint64>({12345}));
+    QCOMPARE(feed->currentTime.load(), qint64(12345));
+    for (int k = 0; k < 22; ++k)
+        QCOMPARE(feed->objects[0].values[k], QVector<double>({k * 1.5}));
+    // A time that is no number of ms is dropped.
+    p.time = qQNaN();
+    QVERIFY(!feedKpm(*feed, p, "Изделие"));
+    p.time = 1e300;
+    QVERIFY(!feedKpm(*feed, p, "Изделие"));
+    QCOMPARE(feed->objects[0].times.size(), 1);
 }
 
 void ArchiveTest::loadsOneLineInTwenty()
