@@ -22,27 +22,28 @@ struct StatusLook {
     const char *text;
 };
 
-// Column 2 (copy) and column 3 (check) show the same lights with their own texts.
-StatusLook copiedLook(SynchroStatus status)
+/// Column 2 (copy) and column 3 (check) show the same lights; only two of their texts differ.
+StatusLook lookOf(SynchroStatus status, const char *notStarted, const char *inProgress)
 {
     switch (status) {
     case SynchroStatus::Failed: return {GlobalDiagnosticState::Error, QT_TRANSLATE_NOOP("ModuleWindow", "Ошибка")};
-    case SynchroStatus::NotStarted: return {GlobalDiagnosticState::Inactive, QT_TRANSLATE_NOOP("ModuleWindow", "Не копировались")};
-    case SynchroStatus::InProgress: return {GlobalDiagnosticState::Warning, QT_TRANSLATE_NOOP("ModuleWindow", "Копирование...")};
+    case SynchroStatus::NotStarted: return {GlobalDiagnosticState::Inactive, notStarted};
+    case SynchroStatus::InProgress: return {GlobalDiagnosticState::Warning, inProgress};
     case SynchroStatus::Succeeded: return {GlobalDiagnosticState::Ok, QT_TRANSLATE_NOOP("ModuleWindow", "Успешно")};
     }
-    return {GlobalDiagnosticState::Inactive, ""};
+    return {GlobalDiagnosticState::Inactive, notStarted};
+}
+
+StatusLook copiedLook(SynchroStatus status)
+{
+    return lookOf(status, QT_TRANSLATE_NOOP("ModuleWindow", "Не копировались"),
+                  QT_TRANSLATE_NOOP("ModuleWindow", "Копирование..."));
 }
 
 StatusLook checkedLook(SynchroStatus status)
 {
-    switch (status) {
-    case SynchroStatus::Failed: return {GlobalDiagnosticState::Error, QT_TRANSLATE_NOOP("ModuleWindow", "Ошибка")};
-    case SynchroStatus::NotStarted: return {GlobalDiagnosticState::Inactive, QT_TRANSLATE_NOOP("ModuleWindow", "Не проверялись")};
-    case SynchroStatus::InProgress: return {GlobalDiagnosticState::Warning, QT_TRANSLATE_NOOP("ModuleWindow", "Идет проверка...")};
-    case SynchroStatus::Succeeded: return {GlobalDiagnosticState::Ok, QT_TRANSLATE_NOOP("ModuleWindow", "Успешно")};
-    }
-    return {GlobalDiagnosticState::Inactive, ""};
+    return lookOf(status, QT_TRANSLATE_NOOP("ModuleWindow", "Не проверялись"),
+                  QT_TRANSLATE_NOOP("ModuleWindow", "Идет проверка..."));
 }
 
 } // namespace

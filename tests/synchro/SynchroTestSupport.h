@@ -11,12 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <mutex>
 
 /// Journal lines as "I <text>" / "E <text>", without the prefix; written from any thread.
 class RecordingLog : public host::ILogObject {
@@ -29,13 +28,13 @@ public:
 
     QStringList lines() const
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_lines;
     }
     bool has(const QString &line) const { return lines().contains(line); }
     void clear()
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         m_lines.clear();
     }
 
@@ -45,11 +44,11 @@ private:
         QString text = QString::fromLocal8Bit(line);
         if (text.startsWith(QLatin1String("[ORVEX] ")))
             text = text.mid(8);
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         m_lines.append(QString(QLatin1Char(level)) + QLatin1Char(' ') + text);
     }
 
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock; // visible to the thread sanitizer, unlike QMutex
     QStringList m_lines;
 };
 
