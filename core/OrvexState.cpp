@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
+
+constexpr int kTickAttempts = 64;
 
 int32_t secondsToMs(double seconds)
 {
@@ -34,21 +37,29 @@ OrvexState &orvexState()
 
 // ---------------------------------------------------------------- main structure
 
-TORVEX_CM OrvexState::mainStruct() const
+bool OrvexState::tryMainStruct(TORVEX_CM &out, int attempts) const
 {
     uint64_t words[kWords];
-    for (;;) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         const uint32_t before = m_sequence.load(std::memory_order_acquire);
         if (before & 1u)
-            continue; // a writer is half-way; its copy takes well under a microsecond
+            continue; // a writer is half-way
         for (int i = 0; i < kWords; ++i)
             words[i] = m_words[i].load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (m_sequence.load(std::memory_order_relaxed) == before)
-            break;
+        if (m_sequence.load(std::memory_order_relaxed) == before) {
+            std::memcpy(&out, words, sizeof out);
+            return true;
+        }
     }
+    return false;
+}
+
+TORVEX_CM OrvexState::mainStruct() const
+{
     TORVEX_CM out;
-    std::memcpy(&out, words, sizeof out);
+    while (!tryMainStruct(out, 1024))
+        std::this_thread::yield(); // a preempted writer gets the processor back
     return out;
 }
 
@@ -174,7 +185,13 @@ void OrvexState::tick(uint32_t now)
 
 void OrvexState::exchange()
 {
-    const TORVEX_CM cm = mainStruct();
+    // A writer's copy takes well under a microsecond; a few attempts cover it unless the writer
+    // was preempted half-way, and then the last consistent copy serves.
+    TORVEX_CM cm;
+    if (tryMainStruct(cm, kTickAttempts))
+        m_tickCopy = cm;
+    else
+        cm = m_tickCopy;
     if (cm.state == static_cast<int32_t>(RunState::Run)) {
         int32_t t;
         if (cm.mode == 0) {
@@ -244,6 +261,7 @@ void OrvexState::reset()
         m_shadow = TORVEX_CM{};
         publish(m_shadow);
     }
+    m_tickCopy = TORVEX_CM{};
     modelTime = 0;
     publishedTime = 0;
     timeManager = false;

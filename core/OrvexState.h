@@ -96,6 +96,10 @@ public:
     void reset();
 
 private:
+    friend struct OrvexStateProbe; // tests: stalls a writer half-way through
+
+    /// One consistent copy within the given number of attempts; false when writers kept it busy.
+    bool tryMainStruct(TORVEX_CM &out, int attempts) const;
     void publish(const TORVEX_CM &next); // caller holds m_writerMutex
     void exchange();
     void testLiveness();
@@ -108,6 +112,10 @@ private:
     std::atomic<uint64_t> m_words[kWords];
     mutable std::mutex m_writerMutex;
     TORVEX_CM m_shadow{}; // the writers' copy, under m_writerMutex
+
+    // The tick's last consistent copy: used when a writer was preempted half-way, so the tick
+    // never spins behind it (the change then shows one tick later).
+    TORVEX_CM m_tickCopy{};
 
     mutable std::mutex m_ddMutex;
     double m_ddTime = 0.0;

@@ -12,6 +12,12 @@
 #include <memory>
 #include <thread>
 
+/// Holds the main structure's sequence odd, as a writer preempted half-way through would.
+struct OrvexStateProbe {
+    static void stallWriter(OrvexState &s) { s.m_sequence.fetch_add(1); }
+    static void resumeWriter(OrvexState &s) { s.m_sequence.fetch_add(1); }
+};
+
 namespace {
 constexpr const char *kMain = "ORVEX_MainStruct";
 constexpr const char *kTime = "ORVEX_MainStruct_Time";
@@ -260,6 +266,28 @@ private slots:
         w1.join();
         w2.join();
         QCOMPARE(torn, 0);
+    }
+
+    // The tick never spins behind a stalled writer: it uses its last consistent copy.
+    void tickDoesNotWaitForAStalledWriter()
+    {
+        wire(true);
+        s->setMode(1);
+        s->setState(RunState::Run);
+        QVERIFY(s->setIcPath(QStringLiteral("/ic/a.xml")));
+        s->tick(10);
+        OrvexStateProbe::stallWriter(*s);
+        h->realTime.write(kMain, TORVEX_CM{});
+        s->tick(30);
+        QCOMPARE(s->modelTime.load(), 30); // still running by the last copy
+        TORVEX_CM published{};
+        QVERIFY(h->realTime.read(kMain, published));
+        QCOMPARE(published.state, int32_t(RunState::Run));
+        QCOMPARE(QByteArray(published.icPath), QByteArray("/ic/a.xml"));
+        OrvexStateProbe::resumeWriter(*s);
+        s->setState(RunState::Pause);
+        s->tick(40);
+        QCOMPARE(s->modelTime.load(), 30);
     }
 
     void ddTimeUnderItsLock()
