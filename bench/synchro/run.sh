@@ -39,19 +39,26 @@ elapsed() { python3 -c "print(f'{$2 - $1:.3f}')"; }
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
 fresh() { rm -rf "$WORK/shares" "$WORK/cp" "$WORK/rsync"; sync; }
 
-# Synchronisation from empty to two computers at once.
-fresh
-read -r T_SYNC RSS_SYNC < <("$BIN" run "$PROJECT" "$WORK/shares" 10.0.0.1 10.0.0.2)
-# cp -r to two folders in parallel.
-fresh
-mkdir -p "$WORK/cp/1" "$WORK/cp/2"
-t0=$(now); cp -r "$PROJECT" "$WORK/cp/1/" & cp -r "$PROJECT" "$WORK/cp/2/" & wait; t1=$(now)
-T_CP=$(elapsed "$t0" "$t1")
-# rsync -a to two folders in parallel.
-fresh
-mkdir -p "$WORK/rsync/1" "$WORK/rsync/2"
-t0=$(now); rsync -a "$PROJECT" "$WORK/rsync/1/" & rsync -a "$PROJECT" "$WORK/rsync/2/" & wait; t1=$(now)
-T_RSYNC=$(elapsed "$t0" "$t1")
+# From empty to two computers at once, against two parallel cp -r and two parallel rsync -a. The
+# first writes after the data was made pay for its write-back; each is run ROUNDS times, in turn,
+# and the best time counts.
+best() { python3 -c "import sys; print(min(float(x) for x in sys.argv[1:]))" "$@"; }
+SYNC_TIMES=(); CP_TIMES=(); RSYNC_TIMES=(); RSS_SYNC=0
+for round in $(seq 1 "${ROUNDS:-3}"); do
+  fresh
+  read -r t rss < <("$BIN" run "$PROJECT" "$WORK/shares" 10.0.0.1 10.0.0.2)
+  SYNC_TIMES+=("$t"); [ "$rss" -gt "$RSS_SYNC" ] && RSS_SYNC=$rss
+  fresh
+  mkdir -p "$WORK/cp/1" "$WORK/cp/2"
+  t0=$(now); cp -r "$PROJECT" "$WORK/cp/1/" & cp -r "$PROJECT" "$WORK/cp/2/" & wait; t1=$(now)
+  CP_TIMES+=("$(elapsed "$t0" "$t1")")
+  fresh
+  mkdir -p "$WORK/rsync/1" "$WORK/rsync/2"
+  t0=$(now); rsync -a "$PROJECT" "$WORK/rsync/1/" & rsync -a "$PROJECT" "$WORK/rsync/2/" & wait; t1=$(now)
+  RSYNC_TIMES+=("$(elapsed "$t0" "$t1")")
+done
+echo "rounds: ours ${SYNC_TIMES[*]}; cp ${CP_TIMES[*]}; rsync ${RSYNC_TIMES[*]}"
+T_SYNC=$(best "${SYNC_TIMES[@]}"); T_CP=$(best "${CP_TIMES[@]}"); T_RSYNC=$(best "${RSYNC_TIMES[@]}")
 # No-change scan of one computer: our change check vs rsync -an over a finished copy each.
 fresh
 "$BIN" run "$PROJECT" "$WORK/shares" 10.0.0.1 >/dev/null
