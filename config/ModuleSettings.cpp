@@ -1,9 +1,9 @@
 #include "config/ModuleSettings.h"
 
+#include "config/AtomicWrite.h"
 #include "config/GuardedXml.h"
 
 #include <QLocale>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -56,15 +56,7 @@ bool rewriteFile(const QString &path, int indent, const std::function<void(QDomD
     if (!xmlguard::load(path, doc) || doc.documentElement().isNull())
         return false;
     change(doc);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    const QByteArray bytes = doc.toByteArray(indent);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return atomicwrite::replaceFile(path, doc.toByteArray(indent));
 }
 
 } // namespace

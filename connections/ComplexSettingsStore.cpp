@@ -1,10 +1,10 @@
 #include "connections/ComplexSettingsStore.h"
 
+#include "config/AtomicWrite.h"
 #include "config/GuardedXml.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 const QString kRoot = QStringLiteral("ComplexSettings");
@@ -56,12 +56,7 @@ void ComplexSettingsStore::saveComplexSettings()
         createDefaultComplexSettings();
         return;
     }
-    // A crash or full disk mid-write leaves the previous file, never half of one.
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(m_doc.toByteArray(2));
-    file.commit();
+    atomicwrite::replaceFile(m_filePath, m_doc.toByteArray(2));
 }
 
 QDomElement ComplexSettingsStore::appendElement(QDomElement parent, const QString &tag)

@@ -1,12 +1,12 @@
 #include "scenelink/SceneDocument.h"
 
+#include "config/AtomicWrite.h"
 #include "config/GuardedXml.h"
 
 #include <QDomNodeList>
 #include <algorithm>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace scenedoc {
@@ -224,14 +224,7 @@ QByteArray saveBytes(const QDomDocument &doc, const QString &fileName)
 
 bool save(const QDomDocument &doc, const QString &fileName, QString *errorText)
 {
-    QSaveFile file(fileName);
-    const QByteArray bytes = saveBytes(doc, fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    return true;
+    return atomicwrite::replaceFile(fileName, saveBytes(doc, fileName), errorText);
 }
 
 QString switchText(int checkState)
