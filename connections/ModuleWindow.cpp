@@ -169,6 +169,7 @@ ModuleWindow::~ModuleWindow()
         entry.connection = nullptr;
         entry.connected = false;
     }
+    stopSynchro();
     delete m_ui;
 }
 

@@ -184,6 +184,7 @@ private:
     void sendStartToAllRows();
     // Synchronisation (ModuleWindowSynchro.cpp)
     void setUpSynchro();
+    void stopSynchro();
     SynchroSnapshot synchroSnapshot() const;
     QString commandForRow(int row, bool report) const;
     void dropConnection(RemoteControlConnection *connection);

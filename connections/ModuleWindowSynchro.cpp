@@ -90,6 +90,13 @@ void ModuleWindow::setUpSynchro()
     });
 }
 
+void ModuleWindow::stopSynchro()
+{
+    // Cancels running copies and waits for the threads while the window they report to is whole.
+    delete m_synchro;
+    m_synchro = nullptr;
+}
+
 SynchroSnapshot ModuleWindow::synchroSnapshot() const
 {
     SynchroSnapshot snapshot;

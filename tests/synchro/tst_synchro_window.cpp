@@ -5,6 +5,7 @@
 #include "connections/ModuleWindow.h"
 #include "connections/ProgressBarSynchro.h"
 #include "connections/SynchroController.h"
+#include "connections/SynchroModule.h"
 #include "connections/SynchroState.h"
 #include "core/OrvexState.h"
 #include "resources/OrvexResources.h"
@@ -33,6 +34,7 @@ private slots:
     void loadWaitsForTheRun_data();
     void loadWaitsForTheRun();
     void noProjectWarns();
+    void closingDuringRunStopsCleanly();
 };
 
 void TstSynchroWindow::loadWaitsForTheRun_data()
@@ -134,6 +136,31 @@ void TstSynchroWindow::noProjectWarns()
     QCOMPARE(dialogs.calls.at(0).text, QStringLiteral("Перед настройкой синхронизации укажите проект в главном окне"));
     QVERIFY(!synchro::loadAfterSync());
     QVERIFY(!window.synchroController()->busy());
+}
+
+void TstSynchroWindow::closingDuringRunStopsCleanly()
+{
+    ScriptedDialogs dialogs;
+    RecordingLog log;
+    SynchroWorkspace ws;
+    const QByteArray big(int(6 * ModuleSynchronization::kChunkBytes), 'b');
+    ws.write(ws.project + "/DB/big.bin", big);
+    QFile::remove(ComplexSettingsStore::kFileName);
+    orvexState().settings().projectDir = ws.project;
+    {
+        ModuleWindow window(nullptr);
+        window.findChild<QLineEdit *>("lineEditNetFolder")->setText("Projects");
+        window.saveNetFolderName();
+        window.saveNetFolderName();
+        window.externalTable()->item(0, ModuleWindow::ExtIp)->setText("10.0.0.5");
+        window.synchroController()->setOptionsDialog([](QWidget *, const QString &, SynchroOptions &) { return true; });
+        window.setStatusLight(window.externalTable(), 0, ModuleWindow::ExtPcLight, 1);
+        window.synchroSettings_clicked();
+    } // closed at once: the copy is cancelled and its thread waited for
+    const QString folder = ws.share("10.0.0.5") + "/Alpha/DB";
+    const QStringList left = ws.allEntries(folder);
+    QVERIFY2(left.isEmpty() || (left == QStringList{folder + "/big.bin"} && ws.read(folder + "/big.bin") == big),
+             qPrintable(left.join(' ')));
 }
 
 QTEST_MAIN(TstSynchroWindow)
