@@ -46,6 +46,10 @@ QString resolve(const QString &path)
 #else
     QString rest = path.mid(2);
     rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // "//host//rest" (an empty share name, say an unset network folder) names no share at all.
+    const int hostEnd = rest.indexOf(QLatin1Char('/'));
+    if (hostEnd <= 0 || rest.midRef(hostEnd + 1).startsWith(QLatin1Char('/')))
+        return QString();
     // Folded before it is joined to the root, so "../" parts cannot climb out of it.
     const QString folded = QDir::cleanPath(rest);
     if (folded.isEmpty() || folded == QLatin1String(".") || folded == QLatin1String("..")

@@ -21,8 +21,9 @@ QString shareRoot();
 void setShareRoot(const QString &root);
 
 /// The local path to open for `path`. Not a network path: returned unchanged. On Windows: returned
-/// unchanged. Elsewhere: <root>/host/share/rest with "." and ".." folded; a path without a host or
-/// one whose ".." parts would leave the root gives an empty text, which every file call refuses.
+/// unchanged. Elsewhere: <root>/host/share/rest with "." and ".." folded; a path without a host or a
+/// share, or one whose ".." parts would leave the root, gives an empty text, which every file call
+/// refuses.
 QString resolve(const QString &path);
 
 } // namespace netpath

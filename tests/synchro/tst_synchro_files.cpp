@@ -64,6 +64,8 @@ void TstSynchroFiles::resolverMapsShares_data()
     QTest::newRow("backslashes") << "\\\\host\\share\\x" << "/srv/shares/host/share/x";
     QTest::newRow("dots folded") << "//host/share/./a/../b" << "/srv/shares/host/share/b";
     QTest::newRow("climbs out") << "//host/share/../../../etc/passwd" << "";
+    QTest::newRow("no share name") << "//host//Alpha/IC/a.xml" << "";
+    QTest::newRow("host only") << "//host" << "";
     QTest::newRow("local path") << "/home/op/Alpha" << "/home/op/Alpha";
     QTest::newRow("no host") << "///etc" << "///etc";
 }
