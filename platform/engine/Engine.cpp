@@ -198,7 +198,24 @@ void Engine::configure(const QString &key, const QString &value)
             journal::error(QStringLiteral("Недопустимое время загрузки: ") + value);
     } else if (key == QLatin1String("CallLogFile")) {
         callLogSetFile(value);
+    } else if (key == QLatin1String("InitialCondition")) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        startIc_ = value;
     }
+}
+
+void Engine::configured()
+{
+    QString path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        path = startIc_;
+        if (path.isEmpty())
+            return;
+        icPath_ = path;
+    }
+    callLogAppend(QStringLiteral("Engine SetInitialCondition ") + path);
+    Load();
 }
 
 void *Engine::interfaceFor(const char *interfaceId, const char *classId, const char *name)

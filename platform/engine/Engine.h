@@ -62,8 +62,11 @@ public:
     Engine();
     ~Engine();
 
-    /// A Provider attribute: "LoadingMs" (time from parse to the loaded event), "CallLogFile".
+    /// A Provider attribute: "LoadingMs" (time from parse to the loaded event), "CallLogFile",
+    /// "InitialCondition" (an IC the engine loads on its own once configured: the render node).
     void configure(const QString &key, const QString &value);
+    /// Called once every attribute is in: starts loading the configured IC, if there is one.
+    void configured();
     /// Interface object for (interface id, class id, instance name), or null.
     void *interfaceFor(const char *interfaceId, const char *classId, const char *name);
     /// Waits for a running load, drops the subscriptions, the scene and the real-time object (tests
@@ -105,6 +108,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     QString icPath_;
+    QString startIc_; // "InitialCondition" of the provider, loaded by configured()
     std::vector<Subscription> subscriptions_;
     std::vector<std::unique_ptr<Generation>> generations_; // kept until unload
     Generation *current_ = nullptr;

@@ -16,6 +16,7 @@ void HostProvider_Configure(const char *key, const char *value, host::ILogObject
     if (key == nullptr) {
         journal::info(QStringLiteral("Движок готов, время загрузки сцены %1 мс")
                           .arg(engineInstance().loadingMs()));
+        engineInstance().configured();
         return;
     }
     engineInstance().configure(QString::fromUtf8(key), QString::fromUtf8(value != nullptr ? value : ""));

@@ -1,6 +1,9 @@
 // The launcher stand-in: a real-time host for the ORVEX plug-ins.
-//   launcher -s FILE [--period-ms N] [--run-seconds S] [--log FILE]
+//   launcher -s FILE [-g IC] [--period-ms N] [--run-seconds S] [--log FILE]
+#include "connections/NetworkPath.h"
 #include "platform/launcher/Launcher.h"
+
+#include <QString>
 
 #include <atomic>
 #include <csignal>
@@ -50,8 +53,10 @@ void installSignalHandlers()
 }
 
 const char kUsage[] =
-    "usage: launcher -s FILE [--period-ms N] [--run-seconds S] [--log FILE]\n"
+    "usage: launcher -s FILE [-g IC] [--period-ms N] [--run-seconds S] [--log FILE]\n"
     "  -s FILE          the launcher configuration file (modules and providers)\n"
+    "  -g IC            an initial condition every provider loads at start (render node);\n"
+    "                   a //host/share/... path is read below the share root (ORVEX_SHARES_ROOT)\n"
     "  --period-ms N    tick period in milliseconds, 1..1000 (default 10)\n"
     "  --run-seconds S  stop after S seconds (default: run until SIGINT/SIGTERM or the GUI ends)\n"
     "  --log FILE       append every log line to FILE as well as to standard output\n";
@@ -80,6 +85,7 @@ int main(int argc, char **argv)
 {
     std::string configPath;
     std::string logPath;
+    std::string icPath;
     launcher::RunOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -98,6 +104,10 @@ int main(int argc, char **argv)
             if (i + 1 >= argc)
                 return usage("-s needs a file");
             configPath = argv[++i];
+        } else if (arg == "-g") {
+            if (i + 1 >= argc || !*argv[i + 1])
+                return usage("-g needs an initial condition file");
+            icPath = argv[++i];
         } else if (arg.rfind("--period-ms", 0) == 0) {
             const char *v = value("--period-ms");
             if (!v || !parseNumber(v, 1, 1000, number) || number != int(number))
@@ -132,7 +142,19 @@ int main(int argc, char **argv)
     // Static: a plug-in's Release may end the process while the host still exists.
     static launcher::Launcher host(log, fields);
     log.info("configuration " + configPath + ", period " + std::to_string(options.periodMs) + " ms");
-    host.load(launcher::readLauncherConfig(configPath, launcher::executableDirectory()));
+    launcher::LauncherConfig config = launcher::readLauncherConfig(configPath, launcher::executableDirectory());
+    if (!icPath.empty()) {
+        // The render node: the IC named on the command line, a network path mapped like ORVEX maps it.
+        const std::string local = netpath::resolve(QString::fromLocal8Bit(icPath.c_str())).toLocal8Bit().toStdString();
+        if (local.empty()) {
+            log.error("initial condition " + icPath + " cannot be mapped to a local path");
+        } else {
+            log.info("initial condition " + icPath + (local != icPath ? " read from " + local : std::string()));
+            for (launcher::ProviderEntry &provider : config.providers)
+                provider.attributes.emplace_back("InitialCondition", local);
+        }
+    }
+    host.load(config);
     host.run(options, g_signalled);
     return 0;
 }

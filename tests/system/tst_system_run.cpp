@@ -346,6 +346,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_agent.output.contains("starting"), kLong);
         const QByteArray expected = "-g //127.0.0.1/Projects/Demo/IC/Polygon_day.xml";
         QTRY_VERIFY2_WITH_TIMEOUT(m_agent.output.contains(expected), m_agent.output.constData(), kLong);
+        // The render node finds the IC in the share and loads it; its "Модуль" light turns green.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_run + QStringLiteral("/render-node.log"))
+                                     .contains((m_shares + QStringLiteral("/127.0.0.1/Projects/Demo/IC/Polygon_day.xml"))
+                                                   .toUtf8()),
+                                 kLong);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_run + QStringLiteral("/render-node.log"))
+                                     .contains(QStringLiteral("[Tellurn] Сцена загружена").toUtf8()),
+                                 kLong);
+        QTRY_VERIFY_WITH_TIMEOUT(drive(QStringLiteral("cell tableExternal 0 1")).endsWith(QStringLiteral("| Подключено")),
+                                 kLong);
     }
 
     // Protocol's mode: the DD partner's state word runs the scene; the station's answer comes back
