@@ -108,11 +108,10 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
         QFile::remove(synchro::hashFileOf(source));
         QFile::remove(netpath::resolve(synchro::hashFileOf(destination)));
         // The old copy stays in place until the new one is complete (see copyFile); only its folder
-        // may have to be made.
+        // may have to be made (an existing folder is left as it is).
         const QString localDirectory = QFileInfo(target).absolutePath();
-        const bool exists = QFileInfo::exists(target);
         if (target.isEmpty() || localDirectory != madeDirectory) {
-            if (!exists && (target.isEmpty() || !QDir().mkpath(localDirectory))) {
+            if (target.isEmpty() || !QDir().mkpath(localDirectory)) {
                 const QString directory = QFileInfo(destination).path();
                 journal::error(QStringLiteral("Не удалось создать путь ") + directory);
                 emit signal_showMsgBoxWarn(
@@ -121,16 +120,12 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
             }
             madeDirectory = localDirectory;
         }
-        if (!copyFileInto(source, destination, exists))
+        if (!copyFile(source, destination))
             return false;
     }
     return true;
 }
 
-bool ModuleSynchronization::copyFile(const QString &source, const QString &destination)
-{
-    return copyFileInto(source, destination, QFileInfo::exists(netpath::resolve(destination)));
-}
 
 namespace {
 
@@ -168,7 +163,7 @@ bool factsOf(QFile &in, SourceFacts &facts)
 
 } // namespace
 
-bool ModuleSynchronization::copyFileInto(const QString &source, const QString &destination, bool replacing)
+bool ModuleSynchronization::copyFile(const QString &source, const QString &destination)
 {
     QFile in(source);
     SynchroReplacingFile out(netpath::resolve(destination));
@@ -198,6 +193,7 @@ bool ModuleSynchronization::copyFileInto(const QString &source, const QString &d
     }
     if (!out.commit()) {
         // The new copy is complete but could not take the old one's place.
+        const bool replacing = QFileInfo::exists(netpath::resolve(destination));
         journal::error(replacing ? QStringLiteral("Не удалось удалить существующий файл: ") + destination
                                  : QStringLiteral("Неудачное копирование файла: ") + destination);
         return false;

@@ -35,7 +35,5 @@ signals:
     void signal_showMsgBoxWarn(QString msg);
 
 private:
-    bool copyFileInto(const QString &source, const QString &destination, bool replacing);
-
     std::atomic<bool> *m_cancel;
 };
