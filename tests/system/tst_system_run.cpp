@@ -160,59 +160,43 @@ private:
         return m_stationBytes.mid(from, int(length));
     }
 
+    /// A demo file with its @...@ fields filled as scripts/run fills them.
+    QByteArray demoFile(const QString &name) const
+    {
+        const QString exec = QStringLiteral("%1/launcher -s %2/render-node.xml --log %2/render-node.log").arg(kBin, m_run);
+        QString text = QString::fromUtf8(readFile(kSource + QStringLiteral("/demo/") + name));
+        text.replace(QStringLiteral("@RUN@"), m_run)
+            .replace(QStringLiteral("@AGENT_PORT@"), QString::number(m_agentPort))
+            .replace(QStringLiteral("@RENDER_COMMAND@"), exec)
+            .replace(QStringLiteral("@DD_RECEIVE_PORT@"), QString::number(m_ddRecv))
+            .replace(QStringLiteral("@DD_SEND_PORT@"), QString::number(m_ddSend))
+            .replace(QStringLiteral("LoadingMs=\"1000\""), QStringLiteral("LoadingMs=\"300\""));
+        return text.toUtf8();
+    }
+
     void writeConfiguration()
     {
-        const QString render = m_run + QStringLiteral("/render-node.xml");
-        QVERIFY(writeFile(render, QStringLiteral("<Launcher>\n  <Provider Library=\"TellurnEngine\" LoadingMs=\"200\" "
-                                                  "CallLogFile=\"%1/render-calls.log\"/>\n</Launcher>\n")
-                                      .arg(m_run).toUtf8()));
-        const QString exec = QStringLiteral("%1/launcher -s %2 --log %3/render-node.log").arg(kBin, render, m_run);
-        const QString complex = QStringLiteral(
-            "<ComplexSettings>\n"
-            "  <Section Name=\"Демо\">\n"
-            "    <ExternalConnections>\n"
-            "      <ExternalProjectsPath ProjectsFolderName=\"Projects\"/>\n"
-            "      <ExternalTCP Name=\"Узел визуализации\" IP=\"127.0.0.1\" Port1=\"%1\" ExecCommand=\"%2\"/>\n"
-            "    </ExternalConnections>\n"
-            "    <ProtocolConnections>\n"
-            "      <RLSProtocol>\n"
-            "        <ProtocolTCP Name=\"1\" IP=\"127.0.0.1\" Port1=\"0\"/>\n"
-            "      </RLSProtocol>\n"
-            "      <DDProtocol>\n"
-            "        <ProtocolUDP Name=\"ДД\" IP=\"127.0.0.1\" Port1=\"%3\" Port2=\"%4\" SendingFrequency=\"30\" "
-            "ControlledObjectName=\"Главный_объект\"/>\n"
-            "      </DDProtocol>\n"
-            "    </ProtocolConnections>\n"
-            "  </Section>\n"
-            "</ComplexSettings>\n")
-                                    .arg(m_agentPort)
-                                    .arg(exec.toHtmlEscaped())
-                                    .arg(m_ddRecv)
-                                    .arg(m_ddSend);
-        QVERIFY(writeFile(m_run + QStringLiteral("/ComplexSettings.xml"), complex.toUtf8()));
+        const QByteArray complex = demoFile(QStringLiteral("complex/ComplexSettings.xml"));
+        QVERIFY(complex.contains("Демо") && !complex.contains('@'));
+        QVERIFY(writeFile(m_run + QStringLiteral("/ComplexSettings.xml"), complex));
+        QVERIFY(writeFile(m_run + QStringLiteral("/render-node.xml"), demoFile(QStringLiteral("complex/render-node.xml"))));
 
-        QString conf = QString::fromUtf8(readFile(kSource + QStringLiteral("/demo/ORVEX.conf")));
-        QVERIFY(!conf.isEmpty());
+        QString conf = QString::fromUtf8(demoFile(QStringLiteral("ORVEX.conf")));
+        QVERIFY(conf.contains(QStringLiteral("<ComplexSection>Демо</ComplexSection>")));
         conf.replace(QRegularExpression(QStringLiteral("<RLSport>[^<]*</RLSport>")),
                      QStringLiteral("<RLSport>%1</RLSport>").arg(m_rlsPort));
         conf.replace(QRegularExpression(QStringLiteral("<ProjectDir>[^<]*</ProjectDir>")),
                      QStringLiteral("<ProjectDir></ProjectDir>"));
-        conf.replace(QRegularExpression(QStringLiteral("<ComplexSection>[^<]*</ComplexSection>")),
-                     QStringLiteral("<ComplexSection>Демо</ComplexSection>"));
         QVERIFY(writeFile(m_run + QStringLiteral("/ORVEX.conf"), conf.toUtf8()));
 
-        const QString launcher = QStringLiteral(
-            "<Launcher>\n"
-            "  <Provider Library=\"TellurnEngine\" LoadingMs=\"300\" CallLogFile=\"%1/calls.log\"/>\n"
-            "  <Load ModuleName=\"RealTime\">\n"
-            "    <Module ModuleName=\"ORVEX\"/>\n"
-            "    <Module ModuleName=\"Scenelink\"/>\n"
-            "    <Module ModuleName=\"Plotter\"/>\n"
-            "    <Module ModuleName=\"SystemDriver\" Library=\"%2\"/>\n"
-            "  </Load>\n"
-            "</Launcher>\n")
-                                     .arg(m_run, QStringLiteral(SYSTEM_DRIVER_PATH));
-        QVERIFY(writeFile(m_run + QStringLiteral("/launcher.xml"), launcher.toUtf8()));
+        // The station's launcher configuration plus the driver module.
+        QByteArray launcher = demoFile(QStringLiteral("complex/launcher.xml"));
+        const QByteArray driver = QStringLiteral("    <Module ModuleName=\"SystemDriver\" Library=\"%1\"/>\n  </Load>")
+                                      .arg(QStringLiteral(SYSTEM_DRIVER_PATH))
+                                      .toUtf8();
+        QVERIFY(launcher.contains("  </Load>"));
+        launcher.replace("  </Load>", driver);
+        QVERIFY(writeFile(m_run + QStringLiteral("/launcher.xml"), launcher));
     }
 
     QStringList orderedJournal(const QStringList &lines) const
@@ -372,7 +356,7 @@ private slots:
         m_partner.process->write("r");
         QTRY_VERIFY_WITH_TIMEOUT(journal().contains(QStringLiteral("Протоколы изменили состояние на: run")), kLong);
         QTRY_VERIFY_WITH_TIMEOUT(m_partner.output.contains("status IC_Got=1 IC_Izl=0 IC_NM=1 IC_AO=0"), kLong);
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_run + QStringLiteral("/calls.log"))
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_run + QStringLiteral("/engine-calls.log"))
                                      .contains("Object Главный_объект SetPosition"),
                                  kLong);
         QTRY_VERIFY_WITH_TIMEOUT(journal().contains(QStringLiteral("Изменение на состояние run было обработано")), kLong);
