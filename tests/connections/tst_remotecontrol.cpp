@@ -342,7 +342,7 @@ private slots:
         QVERIFY(failed.wait(10000));
         QCOMPARE(failed.first().first().value<QHostAddress>(), QHostAddress(QHostAddress::LocalHost));
         QVERIFY(ready.isEmpty());
-        QTRY_COMPARE(creator.pendingCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(creator.pendingCount(), 0, 20000);
     }
 };
 

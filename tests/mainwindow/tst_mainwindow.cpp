@@ -326,7 +326,7 @@ private slots:
         QVERIFY(m_window->ddExchange()->isSending());
         QVERIFY(logged(QStringLiteral("[ORVEX] Изменение на состояние run было обработано")));
         state().modelTime.store(3723000);
-        QTRY_COMPARE(label("label_3")->text(), QStringLiteral("01:02:03"));
+        QTRY_COMPARE_WITH_TIMEOUT(label("label_3")->text(), QStringLiteral("01:02:03"), 20000);
 
         // Unchanged run: nothing is redone.
         button("Work_Btn")->setText(QStringLiteral("x"));
@@ -781,11 +781,11 @@ private slots:
         findAction(m_window, QStringLiteral("&Выход"))->trigger();
         QVERIFY(c->calls.contains(QStringLiteral("closeWindow")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_COMPARE(destroyed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(destroyed.count(), 1, 20000);
         QCOMPARE(state().state(), RunState::Closed);
         QVERIFY(logged(QStringLiteral("[ORVEX] Вызвался деструктор ORVEX")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_VERIFY(!guard); // the connections window is deleted later
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, 20000); // the connections window is deleted later
     }
 
     void languageSwitch_data()

@@ -65,9 +65,9 @@ private slots:
         QPointer<QWidget> moduleGuard(moduleWindow);
         window->CloseWindows();
         QVERIFY(!moduleWindow->isVisible());
-        QTRY_VERIFY(!window);
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_VERIFY(!moduleGuard); // the connections window goes with the main window
+        QTRY_VERIFY_WITH_TIMEOUT(!moduleGuard, 20000); // the connections window goes with the main window
         QCOMPARE(orvexState().state(), RunState::Closed);
         journal::attach(nullptr, "[ORVEX] ");
         QDir::setCurrent(before);

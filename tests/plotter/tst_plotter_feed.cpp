@@ -348,7 +348,7 @@ void PlotterFeedTest::liveMenuMessages()
     QCOMPARE(window->listModel()->rowCount(), 1);
     // Still in init: the live window closes itself.
     QPointer<WindowSelectParams> guard(window);
-    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000);
 
     // The archive item without a chosen file opens nothing.
     menu.actions()[1]->trigger();

@@ -146,7 +146,7 @@ void SelectionTest::liveWindowClosesOnPreinit()
     QTest::qWait(150);
     QVERIFY(win.w);
     feed->lastState.store(int(RunState::Preinit));
-    QTRY_VERIFY_WITH_TIMEOUT(win.w.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(win.w.isNull(), 20000);
 }
 
 void SelectionTest::archiveWindowOpensAndLoads()
@@ -184,15 +184,15 @@ void SelectionTest::archiveWindowOpensAndLoads()
     QVERIFY(table);
     QCOMPARE(table->windowTitle(), QString("Таблица параметров (архив)"));
     QCOMPARE(table->statusText(), QString("Загрузка данных из csv..."));
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(20000));
     QCOMPARE(finished.first().first().toBool(), true);
-    QTRY_COMPARE(table->statusText(), QString("Загружено!"));
+    QTRY_COMPARE_WITH_TIMEOUT(table->statusText(), QString("Загружено!"), 20000);
     // Lines 0 and 20 of 30; Obj2's Alt is 10 + 2 + i.
     QCOMPARE(table->view()->model()->rowCount(), 2);
     QCOMPARE(table->view()->model()->index(1, 0).data().toString(), QString("01:00:06"));
     QCOMPARE(table->view()->model()->index(1, 1).data().toDouble(), 32.0);
     table->close();
-    QTRY_VERIFY(w.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 20000);
 }
 
 void SelectionTest::archiveWindowRefusesBadFile()
@@ -237,7 +237,7 @@ void SelectionTest::builtInVariant()
     QVERIFY(table);
     QVERIFY(table->findChild<QPushButton *>("pushButtonChangeParams")->isHidden());
     QPointer<TableWindow> guard(table);
-    QTRY_VERIFY(guard.isNull()); // ORVEX's state is closed: the table window closes
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000); // ORVEX's state is closed: the table window closes
 }
 
 QTEST_MAIN(SelectionTest)

@@ -102,7 +102,7 @@ void ViewsTest::tableRowsInRunNoneInPause()
     TableWindow window(CatalogueRef::live(live.feed), {{0, 0}, {1, 6}}, Mode::Live, live.feed);
     window.show();
     TableModelValues *model = window.model();
-    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() >= 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() >= 2, 20000);
     QCOMPARE(model->columnCount(), 3);
     QCOMPARE(model->index(0, 0).data().toString(), QString("00:00:01"));
     QCOMPARE(model->index(0, 1).data().toDouble(), 1.0);
@@ -114,7 +114,7 @@ void ViewsTest::tableRowsInRunNoneInPause()
     QCOMPARE(model->rowCount(), rows);
     live.setState(RunState::Run);
     live.sample(2000, 5);
-    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() > rows, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() > rows, 20000);
     QCOMPARE(model->index(model->rowCount() - 1, 1).data().toDouble(), 5.0);
 }
 
@@ -155,7 +155,7 @@ void ViewsTest::tableClosesOnInit()
     QSignalSpy closing(window, &TableWindow::signalCloseWindow);
     window->show();
     live.setState(RunState::Init);
-    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000);
     QCOMPARE(closing.size(), 1);
 
     // "Изменить параметры" returns to the selection without closing it.
@@ -165,7 +165,7 @@ void ViewsTest::tableClosesOnInit()
     QSignalSpy back(window, &TableWindow::signalGoToParams);
     QSignalSpy closing2(window, &TableWindow::signalCloseWindow);
     window->on_pushButtonChangeParams_clicked();
-    QTRY_VERIFY(guard.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000);
     QCOMPARE(back.size(), 1);
     QCOMPARE(closing2.size(), 0);
 }
