@@ -147,7 +147,9 @@ try:
     rss = {}
     slowest = 0.0
     errors = 0
+    asked = 0
     while True:
+        asked += 1
         elapsed = (time.monotonic() - t0) / 60
         answer, took = d('text label_3')  # the model clock, from the GUI thread
         slowest = max(slowest, took)
@@ -167,8 +169,8 @@ try:
     print('soak: status datagrams %d received, %.0f expected at 30 ms (%.2f %%)'
           % (len(times), expected, 100.0 * len(times) / expected))
     print('soak: status interval p50 %.2f ms, p99 %.2f ms, max %.2f ms' % (pct(0.5), pct(0.99), gaps[-1] if gaps else 0))
-    print('soak: GUI answered every %d requests, slowest %.0f ms, %d errors'
-          % (int(duration), slowest * 1000, errors))
+    print('soak: GUI answered %d of %d requests (one a second), slowest %.0f ms'
+          % (asked - errors, asked, slowest * 1000))
     print('soak: DD partner: %s' % open(os.path.join(run, 'partner.txt')).read().strip().splitlines()[0])
 finally:
     stop.set()

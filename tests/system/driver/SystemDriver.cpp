@@ -12,6 +12,7 @@
 //   msgbox TEXT             presses the button with that text in the open message box
 //   cell TABLE ROW COL      the text and tool tip of a table cell
 //   windows                 every visible top-level window: class, object name, title
+//   actions                 the texts of every menu item
 //   grab NAME FILE          saves a picture of the widget (or of every top-level window when NAME is "*")
 //   close NAME              closes the top-level window with that object name
 #include "core/HostInterface.h"
@@ -209,6 +210,19 @@ QString doCommand(const QString &line)
                 out << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->objectName() +
                            QLatin1Char(':') + w->windowTitle();
         }
+        return QStringLiteral("ok ") + oneLine(out.join(QStringLiteral(" ; ")));
+    }
+    if (verb == QLatin1String("actions")) {
+        QStringList out;
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (auto *menu = qobject_cast<QMenu *>(w)) {
+                for (QAction *a : menu->actions()) {
+                    if (!a->isSeparator() && !a->menu())
+                        out << a->text().remove(QLatin1Char('&'));
+                }
+            }
+        }
+        out.removeDuplicates();
         return QStringLiteral("ok ") + oneLine(out.join(QStringLiteral(" ; ")));
     }
     if (verb == QLatin1String("grab")) {

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Pictures of every window of the complex in both languages, on a virtual X server.
+
+    xvfb-run -a -s "-screen 0 1920x1080x24" bench/system/screenshots.py [--build build] [--out dir]
+
+Starts the launcher with the demo configuration and the end-to-end suite's driver module, loads
+the demo IC, opens each window from the menus and saves it (the driver's "grab"), then the same in
+English. The pictures land in --out (default ./screenshots), one folder per language.
+"""
+import argparse, os, re, shutil, socket, subprocess, sys, tempfile, time
+
+ap = argparse.ArgumentParser()
+ap.add_argument('--build', default='build')
+ap.add_argument('--out', default='screenshots')
+args = ap.parse_args()
+src = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+build = os.path.abspath(args.build if os.path.isabs(args.build) else os.path.join(src, args.build))
+bindir = os.path.join(build, 'bin')
+driver_lib = os.path.join(build, 'tests', 'libSystemDriver.so')
+out = os.path.abspath(args.out)
+
+WINDOWS = ['Соединения', 'Инициализация СК', 'ИС', 'О программе', 'Просмотр графиков', 'Просмотр таблиц']
+
+
+def shoot(language):
+    root = tempfile.mkdtemp(prefix='orvex-shots-')
+    run = os.path.join(root, 'run')
+    project = os.path.join(root, 'Projects', 'Demo')
+    os.makedirs(run)
+    os.makedirs(os.path.join(root, 'ORVEX', 'Archive'))
+    shutil.copytree(os.path.join(src, 'demo', 'project'), project)
+
+    def fill(name):
+        text = open(os.path.join(src, 'demo', name), encoding='utf-8').read()
+        for k, v in (('@RUN@', run), ('@AGENT_PORT@', '1'), ('@RENDER_COMMAND@', 'true'),
+                     ('@DD_RECEIVE_PORT@', '0'), ('@DD_SEND_PORT@', '9')):
+            text = text.replace(k, v)
+        return text
+    open(os.path.join(run, 'ComplexSettings.xml'), 'w', encoding='utf-8').write(fill('complex/ComplexSettings.xml'))
+    conf = fill('ORVEX.conf')
+    conf = re.sub(r'<ProjectDir>[^<]*</ProjectDir>', '<ProjectDir>%s</ProjectDir>' % project, conf)
+    conf = re.sub(r'<Language>[^<]*</Language>', '<Language>%s</Language>' % language, conf)
+    open(os.path.join(run, 'ORVEX.conf'), 'w', encoding='utf-8').write(conf)
+    open(os.path.join(run, 'launcher.xml'), 'w', encoding='utf-8').write(fill('complex/launcher.xml').replace(
+        '  </Load>', '    <Module ModuleName="SystemDriver" Library="%s"/>\n  </Load>' % driver_lib))
+    name = 'orvex-shots-%d' % os.getpid()
+    env = dict(os.environ, ORVEX_DRIVER_SOCKET=name, ASAN_OPTIONS='detect_leaks=0')
+    launcher = subprocess.Popen([os.path.join(bindir, 'launcher'), '-s', 'launcher.xml', '--log', 'launcher.log'],
+                                cwd=run, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+    try:
+        deadline = time.monotonic() + 60
+        while True:
+            try:
+                s = socket.socket(socket.AF_UNIX)
+                s.connect(os.path.join(tempfile.gettempdir(), name))
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.3)
+        f = s.makefile('rwb')
+
+        def drive(cmd, timeout=20):
+            deadline = time.monotonic() + timeout
+            while True:
+                f.write((cmd + '\n').encode()); f.flush()
+                answer = f.readline().decode().strip()
+                if answer.startswith('ok') or time.monotonic() > deadline:
+                    return answer
+                time.sleep(0.2)
+        drive('text projectBtn', 60)
+        folder = os.path.join(out, language)
+        os.makedirs(folder, exist_ok=True)
+        drive('click IC_Btn'); drive('menu Polygon_day')
+        time.sleep(1)
+        names = drive('actions')[3:].split(' ; ')
+        # The windows' own texts differ by language: open them by the menu items' order instead.
+        wanted = WINDOWS if language == 'ru' else None
+        for text in names:
+            if wanted is not None and text not in wanted and not text.startswith(('Настройки сцен', 'Просмотр', 'Plotter')):
+                continue
+            if wanted is None and text.lower().startswith(('exit', 'quit', 'shut', 'russian', 'english', 'complex shutdown')):
+                continue
+            if text in ('Выход', 'Выключение комплекса', 'Русский', 'English', 'Просмотр архивных данных') \
+                    or 'archive' in text.lower() or 'Архив' in text or 'архив' in text:
+                continue
+            drive('menu ' + text)
+            time.sleep(1.5)
+        time.sleep(1)
+        print(language, drive('windows'))
+        print(language, drive('grab * ' + folder))
+        drive('close MainWindow')
+        launcher.wait(30)
+    finally:
+        if launcher.poll() is None:
+            launcher.terminate()
+            launcher.wait(15)
+        shutil.rmtree(root, ignore_errors=True)
+
+
+for lang in ('ru', 'en'):
+    shoot(lang)
