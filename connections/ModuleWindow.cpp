@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
@@ -372,10 +371,8 @@ void ModuleWindow::SectionChanged(const QString &)
 
 bool ModuleWindow::askSectionName(QString &name)
 {
-    bool ok = false;
-    name = QInputDialog::getText(this, tr("Введите название конфигурации"), tr("Название:"), QLineEdit::Normal,
-                                 QString(), &ok);
-    return ok;
+    name = ui::dialogs().textInput(this, tr("Введите название конфигурации"), tr("Название:"));
+    return !name.isNull();
 }
 
 void ModuleWindow::AddNewSection()

@@ -1,6 +1,7 @@
 #include "core/OperatorDialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QProcess>
 #include <QPushButton>
 
@@ -35,6 +36,14 @@ int OperatorDialogs::choice(QMessageBox::Icon icon, QWidget *parent, const QStri
         box.setEscapeButton(added.at(escapeIndex));
     box.exec();
     return added.indexOf(box.clickedButton());
+}
+
+QString OperatorDialogs::textInput(QWidget *parent, const QString &title, const QString &label,
+                                   const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    return ok ? (text.isNull() ? QString(QLatin1String("")) : text) : QString();
 }
 
 QString OperatorDialogs::existingDirectory(QWidget *parent, const QString &caption, const QString &dir)

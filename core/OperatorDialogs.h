@@ -23,6 +23,9 @@ public:
     /// box was closed otherwise. escapeIndex is the button Escape presses (-1: none).
     virtual int choice(QMessageBox::Icon icon, QWidget *parent, const QString &title,
                        const QString &text, const QStringList &buttons, int escapeIndex = -1);
+    /// A one-line text question; the text typed, or a null QString when cancelled.
+    virtual QString textInput(QWidget *parent, const QString &title, const QString &label,
+                              const QString &initial = QString());
     virtual QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir);
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter);

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 struct DialogCall {
-    QString kind;   // "message", "choice", "directory", "open", "save"
+    QString kind;   // "message", "choice", "text", "directory", "open", "save"
     int icon = 0;   // QMessageBox::Icon for message/choice
     QString title;
     QString text;
@@ -25,6 +25,7 @@ public:
     QQueue<QMessageBox::StandardButton> messageAnswers; // default: Ok / first of buttons
     QQueue<int> choiceAnswers;                          // default: -1
     QQueue<QString> pathAnswers;                        // default: empty (cancelled)
+    QQueue<QString> textAnswers;                        // default: null (cancelled)
 
     QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget *, const QString &title,
                                         const QString &text, QMessageBox::StandardButtons buttons,
@@ -40,6 +41,11 @@ public:
     {
         calls.append({QStringLiteral("choice"), int(icon), title, text, buttons});
         return choiceAnswers.isEmpty() ? -1 : choiceAnswers.dequeue();
+    }
+    QString textInput(QWidget *, const QString &title, const QString &label, const QString &) override
+    {
+        calls.append({QStringLiteral("text"), 0, title, label, {}});
+        return textAnswers.isEmpty() ? QString() : textAnswers.dequeue();
     }
     QString existingDirectory(QWidget *, const QString &caption, const QString &) override
     {
