@@ -94,7 +94,12 @@ private slots:
         combined.IC_AO = 1;
         dd->handleICstateChanged(combined);
         partner.drain();
-        QCOMPARE(partner.nextDatagram(), QByteArray::fromHex("0226080001000001"));
+        // The sending thread may have taken the old state just before the change: that one
+        // datagram can still arrive after the drain, the one after it carries the new state.
+        QByteArray next = partner.nextDatagram();
+        if (next == QByteArray::fromHex("0226080000000000"))
+            next = partner.nextDatagram();
+        QCOMPARE(next, QByteArray::fromHex("0226080001000001"));
         dd->stopSend();
         QVERIFY(!dd->isSending());
     }
