@@ -177,7 +177,7 @@ private:
     void writeConfiguration()
     {
         const QByteArray complex = demoFile(QStringLiteral("complex/ComplexSettings.xml"));
-        QVERIFY(complex.contains("Демо") && !complex.contains('@'));
+        QVERIFY(complex.contains("Демо") && !complex.contains("@AGENT_PORT@") && !complex.contains("@RENDER_COMMAND@"));
         QVERIFY(writeFile(m_run + QStringLiteral("/ComplexSettings.xml"), complex));
         QVERIFY(writeFile(m_run + QStringLiteral("/render-node.xml"), demoFile(QStringLiteral("complex/render-node.xml"))));
 
@@ -383,12 +383,56 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(journal().contains(QStringLiteral("Протоколы изменили состояние на: pause")), kLong);
     }
 
+    // Human's mode: the configuration without a DD connection, another IC, Load, then the Work
+    // button runs and pauses.
+    void humanRun()
+    {
+        QVERIFY(driveOk(QStringLiteral("menu Соединения")));
+        QVERIFY(driveOk(QStringLiteral("select comboBoxSections Демо без ДД")));
+        QTRY_COMPARE_WITH_TIMEOUT(drive(QStringLiteral("text comboBoxSections")), QStringLiteral("ok Демо без ДД"), kLong);
+        QVERIFY(driveOk(QStringLiteral("click btnOk")));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_run + QStringLiteral("/ORVEX.conf")).contains("<ComplexSection>Демо без ДД<"),
+                                 kLong);
+        QVERIFY(driveOk(QStringLiteral("click IC_Btn")));
+        QVERIFY(driveOk(QStringLiteral("menu Gulf_night")));
+        QTRY_COMPARE_WITH_TIMEOUT(drive(QStringLiteral("text IC_Btn")), QStringLiteral("ok Gulf_night"), kLong);
+        const int packets = m_stationBytes.size();
+        QVERIFY(driveOk(QStringLiteral("click Load_Btn")));
+        // The project may count as changed again; this Load goes on without copying.
+        QElapsedTimer t;
+        t.start();
+        while (!journal().contains(QStringLiteral("Начало работы в режиме Человек")) && t.elapsed() < kLong) {
+            if (drive(QStringLiteral("msgbox Продолжить без синхронизации")).startsWith(QLatin1String("ok")))
+                break;
+            QTest::qWait(200);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(journal().contains(QStringLiteral("Начало работы в режиме Человек (human's mode)")),
+                                 kLong);
+        QTRY_COMPARE_WITH_TIMEOUT(journal().count(QStringLiteral("Изменение на состояние pause было обработано")), 3,
+                                  kLong);
+        // The night scene reached the station: 3 MTM entries and 2 RLI records.
+        QTRY_VERIFY_WITH_TIMEOUT(!packetAt(packets).isEmpty(), kLong);
+        C1_RLS::PacketHeader head{};
+        std::memcpy(&head, packetAt(packets).constData(), sizeof head);
+        const quint16 mtm = head.mtmCount, rli = head.rliCount;
+        QCOMPARE(mtm, quint16(3));
+        QCOMPARE(rli, quint16(2));
+
+        QTRY_COMPARE_WITH_TIMEOUT(drive(QStringLiteral("enabled Work_Btn")), QStringLiteral("ok 1"), kLong);
+        QVERIFY(driveOk(QStringLiteral("click Work_Btn")));
+        QTRY_COMPARE_WITH_TIMEOUT(journal().count(QStringLiteral("Изменение на состояние run было обработано")), 2,
+                                  kLong);
+        QVERIFY(driveOk(QStringLiteral("click Work_Btn")));
+        QTRY_COMPARE_WITH_TIMEOUT(journal().count(QStringLiteral("Изменение на состояние pause было обработано")), 4,
+                                  kLong);
+    }
+
     // A new IC goes back to preinit; closing the main window ends the launcher.
     void newIcAndClose()
     {
         QVERIFY(driveOk(QStringLiteral("click IC_Btn")));
-        QVERIFY(driveOk(QStringLiteral("menu Gulf_night")));
-        QTRY_COMPARE_WITH_TIMEOUT(drive(QStringLiteral("text IC_Btn")), QStringLiteral("ok Gulf_night"), 20000);
+        QVERIFY(driveOk(QStringLiteral("menu Polygon_day")));
+        QTRY_COMPARE_WITH_TIMEOUT(drive(QStringLiteral("text IC_Btn")), QStringLiteral("ok Polygon_day"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(journal().count(QStringLiteral("Изменение на состояние preinit было обработано")) >= 1,
                                  kLong);
         QVERIFY(driveOk(QStringLiteral("close MainWindow")));
@@ -405,6 +449,8 @@ private slots:
             QStringLiteral("[ORVEX] Протоколы изменили состояние на: run"),
             QStringLiteral("[ORVEX] Изменение на состояние run было обработано"),
             QStringLiteral("[ORVEX] Протоколы изменили состояние на: pause"),
+            QStringLiteral("[ORVEX] Начало работы в режиме Человек (human's mode)"),
+            QStringLiteral("[ORVEX] Изменение на состояние run было обработано"),
             QStringLiteral("[ORVEX] Изменение на состояние preinit было обработано"),
             QStringLiteral("[ORVEX] Вызвался Terminate"),
             QStringLiteral("[ORVEX] Выгрузка (Release)"),

@@ -7,6 +7,7 @@
 //   enabled NAME            "ok 1" / "ok 0"
 //   text NAME               the widget's text (button, label, line edit, window title)
 //   settext NAME VALUE      types VALUE into a line edit
+//   select NAME TEXT        picks the item TEXT of a combo box
 //   menu TEXT               triggers the first action of a visible menu whose text starts with TEXT
 //   dialog PATH             fills the open file dialog with PATH and accepts it
 //   msgbox TEXT             presses the button with that text in the open message box
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -66,6 +68,8 @@ QString widgetText(QWidget *w)
         return l->text();
     if (auto *e = qobject_cast<QLineEdit *>(w))
         return e->text();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText();
     return w->windowTitle();
 }
 
@@ -108,6 +112,16 @@ QString doCommand(const QString &line)
         if (!e)
             return QStringLiteral("error no line edit");
         e->setText(rest.section(QLatin1Char(' '), 1));
+        return QStringLiteral("ok");
+    }
+    if (verb == QLatin1String("select")) {
+        auto *box = qobject_cast<QComboBox *>(findWidget(rest.section(QLatin1Char(' '), 0, 0)));
+        const int index = box ? box->findText(rest.section(QLatin1Char(' '), 1)) : -1;
+        if (index < 0)
+            return QStringLiteral("error no such item");
+        QPointer<QComboBox> combo(box);
+        QMetaObject::invokeMethod(qApp, [combo, index] { if (combo) combo->setCurrentIndex(index); },
+                                  Qt::QueuedConnection);
         return QStringLiteral("ok");
     }
     if (verb == QLatin1String("menu")) {
