@@ -11,7 +11,7 @@ function(orvex_glob_sources var dir)
   set(${var} ${_files} PARENT_SCOPE)
 endfunction()
 
-# Time-outs of tests are set here once; CI may scale them with ORVEX_TEST_TIMEOUT_SCALE.
+# Time-outs of tests are set here once (cmake -DORVEX_TEST_TIMEOUT=s to change them).
 set(ORVEX_TEST_TIMEOUT 120 CACHE STRING "Default ctest time-out per test, seconds")
 
 # orvex_add_qtest(NAME SOURCES ... LIBS ... [TIMEOUT s] [ENV k=v ...])
