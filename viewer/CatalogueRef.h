@@ -25,6 +25,8 @@ struct ArchiveSource {
     QMutex lock;
     Catalogue objects;
     ArchiveReader reader;
+    /// The reader's file is one: loaders of the same window read it one after another.
+    QMutex readLock;
 };
 
 struct CatalogueRef {

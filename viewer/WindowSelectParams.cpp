@@ -240,7 +240,11 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
     std::thread([=]() mutable {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // The views read the archive objects under the lock; the file is read into a copy.
-        const bool ok = source->reader.readData(objects, marks);
+        bool ok = false;
+        {
+            QMutexLocker reading(&source->readLock);
+            ok = source->reader.readData(objects, marks);
+        }
         if (ok) {
             post([=] {
                 if (self)
@@ -248,12 +252,16 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
             });
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             post([=]() mutable {
-                {
-                    QMutexLocker locker(&source->lock);
-                    source->objects = std::move(objects);
-                }
                 if (self) {
-                    emit self->signalArchiveLoaded();
+                    // A loader whose view was left for another one fills nothing: its data would
+                    // land in the newer view, next to that view's own.
+                    if (target && self->m_openedView.data() == target.data()) {
+                        {
+                            QMutexLocker locker(&source->lock);
+                            source->objects = std::move(objects);
+                        }
+                        emit self->signalArchiveLoaded();
+                    }
                     if (target)
                         disconnect(self, &WindowSelectParams::signalChangeStatusBarMsg, target, nullptr);
                     emit self->archiveLoaderFinished(true);

@@ -65,6 +65,7 @@ private slots:
     void liveWindowClosesOnPreinit();
     void archiveWindowOpensAndLoads();
     void archiveWindowRefusesBadFile();
+    void archiveLoadersOfOneWindowDoNotOverlap();
     void builtInVariant();
 };
 
@@ -211,6 +212,58 @@ void SelectionTest::archiveWindowRefusesBadFile()
     // Cancelling the file dialog opens nothing and shows nothing.
     QVERIFY(!WindowSelectParams::openArchiveWindow(fixtures::plotterFeed({})));
     QCOMPARE(dialogs.calls.size(), 3);
+}
+
+void SelectionTest::archiveLoadersOfOneWindowDoNotOverlap()
+{
+    // A long archive, so the loader of the first view still reads when the operator goes back
+    // ("Изменить параметры") and opens a second one from the same window.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.csv");
+    constexpr int kLines = 400000;
+    {
+        Catalogue objects{fixtures::object("Obj1")};
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ArchiveWriter::header(objects, plotterVariant()));
+        QByteArray chunk;
+        for (int i = 0; i < kLines; ++i) {
+            chunk += QByteArray::number(qint64(i) * 10)
+                     + ";55,751200;37,617300;150,000000;0,000000;12,000000;0,500000;-1,250000;\r\n";
+            if (chunk.size() > (1 << 20)) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        f.write(chunk);
+    }
+    ScriptedDialogs dialogs;
+    dialogs.pathAnswers.enqueue(path);
+    QPointer<WindowSelectParams> w = WindowSelectParams::openArchiveWindow(fixtures::plotterFeed({}, RunState::Pause));
+    QVERIFY(w);
+    QTableView *t = w->findChild<QTableView *>("tableViewAllSpecifications");
+    t->setCurrentIndex(t->model()->index(2, 0));
+    w->on_pushButtonDown_clicked();
+    QSignalSpy finished(w.data(), &WindowSelectParams::archiveLoaderFinished);
+    w->on_pushButtonOKTable_clicked();
+    QPointer<QMainWindow> first = w->openedView();
+    QVERIFY(first);
+    first->findChild<QPushButton *>("pushButtonChangeParams")->click();
+    QVERIFY(w->isVisible());
+    QTRY_VERIFY(first.isNull());
+    w->on_pushButtonOKTable_clicked();
+    QPointer<TableWindow> second = qobject_cast<TableWindow *>(w->openedView());
+    QVERIFY(second);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 60000);
+    QCOMPARE(finished[0].first().toBool(), true);
+    QCOMPARE(finished[1].first().toBool(), true);
+    QCOMPARE(dialogs.calls.size(), 1); // the file dialog only, no structure error
+    QTRY_COMPARE_WITH_TIMEOUT(second->statusText(), QString("Загружено!"), 20000);
+    // The first loader's data do not land in the second view: one row per twentieth line.
+    QCOMPARE(second->view()->model()->rowCount(), kLines / 20);
+    QCOMPARE(second->view()->model()->index(1, 1).data().toDouble(), 150.0);
+    delete second.data();
+    delete w.data();
 }
 
 void SelectionTest::builtInVariant()
