@@ -486,7 +486,10 @@ void ModuleWindow::DeleteConnection()
 void ModuleWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete) {
-        DeleteConnection();
+        // The key is the button's shortcut: while a synchronisation holds the button off, deleting
+        // rows would shift the rows its threads report to.
+        if (m_ui->btnDeleteConnection->isEnabled())
+            DeleteConnection();
         event->accept();
         return;
     }

@@ -256,6 +256,17 @@ private slots:
         QCOMPARE(dialogs.calls[0].title, QStringLiteral("Выберите соединение"));
         QCOMPARE(dialogs.calls[0].text, QStringLiteral("Для удаления необходимо выбрать соединение."));
         QCOMPARE(w->externalTable()->rowCount(), 1);
+
+        // While a synchronisation holds the delete button off, the key deletes nothing either.
+        w->setStateWidgets_synchro(false);
+        selectRows(w->externalTable(), 0, 0);
+        dialogs.messageAnswers.enqueue(QMessageBox::Ok);
+        QTest::keyClick(w.get(), Qt::Key_Delete);
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(w->externalTable()->rowCount(), 1);
+        w->setStateWidgets_synchro(true);
+        QTest::keyClick(w.get(), Qt::Key_Delete);
+        QCOMPARE(w->externalTable()->rowCount(), 0);
     }
 
     void okWritesTheFileCancelDoesNot()
