@@ -17,8 +17,12 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
+#if defined(Q_OS_LINUX)
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -70,9 +74,20 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+/// A process that ends with the test program, even when the test is killed on a time-out.
+class ChildProcess : public QProcess {
+protected:
+    void setupChildProcess() override
+    {
+#if defined(Q_OS_LINUX)
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    }
+};
+
 /// A peer process whose output is kept for the checks.
 struct Peer {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    std::unique_ptr<QProcess> process = std::make_unique<ChildProcess>();
     QByteArray output;
 
     void start(const QString &program, const QStringList &args, const QString &dir,
