@@ -168,9 +168,14 @@ void ChartModel::rescale(int k, double x, bool apply)
 
 void ChartModel::appendPoint(int k, qint64 x, double value)
 {
-    // A value that is no finite number has no place on a line.
-    if (k >= 0 && k < m_history.size() && std::isfinite(value))
-        m_history[k].append(QPointF(double(x), value));
+    // A value that is no finite number has no place on a line. The same point again (a pause:
+    // time and samples stand still) draws nothing new and would only pile up at one x.
+    if (k < 0 || k >= m_history.size() || !std::isfinite(value))
+        return;
+    QVector<QPointF> &h = m_history[k];
+    const QPointF p(double(x), value);
+    if (h.isEmpty() || h.constLast().x() != p.x() || h.constLast().y() != p.y())
+        h.append(p);
 }
 
 namespace {

@@ -58,6 +58,7 @@ private slots:
     void chartFreezeAndCatchUp();
     void chartSpinBoxAndWindow();
     void chartLongRunFeedsOnlyVisible();
+    void chartLongPauseDoesNotGrow();
     void chartArchiveLoaded();
     void chartDrawsItsLine();
 };
@@ -329,6 +330,28 @@ void ViewsTest::chartLongRunFeedsOnlyVisible()
                                 QDateTime::fromMSecsSinceEpoch(chart->xOf(qint64(points) * 300)));
     QVERIFY(chart->lineSeries(0)->count() <= 4 * qMax(100, int(chart->plotArea().width())) + 8);
     QVERIFY(chart->lineSeries(0)->count() > 100);
+}
+
+void ViewsTest::chartLongPauseDoesNotGrow()
+{
+    // In pause the model time and the samples stand still: every tick draws the same point, which
+    // must not pile up at one x (a night's pause would make every tick walk all of them).
+    LiveFeed live;
+    live.sample(60000, 1);
+    live.setState(RunState::Pause);
+    ChartWindow window(CatalogueRef::live(live.feed), {{0, 0}}, nullptr, Mode::Live, live.feed);
+    window.show();
+    ChartModel *chart = window.model();
+    for (int i = 0; i < 1000; ++i)
+        chart->liveTick();
+    QCOMPARE(chart->history(0).size(), 1);
+    QCOMPARE(chart->lineSeries(0)->count(), 1);
+    // A new value at the same time is a new point; so is the same value at a later time.
+    live.sample(60000, 5);
+    chart->liveTick();
+    live.sample(60300, 5);
+    chart->liveTick();
+    QCOMPARE(chart->history(0).size(), 3);
 }
 
 void ViewsTest::chartArchiveLoaded()
