@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -101,7 +102,9 @@ ArchiveWriter::Append ArchiveWriter::prepare(Catalogue &objects, int runState, c
         m_headerWritten = false;
         m_named = true;
         m_namedFor = icPath;
-        QDir().mkpath(QStringLiteral("Archive"));
+        // The folder the file goes to, which is "Archive" of the working directory only when that
+        // directory is itself named ORVEX; creating the one it is written to keeps every archive.
+        QDir().mkpath(QFileInfo(m_fileName).path());
     }
 
     Append out;

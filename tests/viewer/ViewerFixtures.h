@@ -64,10 +64,11 @@ inline void addSample(viewer::ViewerFeed &feed, qint64 t, double base)
 struct ArchiveFolder {
     QTemporaryDir root;
     QString previous = QDir::currentPath();
-    ArchiveFolder()
+    /// The process works in root/<workName>; archives belong in root/ORVEX/Archive.
+    explicit ArchiveFolder(const QString &workName = QStringLiteral("ORVEX"))
     {
-        QDir(root.path()).mkpath(QStringLiteral("ORVEX"));
-        QDir::setCurrent(root.path() + QStringLiteral("/ORVEX"));
+        QDir(root.path()).mkpath(workName);
+        QDir::setCurrent(root.path() + QLatin1Char('/') + workName);
     }
     ~ArchiveFolder() { QDir::setCurrent(previous); }
     QString archiveDir() const { return root.path() + QStringLiteral("/ORVEX/Archive"); }

@@ -62,6 +62,7 @@ private slots:
     void descriptorLineEndsWithRange();
     void pauseAndRunAppendWithoutSecondHeader();
     void newInitStartsNewFile();
+    void archiveFolderCreatedWhereFilesGo();
     void unwritableFileKeepsHeaderForLater();
     void builtInNamesFileWhenPathChanges();
     void ddPacketFeedsNamedObject();
@@ -140,6 +141,22 @@ void ArchiveTest::pauseAndRunAppendWithoutSecondHeader()
     QCOMPARE(lines[10].count(';'), 15);
     QCOMPARE(feed->objects[0].times.size(), 1);
     QCOMPARE(feed->objects[1].values[6].size(), 1);
+}
+
+void ArchiveTest::archiveFolderCreatedWhereFilesGo()
+{
+    // A working folder not named ORVEX: the archive still lands in ../ORVEX/Archive.
+    fixtures::ArchiveFolder folder(QStringLiteral("run"));
+    auto feed = fixtures::plotterFeed({"A"});
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->icPath = [] { return QByteArray("/p/IC/scene1.xml"); };
+    feed->archiveStep();
+    state = int(RunState::Run);
+    fixtures::addSample(*feed, 1000, 1);
+    feed->archiveStep();
+    QCOMPARE(folder.files().size(), 1);
+    QVERIFY(folder.files().first().startsWith(QStringLiteral("scene1_")));
 }
 
 void ArchiveTest::newInitStartsNewFile()
