@@ -6,8 +6,9 @@
 
 namespace tellurn::engine {
 namespace {
-// The log is bounded so a long run cannot grow it without limit; tests read far fewer lines.
-constexpr int kMaxLines = 100000;
+// The log is bounded so a long run cannot grow it (at 100 packets a second it holds the last
+// minute or so); a CallLogFile keeps everything for readers in other processes.
+constexpr int kMaxLines = 10000;
 
 struct CallLogState {
     std::mutex mutex;
