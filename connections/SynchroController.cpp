@@ -144,7 +144,8 @@ void SynchroController::rowWorker(const SynchroTarget &target, const QStringList
     emit rowScanned(row, lists);
     emit m_module.signal_AddTotalSizeProgBarSynchro(total);
 
-    if (!m_module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks)) {
+    if (!m_module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks,
+                                   &lists.sourceHashFiles)) {
         emit copiedStatusChanged(row, SynchroStatus::Failed);
         emit checkStatusChanged(row, SynchroStatus::Failed);
         synchro::setLoadAfterSync(false);

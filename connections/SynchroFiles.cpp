@@ -18,6 +18,7 @@ void SynchroFileLists::clear()
     destinationFiles.clear();
     copyMarks.clear();
     checkMarks.clear();
+    sourceHashFiles.clear();
 }
 
 namespace synchro {
@@ -96,6 +97,42 @@ Stamp stampOf(const QString &path)
     return stamp;
 }
 
+/// Looks of the destinations of one scan: below a folder found missing nothing exists, so a first
+/// copy's scan asks the disk a few times per computer instead of once per file.
+class DestinationStamps {
+public:
+    Stamp of(const QString &path)
+    {
+        if (!m_missing.isEmpty() && path.startsWith(m_missing) && path.size() > m_missing.size()
+            && path.at(m_missing.size()) == QLatin1Char('/'))
+            return Stamp();
+        const Stamp stamp = stampOf(path);
+        if (!stamp.exists) {
+            // Climb to the highest missing folder (the share itself, on a computer never synchronised).
+            QString folder = path;
+            for (;;) {
+                const int slash = folder.lastIndexOf(QLatin1Char('/'));
+                if (slash <= 0)
+                    break;
+                const QString parent = folder.left(slash);
+                if (parent == m_present)
+                    break;
+                if (stampOf(parent).exists) {
+                    m_present = parent; // new files of an existing folder: asked about once
+                    break;
+                }
+                m_missing = parent;
+                folder = parent;
+            }
+        }
+        return stamp;
+    }
+
+private:
+    QString m_missing;
+    QString m_present;
+};
+
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -135,7 +172,12 @@ quint64 scanProject(const QString &address, const QStringList &sourceFolders, co
     quint64 total = 0;
     for (const QString &folder : sourceFolders) {
         Listing listing;
-        collectProjectFiles(QFileInfo(cleanAbsolute(folder)), netFolderName, listing);
+        const QFileInfo root(cleanAbsolute(folder));
+        collectProjectFiles(root, netFolderName, listing);
+        // A source that is a file has no listing of its folder to show its ".hash".
+        if (!root.isDir() && QFileInfo::exists(hashFileOf(root.absoluteFilePath())))
+            listing.hashFiles.insert(hashFileOf(root.absoluteFilePath()));
+        DestinationStamps destinations;
         for (const QFileInfo &source : qAsConst(listing.files)) {
             const QString file = source.absoluteFilePath();
             lists.sourceFiles.append(file);
@@ -143,7 +185,7 @@ quint64 scanProject(const QString &address, const QStringList &sourceFolders, co
             lists.destinationFiles.append(destination);
             const Stamp local = stampOf(file);
             const quint64 size = quint64(qMax<qint64>(local.size, 0));
-            if (stampOf(netpath::resolve(destination)).sameAs(local)) {
+            if (destinations.of(netpath::resolve(destination)).sameAs(local)) {
                 lists.copyMarks.append(int(SynchroStatus::Succeeded));
                 const QString localHash = hashFileOf(file);
                 const QString remoteHash = netpath::resolve(hashFileOf(destination));
@@ -163,6 +205,7 @@ quint64 scanProject(const QString &address, const QStringList &sourceFolders, co
                 total += size;
             }
         }
+        lists.sourceHashFiles.unite(listing.hashFiles);
     }
     return total;
 }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,7 @@ struct SynchroFileLists {
     QStringList destinationFiles; // "//address/network folder/project/..." texts
     QList<int> copyMarks;         // Succeeded: same size and time, else Failed
     QList<int> checkMarks;        // Succeeded, NotStarted or Failed (Failed = to be copied)
+    QSet<QString> sourceHashFiles; // the ".hash" files the scan saw beside the source files
 
     void clear();
     bool anyCopyMark(SynchroStatus status) const { return copyMarks.contains(int(status)); }

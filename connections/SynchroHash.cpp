@@ -99,7 +99,7 @@ QByteArray sideDigest(const QString &path)
         SynchroReplacingFile out(hashPath);
         if (!out.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                       | QFileDevice::ReadOther)
-            || out.device().write(digest) != digest.size() || !out.device().flush() || !out.commit())
+            || !out.write(digest.constData(), digest.size()) || !out.commit())
             journal::error(QStringLiteral("Не удалось записать файл контрольной суммы: ") + hashFileOf(path));
     }
     return digest;

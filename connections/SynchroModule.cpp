@@ -8,27 +8,109 @@
 #include "core/Journal.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <utility>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
+/// The source of one copy, opened for reading, with its size, rights and modification time read
+/// in the same look. On Linux a plain descriptor: a QFile would ask the disk about it once more.
+class SourceFile {
+public:
+    SourceFile() = default;
+    SourceFile(const SourceFile &) = delete;
+    SourceFile &operator=(const SourceFile &) = delete;
+    ~SourceFile()
+    {
+#ifdef Q_OS_LINUX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+
+    bool open(const QString &path)
+    {
+#ifdef Q_OS_LINUX
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode))
+            return false;
+        size = qint64(st.st_size);
+        const std::pair<mode_t, QFileDevice::Permission> bits[] = {
+            {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner}, {S_IXUSR, QFileDevice::ExeOwner},
+            {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup}, {S_IXGRP, QFileDevice::ExeGroup},
+            {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}, {S_IXOTH, QFileDevice::ExeOther}};
+        for (const auto &bit : bits) {
+            if (st.st_mode & bit.first)
+                permissions |= bit.second;
+        }
+        modifiedNsecs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+        return true;
+#else
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
+        size = m_file.size();
+        permissions = m_file.permissions();
+        modifiedNsecs = m_file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() * 1000000;
+        return true;
+#endif
+    }
+
+    int handle() const
+    {
+#ifdef Q_OS_LINUX
+        return m_fd;
+#else
+        return m_file.handle();
+#endif
+    }
+
+    /// Bytes read into `data`, 0 at the end, -1 on failure.
+    qint64 read(char *data, qint64 limit)
+    {
+#ifdef Q_OS_LINUX
+        for (;;) {
+            const ssize_t n = ::read(m_fd, data, size_t(limit));
+            if (n >= 0 || errno != EINTR)
+                return qint64(n);
+        }
+#else
+        return m_file.read(data, limit);
+#endif
+    }
+
+    qint64 size = 0;
+    QFileDevice::Permissions permissions;
+    qint64 modifiedNsecs = 0;
+
+private:
+#ifdef Q_OS_LINUX
+    int m_fd = -1;
+#else
+    QFile m_file;
+#endif
+};
+
 /// Moves up to `limit` bytes from `in` to `out`; the bytes moved, 0 at the end, -1 on failure.
 /// On Linux the kernel copies (no pass through our memory) where the file systems allow it; the
 /// buffer, this copy's own, is taken only when they do not.
 class ChunkMover {
 public:
-    /// size: the source's size when the copy starts; the kernel copy stops there without asking
-    /// once more for the end of the file.
-    ChunkMover(QFile &in, QFileDevice &out, qint64 size) : m_in(in), m_out(out), m_left(size) {}
+    /// The kernel copy stops at the source's size when the copy started, without asking once
+    /// more for the end of the file.
+    ChunkMover(SourceFile &in, SynchroReplacingFile &out) : m_in(in), m_out(out), m_left(in.size) {}
 
     qint64 move(qint64 limit)
     {
@@ -77,15 +159,69 @@ private:
         const qint64 got = m_in.read(m_buffer.data(), qMin<qint64>(limit, m_buffer.size()));
         if (got <= 0)
             return got;
-        return m_out.write(m_buffer.constData(), got) == got ? got : -1;
+        return m_out.write(m_buffer.constData(), got) ? got : -1;
     }
 
-    QFile &m_in;
-    QFileDevice &m_out;
+    SourceFile &m_in;
+    SynchroReplacingFile &m_out;
     qint64 m_left;
     QByteArray m_buffer;
     bool m_kernelCopy = true;
 };
+
+/// The ".hash" files of one folder, found with one listing instead of one removal attempt per
+/// copied file. Files come folder by folder, so the last folder's names are kept.
+class FolderHashFiles {
+public:
+    /// Whether `folder` holds `name`; `folderIsNew`: the folder was just made, so it holds nothing.
+    bool contains(const QString &folder, const QString &name, bool folderIsNew = false)
+    {
+        if (folder != m_folder || folderIsNew) {
+            m_folder = folder;
+            m_names.clear();
+            if (!folderIsNew) {
+                // Matched by hand: a name filter would build a pattern matcher for every folder.
+                QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+                while (it.hasNext()) {
+                    it.next();
+                    const QString name = it.fileName();
+                    if (name.endsWith(QLatin1String(".hash")))
+                        m_names.insert(name);
+                }
+            }
+        }
+        return m_names.contains(name);
+    }
+
+    /// Forgets a name that was removed.
+    void remove(const QString &name) { m_names.remove(name); }
+
+private:
+    QString m_folder;
+    QSet<QString> m_names;
+};
+
+/// Makes `directory` with its missing parents. `created`: it did not exist before (so nothing of
+/// ours is in it yet). Where the platform allows, one call tells both.
+bool makeDirectory(const QString &directory, bool &created)
+{
+    created = false;
+#ifdef Q_OS_LINUX
+    if (::mkdir(QFile::encodeName(directory).constData(), 0777) == 0) {
+        created = true;
+        return true;
+    }
+    if (errno == EEXIST)
+        return QFileInfo(directory).isDir();
+    if (errno != ENOENT)
+        return false;
+#else
+    if (QFileInfo(directory).isDir())
+        return true;
+#endif
+    created = QDir().mkpath(directory);
+    return created;
+}
 
 } // namespace
 
@@ -95,23 +231,38 @@ ModuleSynchronization::ModuleSynchronization(std::atomic<bool> *cancel, QObject 
 }
 
 bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const QStringList &destinations,
-                                              const QList<int> &marks)
+                                              const QList<int> &marks, const QSet<QString> *sourceHashFiles)
 {
     const int count = qMin(qMin(sources.size(), destinations.size()), marks.size());
     QString madeDirectory; // files come folder by folder: each folder is made once
+    bool madeDirectoryIsNew = false;
+    FolderHashFiles localHashes;
+    FolderHashFiles remoteHashes;
     for (int i = 0; i < count; ++i) {
         if (marks.at(i) != int(SynchroStatus::Failed))
             continue;
         const QString &source = sources.at(i);
         const QString &destination = destinations.at(i);
         const QString target = netpath::resolve(destination);
-        QFile::remove(synchro::hashFileOf(source));
-        QFile::remove(netpath::resolve(synchro::hashFileOf(destination)));
+        // Both ".hash" files of the pair go before it is copied: they described the old copy.
+        const QString sourceHash = synchro::hashFileOf(source);
+        if (sourceHashFiles) {
+            if (sourceHashFiles->contains(sourceHash))
+                QFile::remove(sourceHash);
+        } else {
+            const QFileInfo sourceInfo(source);
+            const QString sourceHashName = sourceInfo.fileName() + QLatin1String(".hash");
+            if (localHashes.contains(sourceInfo.path(), sourceHashName)) {
+                QFile::remove(sourceHash);
+                localHashes.remove(sourceHashName);
+            }
+        }
         // The old copy stays in place until the new one is complete (see copyFile); only its folder
         // may have to be made (an existing folder is left as it is).
-        const QString localDirectory = QFileInfo(target).absolutePath();
+        const int slash = target.lastIndexOf(QLatin1Char('/'));
+        const QString localDirectory = slash > 0 ? target.left(slash) : QString();
         if (target.isEmpty() || localDirectory != madeDirectory) {
-            if (target.isEmpty() || !QDir().mkpath(localDirectory)) {
+            if (target.isEmpty() || localDirectory.isEmpty() || !makeDirectory(localDirectory, madeDirectoryIsNew)) {
                 const QString directory = QFileInfo(destination).path();
                 journal::error(QStringLiteral("Не удалось создать путь ") + directory);
                 emit signal_showMsgBoxWarn(
@@ -120,60 +271,33 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
             }
             madeDirectory = localDirectory;
         }
-        if (!copyFile(source, destination))
+        const QString targetHashName = target.mid(slash + 1) + QLatin1String(".hash");
+        if (remoteHashes.contains(localDirectory, targetHashName, madeDirectoryIsNew)) {
+            QFile::remove(synchro::hashFileOf(target));
+            remoteHashes.remove(targetHashName);
+        }
+        madeDirectoryIsNew = false; // only the first file of a new folder skips its listing
+        if (!copyResolved(source, destination, target))
             return false;
     }
     return true;
 }
 
-
-namespace {
-
-/// Size, rights and modification time of the opened source, read in one look.
-struct SourceFacts {
-    qint64 size = 0;
-    QFileDevice::Permissions permissions;
-    qint64 modifiedNsecs = 0;
-};
-
-bool factsOf(QFile &in, SourceFacts &facts)
-{
-#ifdef Q_OS_LINUX
-    struct stat st {};
-    if (::fstat(in.handle(), &st) != 0)
-        return false;
-    facts.size = qint64(st.st_size);
-    const mode_t mode = st.st_mode;
-    const std::pair<mode_t, QFileDevice::Permission> bits[] = {
-        {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner}, {S_IXUSR, QFileDevice::ExeOwner},
-        {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup}, {S_IXGRP, QFileDevice::ExeGroup},
-        {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}, {S_IXOTH, QFileDevice::ExeOther}};
-    for (const auto &bit : bits) {
-        if (mode & bit.first)
-            facts.permissions |= bit.second;
-    }
-    facts.modifiedNsecs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
-#else
-    facts.size = in.size();
-    facts.permissions = in.permissions();
-    facts.modifiedNsecs = in.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() * 1000000;
-#endif
-    return true;
-}
-
-} // namespace
-
 bool ModuleSynchronization::copyFile(const QString &source, const QString &destination)
 {
-    QFile in(source);
-    SynchroReplacingFile out(netpath::resolve(destination));
-    SourceFacts facts;
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !factsOf(in, facts) || !out.open(facts.permissions)) {
+    return copyResolved(source, destination, netpath::resolve(destination));
+}
+
+bool ModuleSynchronization::copyResolved(const QString &source, const QString &destination, const QString &target)
+{
+    SourceFile in;
+    SynchroReplacingFile out(target);
+    if (!in.open(source) || !out.open(in.permissions)) {
         journal::error(QStringLiteral("Не удалось открыть файлы для выполнения копирования: ") + source
                        + QLatin1Char(' ') + destination);
         return false;
     }
-    ChunkMover mover(in, out.device(), facts.size);
+    ChunkMover mover(in, out);
     for (;;) {
         const qint64 moved = mover.move(kChunkBytes);
         if (moved == 0)
@@ -187,13 +311,13 @@ bool ModuleSynchronization::copyFile(const QString &source, const QString &desti
         }
         emit signal_AddLoadedSizeProgBarSynchro(qulonglong(moved));
     }
-    if (!out.setModified(facts.modifiedNsecs)) {
+    if (!out.setModified(in.modifiedNsecs)) {
         journal::error(QStringLiteral("Не удалось дозаписать файл: ") + destination);
         return false;
     }
     if (!out.commit()) {
         // The new copy is complete but could not take the old one's place.
-        const bool replacing = QFileInfo::exists(netpath::resolve(destination));
+        const bool replacing = QFileInfo::exists(target);
         journal::error(replacing ? QStringLiteral("Не удалось удалить существующий файл: ") + destination
                                  : QStringLiteral("Неудачное копирование файла: ") + destination);
         return false;

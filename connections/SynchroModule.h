@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +22,10 @@ public:
     explicit ModuleSynchronization(std::atomic<bool> *cancel = nullptr, QObject *parent = nullptr);
 
     /// Copies every file whose mark is Failed. Stops at the first failure (journal line, and a
-    /// warning when the folder cannot be created) and returns false.
-    bool copyChangedFiles(const QStringList &sources, const QStringList &destinations, const QList<int> &marks);
+    /// warning when the folder cannot be created) and returns false. sourceHashFiles: the ".hash"
+    /// files a scan has just seen beside the sources; without them each source folder is listed.
+    bool copyChangedFiles(const QStringList &sources, const QStringList &destinations, const QList<int> &marks,
+                          const QSet<QString> *sourceHashFiles = nullptr);
 
     /// Copies one file: the destination is replaced only when the whole copy, with the source's
     /// modification time, has succeeded; a failed or cancelled copy leaves it as it was.
@@ -35,5 +38,8 @@ signals:
     void signal_showMsgBoxWarn(QString msg);
 
 private:
+    /// copyFile with the destination's local path already resolved.
+    bool copyResolved(const QString &source, const QString &destination, const QString &target);
+
     std::atomic<bool> *m_cancel;
 };

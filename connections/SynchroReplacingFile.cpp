@@ -55,7 +55,7 @@ SynchroReplacingFile::~SynchroReplacingFile()
 
 bool SynchroReplacingFile::open(QFileDevice::Permissions permissions)
 {
-    if (m_finalPath.isEmpty() || m_file.isOpen())
+    if (m_finalPath.isEmpty() || m_fd >= 0)
         return false;
     const QString prefix = temporaryPrefix(m_finalPath);
     for (int attempt = 0; attempt < 16; ++attempt) {
@@ -67,25 +67,37 @@ bool SynchroReplacingFile::open(QFileDevice::Permissions permissions)
                 continue;
             return false;
         }
+        m_fd = fd;
         m_tempPath = name;
-        if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            cancel();
-            return false;
-        }
         return true;
     }
     return false;
 }
 
-QFileDevice &SynchroReplacingFile::device()
+int SynchroReplacingFile::handle() const
 {
-    return m_file;
+    return m_fd;
+}
+
+bool SynchroReplacingFile::write(const char *data, qint64 size)
+{
+    if (m_fd < 0)
+        return false;
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
 }
 
 bool SynchroReplacingFile::setModified(qint64 nsecsSinceEpoch)
 {
-    if (!m_file.isOpen() || !m_file.flush())
+    if (m_fd < 0)
         return false;
     // Straight from the number: no local-time conversion (and its time-zone look-ups) per file.
     struct timespec times[2];
@@ -97,15 +109,16 @@ bool SynchroReplacingFile::setModified(qint64 nsecsSinceEpoch)
         times[1].tv_sec -= 1;
         times[1].tv_nsec += 1000000000;
     }
-    return ::futimens(m_file.handle(), times) == 0;
+    return ::futimens(m_fd, times) == 0;
 }
 
 bool SynchroReplacingFile::commit()
 {
-    if (!m_file.isOpen())
+    if (m_fd < 0)
         return false;
-    m_file.close();
-    if (m_file.error() != QFileDevice::NoError
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0
         || std::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_finalPath).constData()) != 0) {
         cancel();
         return false;
@@ -117,8 +130,10 @@ bool SynchroReplacingFile::commit()
 
 void SynchroReplacingFile::cancel()
 {
-    if (m_file.isOpen())
-        m_file.close();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     if (!m_tempPath.isEmpty()) {
         ::unlink(QFile::encodeName(m_tempPath).constData());
         m_tempPath.clear();
@@ -147,9 +162,14 @@ bool SynchroReplacingFile::open(QFileDevice::Permissions permissions)
     return true;
 }
 
-QFileDevice &SynchroReplacingFile::device()
+int SynchroReplacingFile::handle() const
 {
-    return m_temp;
+    return m_temp.isOpen() ? m_temp.handle() : -1;
+}
+
+bool SynchroReplacingFile::write(const char *data, qint64 size)
+{
+    return m_temp.isOpen() && m_temp.write(data, size) == size;
 }
 
 bool SynchroReplacingFile::setModified(qint64 nsecsSinceEpoch)

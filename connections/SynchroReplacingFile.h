@@ -22,7 +22,10 @@ public:
     /// Creates the temporary file (hidden, in the final path's folder, write-only, unbuffered)
     /// with the given rights.
     bool open(QFileDevice::Permissions permissions);
-    QFileDevice &device();
+    /// The open temporary file's descriptor (-1 when not open).
+    int handle() const;
+    /// Writes all of `data`; false when the file took less.
+    bool write(const char *data, qint64 size);
     /// Sets the modification time (nanoseconds since 1970 UTC) of the data written so far; call
     /// after the last write.
     bool setModified(qint64 nsecsSinceEpoch);
@@ -34,8 +37,9 @@ public:
 private:
     QString m_finalPath;
 #ifdef Q_OS_UNIX
-    // One open() with the rights it needs: fewer calls per file than a QTemporaryFile.
-    QFile m_file;
+    // A plain descriptor from one open() with the rights it needs: a QTemporaryFile, or a QFile
+    // wrapped around the descriptor, would ask the disk about the new file again.
+    int m_fd = -1;
     QString m_tempPath;
 #else
     QTemporaryFile m_temp;

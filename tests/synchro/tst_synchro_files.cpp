@@ -22,6 +22,9 @@ private slots:
     void resolverMapsShares_data();
     void resolverMapsShares();
     void copyThenScanAndChecksums();
+    void scanAfterPartOfTheCopyIsGone_data();
+    void scanAfterPartOfTheCopyIsGone();
+    void sameSizeAndTimeChangeNeedsHashes_data();
     void sameSizeAndTimeChangeNeedsHashes();
     void cancelKeepsDestination_data();
     void cancelKeepsDestination();
@@ -125,8 +128,51 @@ void TstSynchroFiles::copyThenScanAndChecksums()
     QCOMPARE(lists.checkMarks, (QList<int>{int(SynchroStatus::Succeeded), int(SynchroStatus::Succeeded)}));
 }
 
+void TstSynchroFiles::scanAfterPartOfTheCopyIsGone_data()
+{
+    // Copies removed after a full copy (paths below the share's "Alpha") and the copy marks then.
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QList<int>>("copyMarks");
+    const int ok = int(SynchroStatus::Succeeded);
+    const int bad = int(SynchroStatus::Failed);
+    QTest::newRow("nothing") << QStringList() << QList<int>{ok, ok, ok, ok};
+    QTest::newRow("a file in the middle of a folder") << QStringList{"IC/b.xml"} << QList<int>{ok, bad, ok, ok};
+    QTest::newRow("two files of a folder") << QStringList{"IC/a.xml", "IC/c.xml"} << QList<int>{bad, ok, bad, ok};
+    QTest::newRow("a whole folder") << QStringList{"IC"} << QList<int>{bad, bad, bad, ok};
+    QTest::newRow("the whole project") << QStringList{""} << QList<int>{bad, bad, bad, bad};
+}
+
+void TstSynchroFiles::scanAfterPartOfTheCopyIsGone()
+{
+    QFETCH(QStringList, removed);
+    QFETCH(QList<int>, copyMarks);
+    SynchroWorkspace ws;
+    for (const QString &name : {"IC/a.xml", "IC/b.xml", "IC/c.xml", "Resources/r.bin"})
+        ws.write(ws.project + "/" + name, "data");
+    SynchroFileLists lists;
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    ModuleSynchronization module;
+    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    for (const QString &name : qAsConst(removed)) {
+        const QString path = ws.share("h") + "/Alpha/" + name;
+        QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+    }
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    QCOMPARE(lists.copyMarks, copyMarks);
+    QCOMPARE(lists.checkMarks.count(int(SynchroStatus::Failed)), copyMarks.count(int(SynchroStatus::Failed)));
+}
+
+void TstSynchroFiles::sameSizeAndTimeChangeNeedsHashes_data()
+{
+    // The ".hash" files to remove are known from the scan (as a run copies) or found by the copy.
+    QTest::addColumn<bool>("scanKnowsHashes");
+    QTest::newRow("found by the copy") << false;
+    QTest::newRow("known from the scan") << true;
+}
+
 void TstSynchroFiles::sameSizeAndTimeChangeNeedsHashes()
 {
+    QFETCH(bool, scanKnowsHashes);
     SynchroWorkspace ws;
     const QString file = ws.project + "/IC/start.xml";
     ws.write(file, "version-1");
@@ -148,7 +194,8 @@ void TstSynchroFiles::sameSizeAndTimeChangeNeedsHashes()
     QCOMPARE(synchro::scanProject("h", {ws.project}, "Projects", lists), quint64(9));
     QCOMPARE(lists.copyMarks, QList<int>{int(SynchroStatus::Succeeded)});
     QCOMPARE(lists.checkMarks, QList<int>{int(SynchroStatus::Failed)});
-    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks,
+                                    scanKnowsHashes ? &lists.sourceHashFiles : nullptr));
     const QString copy = ws.share("h") + "/Alpha/IC/start.xml";
     QCOMPARE(ws.read(copy), QByteArray("version-2"));
     QVERIFY(!QFile::exists(file + ".hash") && !QFile::exists(copy + ".hash"));
