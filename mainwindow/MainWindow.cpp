@@ -255,7 +255,10 @@ void MainWindow::connectParts()
     connect(c, &ConnectionsPort::rlsStatus, this, &MainWindow::setRlsState);
     connect(c, &ConnectionsPort::ddStatus, this, &MainWindow::setDDstate);
     connect(c, &ConnectionsPort::signalLoadTellurn, this, &MainWindow::on_pBtn_Load_clicked);
-    connect(c, &ConnectionsPort::signalSetButtonEnabled_inMain, this, &MainWindow::setButtonsEnabled);
+    connect(c, &ConnectionsPort::signalSetButtonEnabled_inMain, this, [this](bool enabled) {
+        m_buttonsHeld = !enabled;
+        setButtonsEnabled(enabled);
+    });
     connect(this, &MainWindow::signalSetButtonSynchroEnabled, c, [c](bool on) { c->setButtonSynchroEnabled(on); });
 }
 
@@ -289,15 +292,18 @@ void MainWindow::handleState()
 
     switch (state) {
     case RunState::Preinit:
-        ui->IC_Btn->setEnabled(!settings().projectDir.isEmpty());
-        ui->Load_Btn->setEnabled(ui->IC_Btn->text() != m_icPlaceholder);
+        // A synchronisation takes the state to preinit and holds these off while it copies.
+        if (!m_buttonsHeld) {
+            ui->IC_Btn->setEnabled(!settings().projectDir.isEmpty());
+            ui->Load_Btn->setEnabled(ui->IC_Btn->text() != m_icPlaceholder);
+        }
         setToolsItemEnabled(QString::fromUtf8(kSceneSettingsItem), tr(kSceneSettingsItem), false);
         if (changed) {
             setStatus(QStringLiteral("-"), false);
             ui->label_3->setText(QStringLiteral("00:00:00"));
             ui->Work_Btn->setText(m_runText);
             m_connections->resetStationPanels();
-            ui->projectBtn->setEnabled(true);
+            ui->projectBtn->setEnabled(!m_buttonsHeld);
             ui->IC_Btn->setStyleSheet(QLatin1String(kPreinitBorder));
             ui->Work_Btn->setEnabled(false);
             emit stopSendData();

@@ -141,6 +141,7 @@ private:
     int32_t m_protocolState = C1_PEVM_DD::kPauseState;
     C1_IC::IC m_generalIC = C1_IC::unknownState();
     bool m_loadPending = false;
+    bool m_buttonsHeld = false; ///< a synchronisation holds Load, project and IC off until it ends
     bool m_handledOnce = false;
     RunState m_lastHandled = RunState::Preinit;
 };

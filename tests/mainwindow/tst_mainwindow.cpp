@@ -720,6 +720,22 @@ private slots:
         emit conn().signalSetButtonEnabled_inMain(true);
         QVERIFY(button("Load_Btn")->isEnabled() && button("projectBtn")->isEnabled() && button("IC_Btn")->isEnabled());
         QCOMPARE(conn().synchroEnabled, QList<bool>({false})); // not while checksums are verified
+        conn().verifying = false;
+
+        // While a synchronisation holds them off, the state machine's preinit pass leaves them off,
+        // also when the synchronisation has just taken the state to preinit.
+        QDir().mkpath(icDir());
+        chooseProjectAndIc();
+        state().setState(RunState::Pause);
+        m_window->DiagnosticsModules();
+        emit conn().signalSetButtonEnabled_inMain(false);
+        state().setState(RunState::Preinit);
+        m_window->DiagnosticsModules();
+        m_window->DiagnosticsModules();
+        QVERIFY(!button("Load_Btn")->isEnabled() && !button("projectBtn")->isEnabled() && !button("IC_Btn")->isEnabled());
+        emit conn().signalSetButtonEnabled_inMain(true);
+        m_window->DiagnosticsModules();
+        QVERIFY(button("Load_Btn")->isEnabled() && button("projectBtn")->isEnabled() && button("IC_Btn")->isEnabled());
     }
 
     void menuItemsOpenTheirWindows()
