@@ -198,8 +198,9 @@ void ModuleWindow::buildTables()
         for (const Column &c : columns)
             titles << QCoreApplication::translate("ModuleWindow", c.title);
         table->setHorizontalHeaderLabels(titles);
+        // The given widths, widened where a translated title would not fit.
         for (int i = 0; i < columns.size(); ++i)
-            table->setColumnWidth(i, columns[i].width);
+            table->setColumnWidth(i, qMax(columns[i].width, table->horizontalHeader()->sectionSizeHint(i)));
         table->setItemDelegate(delegate);
         table->setEditTriggers(QAbstractItemView::DoubleClicked);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
