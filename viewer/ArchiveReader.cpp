@@ -250,10 +250,13 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
     const int nameLimit = m_variant.textLimit > 0 ? m_variant.textLimit + 1 : 0;
     QVector<QByteArray> names;
     splitFields(b, e, fields);
-    for (const auto &f : fields)
+    for (const auto &f : fields) {
         if (f.second > f.first)
             names.append(cutText(QByteArray(f.first, int(f.second - f.first)), nameLimit));
-    if (names.isEmpty()) {
+        if (names.size() > kMaxObjects)
+            break;
+    }
+    if (names.isEmpty() || names.size() > kMaxObjects) {
         close();
         return false;
     }
@@ -285,6 +288,10 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
             if (slot >= 0)
                 placed[slot] = d;
         } else {
+            if (placed.size() >= kMaxDescriptors) {
+                close();
+                return false;
+            }
             placed.append(d);
         }
     }

@@ -34,6 +34,12 @@ public:
 
     /// Longest line accepted; a longer one is a structure error (no allocation follows it).
     static constexpr qint64 kMaxLine = 4 * 1024 * 1024;
+    /// Most objects a header may name (Plotter archives at most that many); more is a structure
+    /// error, so a short line of names cannot ask for a huge catalogue.
+    static constexpr int kMaxObjects = 4096;
+    /// Most parameter lines kept in file order (ORVEX's built-in viewer writes 22); more is a
+    /// structure error.
+    static constexpr int kMaxDescriptors = 256;
 
     /// The critical message of a structure error (GUI thread).
     static void showStructureError();

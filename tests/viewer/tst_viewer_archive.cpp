@@ -73,6 +73,7 @@ private slots:
     void parseNumber();
     void malformed_data();
     void malformed();
+    void builtInParameterLinesBounded();
     void longTextsCut();
     void roundTrip_data();
     void roundTrip();
@@ -338,6 +339,10 @@ void ArchiveTest::malformed_data()
     QTest::newRow("time not a number") << plotterHeader("A;") + "t;1;2;3;4;5;6;7;\r\n" << true << false << 0;
     QTest::newRow("no final CR LF") << plotterHeader("A;") + "0;1;2;3;4;5;6;7;" << true << true << 1;
     QTest::newRow("bare LF") << QByteArray("A;\nTime;\n5;1;2;3;4;5;6;7;\n") << true << true << 1;
+    // A line of names is short, the catalogue it asks for is not: more objects than an archive
+    // can list are refused.
+    QTest::newRow("4096 names") << plotterHeader(QByteArray("A;").repeated(4096)) << true << true << 0;
+    QTest::newRow("4097 names") << plotterHeader(QByteArray("A;").repeated(4097)) << false << false << 0;
 }
 
 void ArchiveTest::malformed()
@@ -354,6 +359,20 @@ void ArchiveTest::malformed()
     QCOMPARE(reader.readData(objects, allMarked(objects)), dataOk);
     if (dataOk)
         QCOMPARE(objects[0].times.size(), rows);
+}
+
+void ArchiveTest::builtInParameterLinesBounded()
+{
+    // ORVEX's viewer keeps its parameter lines in file order: their number is bounded too.
+    const QByteArray line("id;name;double;description;unit;\r\n");
+    for (int lines : {ArchiveReader::kMaxDescriptors, ArchiveReader::kMaxDescriptors + 1}) {
+        ArchiveReader reader(builtInVariant());
+        Catalogue objects;
+        const bool ok = reader.readHeader(device("A;\r\n" + line.repeated(lines) + "Time;\r\n"), objects);
+        QCOMPARE(ok, lines <= ArchiveReader::kMaxDescriptors);
+        if (ok)
+            QCOMPARE(objects[0].descriptors.size(), lines);
+    }
 }
 
 void ArchiveTest::longTextsCut()
