@@ -669,6 +669,9 @@ void ModuleWindow::TurnOffComp()
 
 void ModuleWindow::stopAllPrograms()
 {
+    // A restart still waiting would start them again afterwards (a new IC, the complex switched off).
+    m_restartTimer->stop();
+    m_restartDelay->stop();
     m_ui->tableExternal->selectAll();
     StopExecCommand();
     m_ui->tableExternal->clearSelection();

@@ -633,6 +633,12 @@ private slots:
         w->setRestartDelayMs(10);
         w->restartAllPrograms();
         QVERIFY(finished.wait(10000));
+
+        // Stopping all programs also drops a restart still waiting: nothing starts after it.
+        w->restartAllPrograms();
+        QVERIFY(w->restartInProgress());
+        w->stopAllPrograms();
+        QVERIFY(!w->restartInProgress());
     }
 
     void reconnectOnlyInPreinitAndPause()
