@@ -40,7 +40,7 @@
     </message>
     <message>
         <source>Save File</source>
-        <translation type="unfinished" />
+        <translation>Сохранить файл</translation>
     </message>
     <message>
         <source>Не удалось сохранить файл '%1': %2</source>
