@@ -1,16 +1,5 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# orvex_glob_sources(VAR DIR [EXCLUDE regex...]): every .cpp/.h/.ui/.qrc of DIR (not recursive).
-function(orvex_glob_sources var dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
-  file(GLOB _files CONFIGURE_DEPENDS
-    ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
-  foreach(_re IN LISTS ARG_EXCLUDE)
-    list(FILTER _files EXCLUDE REGEX "${_re}")
-  endforeach()
-  set(${var} ${_files} PARENT_SCOPE)
-endfunction()
-
 # Time-outs of tests are set here once (cmake -DORVEX_TEST_TIMEOUT=s to change them).
 set(ORVEX_TEST_TIMEOUT 120 CACHE STRING "Default ctest time-out per test, seconds")
 
@@ -58,38 +47,5 @@ function(orvex_add_fuzz name)
         sh -c "mkdir -p '${_work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${ORVEX_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 '${_work}' '${ARG_CORPUS}'")
     math(EXPR _limit "${ORVEX_FUZZ_SECONDS} * 3 + 60")
     set_tests_properties(${name} PROPERTIES TIMEOUT ${_limit} LABELS fuzz)
-  endif()
-endfunction()
-
-# orvex_add_subdirs(DIR): add_subdirectory for every child folder of DIR with a CMakeLists.txt.
-function(orvex_add_subdirs dir)
-  file(GLOB _children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
-  list(SORT _children)
-  foreach(_child IN LISTS _children)
-    if(IS_DIRECTORY ${_child} AND EXISTS ${_child}/CMakeLists.txt)
-      add_subdirectory(${_child})
-    endif()
-  endforeach()
-endfunction()
-
-# orvex_library(NAME KIND DIR [EXCLUDE regex...] [LIBS ...]): a library from DIR's sources.
-# A folder without sources yet gives an INTERFACE library with the same links, so dependants
-# configure before their dependencies are written.
-function(orvex_library name kind dir)
-  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "EXCLUDE;LIBS" ${ARGN})
-  orvex_glob_sources(_src ${dir} EXCLUDE ${ARG_EXCLUDE})
-  set(_cpp ${_src})
-  list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
-  if(NOT _cpp)
-    if(kind STREQUAL "STATIC")
-      add_library(${name} INTERFACE)
-      target_link_libraries(${name} INTERFACE orvex_records ${ARG_LIBS})
-    endif()
-    return()
-  endif()
-  add_library(${name} ${kind} ${_src})
-  target_link_libraries(${name} PUBLIC orvex_records ${ARG_LIBS})
-  if(ARG_OUTPUT_NAME)
-    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
   endif()
 endfunction()

@@ -1,6 +1,6 @@
 #include "config/IcDescription.h"
 
-#include "config/GuardedXml.h"
+#include "common/GuardedXml.h"
 
 #include <QDomDocument>
 #include <QDomElement>

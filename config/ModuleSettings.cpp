@@ -1,7 +1,7 @@
 #include "config/ModuleSettings.h"
 
-#include "config/AtomicWrite.h"
-#include "config/GuardedXml.h"
+#include "common/AtomicWrite.h"
+#include "common/GuardedXml.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 // back later. Every rewrite goes to a temporary file beside it and is renamed into place, so an
 // interrupted write never leaves a truncated file behind.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QDomDocument>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "connections/ComplexSettingsStore.h"
 
-#include "config/AtomicWrite.h"
-#include "config/GuardedXml.h"
+#include "common/AtomicWrite.h"
+#include "common/GuardedXml.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 // A radar station's four flags (IC_Got, IC_Izl, IC_NM, IC_AO) as four lights in a row. Each light's
 // object name is the status text it stands for, which the diagnosis compares against.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QList>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "connections/GlobalDiagnosticState.h"
 #include "connections/SynchroStatus.h"
 #include "core/ModuleConfig.h"
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QDialog>
 #include <QHostAddress>

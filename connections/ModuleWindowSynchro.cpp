@@ -7,7 +7,7 @@
 #include "connections/ProgressBarSynchro.h"
 #include "connections/SynchroController.h"
 #include "connections/SynchroState.h"
-#include "core/OperatorDialogs.h"
+#include "common/OperatorDialogs.h"
 #include "core/OrvexState.h"
 #include "ui_ModuleWindow.h"
 

@@ -3,8 +3,8 @@
 #include "connections/DialogSynchroSettings.h"
 #include "connections/SynchroHash.h"
 #include "connections/SynchroState.h"
-#include "core/Journal.h"
-#include "core/OperatorDialogs.h"
+#include "common/Journal.h"
+#include "common/OperatorDialogs.h"
 
 #include <QIcon>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #include "connections/SynchroFiles.h"
 
-#include "connections/NetworkPath.h"
+#include "common/NetworkPath.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "connections/SynchroHash.h"
 
-#include "connections/NetworkPath.h"
+#include "common/NetworkPath.h"
 #include "connections/SynchroFiles.h"
 #include "connections/SynchroStatus.h"
-#include "core/Journal.h"
+#include "common/Journal.h"
 
 #include <QFile>
 #include "connections/SynchroReplacingFile.h"

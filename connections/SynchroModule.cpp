@@ -1,11 +1,11 @@
 #include "connections/SynchroModule.h"
 
-#include "connections/NetworkPath.h"
+#include "common/NetworkPath.h"
 #include "connections/SynchroFiles.h"
 #include "connections/SynchroReplacingFile.h"
 #include "connections/SynchroState.h"
 #include "connections/SynchroStatus.h"
-#include "core/Journal.h"
+#include "common/Journal.h"
 
 #include <QDir>
 #include <QDirIterator>

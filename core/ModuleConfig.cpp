@@ -1,8 +1,8 @@
 #include "core/ModuleConfig.h"
 
-#include "core/HostInterface.h"
-#include "core/Journal.h"
-#include "core/LauncherDocument.h"
+#include "contracts/HostInterface.h"
+#include "common/Journal.h"
+#include "contracts/LauncherDocument.h"
 
 namespace {
 constexpr int32_t kFieldKind = 12;

@@ -1,6 +1,6 @@
 // ORVEX's exported entry points: thin C wrappers over the plug-in frame; the main window is
 // handed to the frame as its window factory.
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 #include "core/OrvexPlugin.h"
 // RunParts.h first: MainWindow.h converts a QPointer of a type it only declares.
 #include "mainwindow/RunParts.h"

@@ -1,7 +1,7 @@
 #include "core/OrvexPlugin.h"
 
-#include "core/HostInterface.h"
-#include "core/Journal.h"
+#include "contracts/HostInterface.h"
+#include "common/Journal.h"
 #include "core/OrvexState.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "core/OrvexState.h"
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 
 #include <cmath>
 #include <cstring>

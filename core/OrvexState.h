@@ -6,7 +6,7 @@
 
 #include "config/ModuleSettings.h"
 #include "core/ModuleConfig.h"
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QByteArray>
 #include <QString>

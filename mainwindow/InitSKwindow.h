@@ -2,7 +2,7 @@
 // The coordinate-system initialisation dialog: start point, aim point and bearing that every RLS
 // data packet carries. Shows degrees, stores radians.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QDialog>
 

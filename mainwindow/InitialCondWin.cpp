@@ -3,7 +3,7 @@
 #include "ui_InitialCondWin.h"
 
 #include "config/IcDescription.h"
-#include "core/OperatorDialogs.h"
+#include "common/OperatorDialogs.h"
 #include "mainwindow/PlatformPrograms.h"
 
 #include <QDir>

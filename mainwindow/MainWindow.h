@@ -4,7 +4,7 @@
 // the built-in viewer, and turns the shared run state into what the operator sees.
 
 #include "connections/GlobalDiagnosticState.h"
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include "mainwindow/InitialCondWin.h"
 #include "mainwindow/RunParts.h"

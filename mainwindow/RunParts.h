@@ -4,7 +4,7 @@
 // interfaces, so it is tested against small doubles and built once.
 
 #include "connections/GlobalDiagnosticState.h"
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "plotter/MenuAdderPlotter.h"
 
-#include "core/OperatorDialogs.h"
+#include "common/OperatorDialogs.h"
 #include "plotter/PlotterModule.h"
 #include "viewer/WindowSelectParams.h"
 

@@ -1,6 +1,6 @@
 // Plotter's exports for the host.
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 #include "plotter/PlotterModule.h"
 
 ORVEX_EXPORT int32_t Initialize(host::IHostObject *hostObject, host::ILogObject *log, void *)

@@ -1,6 +1,6 @@
 #include "plotter/PlotterModule.h"
 
-#include "core/Journal.h"
+#include "common/Journal.h"
 #include "plotter/MenuAdderPlotter.h"
 #include "viewer/CatalogueRef.h"
 

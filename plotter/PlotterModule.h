@@ -3,9 +3,9 @@
 // structure, the object list from the published names and descriptors, the sampling, and the
 // archive steps on one worker thread (steps never overlap and the tick never waits for them).
 
-#include "core/HostInterface.h"
-#include "protocols/ExchangeRecords.h"
-#include "viewer/PlotterFields.h"
+#include "contracts/HostInterface.h"
+#include "contracts/ExchangeRecords.h"
+#include "contracts/PlotterFields.h"
 #include "viewer/ViewerFeed.h"
 
 #include <QByteArray>

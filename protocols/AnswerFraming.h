@@ -1,7 +1,7 @@
 #pragma once
 // Station answers arrive as a stream of 14-byte records that TCP may split or join anywhere.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QByteArray>
 

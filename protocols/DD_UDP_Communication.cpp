@@ -1,6 +1,6 @@
 #include "protocols/DD_UDP_Communication.h"
 
-#include "core/Journal.h"
+#include "common/Journal.h"
 
 #include <QUdpSocket>
 

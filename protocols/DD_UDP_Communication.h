@@ -2,7 +2,7 @@
 // The DD exchange over UDP: receives the DD partner's object-state datagrams and sends it, at a
 // fixed interval, the combined state of the radar stations.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 #include "protocols/StatusPacer.h"
 
 #include <QHostAddress>

@@ -2,8 +2,8 @@
 
 #include "protocols/AnswerFraming.h"
 
-#include "core/Journal.h"
-#include "core/OperatorDialogs.h"
+#include "common/Journal.h"
+#include "common/OperatorDialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The radar stations' TCP server: accepts stations, sends them the scene data packet, reads their
 // 14-byte answers and resends to a station that has not taken the packet, up to a limit.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "protocols/RemoteControlConnection.h"
 
-#include "core/Journal.h"
+#include "common/Journal.h"
 #include "protocols/RemoteControlMessage.h"
 
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #include "protocols/SceneData.h"
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 #include "protocols/RLS_Server.h"
 
 #include <cmath>

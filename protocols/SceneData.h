@@ -3,7 +3,7 @@
 // fixed datum shift and, for a broadcast, turned into geodetic coordinates, then sent by the RLS
 // server. The broadcast and the one-station step are one path with a small policy.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // timers wake up late by several milliseconds under the desktop's event loop; the DD partner
 // expects the interval to hold within a millisecond and not to drift.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QHostAddress>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The test station's connection: receives RLS data packets, logs the last one, sends answers.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 #include "rlstestclient/PacketParser.h"
 
 #include <QAbstractSocket>

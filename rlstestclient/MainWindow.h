@@ -1,7 +1,7 @@
 #pragma once
 // The test station's window: where to connect, and the answer to send back.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QMainWindow>
 

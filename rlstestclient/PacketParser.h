@@ -2,7 +2,7 @@
 // Reading of the RLS data packet by the test station: every count is checked against the bytes
 // received, nothing is read past the packet, and a stream is cut into whole packets.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "scenelink/Bridge.h"
 
-#include "core/HostInterface.h"
-#include "core/Journal.h"
+#include "contracts/HostInterface.h"
+#include "common/Journal.h"
 #include "scenelink/BridgeState.h"
-#include "scenelink/EngineInterfaces.h"
+#include "contracts/EngineInterfaces.h"
 #include "scenelink/HostLookup.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 // The engine bridge behind Scenelink's exports: the host's entry points, the tick, the load of an
 // IC into the engine, the engine's two callbacks, the scene object catalogue and the object feed.
 
-#include "core/HostInterface.h"
-#include "protocols/ExchangeRecords.h"
+#include "contracts/HostInterface.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <cstdint>
 #include <string>

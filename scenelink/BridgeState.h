@@ -8,8 +8,8 @@
 // more than one of them touches are atomics; the channel list, the IC path and the catalogue are
 // copied out under their own small locks, so no reader ever sees a list half rebuilt.
 
-#include "protocols/ExchangeRecords.h"
-#include "scenelink/EngineInterfaces.h"
+#include "contracts/ExchangeRecords.h"
+#include "contracts/EngineInterfaces.h"
 
 #include <atomic>
 #include <cstdint>

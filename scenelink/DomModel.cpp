@@ -1,7 +1,7 @@
 #include "scenelink/DomModel.h"
 
 #include "scenelink/DomTreeItem.h"
-#include "scenelink/EngineInterfaces.h"
+#include "contracts/EngineInterfaces.h"
 #include "scenelink/LiveScene.h"
 #include "scenelink/SceneDocument.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Scenelink's exports for the host and for ORVEX's extension interface.
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 
 #include <cstdint>
 #include <vector>

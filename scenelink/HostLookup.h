@@ -1,7 +1,7 @@
 #pragma once
 // An engine object from the host's interface lookup, by (interface id, class id, instance name).
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 #include "scenelink/BridgeState.h"
 
 namespace scenelink {

@@ -1,7 +1,7 @@
 #include "scenelink/LiveScene.h"
 
-#include "core/HostInterface.h"
-#include "core/Journal.h"
+#include "contracts/HostInterface.h"
+#include "common/Journal.h"
 #include "scenelink/BridgeState.h"
 #include "scenelink/HostLookup.h"
 

@@ -1,6 +1,6 @@
 #include "scenelink/MenuAdder.h"
 
-#include "core/Journal.h"
+#include "common/Journal.h"
 #include "scenelink/BridgeState.h"
 #include "scenelink/Exports.h"
 #include "scenelink/SynWindow.h"

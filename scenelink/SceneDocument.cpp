@@ -1,7 +1,7 @@
 #include "scenelink/SceneDocument.h"
 
-#include "config/AtomicWrite.h"
-#include "config/GuardedXml.h"
+#include "common/AtomicWrite.h"
+#include "common/GuardedXml.h"
 
 #include <QDomNodeList>
 #include <algorithm>

@@ -2,10 +2,10 @@
 
 #include "ui_SynWindow.h"
 
-#include "core/OperatorDialogs.h"
+#include "common/OperatorDialogs.h"
 #include "scenelink/BridgeState.h"
 #include "scenelink/DomModel.h"
-#include "scenelink/EngineInterfaces.h"
+#include "contracts/EngineInterfaces.h"
 #include "scenelink/LiveScene.h"
 #include "scenelink/SceneDocument.h"
 #include "scenelink/SceneListModel.h"

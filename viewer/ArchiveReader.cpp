@@ -1,6 +1,6 @@
 #include "viewer/ArchiveReader.h"
 
-#include "core/OperatorDialogs.h"
+#include "common/OperatorDialogs.h"
 #include "viewer/CatalogueRef.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "viewer/ArchiveWriter.h"
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 #include "viewer/CatalogueRef.h"
 
 #include <QDir>

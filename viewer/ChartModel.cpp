@@ -1,7 +1,7 @@
 #include "viewer/ChartModel.h"
 
-#include "core/Journal.h"
-#include "protocols/ExchangeRecords.h"
+#include "common/Journal.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QDateTime>
 #include <QPen>

@@ -1,7 +1,7 @@
 #pragma once
 // What the viewing code knows about one parameter and one scene object: the decoded forms the
 // feed, the archive and the views share. The byte layouts of the shared-memory fields they are
-// read from are in viewer/PlotterFields.h.
+// read from are in contracts/PlotterFields.h.
 
 #include <QString>
 #include <QVector>

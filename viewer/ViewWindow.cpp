@@ -1,6 +1,6 @@
 #include "viewer/ViewWindow.h"
 
-#include "core/Journal.h"
+#include "common/Journal.h"
 #include "resources/OrvexResources.h"
 
 #include <QMenuBar>

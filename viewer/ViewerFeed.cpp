@@ -1,6 +1,6 @@
 #include "viewer/ViewerFeed.h"
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QCoreApplication>
 

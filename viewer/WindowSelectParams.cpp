@@ -1,8 +1,8 @@
 #include "viewer/WindowSelectParams.h"
 
-#include "core/Journal.h"
-#include "core/OperatorDialogs.h"
-#include "protocols/ExchangeRecords.h"
+#include "common/Journal.h"
+#include "common/OperatorDialogs.h"
+#include "contracts/ExchangeRecords.h"
 #include "resources/OrvexResources.h"
 #include "viewer/ChartModel.h"
 #include "viewer/ChartWindow.h"

@@ -3,7 +3,7 @@
 //   synchro_bench check <project> <share root> <address>      the no-change scan of one computer
 //   synchro_bench hash  <project> <share root> <address>      the checksum step of one computer
 
-#include "connections/NetworkPath.h"
+#include "common/NetworkPath.h"
 #include "connections/SynchroController.h"
 #include "connections/SynchroFiles.h"
 #include "connections/SynchroHash.h"

@@ -5,7 +5,7 @@
 //   ORVEX_BENCH_ARCHIVE_MB  size of the generated archive (default 64; the note's figure: 1024)
 //   Run under xvfb-run with QT_QPA_PLATFORM=xcb for the figures on a virtual display.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 #include "viewer/ArchiveReader.h"
 #include "viewer/ArchiveWriter.h"
 #include "viewer/ChartModel.h"

@@ -3,7 +3,7 @@
 // datagrams ORVEX sends back.
 
 #include "peers/ddpartner/FlightModel.h"
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>

@@ -3,7 +3,7 @@
 // descent, at the start point's latitude and longitude. Position, attitude, velocities, angular
 // rates and accelerations follow from one state, so they agree with each other.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 namespace ddpartner {
 

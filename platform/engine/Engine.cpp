@@ -1,11 +1,11 @@
 #include "platform/engine/Engine.h"
 
-#include "core/HostInterface.h"
-#include "core/Journal.h"
+#include "contracts/HostInterface.h"
+#include "common/Journal.h"
 #include "platform/engine/CallLog.h"
 #include "platform/engine/IcScene.h"
-#include "protocols/ExchangeRecords.h"
-#include "viewer/PlotterFields.h"
+#include "contracts/ExchangeRecords.h"
+#include "contracts/PlotterFields.h"
 
 #include <QTextCodec>
 

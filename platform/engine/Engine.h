@@ -5,7 +5,7 @@
 
 #include "platform/engine/Geodesy.h"
 #include "platform/engine/SceneObjects.h"
-#include "scenelink/EngineInterfaces.h"
+#include "contracts/EngineInterfaces.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // WGS-84 conversions between geodetic coordinates (latitude, longitude in degrees, height in
 // metres above the ellipsoid) and Earth-centred, Earth-fixed Cartesian coordinates in metres.
 
-#include "scenelink/EngineInterfaces.h"
+#include "contracts/EngineInterfaces.h"
 
 namespace tellurn::engine {
 

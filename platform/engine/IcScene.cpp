@@ -1,6 +1,6 @@
 #include "platform/engine/IcScene.h"
 
-#include "config/GuardedXml.h"
+#include "common/GuardedXml.h"
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -1,9 +1,9 @@
 #include "platform/engine/TellurnEngine.h"
 
-#include "core/Journal.h"
+#include "common/Journal.h"
 #include "platform/engine/CallLog.h"
 #include "platform/engine/Engine.h"
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include "platform/engine/Geodesy.h"
 #include "platform/engine/IcScene.h"
-#include "scenelink/EngineInterfaces.h"
+#include "contracts/EngineInterfaces.h"
 
 #include <QByteArray>
 #include <QString>

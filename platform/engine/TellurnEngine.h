@@ -1,8 +1,8 @@
 #pragma once
-// Exports of the engine stand-in besides the provider pair of core/HostInterface.h: the call log
+// Exports of the engine stand-in besides the provider pair of contracts/HostInterface.h: the call log
 // that tests read, and a reset for tests that start a new session in the same process.
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 
 #include <cstddef>
 

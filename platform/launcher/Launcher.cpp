@@ -1,6 +1,6 @@
 #include "platform/launcher/Launcher.h"
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <cctype>
 #include <cstring>

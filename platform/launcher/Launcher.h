@@ -3,7 +3,7 @@
 // real-time objects, and calls the entry points from one dedicated tick thread: Initialize,
 // Initialize_RT, RequestInterfaces, Run on every tick, then Terminate and Release.
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 #include "platform/launcher/LauncherConfig.h"
 #include "platform/launcher/LibraryLoader.h"
 #include "platform/launcher/LineLog.h"

@@ -1,7 +1,7 @@
 #include "platform/launcher/LauncherConfig.h"
 
-#include "config/GuardedXml.h"
-#include "core/LauncherDocument.h"
+#include "common/GuardedXml.h"
+#include "contracts/LauncherDocument.h"
 #include "platform/launcher/LibraryLoader.h"
 
 #include <QDomDocument>

@@ -2,7 +2,7 @@
 // The host's log object: one line per call, stamped with the local time and the level, written to
 // standard output and optionally to a file. Safe to call from any thread.
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 
 #include <cstdio>
 #include <mutex>

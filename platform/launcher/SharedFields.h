@@ -5,7 +5,7 @@
 // field never delays the tick's small reads of another. Header-only so the test host double uses
 // the very same semantics.
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 
 #include <algorithm>
 #include <array>

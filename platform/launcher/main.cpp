@@ -1,6 +1,6 @@
 // The launcher stand-in: a real-time host for the ORVEX plug-ins.
 //   launcher -s FILE [-g IC] [--period-ms N] [--run-seconds S] [--log FILE]
-#include "connections/NetworkPath.h"
+#include "common/NetworkPath.h"
 #include "platform/launcher/Launcher.h"
 
 #include <QString>

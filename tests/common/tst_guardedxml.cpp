@@ -1,4 +1,4 @@
-#include "config/GuardedXml.h"
+#include "common/GuardedXml.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

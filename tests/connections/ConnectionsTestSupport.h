@@ -2,7 +2,7 @@
 // Helpers of the connections tests: a recording log object, the control-agent program on
 // loopback, and the process's resident memory.
 
-#include "core/Journal.h"
+#include "common/Journal.h"
 #include "tests/support/HostDouble.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // Module names from the Launcher configuration document and the liveness list built from them.
-#include "core/HostInterface.h"
-#include "core/Journal.h"
+#include "contracts/HostInterface.h"
+#include "common/Journal.h"
 #include "core/ModuleConfig.h"
 #include "tests/support/HostDouble.h"
 

@@ -3,7 +3,7 @@
 // the test sets, a viewer that records calls, a host with extensions, a journal and a real-time
 // object whose liveness counters the test sets.
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 #include "mainwindow/RunParts.h"
 #include "protocols/RLS_Server.h"
 

@@ -5,7 +5,7 @@
 #include "tests/mainwindow/TestParts.h"
 #include "tests/support/ScriptedDialogs.h"
 
-#include "core/Journal.h"
+#include "common/Journal.h"
 #include "connections/SynchroState.h"
 #include "core/OrvexState.h"
 #include "mainwindow/Info.h"

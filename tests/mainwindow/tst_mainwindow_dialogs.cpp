@@ -4,7 +4,7 @@
 #include "tests/mainwindow/TestParts.h"
 #include "tests/support/ScriptedDialogs.h"
 
-#include "core/Journal.h"
+#include "common/Journal.h"
 #include "core/OrvexState.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/InitSKwindow.h"

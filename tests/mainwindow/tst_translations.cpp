@@ -2,7 +2,7 @@
 // Russian files carry the three plural forms of every "%n" text, and the compiled Russian files
 // pick the right form for 1, 2 and 5.
 
-#include "config/GuardedXml.h"
+#include "common/GuardedXml.h"
 
 #include <QDir>
 #include <QDomDocument>

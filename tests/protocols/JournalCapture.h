@@ -1,8 +1,8 @@
 #pragma once
 // Captures the journal's lines for a test: attached on construction, detached on destruction.
 
-#include "core/HostInterface.h"
-#include "core/Journal.h"
+#include "contracts/HostInterface.h"
+#include "common/Journal.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -7,7 +7,7 @@
 //   h.host.registerExtension("Scenelink", &fakeExtension);
 //   Initialize(&h.host, &h.log, nullptr); Initialize_RT(nullptr, &h.realTime);
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 #include "platform/launcher/SharedFields.h"
 
 #include <QByteArray>

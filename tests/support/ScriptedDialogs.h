@@ -2,7 +2,7 @@
 // Test doubles for the operator dialogs and detached starts: answers are queued by the test, every
 // call is recorded, nothing modal ever opens.
 
-#include "core/OperatorDialogs.h"
+#include "common/OperatorDialogs.h"
 
 #include <QList>
 #include <QQueue>

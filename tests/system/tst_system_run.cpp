@@ -2,7 +2,7 @@
 // Scenelink, Plotter and the engine stand-in, the DD partner, a control agent, and a station played
 // by this test. The operator's part goes through the widgets (object names, menu texts, dialog
 // buttons) by way of the driver module loaded into the launcher.
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QDir>
 #include <QDirIterator>

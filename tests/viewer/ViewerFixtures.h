@@ -1,7 +1,7 @@
 #pragma once
 // Small catalogues and feeds for the viewer's tests.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 #include "viewer/ViewerFeed.h"
 
 #include <QDir>

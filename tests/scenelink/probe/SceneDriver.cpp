@@ -3,8 +3,8 @@
 // shows the load finished, switches to pause, asks Scenelink's extension for the catalogue and
 // moves the controlled object once, then ends the run.
 
-#include "core/HostInterface.h"
-#include "protocols/ExchangeRecords.h"
+#include "contracts/HostInterface.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <cstdio>
 #include <cstdlib>

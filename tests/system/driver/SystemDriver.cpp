@@ -16,7 +16,7 @@
 //   actions                 the texts of every menu item
 //   grab NAME FILE          saves a picture of the widget (or of every top-level window when NAME is "*")
 //   close NAME              closes the top-level window with that object name
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "core/OperatorDialogs.h"
+#include "common/OperatorDialogs.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

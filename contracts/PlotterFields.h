@@ -3,7 +3,7 @@
 // "SceneObjectDesc" (seven 192-byte descriptors) and one 60-byte value field per object, named by
 // the object's name. The module that publishes them includes this header too.
 
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "core/Journal.h"
+#include "common/Journal.h"
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 
 #include <QByteArray>
 

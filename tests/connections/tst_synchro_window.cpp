@@ -10,7 +10,7 @@
 #include "core/OrvexState.h"
 #include "resources/OrvexResources.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/synchro/SynchroTestSupport.h"
+#include "tests/connections/SynchroTestSupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>

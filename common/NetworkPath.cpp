@@ -1,4 +1,4 @@
-#include "connections/NetworkPath.h"
+#include "common/NetworkPath.h"
 
 #include <QDir>
 #include <QMutex>

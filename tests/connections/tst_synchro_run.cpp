@@ -7,7 +7,7 @@
 #include "connections/SynchroController.h"
 #include "connections/SynchroState.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/synchro/SynchroTestSupport.h"
+#include "tests/connections/SynchroTestSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>

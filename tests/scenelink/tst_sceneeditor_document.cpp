@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kFixture = QStringLiteral(ORVEX_SOURCE_DIR "/tests/sceneeditor/fixtures/scene.xml");
+const QString kFixture = QStringLiteral(ORVEX_SOURCE_DIR "/tests/scenelink/fixtures/scene.xml");
 
 QDomDocument openFixture()
 {

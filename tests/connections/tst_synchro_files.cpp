@@ -1,13 +1,13 @@
 // File selection, destination paths, the scan, the copy and the checksum step on temporary
 // project and share folders.
 
-#include "connections/NetworkPath.h"
+#include "common/NetworkPath.h"
 #include "connections/ProgressBarSynchro.h"
 #include "connections/SynchroFiles.h"
 #include "connections/SynchroHash.h"
 #include "connections/SynchroModule.h"
 #include "connections/SynchroState.h"
-#include "tests/synchro/SynchroTestSupport.h"
+#include "tests/connections/SynchroTestSupport.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -4,8 +4,8 @@
 //   PROBE_STOP=<name>      that module calls NotifyGuiEnded on its fifth tick
 //   PROBE_ASK=<name>       that module asks, on its first tick, for the extension of every module
 //                          in PROBE_ASK_LIST (comma-separated) and for the provider's "ProbeClass"
-#include "core/HostInterface.h"
-#include "protocols/ExchangeRecords.h"
+#include "contracts/HostInterface.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <dlfcn.h>
 

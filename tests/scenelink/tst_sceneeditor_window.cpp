@@ -3,14 +3,14 @@
 
 #include "scenelink/BridgeState.h"
 #include "scenelink/DomModel.h"
-#include "scenelink/EngineInterfaces.h"
+#include "contracts/EngineInterfaces.h"
 #include "scenelink/Exports.h"
 #include "scenelink/MenuAdder.h"
 #include "scenelink/SceneDocument.h"
 #include "scenelink/SceneListModel.h"
 #include "scenelink/SynWindow.h"
 
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 #include "platform/engine/IcScene.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -34,7 +34,7 @@ using namespace tellurn;
 
 namespace {
 
-const QString kFixture = QStringLiteral(ORVEX_SOURCE_DIR "/tests/sceneeditor/fixtures/scene.xml");
+const QString kFixture = QStringLiteral(ORVEX_SOURCE_DIR "/tests/scenelink/fixtures/scene.xml");
 
 QString num(double v)
 {

@@ -7,7 +7,7 @@
 #include "platform/engine/IcScene.h"
 #include "platform/engine/TellurnEngine.h"
 #include "tests/support/HostDouble.h"
-#include "viewer/PlotterFields.h"
+#include "contracts/PlotterFields.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>

@@ -1,5 +1,5 @@
 // The exchange records against hand-written byte strings, and the bounds of the readers.
-#include "protocols/ExchangeRecords.h"
+#include "contracts/ExchangeRecords.h"
 
 #include <QtTest>
 

@@ -2,9 +2,9 @@
 // Fixtures of the synchronisation tests: a journal that records, and a temporary work folder with
 // a project beside another one and a folder that plays the mounted network shares.
 
-#include "connections/NetworkPath.h"
-#include "core/HostInterface.h"
-#include "core/Journal.h"
+#include "common/NetworkPath.h"
+#include "contracts/HostInterface.h"
+#include "common/Journal.h"
 
 #include <QByteArray>
 #include <QDateTime>

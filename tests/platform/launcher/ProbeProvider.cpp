@@ -1,5 +1,5 @@
 // A provider library for the launcher's tests: logs its configuration and serves "ProbeClass".
-#include "core/HostInterface.h"
+#include "contracts/HostInterface.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "config/AtomicWrite.h"
+#include "common/AtomicWrite.h"
 
 #include <QSaveFile>
 
