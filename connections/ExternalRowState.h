@@ -1,7 +1,7 @@
 #pragma once
 // What the window keeps per row of the external-connections table, besides the cells.
 
-#include "connections/SynchroStatus.h"
+#include "model/SynchroStatus.h"
 
 #include <QList>
 #include <QString>

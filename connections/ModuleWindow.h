@@ -5,8 +5,8 @@
 // project synchronisation controls.
 
 #include "connections/ExternalRowState.h"
-#include "connections/GlobalDiagnosticState.h"
-#include "connections/SynchroStatus.h"
+#include "model/GlobalDiagnosticState.h"
+#include "model/SynchroStatus.h"
 #include "core/ModuleConfig.h"
 #include "contracts/ExchangeRecords.h"
 

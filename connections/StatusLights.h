@@ -1,7 +1,7 @@
 #pragma once
 // The 20-pixel status lights of the connections window and its station panels.
 
-#include "connections/GlobalDiagnosticState.h"
+#include "model/GlobalDiagnosticState.h"
 
 #include <QString>
 

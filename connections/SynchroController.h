@@ -6,7 +6,7 @@
 
 #include "connections/SynchroFiles.h"
 #include "connections/SynchroModule.h"
-#include "connections/SynchroStatus.h"
+#include "model/SynchroStatus.h"
 
 #include <QList>
 #include <QObject>

@@ -2,7 +2,7 @@
 // Which project files go to a remote computer, where they go there, and which of them differ.
 // Plain functions on plain data: callable from any thread, no widget involved.
 
-#include "connections/SynchroStatus.h"
+#include "model/SynchroStatus.h"
 
 #include <QList>
 #include <QMetaType>

@@ -2,7 +2,7 @@
 
 #include "common/NetworkPath.h"
 #include "connections/SynchroFiles.h"
-#include "connections/SynchroStatus.h"
+#include "model/SynchroStatus.h"
 #include "common/Journal.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "connections/SynchroFiles.h"
 #include "connections/SynchroReplacingFile.h"
 #include "connections/SynchroState.h"
-#include "connections/SynchroStatus.h"
+#include "model/SynchroStatus.h"
 #include "common/Journal.h"
 
 #include <QDir>

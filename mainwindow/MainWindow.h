@@ -3,7 +3,7 @@
 // the indicators, the menus. It owns the RLS server, the DD exchange, the connections window and
 // the built-in viewer, and turns the shared run state into what the operator sees.
 
-#include "connections/GlobalDiagnosticState.h"
+#include "model/GlobalDiagnosticState.h"
 #include "contracts/ExchangeRecords.h"
 
 #include "mainwindow/InitialCondWin.h"

@@ -3,7 +3,7 @@
 // window and the built-in data viewer. The window talks to them only through these narrow
 // interfaces, so it is tested against small doubles and built once.
 
-#include "connections/GlobalDiagnosticState.h"
+#include "model/GlobalDiagnosticState.h"
 #include "contracts/ExchangeRecords.h"
 
 #include <QObject>

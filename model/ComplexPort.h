@@ -1,0 +1,69 @@
+#pragma once
+// What the run controller asks of the complex's connections and hears from them. The complex model
+// (the RLS server, the agents' connections and the DD exchange of the current configuration)
+// implements it; the controller's tests replace it with a double. Widget-free.
+
+#include "contracts/ExchangeRecords.h"
+#include "model/GlobalDiagnosticState.h"
+
+#include <QObject>
+#include <QString>
+
+/// The 1 s diagnosis of the connections: the two protocol indicators and whether every
+/// connection the complex needs is healthy.
+struct ConnectionsDiagnosis {
+    bool healthy = true;
+    GlobalDiagnosticState rls = GlobalDiagnosticState::Inactive;
+    GlobalDiagnosticState dd = GlobalDiagnosticState::Inactive;
+};
+
+class ComplexPort : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // ---- read
+    /// The DD partner's controlled object of the current configuration (empty without DD).
+    virtual QString controlledObjectName() const = 0;
+    /// The combined answer of all connected radar stations, computed from their typed states.
+    virtual C1_IC::IC generalStationState() const = 0;
+    virtual ConnectionsDiagnosis diagnose() const = 0;
+    /// Number of DD connections of the current configuration (0 or 1).
+    virtual int ddConnectionCount() const = 0;
+    /// A connected synchronisation target whose last copy did not succeed.
+    virtual bool hasUnsynchronisedTarget() const = 0;
+    /// A checksum step runs: the agents' connections are not rebuilt and the synchronisation
+    /// controls are left alone meanwhile.
+    virtual bool verificationRunning() const = 0;
+
+    // ---- act
+    /// Every station back to the "new station" mask (a new IC, a Load).
+    virtual void resetStationPanels() = 0;
+    virtual void stopAllPrograms() = 0;
+    /// Stops every remote program and starts them again with the current IC, without blocking.
+    virtual void restartAllPrograms() = 0;
+    virtual void powerOffAllComputers() = 0;
+    /// Checks the project for changes against one synchronisation target (-1: all).
+    virtual void startChangeCheck(int row) = 0;
+    /// (Re)starts the DD exchange with the current configuration's DD connection; nothing without one.
+    virtual void startDdExchange() = 0;
+    virtual void startDdSend() = 0;
+    virtual void stopDdSend() = 0;
+    /// The combined station answer for the DD partner's status datagram.
+    virtual void sendStationState(const C1_IC::IC &combined) = 0;
+    /// Builds the scene data packet from the engine's catalogue and sends it to every station.
+    virtual void sendSceneToAllStations() = 0;
+
+signals:
+    /// A station, its answer or its light changed: the combined answer may differ.
+    void stationsChanged();
+    /// One DD datagram (the DD light is already green when this arrives).
+    void ddPacket(const C1_PEVM_DD::kpm_pack &packet);
+    /// A synchronisation asked for by Load ended without a failure: the Load goes on.
+    void loadMayContinue();
+    /// A synchronisation holds Load, project and IC off (true) or gives them back (false).
+    void controlsHeld(bool held);
+    /// A station answered IC_Got = 0 too often and is dropped; the socket closes after the receivers
+    /// of this signal return (the operator's message is shown first).
+    void stationDropped(const QString &address, int unconfirmedAnswers);
+};
