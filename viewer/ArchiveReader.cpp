@@ -1,6 +1,5 @@
 #include "viewer/ArchiveReader.h"
 
-#include "common/OperatorDialogs.h"
 #include "viewer/CatalogueRef.h"
 
 #include <QBuffer>
@@ -215,11 +214,24 @@ void ArchiveReader::close()
     m_device.reset();
 }
 
-void ArchiveReader::showStructureError()
+QString ArchiveReader::errorTitle()
 {
-    ui::dialogs().message(QMessageBox::Critical, nullptr,
-                          QCoreApplication::translate("ArchiveReader", "Ошибка чтения CSV"),
-                          QCoreApplication::translate("ArchiveReader", "Неверная структура архивного файла."));
+    return QCoreApplication::translate("ArchiveReader", "Ошибка чтения CSV");
+}
+
+namespace {
+/// Every way a read fails is one structure error to the operator.
+QString structureError()
+{
+    return QCoreApplication::translate("ArchiveReader", "Неверная структура архивного файла.");
+}
+} // namespace
+
+bool ArchiveReader::fail()
+{
+    close();
+    m_error = structureError();
+    return false;
 }
 
 bool ArchiveReader::readHeader(const QString &path, Catalogue &objects)
@@ -233,6 +245,7 @@ bool ArchiveReader::readHeader(const QString &path, Catalogue &objects)
 bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &objects)
 {
     close();
+    m_error.clear();
     m_device = std::move(device);
     if (!m_device->isOpen())
         m_device->open(QIODevice::ReadOnly);
@@ -242,10 +255,8 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
     const char *e = nullptr;
 
     // An archive without a single object name is no archive.
-    if (!lines.next(b, e)) {
-        close();
-        return false;
-    }
+    if (!lines.next(b, e))
+        return fail();
     // A name may fill its whole 32-byte field; the other texts keep their NUL.
     const int nameLimit = m_variant.textLimit > 0 ? m_variant.textLimit + 1 : 0;
     QVector<QByteArray> names;
@@ -256,10 +267,8 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
         if (names.size() > kMaxObjects)
             break;
     }
-    if (names.isEmpty() || names.size() > kMaxObjects) {
-        close();
-        return false;
-    }
+    if (names.isEmpty() || names.size() > kMaxObjects)
+        return fail();
 
     const int wanted = m_variant.descriptorFields;
     QVector<ParameterDescriptor> placed(m_variant.descriptorsById ? 7 : 0);
@@ -267,10 +276,8 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
         splitFields(b, e, fields);
         if (fields.front().second - fields.front().first == 4 && std::memcmp(fields.front().first, "Time", 4) == 0)
             break;
-        if (int(fields.size()) != wanted) {
-            close();
-            return false;
-        }
+        if (int(fields.size()) != wanted)
+            return fail();
         auto text = [&](int i) {
             return decodeText(cutText(QByteArray(fields[size_t(i)].first, int(fields[size_t(i)].second - fields[size_t(i)].first)),
                                       m_variant.textLimit),
@@ -279,26 +286,20 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
         ParameterDescriptor d{text(0), text(1), text(2), text(3), text(4), 0.0, 0.0};
         if (wanted >= 7
             && (!parseNumber(fields[5].first, fields[5].second, d.minimum)
-                || !parseNumber(fields[6].first, fields[6].second, d.maximum))) {
-            close();
-            return false;
-        }
+                || !parseNumber(fields[6].first, fields[6].second, d.maximum)))
+            return fail();
         if (m_variant.descriptorsById) {
             const int slot = slotOfId(QByteArray(fields[0].first, int(fields[0].second - fields[0].first)));
             if (slot >= 0)
                 placed[slot] = d;
         } else {
-            if (placed.size() >= kMaxDescriptors) {
-                close();
-                return false;
-            }
+            if (placed.size() >= kMaxDescriptors)
+                return fail();
             placed.append(d);
         }
     }
-    if (lines.tooLong()) {
-        close();
-        return false;
-    }
+    if (lines.tooLong())
+        return fail();
 
     Catalogue built;
     built.reserve(names.size());
@@ -316,10 +317,14 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
 
 bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
 {
+    m_error.clear();
     for (SceneObjectRecord &o : objects)
         o.resetLists();
-    if (!m_device || !m_device->seek(0))
+    // No file (closed after an error, or never read): nothing to read, the same message.
+    if (!m_device || !m_device->seek(0)) {
+        m_error = structureError();
         return false;
+    }
     LineSource lines(m_device.get());
     std::vector<std::pair<const char *, const char *>> fields;
     const char *b = nullptr;
@@ -329,10 +334,8 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     while (!found && lines.next(b, e))
         found = e - b >= 4 && std::memcmp(b, "Time", 4) == 0 && (e - b == 4 || b[4] == ';');
     if (!found) {
-        if (lines.tooLong()) {
-            close();
-            return false;
-        }
+        if (lines.tooLong())
+            return fail();
         return true;
     }
 
@@ -346,10 +349,8 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
             break;
         splitFields(b, e, fields);
         qint64 t = 0;
-        if (fields.size() != expected || !parseInteger(fields[0].first, fields[0].second, t)) {
-            close();
-            return false;
-        }
+        if (fields.size() != expected || !parseInteger(fields[0].first, fields[0].second, t))
+            return fail();
         size_t f = 1;
         for (int i = 0; i < objects.size(); ++i) {
             SceneObjectRecord &o = objects[i];
@@ -359,10 +360,8 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
                 if (!mark || j >= mark->size() || (*mark)[j] != 1)
                     continue;
                 double v = 0;
-                if (!parseNumber(fields[f].first, fields[f].second, v)) {
-                    close();
-                    return false;
-                }
+                if (!parseNumber(fields[f].first, fields[f].second, v))
+                    return fail();
                 o.values[j].append(v);
             }
         }
@@ -370,10 +369,8 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
             if (!lines.skip())
                 break;
     }
-    if (lines.tooLong()) {
-        close();
-        return false;
-    }
+    if (lines.tooLong())
+        return fail();
     return true;
 }
 

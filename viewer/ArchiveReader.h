@@ -1,7 +1,7 @@
 #pragma once
 // The two archive readers: the header (object names and descriptors) and the data lines. The file
-// stays open between the two reads. Neither shows a message: the GUI thread reports a false result
-// with showStructureError().
+// stays open between the two reads. Neither shows a message: a false result leaves its reason in
+// errorString(), which the windows show under errorTitle().
 
 #include "viewer/ParameterDescriptor.h"
 #include "viewer/ViewerVariant.h"
@@ -41,16 +41,23 @@ public:
     /// structure error.
     static constexpr int kMaxDescriptors = 256;
 
-    /// The critical message of a structure error (GUI thread).
-    static void showStructureError();
+    /// Why the last read returned false ("Неверная структура архивного файла."); empty after a
+    /// read that succeeded. Set by the thread that read.
+    QString errorString() const { return m_error; }
+    /// Title of the critical message a window shows a read error under ("Ошибка чтения CSV").
+    static QString errorTitle();
 
     /// Parses one decimal number with "," or "." as separator; false for anything else.
     static bool parseNumber(const char *begin, const char *end, double &value);
     static bool parseInteger(const char *begin, const char *end, qint64 &value);
 
 private:
+    /// Closes the file and records the structure error; returns false for the caller to return.
+    bool fail();
+
     ViewerVariant m_variant;
     std::unique_ptr<QIODevice> m_device;
+    QString m_error;
 };
 
 } // namespace viewer

@@ -98,7 +98,7 @@ ArchiveWriter::Append ArchiveWriter::prepare(Catalogue &objects, int runState, c
     else
         rename = (!icPath.isEmpty() || m_named) && (!m_named || icPath != m_namedFor);
     if (rename) {
-        m_fileName = makeFileName(icPath, clock());
+        m_fileName = makeFileName(icPath, m_clock());
         m_headerWritten = false;
         m_named = true;
         m_namedFor = icPath;

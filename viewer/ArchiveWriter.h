@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace viewer {
 
@@ -42,9 +43,10 @@ public:
     QString fileName() const { return m_fileName; }
     bool headerWritten() const { return m_headerWritten; }
     /// The clock the names are stamped with (tests give a fixed one).
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
 private:
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     QString m_fileName;
     bool m_headerWritten = false;
     bool m_named = false;

@@ -137,14 +137,16 @@ bool WindowSelectParams::loadArchiveHeader(const QString &path)
     if (!m_archive)
         return false;
     bool ok = false;
+    QString error;
     {
         QMutexLocker locker(&m_archive->lock);
         ok = m_archive->reader.readHeader(path, m_archive->objects);
+        error = m_archive->reader.errorString();
         m_selection->marks.clear();
         m_selection->fitMarks();
     }
     if (!ok) {
-        ArchiveReader::showStructureError();
+        showReadError(error);
         return false;
     }
     m_listModel->refresh();
@@ -152,6 +154,11 @@ bool WindowSelectParams::loadArchiveHeader(const QString &path)
     m_chosenModel->refreshRows();
     emit m_listModel->signalSetCurIdxInListView(0);
     return true;
+}
+
+void WindowSelectParams::showReadError(const QString &text)
+{
+    ui::dialogs().message(QMessageBox::Critical, nullptr, ArchiveReader::errorTitle(), text);
 }
 
 void WindowSelectParams::handleKPM(C1_PEVM_DD::kpm_pack &data, QString name)
@@ -241,9 +248,11 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // The views read the archive objects under the lock; the file is read into a copy.
         bool ok = false;
+        QString error;
         {
             QMutexLocker reading(&source->readLock);
             ok = source->reader.readData(objects, marks);
+            error = source->reader.errorString();
         }
         if (ok) {
             post([=] {
@@ -274,7 +283,7 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
                 emit self->signalChangeStatusBarMsg(failedText);
                 if (target)
                     disconnect(self, &WindowSelectParams::signalChangeStatusBarMsg, target, nullptr);
-                ArchiveReader::showStructureError();
+                showReadError(error);
                 emit self->archiveLoaderFinished(false);
             });
         }

@@ -53,7 +53,7 @@ public:
                                                  QWidget *parent = nullptr);
     /// Archive mode: the file dialog, then the header read; false when nothing was loaded.
     bool openArchive();
-    /// The header read of path; false after a structure error (message shown).
+    /// The header read of path; false after a structure error (the reader's message shown).
     bool loadArchiveHeader(const QString &path);
 
     viewer::Mode mode() const { return m_mode; }
@@ -91,6 +91,8 @@ private:
     void buildWidgets();
     void openView(bool charts);
     void startArchiveLoader(bool charts, QMainWindow *view);
+    /// The critical message of a failed archive read, with no parent (GUI thread).
+    static void showReadError(const QString &text);
 
     std::unique_ptr<Ui::WindowSelectParams> m_ui;
     viewer::Mode m_mode;

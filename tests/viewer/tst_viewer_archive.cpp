@@ -1,6 +1,6 @@
 // The archive: file names, the writer's lines, both readers, and round trips for both viewers.
+// Data library only: no window system, no dialogs.
 
-#include "tests/support/ScriptedDialogs.h"
 #include "tests/viewer/ViewerFixtures.h"
 #include "viewer/ArchiveReader.h"
 #include "viewer/ArchiveWriter.h"
@@ -52,6 +52,13 @@ SelectionMarks allMarked(const Catalogue &objects)
         m.append(QVector<int>(o.descriptors.size(), 1));
     return m;
 }
+
+/// The writer's own header for one object "A" of the viewer's kind.
+QByteArray writtenHeader(bool builtIn)
+{
+    const Catalogue objects{builtIn ? ddObject("A") : fixtures::object("A")};
+    return ArchiveWriter::header(objects, builtIn ? builtInVariant() : plotterVariant());
+}
 } // namespace
 
 class ArchiveTest : public QObject {
@@ -78,7 +85,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void unsampledObjectKeepsLineShape();
-    void structureErrorMessage();
+    void readErrorReported_data();
+    void readErrorReported();
 };
 
 void ArchiveTest::fileName_data()
@@ -165,7 +173,7 @@ void ArchiveTest::newInitStartsNewFile()
     fixtures::ArchiveFolder folder;
     auto feed = fixtures::plotterFeed({"A"});
     QDateTime clock(QDate(2024, 3, 5), QTime(14, 7, 9));
-    feed->writer.clock = [&] { return clock; };
+    feed->writer.setClock([&] { return clock; });
     int state = int(RunState::Init);
     feed->runState = [&] { return state; };
     feed->archiveStep();
@@ -213,7 +221,7 @@ void ArchiveTest::builtInNamesFileWhenPathChanges()
     feed->objects.append(ddObject("Изделие"));
     QByteArray path;
     int seconds = 0;
-    feed->writer.clock = [&] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, seconds)); };
+    feed->writer.setClock([&] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, seconds)); });
     feed->icPath = [&] { return path; };
     feed->runState = [] { return int(RunState::Pause); };
     C1_PEVM_DD::kpm_pack p{};
@@ -454,14 +462,54 @@ void ArchiveTest::unsampledObjectKeepsLineShape()
     QVERIFY(line.endsWith("0,000000;\r\n"));
 }
 
-void ArchiveTest::structureErrorMessage()
+void ArchiveTest::readErrorReported_data()
 {
-    ScriptedDialogs dialogs;
-    ArchiveReader::showStructureError();
-    QCOMPARE(dialogs.calls.size(), 1);
-    QCOMPARE(dialogs.calls[0].icon, int(QMessageBox::Critical));
-    QCOMPARE(dialogs.calls[0].title, QString("Ошибка чтения CSV"));
-    QCOMPARE(dialogs.calls[0].text, QString("Неверная структура архивного файла."));
+    QTest::addColumn<bool>("builtIn");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("headerFails");
+    const QByteArray plotter = writtenHeader(false);
+    QByteArray sixFields = plotter;
+    sixFields.replace(";-90,000000;90,000000\r\n", ";-90,000000\r\n");
+    QByteArray minimumWord = plotter;
+    minimumWord.replace("-90,000000", "x");
+    QByteArray timeWord = dataLines(1, 8);
+    timeWord[0] = 't';
+    QTest::newRow("empty file") << false << QByteArray() << true;
+    QTest::newRow("descriptor line of six fields") << false << sixFields << true;
+    QTest::newRow("minimum not a number") << false << minimumWord << true;
+    QTest::newRow("data line one field short") << false << plotter + dataLines(1, 7) << false;
+    QTest::newRow("time not a number") << false << plotter + timeWord << false;
+    QTest::newRow("built-in: parameter line with a range")
+        << true << QByteArray("A;\r\nXo;a;double;d;m;-1,000000;1,000000\r\nTime;\r\n") << true;
+    QTest::newRow("built-in: data line of Plotter's width") << true << writtenHeader(true) + dataLines(1, 8) << false;
+}
+
+void ArchiveTest::readErrorReported()
+{
+    QFETCH(bool, builtIn);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, headerFails);
+    const QString structure("Неверная структура архивного файла.");
+    QCOMPARE(ArchiveReader::errorTitle(), QString("Ошибка чтения CSV"));
+
+    ArchiveReader reader(builtIn ? builtInVariant() : plotterVariant());
+    Catalogue objects;
+    QCOMPARE(reader.readHeader(device(file), objects), !headerFails);
+    if (!headerFails) {
+        QVERIFY(reader.errorString().isEmpty());
+        QVERIFY(!reader.readData(objects, allMarked(objects)));
+    }
+    QCOMPARE(reader.errorString(), structure);
+    // The file was closed with the error: another data read has nothing to read and says so.
+    QVERIFY(!reader.readData(objects, allMarked(objects)));
+    QCOMPARE(reader.errorString(), structure);
+
+    // A good archive afterwards reads without an error.
+    QVERIFY(reader.readHeader(device(writtenHeader(builtIn) + dataLines(2, builtIn ? 23 : 8)), objects));
+    QVERIFY(reader.errorString().isEmpty());
+    QVERIFY(reader.readData(objects, allMarked(objects)));
+    QVERIFY(reader.errorString().isEmpty());
+    QCOMPARE(objects[0].times.size(), builtIn ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(ArchiveTest)

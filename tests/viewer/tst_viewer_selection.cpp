@@ -65,6 +65,8 @@ private slots:
     void liveWindowClosesOnPreinit();
     void archiveWindowOpensAndLoads();
     void archiveWindowRefusesBadFile();
+    void archiveReadErrorMessage_data();
+    void archiveReadErrorMessage();
     void archiveLoadersOfOneWindowDoNotOverlap();
     void builtInVariant();
 };
@@ -212,6 +214,55 @@ void SelectionTest::archiveWindowRefusesBadFile()
     // Cancelling the file dialog opens nothing and shows nothing.
     QVERIFY(!WindowSelectParams::openArchiveWindow(fixtures::plotterFeed({})));
     QCOMPARE(dialogs.calls.size(), 3);
+}
+
+void SelectionTest::archiveReadErrorMessage_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("headerFails");
+    const QByteArray header = ArchiveWriter::header({fixtures::object("A")}, plotterVariant());
+    QTest::newRow("header") << QByteArray("A;\r\nLat;too;few\r\nTime;\r\n") << true;
+    QTest::newRow("data lines") << header + "0;1;2;\r\n" << false;
+}
+
+void SelectionTest::archiveReadErrorMessage()
+{
+    // The reader only reports; the window shows its text in one critical box without a parent,
+    // when the header read fails or when the loader's data read does.
+    QFETCH(QByteArray, file);
+    QFETCH(bool, headerFails);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.csv");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+    ScriptedDialogs dialogs;
+    dialogs.pathAnswers.enqueue(path);
+    QPointer<WindowSelectParams> w = WindowSelectParams::openArchiveWindow(fixtures::plotterFeed({}, RunState::Pause));
+    QCOMPARE(w.isNull(), headerFails);
+    if (!headerFails) {
+        QCOMPARE(dialogs.calls.size(), 1);
+        QTableView *t = w->findChild<QTableView *>("tableViewAllSpecifications");
+        t->setCurrentIndex(t->model()->index(0, 0));
+        w->on_pushButtonDown_clicked();
+        QSignalSpy finished(w.data(), &WindowSelectParams::archiveLoaderFinished);
+        w->on_pushButtonOKTable_clicked();
+        QPointer<TableWindow> table = qobject_cast<TableWindow *>(w->openedView());
+        QVERIFY(table);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(table->statusText(), QString("Ошибка загрузки!"));
+    }
+    QCOMPARE(dialogs.calls.size(), 2);
+    QCOMPARE(dialogs.calls[1].kind, QString("message"));
+    QCOMPARE(dialogs.calls[1].icon, int(QMessageBox::Critical));
+    QCOMPARE(dialogs.calls[1].title, QString("Ошибка чтения CSV"));
+    QCOMPARE(dialogs.calls[1].text, QString("Неверная структура архивного файла."));
+    if (w) {
+        delete w->openedView();
+        delete w.data();
+    }
 }
 
 void SelectionTest::archiveLoadersOfOneWindowDoNotOverlap()
