@@ -5,13 +5,13 @@
 #include <QTextStream>
 
 Client::Client(const QString &address, quint16 port, QObject *parent, const QString &logPath)
-    : QObject(parent), socket_(new QTcpSocket(this)), logPath_(logPath)
+    : QObject(parent), m_socket(new QTcpSocket(this)), m_logPath(logPath)
 {
-    connect(socket_, &QAbstractSocket::connected, this, &Client::handleConnected);
-    connect(socket_, &QAbstractSocket::errorOccurred, this, &Client::handleError);
-    connect(socket_, &QIODevice::readyRead, this, &Client::handleReadyRead);
-    connect(socket_, &QAbstractSocket::disconnected, this, &Client::handleDisconnected);
-    socket_->connectToHost(address, port, QIODevice::ReadWrite);
+    connect(m_socket, &QAbstractSocket::connected, this, &Client::handleConnected);
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, &Client::handleError);
+    connect(m_socket, &QIODevice::readyRead, this, &Client::handleReadyRead);
+    connect(m_socket, &QAbstractSocket::disconnected, this, &Client::handleDisconnected);
+    m_socket->connectToHost(address, port, QIODevice::ReadWrite);
 }
 
 void Client::handleConnected() {}
@@ -25,23 +25,23 @@ void Client::handleDisconnected()
 
 void Client::handleReadyRead()
 {
-    const QByteArray bytes = socket_->readAll();
-    const bool wasFailed = stream_.failed();
-    const std::vector<QByteArray> packets = stream_.append(bytes.constData(), bytes.size());
+    const QByteArray bytes = m_socket->readAll();
+    const bool wasFailed = m_stream.failed();
+    const std::vector<QByteArray> packets = m_stream.append(bytes.constData(), bytes.size());
     for (const QByteArray &bytesOfPacket : packets) {
         emit responseReceived(true);
         rlsclient::Packet packet;
         rlsclient::parsePacket(bytesOfPacket.constData(), std::size_t(bytesOfPacket.size()), packet);
         writeLog(rlsclient::logLines(packet));
     }
-    if (stream_.failed() && !wasFailed)
-        writeLog({QStringLiteral("Packet error: ") + stream_.failure()});
+    if (m_stream.failed() && !wasFailed)
+        writeLog({QStringLiteral("Packet error: ") + m_stream.failure()});
 }
 
 void Client::writeLog(const QStringList &lines)
 {
-    ++packetsLogged_;
-    QFile file(logPath_);
+    ++m_packetsLogged;
+    QFile file(m_logPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return;
     QTextStream out(&file);
@@ -54,6 +54,6 @@ void Client::sendAnswer(C1_IC::IC &data)
     emit responseReceived(data.IC_Got != 0);
     QByteArray bytes;
     records::append(bytes, data);
-    socket_->write(bytes);
-    socket_->waitForBytesWritten(kWriteTimeoutMs);
+    m_socket->write(bytes);
+    m_socket->waitForBytesWritten(kWriteTimeoutMs);
 }

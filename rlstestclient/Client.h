@@ -19,9 +19,9 @@ public:
 
     static constexpr int kWriteTimeoutMs = 30000;
 
-    QTcpSocket *socket() const { return socket_; }
-    int bufferedBytes() const { return stream_.bufferedBytes(); }
-    int packetsLogged() const { return packetsLogged_; }
+    QTcpSocket *socket() const { return m_socket; }
+    int bufferedBytes() const { return m_stream.bufferedBytes(); }
+    int packetsLogged() const { return m_packetsLogged; }
 
 public slots:
     void sendAnswer(C1_IC::IC &data);
@@ -39,8 +39,8 @@ private slots:
 private:
     void writeLog(const QStringList &lines);
 
-    QTcpSocket *socket_;
-    rlsclient::PacketStream stream_;
-    QString logPath_;
-    int packetsLogged_ = 0;
+    QTcpSocket *m_socket;
+    rlsclient::PacketStream m_stream;
+    QString m_logPath;
+    int m_packetsLogged = 0;
 };

@@ -6,30 +6,30 @@
 #include <QIntValidator>
 #include <QRegularExpressionValidator>
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::MainWindow)
 {
     Q_INIT_RESOURCE(rlstestclient);
-    ui->setupUi(this);
-    ui->IPLE->setValidator(new QRegularExpressionValidator(
+    m_ui->setupUi(this);
+    m_ui->IPLE->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})")), this));
-    ui->portLE->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{1,5}$")), this));
-    ui->IDLineEdit->setValidator(new QIntValidator(0, 1000, this));
+    m_ui->portLE->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{1,5}$")), this));
+    m_ui->IDLineEdit->setValidator(new QIntValidator(0, 1000, this));
     setWindowEnabled(false);
-    connect(ui->connectButton, &QPushButton::clicked, this, &MainWindow::startClient);
-    connect(ui->sendButton, &QPushButton::clicked, this, &MainWindow::sendData);
+    connect(m_ui->connectButton, &QPushButton::clicked, this, &MainWindow::startClient);
+    connect(m_ui->sendButton, &QPushButton::clicked, this, &MainWindow::sendData);
 }
 
 MainWindow::~MainWindow()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void MainWindow::setWindowEnabled(bool active)
 {
-    for (QWidget *w : {static_cast<QWidget *>(ui->IC_Got), static_cast<QWidget *>(ui->IC_Izl),
-                       static_cast<QWidget *>(ui->IC_NM), static_cast<QWidget *>(ui->IC_A0),
-                       static_cast<QWidget *>(ui->IDLabel), static_cast<QWidget *>(ui->IDLineEdit),
-                       static_cast<QWidget *>(ui->sendButton)})
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->IC_Got), static_cast<QWidget *>(m_ui->IC_Izl),
+                       static_cast<QWidget *>(m_ui->IC_NM), static_cast<QWidget *>(m_ui->IC_A0),
+                       static_cast<QWidget *>(m_ui->IDLabel), static_cast<QWidget *>(m_ui->IDLineEdit),
+                       static_cast<QWidget *>(m_ui->sendButton)})
         w->setEnabled(active);
 }
 
@@ -40,17 +40,17 @@ void MainWindow::setWindowEnabled()
 
 void MainWindow::startClient()
 {
-    ui->IPLE->setEnabled(false);
-    ui->portLE->setEnabled(false);
-    ui->connectButton->setEnabled(false);
-    const QString address = ui->IPLE->text();
+    m_ui->IPLE->setEnabled(false);
+    m_ui->portLE->setEnabled(false);
+    m_ui->connectButton->setEnabled(false);
+    const QString address = m_ui->IPLE->text();
     bool ok = false;
-    const quint16 port = ui->portLE->text().toUShort(&ok); // not a port: 0, the connection fails quietly
-    delete client_;
-    client_ = new Client(address, ok ? port : 0, this);
-    connect(client_, &Client::responseReceived, this, qOverload<bool>(&MainWindow::setWindowEnabled));
-    connect(this, &MainWindow::ICPacketReady, client_, &Client::sendAnswer);
-    connect(client_, &Client::disconnected, this, qOverload<bool>(&MainWindow::setWindowEnabled));
+    const quint16 port = m_ui->portLE->text().toUShort(&ok); // not a port: 0, the connection fails quietly
+    delete m_client;
+    m_client = new Client(address, ok ? port : 0, this);
+    connect(m_client, &Client::responseReceived, this, qOverload<bool>(&MainWindow::setWindowEnabled));
+    connect(this, &MainWindow::ICPacketReady, m_client, &Client::sendAnswer);
+    connect(m_client, &Client::disconnected, this, qOverload<bool>(&MainWindow::setWindowEnabled));
 }
 
 void MainWindow::sendData()
@@ -58,10 +58,10 @@ void MainWindow::sendData()
     C1_IC::IC record{};
     record.packetId = C1_IC::kPacketId;
     record.packetSize = uint16_t(sizeof(C1_IC::IC));
-    record.icId = uint16_t(ui->IDLineEdit->text().toUInt());
-    record.IC_Got = ui->IC_Got->isChecked() ? 1 : 0;
-    record.IC_Izl = ui->IC_Izl->isChecked() ? 1 : 0;
-    record.IC_NM = ui->IC_NM->isChecked() ? 1 : 0;
-    record.IC_AO = ui->IC_A0->isChecked() ? 1 : 0;
+    record.icId = uint16_t(m_ui->IDLineEdit->text().toUInt());
+    record.IC_Got = m_ui->IC_Got->isChecked() ? 1 : 0;
+    record.IC_Izl = m_ui->IC_Izl->isChecked() ? 1 : 0;
+    record.IC_NM = m_ui->IC_NM->isChecked() ? 1 : 0;
+    record.IC_AO = m_ui->IC_A0->isChecked() ? 1 : 0;
     emit ICPacketReady(record);
 }

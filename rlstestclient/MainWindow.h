@@ -16,7 +16,7 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    Client *client() const { return client_; }
+    Client *client() const { return m_client; }
 
 signals:
     void ICPacketReady(C1_IC::IC &data);
@@ -28,6 +28,6 @@ private slots:
     void startClient();
 
 private:
-    Ui::MainWindow *ui;
-    Client *client_ = nullptr;
+    Ui::MainWindow *m_ui;
+    Client *m_client = nullptr;
 };

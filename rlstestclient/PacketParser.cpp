@@ -109,24 +109,24 @@ std::vector<QByteArray> PacketStream::append(const char *data, qint64 size)
     std::vector<QByteArray> packets;
     if (failed() || data == nullptr || size <= 0)
         return packets;
-    buffer_.append(data, int(size));
+    m_buffer.append(data, int(size));
     constexpr int kLengthEnd = int(offsetof(C1_RLS::PacketHeader, packetLength) + sizeof(uint32_t));
     int start = 0;
-    while (buffer_.size() - start >= kLengthEnd) {
+    while (m_buffer.size() - start >= kLengthEnd) {
         uint32_t length = 0;
-        std::memcpy(&length, buffer_.constData() + start + offsetof(C1_RLS::PacketHeader, packetLength),
+        std::memcpy(&length, m_buffer.constData() + start + offsetof(C1_RLS::PacketHeader, packetLength),
                     sizeof(length));
         if (length < sizeof(C1_RLS::PacketHeader) || length > kMaxPacketBytes) {
-            failure_ = QStringLiteral("announced packet length %1 cannot be a packet").arg(length);
-            buffer_.clear();
+            m_failure = QStringLiteral("announced packet length %1 cannot be a packet").arg(length);
+            m_buffer.clear();
             return packets;
         }
-        if (uint64_t(buffer_.size() - start) < length)
+        if (uint64_t(m_buffer.size() - start) < length)
             break;
-        packets.push_back(buffer_.mid(start, int(length)));
+        packets.push_back(m_buffer.mid(start, int(length)));
         start += int(length);
     }
-    buffer_.remove(0, start);
+    m_buffer.remove(0, start);
     return packets;
 }
 

@@ -51,13 +51,13 @@ public:
 
     /// Appends bytes and returns every packet completed by them, in order.
     std::vector<QByteArray> append(const char *data, qint64 size);
-    int bufferedBytes() const { return buffer_.size(); }
-    bool failed() const { return !failure_.isEmpty(); }
-    QString failure() const { return failure_; }
+    int bufferedBytes() const { return m_buffer.size(); }
+    bool failed() const { return !m_failure.isEmpty(); }
+    QString failure() const { return m_failure; }
 
 private:
-    QByteArray buffer_;
-    QString failure_;
+    QByteArray m_buffer;
+    QString m_failure;
 };
 
 } // namespace rlsclient

@@ -34,116 +34,116 @@ uint32_t monotonicMicros()
 }
 
 DdPartner::DdPartner(const PartnerSettings &settings, FILE *out, QObject *parent)
-    : QObject(parent), s_(settings), out_(out), sendSocket_(new QUdpSocket(this)),
-      statusSocket_(new QUdpSocket(this)), timer_(new QTimer(this)), flight_(settings.flight),
-      running_(settings.startRunning)
+    : QObject(parent), m_settings(settings), m_out(out), m_sendSocket(new QUdpSocket(this)),
+      m_statusSocket(new QUdpSocket(this)), m_timer(new QTimer(this)), m_flight(settings.flight),
+      m_running(settings.startRunning)
 {
-    timer_->setTimerType(Qt::PreciseTimer);
-    connect(timer_, &QTimer::timeout, this, &DdPartner::tick);
-    connect(statusSocket_, &QIODevice::readyRead, this, &DdPartner::readStatus);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &DdPartner::tick);
+    connect(m_statusSocket, &QIODevice::readyRead, this, &DdPartner::readStatus);
 }
 
 DdPartner::~DdPartner() = default;
 
 quint16 DdPartner::statusPort() const
 {
-    return statusSocket_->localPort();
+    return m_statusSocket->localPort();
 }
 
 bool DdPartner::start(QString *error)
 {
-    if (!(s_.rate > 0) || s_.rate > 1000.0) {
+    if (!(m_settings.rate > 0) || m_settings.rate > 1000.0) {
         if (error)
             *error = QStringLiteral("rate must be above 0 and at most 1000 per second");
         return false;
     }
-    const QAbstractSocket::BindMode mode = s_.target.isMulticast()
+    const QAbstractSocket::BindMode mode = m_settings.target.isMulticast()
                                                ? (QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)
                                                : QAbstractSocket::DontShareAddress;
-    if (!statusSocket_->bind(QHostAddress(QHostAddress::AnyIPv4), s_.listenPort, mode)) {
+    if (!m_statusSocket->bind(QHostAddress(QHostAddress::AnyIPv4), m_settings.listenPort, mode)) {
         if (error)
             *error = QStringLiteral("cannot listen for status datagrams on port %1: %2")
-                         .arg(s_.listenPort)
-                         .arg(statusSocket_->errorString());
+                         .arg(m_settings.listenPort)
+                         .arg(m_statusSocket->errorString());
         return false;
     }
-    if (s_.target.isMulticast()) {
-        statusSocket_->joinMulticastGroup(s_.target);
-        sendSocket_->setSocketOption(QAbstractSocket::MulticastTtlOption, 1);
+    if (m_settings.target.isMulticast()) {
+        m_statusSocket->joinMulticastGroup(m_settings.target);
+        m_sendSocket->setSocketOption(QAbstractSocket::MulticastTtlOption, 1);
     }
-    sendSocket_->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-    clock_.start();
-    lastNs_ = 0;
-    timer_->start(std::max(1, int(std::lround(1000.0 / s_.rate))));
-    std::fprintf(out_, "ddpartner: sending to %s:%u at %.1f Hz, status on port %u, state %s\n",
-                 qPrintable(s_.target.toString()), unsigned(s_.sendPort), s_.rate, unsigned(statusPort()),
-                 running_ ? "run" : "pause");
-    std::fflush(out_);
+    m_sendSocket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    m_clock.start();
+    m_lastNs = 0;
+    m_timer->start(std::max(1, int(std::lround(1000.0 / m_settings.rate))));
+    std::fprintf(m_out, "ddpartner: sending to %s:%u at %.1f Hz, status on port %u, state %s\n",
+                 qPrintable(m_settings.target.toString()), unsigned(m_settings.sendPort), m_settings.rate,
+                 unsigned(statusPort()), m_running ? "run" : "pause");
+    std::fflush(m_out);
     return true;
 }
 
 void DdPartner::setRunning(bool running)
 {
-    if (running == running_)
+    if (running == m_running)
         return;
-    running_ = running;
-    std::fprintf(out_, "ddpartner: state %s at model time %.3f s\n", running ? "run" : "pause", flight_.time());
-    std::fflush(out_);
+    m_running = running;
+    std::fprintf(m_out, "ddpartner: state %s at model time %.3f s\n", running ? "run" : "pause", m_flight.time());
+    std::fflush(m_out);
 }
 
 void DdPartner::tick()
 {
-    const qint64 now = clock_.nsecsElapsed();
+    const qint64 now = m_clock.nsecsElapsed();
     const double seconds = double(now) / 1e9;
-    while (nextSchedule_ < s_.schedule.size() && s_.schedule[nextSchedule_].first <= seconds)
-        setRunning(s_.schedule[nextSchedule_++].second);
-    if (running_)
-        flight_.advance(double(now - lastNs_) / 1e9); // model time runs only while running
-    lastNs_ = now;
+    while (m_nextSchedule < m_settings.schedule.size() && m_settings.schedule[m_nextSchedule].first <= seconds)
+        setRunning(m_settings.schedule[m_nextSchedule++].second);
+    if (m_running)
+        m_flight.advance(double(now - m_lastNs) / 1e9); // model time runs only while running
+    m_lastNs = now;
 
     C1_PEVM_DD::kpm_pack packet{};
-    flight_.fill(packet);
-    packet.kpmState = running_ ? kRunState : C1_PEVM_DD::kPauseState;
+    m_flight.fill(packet);
+    packet.kpmState = m_running ? kRunState : C1_PEVM_DD::kPauseState;
     // Head and tail are not interpreted by ORVEX: send time and a sequence number.
     const uint32_t stamp = monotonicMicros();
     std::memcpy(packet.head, &stamp, sizeof(stamp));
-    std::memcpy(packet.tail, &sequence_, sizeof(sequence_));
-    ++sequence_;
-    sendSocket_->writeDatagram(reinterpret_cast<const char *>(&packet), qint64(sizeof(packet)), s_.target,
-                               s_.sendPort);
-    ++sent_;
-    if (s_.count >= 0 && sent_ >= s_.count) {
-        timer_->stop();
+    std::memcpy(packet.tail, &m_sequence, sizeof(m_sequence));
+    ++m_sequence;
+    m_sendSocket->writeDatagram(reinterpret_cast<const char *>(&packet), qint64(sizeof(packet)), m_settings.target,
+                               m_settings.sendPort);
+    ++m_sent;
+    if (m_settings.count >= 0 && m_sent >= m_settings.count) {
+        m_timer->stop();
         emit finished();
     }
 }
 
 void DdPartner::readStatus()
 {
-    while (statusSocket_->hasPendingDatagrams()) {
-        const qint64 pending = statusSocket_->pendingDatagramSize();
+    while (m_statusSocket->hasPendingDatagrams()) {
+        const qint64 pending = m_statusSocket->pendingDatagramSize();
         QByteArray bytes(int(std::max<qint64>(pending, 0)), Qt::Uninitialized);
         QHostAddress from;
         quint16 port = 0;
-        const qint64 got = statusSocket_->readDatagram(bytes.data(), bytes.size(), &from, &port);
+        const qint64 got = m_statusSocket->readDatagram(bytes.data(), bytes.size(), &from, &port);
         if (got < 0)
             break;
         C1_PEVM_DD::StatusDatagram status;
         if (!records::read(bytes.constData(), std::size_t(got), status) ||
             status.packetId != C1_PEVM_DD::kStatusPacketId) {
-            std::fprintf(out_, "ddpartner: ignored a datagram of %lld bytes from %s:%u\n", static_cast<long long>(got),
+            std::fprintf(m_out, "ddpartner: ignored a datagram of %lld bytes from %s:%u\n", static_cast<long long>(got),
                          qPrintable(from.toString()), unsigned(port));
-            std::fflush(out_);
+            std::fflush(m_out);
             continue;
         }
-        const bool changed = !haveStatus_ || std::memcmp(&status, &lastStatus_, sizeof(status)) != 0;
-        haveStatus_ = true;
-        lastStatus_ = status;
-        if (changed || s_.verbose) {
-            std::fprintf(out_, "ddpartner: status IC_Got=%u IC_Izl=%u IC_NM=%u IC_AO=%u from %s:%u\n",
+        const bool changed = !m_haveStatus || std::memcmp(&status, &m_lastStatus, sizeof(status)) != 0;
+        m_haveStatus = true;
+        m_lastStatus = status;
+        if (changed || m_settings.verbose) {
+            std::fprintf(m_out, "ddpartner: status IC_Got=%u IC_Izl=%u IC_NM=%u IC_AO=%u from %s:%u\n",
                          unsigned(status.IC_Got), unsigned(status.IC_Izl), unsigned(status.IC_NM),
                          unsigned(status.IC_AO), qPrintable(from.toString()), unsigned(port));
-            std::fflush(out_);
+            std::fflush(m_out);
         }
         emit statusReceived(status);
     }

@@ -47,8 +47,8 @@ public:
 
     bool start(QString *error);
     void setRunning(bool running);
-    bool isRunning() const { return running_; }
-    qint64 sentCount() const { return sent_; }
+    bool isRunning() const { return m_running; }
+    qint64 sentCount() const { return m_sent; }
     quint16 statusPort() const;
 
 signals:
@@ -60,20 +60,20 @@ private slots:
     void readStatus();
 
 private:
-    PartnerSettings s_;
-    FILE *out_;
-    QUdpSocket *sendSocket_;
-    QUdpSocket *statusSocket_;
-    QTimer *timer_;
-    QElapsedTimer clock_;
-    qint64 lastNs_ = 0;
-    FlightModel flight_;
-    bool running_ = false;
-    int nextSchedule_ = 0;
-    qint64 sent_ = 0;
-    uint16_t sequence_ = 0;
-    bool haveStatus_ = false;
-    C1_PEVM_DD::StatusDatagram lastStatus_{};
+    PartnerSettings m_settings;
+    FILE *m_out;
+    QUdpSocket *m_sendSocket;
+    QUdpSocket *m_statusSocket;
+    QTimer *m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    FlightModel m_flight;
+    bool m_running = false;
+    int m_nextSchedule = 0;
+    qint64 m_sent = 0;
+    uint16_t m_sequence = 0;
+    bool m_haveStatus = false;
+    C1_PEVM_DD::StatusDatagram m_lastStatus{};
 };
 
 } // namespace ddpartner

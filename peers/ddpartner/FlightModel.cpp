@@ -32,8 +32,8 @@ void toEarthCentred(double lat, double lon, double h, double &x, double &y, doub
 }
 
 FlightModel::FlightModel(const FlightSettings &settings)
-    : s_(settings), lat_(settings.latitudeDeg / kDeg), lon_(settings.longitudeDeg / kDeg), h_(settings.heightM),
-      heading_(0.0)
+    : m_settings(settings), m_lat(settings.latitudeDeg / kDeg), m_lon(settings.longitudeDeg / kDeg),
+      m_height(settings.heightM), m_heading(0.0)
 {
 }
 
@@ -41,44 +41,44 @@ void FlightModel::advance(double dt)
 {
     if (!(dt > 0))
         return;
-    const double omega = s_.turnRateDeg / kDeg;
-    const double vUp = s_.climbAmplitude * std::sin(2 * kPi * t_ / s_.climbPeriod);
-    const double vNorth = s_.speed * std::cos(heading_);
-    const double vEast = s_.speed * std::sin(heading_);
-    const double sinLat = std::sin(lat_);
+    const double omega = m_settings.turnRateDeg / kDeg;
+    const double vUp = m_settings.climbAmplitude * std::sin(2 * kPi * m_time / m_settings.climbPeriod);
+    const double vNorth = m_settings.speed * std::cos(m_heading);
+    const double vEast = m_settings.speed * std::sin(m_heading);
+    const double sinLat = std::sin(m_lat);
     const double n = kA / std::sqrt(1.0 - kE2 * sinLat * sinLat);
     const double m = kA * (1.0 - kE2) / std::pow(1.0 - kE2 * sinLat * sinLat, 1.5);
-    lat_ += vNorth / (m + h_) * dt;
-    lon_ += vEast / ((n + h_) * std::cos(lat_)) * dt;
-    h_ += vUp * dt;
-    heading_ = std::fmod(heading_ + omega * dt, 2 * kPi);
-    t_ += dt;
+    m_lat += vNorth / (m + m_height) * dt;
+    m_lon += vEast / ((n + m_height) * std::cos(m_lat)) * dt;
+    m_height += vUp * dt;
+    m_heading = std::fmod(m_heading + omega * dt, 2 * kPi);
+    m_time += dt;
 }
 
 void FlightModel::fill(C1_PEVM_DD::kpm_pack &p) const
 {
-    const double omega = s_.turnRateDeg / kDeg;
-    const double w = 2 * kPi / s_.climbPeriod;
-    const double vUp = s_.climbAmplitude * std::sin(w * t_);
-    const double aUp = s_.climbAmplitude * w * std::cos(w * t_);
-    const double pitch = std::atan2(vUp, s_.speed);
-    const double roll = std::atan(s_.speed * omega / kG); // coordinated turn
+    const double omega = m_settings.turnRateDeg / kDeg;
+    const double w = 2 * kPi / m_settings.climbPeriod;
+    const double vUp = m_settings.climbAmplitude * std::sin(w * m_time);
+    const double aUp = m_settings.climbAmplitude * w * std::cos(w * m_time);
+    const double pitch = std::atan2(vUp, m_settings.speed);
+    const double roll = std::atan(m_settings.speed * omega / kG); // coordinated turn
     double x, y, z;
-    toEarthCentred(lat_, lon_, h_, x, y, z);
+    toEarthCentred(m_lat, m_lon, m_height, x, y, z);
 
     // Velocity: east-north-up turned into earth-centred axes.
-    const double vn = s_.speed * std::cos(heading_), ve = s_.speed * std::sin(heading_);
-    const double sl = std::sin(lat_), cl = std::cos(lat_), so = std::sin(lon_), co = std::cos(lon_);
+    const double vn = m_settings.speed * std::cos(m_heading), ve = m_settings.speed * std::sin(m_heading);
+    const double sl = std::sin(m_lat), cl = std::cos(m_lat), so = std::sin(m_lon), co = std::cos(m_lon);
     const double vx = -so * ve - sl * co * vn + cl * co * vUp;
     const double vy = co * ve - sl * so * vn + cl * so * vUp;
     const double vz = cl * vn + sl * vUp;
 
-    p.time = t_;
+    p.time = m_time;
     double k[C1_PEVM_DD::kParameterCount]; // the packed record's own array may be misaligned
     k[0] = x;
     k[1] = y;
     k[2] = z;
-    k[3] = wrapDeg(heading_ * kDeg); // course
+    k[3] = wrapDeg(m_heading * kDeg); // course
     k[4] = pitch * kDeg;
     k[5] = roll * kDeg;
     k[6] = vx;
@@ -87,8 +87,8 @@ void FlightModel::fill(C1_PEVM_DD::kpm_pack &p) const
     k[9] = vUp; // rate of height change
     // Body rates of a steady banked turn: the turn rate split over the yaw and pitch axes.
     k[10] = 0.0;
-    k[11] = s_.turnRateDeg * std::cos(roll);
-    k[12] = s_.turnRateDeg * std::sin(roll);
+    k[11] = m_settings.turnRateDeg * std::cos(roll);
+    k[12] = m_settings.turnRateDeg * std::sin(roll);
     // Load factors in g: along the path, sideways (none in a coordinated turn), normal.
     k[13] = aUp * std::sin(pitch) / kG;
     k[14] = 0.0;
@@ -97,9 +97,9 @@ void FlightModel::fill(C1_PEVM_DD::kpm_pack &p) const
     k[16] = k[3];
     k[17] = k[4];
     k[18] = k[5];
-    k[19] = 30.0 * std::sin(0.1 * t_);
-    k[20] = -30.0 * std::sin(0.1 * t_);
-    k[21] = 10.0 * std::sin(0.05 * t_);
+    k[19] = 30.0 * std::sin(0.1 * m_time);
+    k[20] = -30.0 * std::sin(0.1 * m_time);
+    k[21] = 10.0 * std::sin(0.05 * m_time);
     std::memcpy(p.params, k, sizeof(k));
 }
 

@@ -23,15 +23,15 @@ public:
 
     /// Advances the flight by dt seconds (model time advances with it).
     void advance(double dt);
-    double time() const { return t_; }
+    double time() const { return m_time; }
     /// Fills time and the 22 parameters of a packet; head, tail and state are the caller's.
     void fill(C1_PEVM_DD::kpm_pack &packet) const;
 
 private:
-    FlightSettings s_;
-    double t_ = 0.0;
-    double lat_, lon_, h_; // radians, radians, metres
-    double heading_;       // radians from north, clockwise
+    FlightSettings m_settings;
+    double m_time = 0.0;
+    double m_lat, m_lon, m_height; // radians, radians, metres
+    double m_heading;              // radians from north, clockwise
 };
 
 /// WGS-84 geodetic (radians, metres) to earth-centred metres.

@@ -11,24 +11,27 @@
 #include <unistd.h>
 
 namespace {
-struct TerminalKeys {
-    bool active = false;
-    termios saved{};
+class TerminalKeys {
+public:
     TerminalKeys()
     {
-        if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0)
+        if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &m_saved) != 0)
             return;
-        termios raw = saved;
+        termios raw = m_saved;
         raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
-        active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        m_active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
     }
     ~TerminalKeys()
     {
-        if (active)
-            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        if (m_active)
+            tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
     }
+
+private:
+    bool m_active = false;
+    termios m_saved{};
 };
 } // namespace
 
