@@ -129,6 +129,12 @@ private slots:
                                                  "E [ORVEX] Поле TORVEX_Time в Shared memory не создано",
                                                  "[ORVEX] Initialize_RT конец"}));
         QCOMPARE(orvexState().mainHandle.load(), -1);
+        // Both are kept as reasons; the frame's phase goes on as the host's order does.
+        const std::vector<frame::Failure> failures = orvexState().frame().failures();
+        QCOMPARE(int(failures.size()), 2);
+        QCOMPARE(failures[0].kind, frame::Failure::Kind::FieldNotCreated);
+        QCOMPARE(failures[1].subject, QStringLiteral("ORVEX_MainStruct_Time"));
+        QCOMPARE(orvexState().frame().phase(), frame::Phase::RealTimeReady);
     }
 
     void interfaceRequestsByteForByte()
@@ -170,6 +176,7 @@ private slots:
         QCOMPARE(orvexState().guiStarted.load(), 0);
         QCOMPARE(g_factoryCalls.load(), 0);
         QCOMPARE(orvexState().modelTime.load(), 30); // the exchange steps still run
+        QCOMPARE(orvexLines(h.log).count("E [ORVEX] Вызов Run вне порядка (этап Initialised)"), 1);
     }
 
     void oneGuiThreadThenReleaseClosesIt()
