@@ -1,7 +1,8 @@
 #pragma once
-// Byte layouts of the shared-memory fields Plotter reads: "SceneObjectsNames" (32 bytes per name),
-// "SceneObjectDesc" (seven 192-byte descriptors) and one 60-byte value field per object, named by
-// the object's name. The module that publishes them includes this header too.
+// Byte layouts of the shared-memory fields Plotter reads: the names list (32 bytes per name), the
+// descriptor table (seven 192-byte descriptors) and one 60-byte value field per object, named by
+// the object's name. The fields' names, sizes and flags are in contracts/SharedFieldNames.h. The
+// module that publishes them includes these headers too.
 
 #include "contracts/ExchangeRecords.h"
 
@@ -10,17 +11,13 @@
 
 namespace plotterfields {
 
-inline constexpr const char *kNamesField = "SceneObjectsNames";
-inline constexpr const char *kDescField = "SceneObjectDesc";
-inline constexpr const char *kAliveField = "Plotter_Alive";
-inline constexpr int32_t kFieldKind = 12;
 inline constexpr int kParametersPerObject = 7;
 inline constexpr int kTextSize = 32;
 inline constexpr int kNameSize = 32;
 
 #pragma pack(push, 1)
 
-/// One name of "SceneObjectsNames": Windows-1251, NUL-terminated unless it fills all 32 bytes.
+/// One name of the names list: Windows-1251, NUL-terminated unless it fills all 32 bytes.
 struct ObjectName {
     char text[kNameSize];
 };
@@ -47,7 +44,7 @@ ORVEX_FIELD_AT(ParameterDescriptorRecord, minimum, 160);
 ORVEX_FIELD_AT(ParameterDescriptorRecord, maximum, 168);
 ORVEX_FIELD_AT(ParameterDescriptorRecord, unused, 176);
 
-/// "SceneObjectDesc": the same seven descriptors for every object.
+/// The descriptor table: the same seven descriptors for every object.
 struct DescriptorTable {
     ParameterDescriptorRecord parameters[kParametersPerObject];
 };

@@ -3,11 +3,7 @@
 #include "contracts/HostInterface.h"
 #include "common/Journal.h"
 #include "contracts/LauncherDocument.h"
-
-namespace {
-constexpr int32_t kFieldKind = 12;
-const QString kAliveSuffix = QStringLiteral("_Alive");
-} // namespace
+#include "contracts/SharedFieldNames.h"
 
 ModuleConfig::ModuleConfig() = default;
 
@@ -40,11 +36,12 @@ void ModuleConfig::buildLiveness(host::IRealTimeObject *realTime)
         journal::error(QStringLiteral("Количество Alive модулей 0"));
     for (const QString &name : m_moduleNames) {
         list->emplace_back(name);
-        const QString field = name + kAliveSuffix;
+        const QString field = name + QLatin1String(sharedfields::kAliveSuffix);
         journal::info(QStringLiteral("Создание поля в Shared Memory: ") + field);
         int32_t handle = -1;
         if (realTime)
-            realTime->CreateField(field.toLocal8Bit().constData(), kFieldKind, 4, 0, &handle);
+            realTime->CreateField(field.toLocal8Bit().constData(), sharedfields::kFieldKind,
+                                  sharedfields::kAlive.size, sharedfields::kAlive.flag, &handle);
         list->back().handle = handle;
     }
     // Published once complete: the tick sees either no list or the whole one.

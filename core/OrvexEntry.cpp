@@ -1,7 +1,7 @@
-// ORVEX's exported entry points: thin C wrappers over the plug-in frame; the main window is
-// handed to the frame as its window factory.
-#include "contracts/HostInterface.h"
+// ORVEX's exported entry points: the common exports over the plug-in's entry functions; the main
+// window is handed to the plug-in as its window factory.
 #include "core/OrvexPlugin.h"
+#include "frame/PluginExports.h"
 // RunParts.h first: MainWindow.h converts a QPointer of a type it only declares.
 #include "mainwindow/RunParts.h"
 #include "mainwindow/MainWindow.h"
@@ -13,46 +13,18 @@ QWidget *createMainWindow(ModuleConfig *config)
     window->installToolsMenu();
     return window;
 }
-} // namespace
 
-ORVEX_EXPORT int32_t Initialize(host::IHostObject *host, host::ILogObject *log, void *)
+int32_t initializeWithMainWindow(host::IHostObject *host, host::ILogObject *log)
 {
-    // Set here, not by a static initialiser: the frame's globals of another file may not exist yet.
+    // Set here, not by a static initialiser: the plug-in's globals of another file may not exist yet.
     orvexplugin::setWindowFactory(&createMainWindow);
     return orvexplugin::initialize(host, log);
 }
 
-ORVEX_EXPORT int32_t Initialize_RT(void *context, host::IRealTimeObject *realTime)
-{
-    return orvexplugin::initializeRt(context, realTime);
-}
+using OrvexModule = frame::EntryFunctions<&initializeWithMainWindow, &orvexplugin::initializeRt,
+                                          &orvexplugin::requestInterfaces,
+                                          &orvexplugin::countRequestInterfaces, &orvexplugin::run,
+                                          &orvexplugin::terminate, &orvexplugin::release>;
+} // namespace
 
-ORVEX_EXPORT int32_t RequestInterfaces(host::InterfaceRequest *records)
-{
-    return orvexplugin::requestInterfaces(records);
-}
-
-ORVEX_EXPORT int32_t get_CountRequestInterfaces()
-{
-    return orvexplugin::countRequestInterfaces();
-}
-
-ORVEX_EXPORT int32_t Run(uint32_t nowMs)
-{
-    return orvexplugin::run(nowMs);
-}
-
-ORVEX_EXPORT int32_t Terminate()
-{
-    return orvexplugin::terminate();
-}
-
-ORVEX_EXPORT int32_t Release()
-{
-    return orvexplugin::release();
-}
-
-ORVEX_EXPORT int32_t UnloadedObject(void *, void *)
-{
-    return 0;
-}
+ORVEX_PLUGIN_EXPORTS(OrvexModule{})

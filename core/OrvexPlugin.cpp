@@ -1,8 +1,10 @@
 #include "core/OrvexPlugin.h"
 
 #include "contracts/HostInterface.h"
+#include "contracts/SharedFieldNames.h"
 #include "common/Journal.h"
 #include "core/OrvexState.h"
+#include "frame/PluginFrame.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -18,8 +20,13 @@
 namespace orvexplugin {
 namespace {
 
-constexpr int32_t kFieldKind = 12;
 constexpr int kReleaseWaitMs = 10000;
+
+// The extension interface of both other plug-ins, asked for by library name.
+constexpr frame::RequestSpec kRequests[kRequestCount] = {
+    {host::kExtensionInterfaceId, "Plotter.dll", 1},
+    {host::kExtensionInterfaceId, "Scenelink.dll", 1},
+};
 
 // Function-local: safe to set from any other file's code, whatever the order of initialisation.
 WindowFactory &windowFactory()
@@ -38,7 +45,7 @@ ProcessExit &processExit()
 std::mutex g_guiMutex;
 std::condition_variable g_guiEnded;
 enum class GuiPhase { NotStarted, Running, TearingDown, Ended };
-GuiPhase g_phase = GuiPhase::NotStarted;
+GuiPhase g_guiPhase = GuiPhase::NotStarted;
 QApplication *g_app = nullptr;
 std::atomic<bool> g_closeRequested{false};
 
@@ -113,7 +120,7 @@ void guiThreadMain()
     app->exec();
     {
         std::lock_guard<std::mutex> lock(g_guiMutex);
-        g_phase = GuiPhase::TearingDown;
+        g_guiPhase = GuiPhase::TearingDown;
     }
 
     // Deferred deletions would outlive the application otherwise.
@@ -126,23 +133,15 @@ void guiThreadMain()
     }
     delete app;
 
-    if (!s.released.load()) {
+    if (s.frame().phase() != frame::Phase::Released) {
         if (host::IHostObject *h = s.hostObject.load())
             h->NotifyGuiEnded();
     }
     {
         std::lock_guard<std::mutex> lock(g_guiMutex);
-        g_phase = GuiPhase::Ended;
+        g_guiPhase = GuiPhase::Ended;
     }
     g_guiEnded.notify_all();
-}
-
-void copyRequest(host::InterfaceRequest &r, const char *library)
-{
-    records::copyText(r.interfaceId, sizeof r.interfaceId, host::kExtensionInterfaceId,
-                      std::strlen(host::kExtensionInterfaceId));
-    records::copyText(r.libraryName, sizeof r.libraryName, library, std::strlen(library));
-    r.flag = 1;
 }
 
 } // namespace
@@ -159,11 +158,7 @@ void setProcessExit(ProcessExit exit)
 
 int32_t initialize(host::IHostObject *host, host::ILogObject *log)
 {
-    OrvexState &s = orvexState();
-    s.hostObject = host;
-    s.logObject = log;
-    journal::attach(log, kJournalPrefix);
-    s.initialised = true;
+    orvexState().frame().initialize(host, log);
     journal::info(QStringLiteral("Инициализация (Initialize)"));
     return 0;
 }
@@ -171,47 +166,39 @@ int32_t initialize(host::IHostObject *host, host::ILogObject *log)
 int32_t initializeRt(void *, host::IRealTimeObject *realTime)
 {
     OrvexState &s = orvexState();
+    frame::PluginFrame &f = s.frame();
     journal::info(QStringLiteral("Initialize_RT начало"));
-    s.realTimeObject = realTime;
-    int32_t main = -1;
-    int32_t time = -1;
-    if (realTime) {
-        realTime->CreateField("ORVEX_MainStruct", kFieldKind, static_cast<int32_t>(sizeof(TORVEX_CM)), 0, &main);
-        realTime->CreateField("ORVEX_MainStruct_Time", kFieldKind, 4, 0, &time);
-    }
-    s.mainHandle = main;
-    s.timeHandle = time;
-    if (main == -1)
-        journal::error(QStringLiteral("Поле TORVEX_CM в Shared memory не создано"));
-    if (time == -1)
-        journal::error(QStringLiteral("Поле TORVEX_Time в Shared memory не создано"));
-    s.realTimeReady = true;
+    f.initializeRt(realTime);
+    s.mainHandle = f.openField(sharedfields::kMainStruct,
+                               QStringLiteral("Поле TORVEX_CM в Shared memory не создано")).handle;
+    s.timeHandle = f.openField(sharedfields::kModelTime,
+                               QStringLiteral("Поле TORVEX_Time в Shared memory не создано")).handle;
     journal::info(QStringLiteral("Initialize_RT конец"));
     return 0;
 }
 
 int32_t requestInterfaces(host::InterfaceRequest *records)
 {
-    if (!records)
-        return 0;
-    copyRequest(records[0], "Plotter.dll");
-    copyRequest(records[1], "Scenelink.dll");
+    orvexState().frame().requestInterfaces(records, kRequests, kRequestCount);
     return 0;
 }
 
 int32_t countRequestInterfaces()
 {
+    orvexState().frame().enter(frame::Entry::CountRequestInterfaces);
     return kRequestCount;
 }
 
 int32_t run(uint32_t nowMs)
 {
     OrvexState &s = orvexState();
-    if (s.initialised.load() && s.realTimeReady.load() && s.guiStarted.load() == 0
-        && s.guiStarted.exchange(1) == 0) {
+    // Out of order (before Initialize_RT, after Terminate) the fields are still exchanged, but
+    // the GUI is not started.
+    const bool inOrder = s.frame().enter(frame::Entry::Run);
+    if (inOrder && s.guiStarted.load() == 0 && s.guiStarted.exchange(1) == 0) {
         {
             std::lock_guard<std::mutex> lock(g_guiMutex);
-            g_phase = GuiPhase::Running;
+            g_guiPhase = GuiPhase::Running;
         }
         std::thread(guiThreadMain).detach();
     }
@@ -221,19 +208,19 @@ int32_t run(uint32_t nowMs)
 
 int32_t terminate()
 {
+    orvexState().frame().enter(frame::Entry::Terminate);
     journal::info(QStringLiteral("Вызвался Terminate"));
     return 0;
 }
 
 int32_t release()
 {
-    OrvexState &s = orvexState();
+    orvexState().frame().enter(frame::Entry::Release);
     journal::info(QStringLiteral("Выгрузка (Release)"));
-    s.released = true;
     bool closing = false;
     {
         std::lock_guard<std::mutex> lock(g_guiMutex);
-        if (g_phase == GuiPhase::Running) {
+        if (g_guiPhase == GuiPhase::Running) {
             // The close runs on the GUI thread; a window still being built closes right after.
             g_closeRequested = true;
             if (g_app)
@@ -254,7 +241,7 @@ bool waitGuiFinished(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(g_guiMutex);
     return g_guiEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] {
-        return g_phase == GuiPhase::NotStarted || g_phase == GuiPhase::Ended;
+        return g_guiPhase == GuiPhase::NotStarted || g_guiPhase == GuiPhase::Ended;
     });
 }
 
@@ -264,9 +251,9 @@ void resetForTests()
     g_closeRequested = false;
     {
         std::lock_guard<std::mutex> lock(g_guiMutex);
-        g_phase = GuiPhase::NotStarted;
+        g_guiPhase = GuiPhase::NotStarted;
     }
-    journal::attach(nullptr, kJournalPrefix);
+    journal::attach(nullptr, OrvexState::kJournalPrefix);
     orvexState().reset();
 }
 

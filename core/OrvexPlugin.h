@@ -1,8 +1,9 @@
 #pragma once
-// The ORVEX plug-in frame behind the exported entry points: initialisation, the tick with the GUI
-// thread's one start, Terminate and Release. The GUI thread creates the Qt application, reads the
-// settings, builds the liveness list, asks the window factory for the main window and runs the
-// event loop. Tests drive these functions directly with a host double and their own factory.
+// ORVEX's entry points over the plug-in frame (frame/PluginFrame.h): initialisation with ORVEX's two
+// fields, the tick with the GUI thread's one start, Terminate and Release. The GUI thread creates
+// the Qt application, reads the settings, builds the liveness list, asks the window factory for the
+// main window and runs the event loop. Tests drive these functions directly with a host double and
+// their own factory.
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,6 @@ struct InterfaceRequest;
 
 namespace orvexplugin {
 
-inline constexpr const char *kJournalPrefix = "[ORVEX] ";
 inline constexpr int32_t kRequestCount = 2;
 
 /// Builds the main window with its Tools menu on the GUI thread. The window deletes itself on

@@ -24,6 +24,10 @@ int32_t secondsToMs(double seconds)
 } // namespace
 
 OrvexState::OrvexState()
+    : m_frame(kJournalPrefix),
+      hostObject(m_frame.hostObject),
+      logObject(m_frame.logObject),
+      realTimeObject(m_frame.realTimeObject)
 {
     for (auto &w : m_words)
         w.store(0, std::memory_order_relaxed);
@@ -156,12 +160,7 @@ void OrvexState::setDdTime(double seconds)
 void *OrvexState::getInterface(const char *interfaceId, const char *libraryOrClass,
                                const char *objectName) const
 {
-    host::IHostObject *h = hostObject.load();
-    if (!h)
-        return nullptr;
-    void *out = nullptr;
-    h->GetInterface(interfaceId, libraryOrClass, objectName, &out);
-    return out;
+    return m_frame.lookup(interfaceId, libraryOrClass, objectName);
 }
 
 host::IOrvexExtension *OrvexState::extension(const QString &moduleName) const
@@ -245,13 +244,8 @@ void OrvexState::testLiveness()
 
 void OrvexState::reset()
 {
-    hostObject = nullptr;
-    logObject = nullptr;
-    realTimeObject = nullptr;
-    initialised = false;
-    realTimeReady = false;
+    m_frame.reset();
     guiStarted = 0;
-    released = false;
     windowGone = true;
     mainHandle = -1;
     timeHandle = -1;

@@ -7,6 +7,7 @@
 #include "config/ModuleSettings.h"
 #include "core/ModuleConfig.h"
 #include "contracts/ExchangeRecords.h"
+#include "frame/PluginFrame.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,26 +24,32 @@ class IOrvexExtension;
 } // namespace host
 
 class OrvexState {
+    // First: the host objects' names below refer into it.
+    frame::PluginFrame m_frame;
+
 public:
     static constexpr int kIcPathMaxBytes = 255; ///< icPath's capacity before its terminator
+    static constexpr const char *kJournalPrefix = "[ORVEX] ";
 
     OrvexState();
     OrvexState(const OrvexState &) = delete;
     OrvexState &operator=(const OrvexState &) = delete;
 
-    // ------------------------------------------------ host objects (saved by the entry points)
-    std::atomic<host::IHostObject *> hostObject{nullptr};
-    std::atomic<host::ILogObject *> logObject{nullptr};
-    std::atomic<host::IRealTimeObject *> realTimeObject{nullptr};
+    // ------------------------------------------------ the entry points' frame
+    /// The host's objects, the calling order and the failure reasons of the entry points.
+    frame::PluginFrame &frame() { return m_frame; }
+    const frame::PluginFrame &frame() const { return m_frame; }
 
-    std::atomic<bool> initialised{false};
-    std::atomic<bool> realTimeReady{false};
+    // The host's objects as the frame keeps them, under the names ORVEX's code uses.
+    std::atomic<host::IHostObject *> &hostObject;
+    std::atomic<host::ILogObject *> &logObject;
+    std::atomic<host::IRealTimeObject *> &realTimeObject;
+
     std::atomic<int32_t> guiStarted{0};
-    std::atomic<bool> released{false};
     std::atomic<bool> windowGone{true};
 
-    std::atomic<int32_t> mainHandle{-1}; ///< "ORVEX_MainStruct"
-    std::atomic<int32_t> timeHandle{-1}; ///< "ORVEX_MainStruct_Time"
+    std::atomic<int32_t> mainHandle{-1}; ///< the main structure's field
+    std::atomic<int32_t> timeHandle{-1}; ///< the model time's field
 
     // Tick times: written and read by the host's tick thread only.
     uint32_t tickNow = 0;
@@ -69,7 +76,7 @@ public:
 
     // ------------------------------------------------ time values
     std::atomic<int32_t> modelTime{0};     ///< ms; -1 marks a freshly loaded IC
-    std::atomic<int32_t> publishedTime{0}; ///< the value written to "ORVEX_MainStruct_Time"
+    std::atomic<int32_t> publishedTime{0}; ///< the value written to the model time's field
     std::atomic<bool> timeManager{false};  ///< settings key "TimeManager"
     double ddTime() const;                 ///< seconds, latest DD packet
     void setDdTime(double seconds);

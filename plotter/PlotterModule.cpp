@@ -1,6 +1,7 @@
 #include "plotter/PlotterModule.h"
 
 #include "common/Journal.h"
+#include "contracts/SharedFieldNames.h"
 #include "plotter/MenuAdderPlotter.h"
 #include "viewer/CatalogueRef.h"
 
@@ -111,52 +112,69 @@ PlotterModule::PlotterModule() : m_feed(std::make_shared<ViewerFeed>(plotterVari
 
 PlotterModule::~PlotterModule() = default;
 
-void PlotterModule::initialize(host::IHostObject *hostObject, host::ILogObject *log)
+int32_t PlotterModule::initialize(host::IHostObject *hostObject, host::ILogObject *log)
 {
-    m_host = hostObject;
-    m_log = log;
-    journal::attach(log, "[Plotter] ");
+    m_frame.initialize(hostObject, log);
     journal::info(tr("Инициализация (Initialize)"));
+    return 0;
 }
 
-void PlotterModule::initializeRt(void *, host::IRealTimeObject *realTime)
+int32_t PlotterModule::initializeRt(void *, host::IRealTimeObject *realTime)
 {
-    m_rt = realTime;
+    m_frame.initializeRt(realTime);
     journal::info(tr("Initialize_RT() начало..."));
-    if (m_rt) {
-        using namespace plotterfields;
-        m_rt->CreateField(kNamesField, kFieldKind, kNameSize, 1, &m_namesHandle);
-        m_namesDeclared = m_namesHandle >= 0 ? kNameSize : 0;
-        m_rt->CreateField(kDescField, kFieldKind, int32_t(sizeof(DescriptorTable)), 0, &m_descHandle);
-        m_rt->CreateField("ORVEX_MainStruct", kFieldKind, int32_t(sizeof(TORVEX_CM)), 0, &m_mainHandle);
-        m_rt->CreateField(kAliveField, kFieldKind, 4, 0, &m_aliveHandle);
-        m_rt->CreateField("ORVEX_MainStruct_Time", kFieldKind, 4, 0, &m_timeHandle);
+    if (realTime) {
+        using namespace sharedfields;
+        m_namesHandle = m_frame.openField(kSceneObjectNames).handle;
+        m_namesDeclared = m_namesHandle >= 0 ? kSceneObjectNames.size : 0;
+        m_descHandle = m_frame.openField(kSceneObjectDesc).handle;
+        m_mainHandle = m_frame.openField(kMainStruct).handle;
+        const std::string alive = aliveFieldName(kPlotterModule);
+        m_aliveHandle = m_frame.openField(kAlive.named(alive.c_str())).handle;
+        m_timeHandle = m_frame.openField(kModelTime).handle;
     }
     journal::info(tr("Initialize_RT() конец"));
+    return 0;
 }
 
-void PlotterModule::run(uint32_t now)
+int32_t PlotterModule::requestInterfaces(host::InterfaceRequest *records)
 {
-    if (!m_rt || m_mainHandle == -1)
-        return;
+    m_frame.requestInterfaces(records, nullptr, 0);
+    return 0;
+}
+
+int32_t PlotterModule::countRequestInterfaces()
+{
+    m_frame.enter(frame::Entry::CountRequestInterfaces);
+    return 0;
+}
+
+int32_t PlotterModule::run(uint32_t now)
+{
+    // Out of order nothing differs: without the real-time object and the main structure there is
+    // no tick.
+    m_frame.enter(frame::Entry::Run);
+    host::IRealTimeObject *const rt = this->rt();
+    if (!rt || m_mainHandle == -1)
+        return 0;
     int32_t size = 0;
-    if (m_rt->QueryField(m_mainHandle, &size) != 0 || size <= 0)
-        return;
+    if (rt->QueryField(m_mainHandle, &size) != 0 || size <= 0)
+        return 0;
     TORVEX_CM main{};
-    m_rt->ReadField(m_mainHandle, &main);
+    rt->ReadField(m_mainHandle, &main);
     m_mainCopy = main;
     m_publish(main);
     m_copyState.store(main.state);
 
-    if (m_timeHandle != -1 && m_rt->QueryField(m_timeHandle, &size) == 0 && size > 0) {
+    if (m_timeHandle != -1 && rt->QueryField(m_timeHandle, &size) == 0 && size > 0) {
         int32_t t = 0;
-        m_rt->ReadField(m_timeHandle, &t);
+        rt->ReadField(m_timeHandle, &t);
         m_feed->currentTime.store(t);
     }
 
-    auto writeAlive = [this](int32_t value) {
+    auto writeAlive = [this, rt](int32_t value) {
         if (m_aliveHandle != -1)
-            m_rt->WriteField(m_aliveHandle, &value, 4);
+            rt->WriteField(m_aliveHandle, &value, 4);
     };
     const int last = m_feed->lastState.load();
     switch (main.state) {
@@ -201,15 +219,16 @@ void PlotterModule::run(uint32_t now)
     default:
         break;
     }
+    return 0;
 }
 
 void PlotterModule::readDescriptors()
 {
     int32_t size = 0;
-    if (m_descHandle == -1 || m_rt->QueryField(m_descHandle, &size) != 0 || size <= 0)
+    if (m_descHandle == -1 || rt()->QueryField(m_descHandle, &size) != 0 || size <= 0)
         return;
     plotterfields::DescriptorTable buffer{};
-    m_rt->ReadField(m_descHandle, &buffer);
+    rt()->ReadField(m_descHandle, &buffer);
     const char *bytes = reinterpret_cast<const char *>(&buffer);
     if (bytes[plotterfields::kThirdNameOffset] == 0)
         return;
@@ -221,21 +240,22 @@ void PlotterModule::buildObjectList()
 {
     using namespace plotterfields;
     int32_t size = 0;
-    if (m_namesHandle == -1 || m_rt->QueryField(m_namesHandle, &size) != 0 || size <= 0)
+    if (m_namesHandle == -1 || rt()->QueryField(m_namesHandle, &size) != 0 || size <= 0)
         return;
     const int n = qMin(size / kNameSize, kMaxObjects);
     if (n == 0)
         return;
     // The host copies no more than a handle was declared with: open the field again when it grew.
     if (n * kNameSize > m_namesDeclared) {
-        int32_t handle = -1;
-        if (m_rt->CreateField(kNamesField, kFieldKind, n * kNameSize, 1, &handle) != 0 || handle < 0)
+        const frame::FieldResult names =
+            m_frame.openField(sharedfields::kSceneObjectNames.sized(n * kNameSize));
+        if (!names)
             return;
-        m_namesHandle = handle;
+        m_namesHandle = names.handle;
         m_namesDeclared = n * kNameSize;
     }
     std::vector<ObjectName> names(size_t(m_namesDeclared / kNameSize));
-    m_rt->ReadField(m_namesHandle, names.data());
+    rt()->ReadField(m_namesHandle, names.data());
 
     QVector<ParameterDescriptor> descriptors;
     for (const ParameterDescriptorRecord &r : m_descriptorCopy.parameters)
@@ -255,7 +275,8 @@ void PlotterModule::buildObjectList()
         if (known != m_valueHandles.constEnd()) {
             o.fieldHandle = *known;
         } else {
-            m_rt->CreateField(o.fieldName.constData(), kFieldKind, int32_t(sizeof(ObjectValues)), 0, &o.fieldHandle);
+            o.fieldHandle =
+                m_frame.openField(sharedfields::kObjectValues.named(o.fieldName.constData())).handle;
             if (o.fieldHandle >= 0)
                 m_valueHandles.insert(o.fieldName, o.fieldHandle);
         }
@@ -284,7 +305,7 @@ void PlotterModule::sample()
         const qint64 t = m_feed->currentTime.load();
         for (size_t i = 0; i < handles.size(); ++i) {
             int32_t size = 0;
-            if (handles[i] == -1 || m_rt->QueryField(handles[i], &size) != 0 || size <= 0)
+            if (handles[i] == -1 || rt()->QueryField(handles[i], &size) != 0 || size <= 0)
                 continue;
             plotterfields::ObjectValues values{};
             QMutexLocker locker(&m_feed->lock);
@@ -292,7 +313,7 @@ void PlotterModule::sample()
                 break;
             SceneObjectRecord &o = m_feed->objects[int(i)];
             o.times.append(t);
-            m_rt->ReadField(handles[i], &values);
+            rt()->ReadField(handles[i], &values);
             for (int j = 0; j < plotterfields::kParametersPerObject && j < o.values.size(); ++j)
                 o.values[j].append(values.values[j]);
         }
@@ -301,16 +322,20 @@ void PlotterModule::sample()
     }
 }
 
-void PlotterModule::terminate()
+int32_t PlotterModule::terminate()
 {
+    m_frame.enter(frame::Entry::Terminate);
     journal::info(tr("Вызвался Terminate"));
     m_feed->terminateRequested.store(true);
+    return 0;
 }
 
-void PlotterModule::release()
+int32_t PlotterModule::release()
 {
+    m_frame.enter(frame::Entry::Release);
     journal::info(tr("Выгрузка (Release)"));
     m_worker->drain();
+    return 0;
 }
 
 int32_t PlotterModule::addMenuItem(QMenu *menu)

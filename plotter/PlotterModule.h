@@ -1,11 +1,13 @@
 #pragma once
-// Plotter's process-wide state and its tick: the run state and model time from ORVEX's main
-// structure, the object list from the published names and descriptors, the sampling, and the
-// archive steps on one worker thread (steps never overlap and the tick never waits for them).
+// Plotter's process-wide state, its entry points over the plug-in frame and its tick: the run state
+// and model time from ORVEX's main structure, the object list from the published names and
+// descriptors, the sampling, and the archive steps on one worker thread (steps never overlap and
+// the tick never waits for them).
 
 #include "contracts/HostInterface.h"
 #include "contracts/ExchangeRecords.h"
 #include "contracts/PlotterFields.h"
+#include "frame/PluginFrame.h"
 #include "viewer/ViewerFeed.h"
 
 #include <QByteArray>
@@ -56,12 +58,17 @@ public:
     PlotterModule();
     ~PlotterModule();
 
-    void initialize(host::IHostObject *hostObject, host::ILogObject *log);
-    void initializeRt(void *context, host::IRealTimeObject *realTime);
-    void run(uint32_t now);
-    void terminate();
-    void release();
+    // The entry points (frame/PluginExports.h); each answers 0.
+    int32_t initialize(host::IHostObject *hostObject, host::ILogObject *log);
+    int32_t initializeRt(void *context, host::IRealTimeObject *realTime);
+    int32_t requestInterfaces(host::InterfaceRequest *records); ///< Plotter asks for none
+    int32_t countRequestInterfaces();
+    int32_t run(uint32_t now);
+    int32_t terminate();
+    int32_t release();
     int32_t addMenuItem(QMenu *menu);
+
+    const frame::PluginFrame &pluginFrame() const { return m_frame; }
 
     std::shared_ptr<viewer::ViewerFeed> feed() const { return m_feed; }
     ArchiveWorker &archive() { return *m_worker; }
@@ -76,9 +83,9 @@ private:
     void sample();
     void readDescriptors();
 
-    host::IHostObject *m_host = nullptr;
-    host::ILogObject *m_log = nullptr;
-    host::IRealTimeObject *m_rt = nullptr;
+    host::IRealTimeObject *rt() const { return m_frame.realTimeObject.load(); }
+
+    frame::PluginFrame m_frame{"[Plotter] "};
     int32_t m_namesHandle = -1;
     int32_t m_namesDeclared = 0;
     int32_t m_descHandle = -1;

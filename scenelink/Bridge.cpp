@@ -1,6 +1,7 @@
 #include "scenelink/Bridge.h"
 
 #include "contracts/HostInterface.h"
+#include "contracts/SharedFieldNames.h"
 #include "common/Journal.h"
 #include "scenelink/BridgeState.h"
 #include "contracts/EngineInterfaces.h"
@@ -76,12 +77,10 @@ BridgeState &bridge()
 void resetBridge()
 {
     BridgeState &s = bridge();
+    s.frame.reset();
     s.mainStructHandle = -1;
     s.timeHandle = -1;
     s.aliveHandle = -1;
-    s.hostObject = nullptr;
-    s.logObject = nullptr;
-    s.realTime = nullptr;
     s.engine = nullptr;
     s.callbackProvider = nullptr;
     s.converter = nullptr;
@@ -99,7 +98,7 @@ void resetBridge()
     s.catalogue.replace({}, {});
     s.setChannels({});
     s.setCurrentIcPath({});
-    journal::attach(nullptr, "[Scenelink] ");
+    journal::attach(nullptr, s.frame.journalPrefix());
 }
 
 // ------------------------------------------------------------------ helpers
@@ -114,7 +113,7 @@ QString number(double value)
 void writeAlive(int32_t value)
 {
     BridgeState &s = bridge();
-    host::IRealTimeObject *rt = s.realTime.load();
+    host::IRealTimeObject *rt = s.frame.realTimeObject.load();
     const int32_t handle = s.aliveHandle.load();
     if (rt != nullptr && handle != -1)
         rt->WriteField(handle, &value, sizeof value);
@@ -125,14 +124,12 @@ void onObjectUnloaded()
 {
 }
 
-void copyRequest(host::InterfaceRequest &record, const char *interfaceId, const char *classId,
-                 uint8_t flag)
-{
-    records::copyText(record.interfaceId, sizeof record.interfaceId, interfaceId,
-                      std::strlen(interfaceId));
-    records::copyText(record.libraryName, sizeof record.libraryName, classId, std::strlen(classId));
-    record.flag = flag;
-}
+// The engine's interfaces, by class; the host must have the engine and the converter.
+constexpr frame::RequestSpec kRequests[kRequestedInterfaceCount] = {
+    {kIEngineId, kEngineClass, 1},      {kICallbackProviderId, kEngineClass, 0},
+    {kIRTManagerId, kRTManagerClass, 0}, {kICameraId, kCameraClass, 0},
+    {kIChannelId, kChannelClass, 0},     {kIConverterId, kConverterClass, 1},
+};
 
 // Bound on what a channel count may ask us to allocate.
 constexpr int32_t kMaxChannels = 4096;
@@ -141,65 +138,62 @@ constexpr int32_t kMaxChannels = 4096;
 
 // ------------------------------------------------------------------ entry points
 
-void initialize(host::IHostObject *hostObject, host::ILogObject *logObject)
+int32_t initialize(host::IHostObject *hostObject, host::ILogObject *logObject)
 {
     BridgeState &s = bridge();
-    s.hostObject = hostObject;
-    s.logObject = logObject;
-    journal::attach(logObject, "[Scenelink] ");
+    s.frame.initialize(hostObject, logObject);
     journal::info(QStringLiteral("Инициализация (Initialize)"));
     s.engine = hostLookup<IEngine>(kIEngineId, kEngineClass, kEngineInstance);
     s.callbackProvider =
         hostLookup<ICallbackProvider>(kICallbackProviderId, kEngineClass, kEngineInstance);
     s.converter = hostLookup<IConverter>(kIConverterId, kConverterClass, kConverterInstance);
+    return 0;
 }
 
-void initializeRealTime(host::IRealTimeObject *realTime)
+int32_t initializeRealTime(void *, host::IRealTimeObject *realTime)
 {
     BridgeState &s = bridge();
     journal::info(QStringLiteral("Инициализация RealTime"));
-    s.realTime = realTime;
+    s.frame.initializeRt(realTime);
     if (realTime == nullptr)
-        return;
-    int32_t handle = -1;
-    realTime->CreateField("ORVEX_MainStruct", 12, sizeof(TORVEX_CM), 0, &handle);
-    s.mainStructHandle = handle;
-    handle = -1;
-    realTime->CreateField("ORVEX_MainStruct_Time", 12, sizeof(int32_t), 0, &handle);
-    s.timeHandle = handle;
-    handle = -1;
-    realTime->CreateField("Scenelink_Alive", 12, sizeof(int32_t), 0, &handle);
-    s.aliveHandle = handle;
+        return 0;
+    s.mainStructHandle = s.frame.openField(sharedfields::kMainStruct).handle;
+    s.timeHandle = s.frame.openField(sharedfields::kModelTime).handle;
+    const std::string alive = sharedfields::aliveFieldName(sharedfields::kScenelinkModule);
+    s.aliveHandle = s.frame.openField(sharedfields::kAlive.named(alive.c_str())).handle;
+    return 0;
 }
 
-void requestInterfaces(host::InterfaceRequest *records)
+int32_t requestInterfaces(host::InterfaceRequest *records)
 {
-    if (records == nullptr)
-        return;
-    copyRequest(records[0], kIEngineId, kEngineClass, 1);
-    copyRequest(records[1], kICallbackProviderId, kEngineClass, 0);
-    copyRequest(records[2], kIRTManagerId, kRTManagerClass, 0);
-    copyRequest(records[3], kICameraId, kCameraClass, 0);
-    copyRequest(records[4], kIChannelId, kChannelClass, 0);
-    copyRequest(records[5], kIConverterId, kConverterClass, 1);
+    bridge().frame.requestInterfaces(records, kRequests, kRequestedInterfaceCount);
+    return 0;
 }
 
-void tick(uint32_t nowMs)
+int32_t countRequestInterfaces()
+{
+    bridge().frame.enter(frame::Entry::CountRequestInterfaces);
+    return kRequestedInterfaceCount;
+}
+
+int32_t tick(uint32_t nowMs)
 {
     BridgeState &s = bridge();
-    host::IRealTimeObject *rt = s.realTime.load();
+    // Out of order nothing differs: without the real-time object and the fields there is no tick.
+    s.frame.enter(frame::Entry::Run);
+    host::IRealTimeObject *rt = s.frame.realTimeObject.load();
     const int32_t mainHandle = s.mainStructHandle.load();
     const int32_t timeHandle = s.timeHandle.load();
-    if (rt == nullptr || s.logObject.load() == nullptr || mainHandle == -1 || timeHandle == -1)
-        return;
+    if (rt == nullptr || s.frame.logObject.load() == nullptr || mainHandle == -1 || timeHandle == -1)
+        return 0;
     int32_t size = 0;
     rt->QueryField(mainHandle, &size);
     if (size <= 0)
-        return;
+        return 0;
     size = 0;
     rt->QueryField(timeHandle, &size);
     if (size <= 0)
-        return;
+        return 0;
     rt->ReadField(mainHandle, &s.mainStruct);
     rt->ReadField(timeHandle, &s.modelTime);
 
@@ -210,7 +204,7 @@ void tick(uint32_t nowMs)
     case RunState::Preinit:
         writeAlive(kNotLoaded);
         s.loadIssued = false;
-        return;
+        return 0;
     case RunState::Init:
         if (!s.loadIssued) {
             const std::size_t n = records::textLength(s.mainStruct.icPath, sizeof s.mainStruct.icPath);
@@ -225,21 +219,26 @@ void tick(uint32_t nowMs)
             writeAlive(now);
         break;
     default:
-        return;
+        return 0;
     }
     if (IRTManager *manager = s.rtManager.load())
         manager->Tick(s.modelTime);
+    return 0;
 }
 
-void terminate()
+int32_t terminate()
 {
+    bridge().frame.enter(frame::Entry::Terminate);
     journal::info(QStringLiteral("Вызвался Terminate"));
     bridge().terminated.exchange(true);
+    return 0;
 }
 
-void release()
+int32_t release()
 {
+    bridge().frame.enter(frame::Entry::Release);
     journal::info(QStringLiteral("Выгрузка (Release)"));
+    return 0;
 }
 
 // ------------------------------------------------------------------ loading
@@ -293,7 +292,7 @@ void onEnginePreLoad()
         s.protocolState = protocol;
     }
     if (IRTManager *manager = s.rtManager.load())
-        manager->AttachRealTime(s.realTime.load());
+        manager->AttachRealTime(s.frame.realTimeObject.load());
     journal::info(QStringLiteral("... OnEnginePreLoad конец. "));
 }
 

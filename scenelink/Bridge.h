@@ -15,13 +15,15 @@ inline constexpr int kRequestedInterfaceCount = 6;
 /// Liveness value while the engine holds no loaded scene.
 inline constexpr int32_t kNotLoaded = -2;
 
-void initialize(host::IHostObject *hostObject, host::ILogObject *logObject);
-void initializeRealTime(host::IRealTimeObject *realTime);
+// The entry points (the library's exports are these, through frame/PluginExports.h); each answers 0.
+int32_t initialize(host::IHostObject *hostObject, host::ILogObject *logObject);
+int32_t initializeRealTime(void *context, host::IRealTimeObject *realTime);
 /// Fills kRequestedInterfaceCount records.
-void requestInterfaces(host::InterfaceRequest *records);
-void tick(uint32_t nowMs);
-void terminate();
-void release();
+int32_t requestInterfaces(host::InterfaceRequest *records);
+int32_t countRequestInterfaces();
+int32_t tick(uint32_t nowMs);
+int32_t terminate();
+int32_t release();
 
 /// Hands the IC (8-bit path in the local code page) to the engine and starts its load.
 void issueLoad(const std::string &icPath);

@@ -10,6 +10,7 @@
 
 #include "contracts/ExchangeRecords.h"
 #include "contracts/EngineInterfaces.h"
+#include "frame/PluginFrame.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,12 +18,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-namespace host {
-class IHostObject;
-class ILogObject;
-class IRealTimeObject;
-} // namespace host
 
 namespace scenelink {
 
@@ -44,13 +39,12 @@ private:
 };
 
 struct BridgeState {
+    /// The host's objects, the calling order and the failure reasons of the entry points.
+    frame::PluginFrame frame{"[Scenelink] "};
+
     std::atomic<int32_t> mainStructHandle{-1};
     std::atomic<int32_t> timeHandle{-1};
     std::atomic<int32_t> aliveHandle{-1};
-
-    std::atomic<host::IHostObject *> hostObject{nullptr};
-    std::atomic<host::ILogObject *> logObject{nullptr};
-    std::atomic<host::IRealTimeObject *> realTime{nullptr};
 
     std::atomic<tellurn::IEngine *> engine{nullptr};
     std::atomic<tellurn::ICallbackProvider *> callbackProvider{nullptr};

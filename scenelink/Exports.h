@@ -1,5 +1,6 @@
 #pragma once
-// Scenelink's exports for the host and for ORVEX's extension interface.
+// Scenelink's exports for the host (defined by frame/PluginExports.h) and for ORVEX's extension
+// interface.
 
 #include "contracts/HostInterface.h"
 

@@ -1,54 +1,18 @@
-// The library's exports: thin C entry points over the bridge.
+// The library's exports: the common ones over the bridge's entry functions, then the extension's.
 
 #include "scenelink/Exports.h"
 
+#include "frame/PluginExports.h"
 #include "scenelink/Bridge.h"
 
-int32_t Initialize(host::IHostObject *hostObject, host::ILogObject *logObject, void *)
-{
-    scenelink::initialize(hostObject, logObject);
-    return 0;
-}
+namespace {
+using ScenelinkModule =
+    frame::EntryFunctions<&scenelink::initialize, &scenelink::initializeRealTime,
+                          &scenelink::requestInterfaces, &scenelink::countRequestInterfaces,
+                          &scenelink::tick, &scenelink::terminate, &scenelink::release>;
+} // namespace
 
-int32_t Initialize_RT(void *, host::IRealTimeObject *realTime)
-{
-    scenelink::initializeRealTime(realTime);
-    return 0;
-}
-
-int32_t RequestInterfaces(host::InterfaceRequest *records)
-{
-    scenelink::requestInterfaces(records);
-    return 0;
-}
-
-int32_t get_CountRequestInterfaces()
-{
-    return scenelink::kRequestedInterfaceCount;
-}
-
-int32_t Run(uint32_t nowMs)
-{
-    scenelink::tick(nowMs);
-    return 0;
-}
-
-int32_t Terminate()
-{
-    scenelink::terminate();
-    return 0;
-}
-
-int32_t Release()
-{
-    scenelink::release();
-    return 0;
-}
-
-int32_t UnloadedObject(void *, void *)
-{
-    return 0;
-}
+ORVEX_PLUGIN_EXPORTS(ScenelinkModule{})
 
 int32_t AddMenuItem(QMenu *toolsMenu)
 {

@@ -6,6 +6,7 @@
 #include "platform/engine/IcScene.h"
 #include "contracts/ExchangeRecords.h"
 #include "contracts/PlotterFields.h"
+#include "contracts/SharedFieldNames.h"
 
 #include <QTextCodec>
 
@@ -24,7 +25,6 @@ using ParameterDescriptor = ParameterDescriptorRecord;
 
 constexpr int kParameterCount = plotterfields::kParametersPerObject;
 constexpr int kNameBytes = plotterfields::kNameSize;
-constexpr int kFieldKind = plotterfields::kFieldKind;
 
 struct DescriptorText {
     const char *id;
@@ -114,18 +114,22 @@ void Publisher::withdraw()
 void Publisher::publishNames(const Generation &generation)
 {
     host::IRealTimeObject *rt = realTime_.load();
+    using sharedfields::kFieldKind;
+    using sharedfields::kSceneObjectNames;
+    using sharedfields::kSceneObjectDesc;
     if (namesHandle_ == -1)
-        rt->CreateField(plotterfields::kNamesField, kFieldKind, kNameBytes, 1, &namesHandle_);
+        rt->CreateField(kSceneObjectNames.name, kFieldKind, kSceneObjectNames.size,
+                        kSceneObjectNames.flag, &namesHandle_);
     if (descHandle_ == -1)
-        rt->CreateField(plotterfields::kDescField, kFieldKind,
-                        int32_t(sizeof(plotterfields::DescriptorTable)), 0, &descHandle_);
+        rt->CreateField(kSceneObjectDesc.name, kFieldKind, kSceneObjectDesc.size,
+                        kSceneObjectDesc.flag, &descHandle_);
     QByteArray names(int(generation.objects.size()) * kNameBytes, '\0');
     tracks_.assign(generation.objects.size(), Track{});
     for (std::size_t i = 0; i < generation.objects.size(); ++i) {
         const QByteArray name = fieldName(generation.objects[i]->name());
         std::memcpy(names.data() + int(i) * kNameBytes, name.constData(), std::size_t(name.size()));
-        rt->CreateField(name.constData(), kFieldKind, int32_t(sizeof(plotterfields::ObjectValues)),
-                        0, &tracks_[i].handle);
+        rt->CreateField(name.constData(), kFieldKind, sharedfields::kObjectValues.size,
+                        sharedfields::kObjectValues.flag, &tracks_[i].handle);
     }
     if (descHandle_ != -1) {
         const QByteArray block = descriptorBlock();

@@ -6,6 +6,7 @@
 // the very same semantics.
 
 #include "contracts/HostInterface.h"
+#include "contracts/SharedFieldNames.h"
 
 #include <algorithm>
 #include <array>
@@ -117,7 +118,7 @@ public:
     bool setContent(const std::string &name, const void *data, int32_t size)
     {
         int32_t h = -1;
-        if (CreateField(name.c_str(), 12, size, 0, &h) != 0)
+        if (CreateField(name.c_str(), sharedfields::kFieldKind, size, 0, &h) != 0)
             return false;
         return WriteField(h, data, size) == 0;
     }

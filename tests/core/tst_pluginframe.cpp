@@ -3,6 +3,8 @@
 // only Qt application, so this test has its own main without one.
 #include "core/OrvexPlugin.h"
 #include "core/OrvexState.h"
+#include "contracts/SharedFieldNames.h"
+#include "frame/PluginFrame.h"
 #include "tests/support/HostDouble.h"
 
 #include <QApplication>
@@ -113,13 +115,13 @@ private slots:
                                                  "[ORVEX] Initialize_RT начало", "[ORVEX] Initialize_RT конец"}));
         QVERIFY(orvexState().mainHandle.load() >= 0);
         QVERIFY(orvexState().timeHandle.load() >= 0);
-        QVERIFY(orvexState().realTimeReady.load());
+        QCOMPARE(orvexState().frame().phase(), frame::Phase::RealTimeReady);
     }
 
     void fieldsThatCannotBeCreated()
     {
         hostdouble::HostDouble &h = *g_host;
-        h.realTime.refused = {"ORVEX_MainStruct", "ORVEX_MainStruct_Time"};
+        h.realTime.refused = {sharedfields::kMainStruct.name, sharedfields::kModelTime.name};
         orvexplugin::initialize(&h.host, &h.log);
         orvexplugin::initializeRt(nullptr, &h.realTime);
         QCOMPARE(orvexLines(h.log), (QStringList{"[ORVEX] Инициализация (Initialize)", "[ORVEX] Initialize_RT начало",
@@ -127,6 +129,12 @@ private slots:
                                                  "E [ORVEX] Поле TORVEX_Time в Shared memory не создано",
                                                  "[ORVEX] Initialize_RT конец"}));
         QCOMPARE(orvexState().mainHandle.load(), -1);
+        // Both are kept as reasons; the frame's phase goes on as the host's order does.
+        const std::vector<frame::Failure> failures = orvexState().frame().failures();
+        QCOMPARE(int(failures.size()), 2);
+        QCOMPARE(failures[0].kind, frame::Failure::Kind::FieldNotCreated);
+        QCOMPARE(failures[1].subject, QStringLiteral("ORVEX_MainStruct_Time"));
+        QCOMPARE(orvexState().frame().phase(), frame::Phase::RealTimeReady);
     }
 
     void interfaceRequestsByteForByte()
@@ -168,6 +176,7 @@ private slots:
         QCOMPARE(orvexState().guiStarted.load(), 0);
         QCOMPARE(g_factoryCalls.load(), 0);
         QCOMPARE(orvexState().modelTime.load(), 30); // the exchange steps still run
+        QCOMPARE(orvexLines(h.log).count("E [ORVEX] Вызов Run вне порядка (этап Initialised)"), 1);
     }
 
     void oneGuiThreadThenReleaseClosesIt()
@@ -194,7 +203,7 @@ private slots:
         QCOMPARE(orvexState().mode(), 1);
         QVERIFY(orvexState().timeManager.load());
         QCOMPARE(orvexState().moduleConfig().moduleNames(), QStringList{"Scenelink"});
-        QVERIFY(h.realTime.exists("Scenelink_Alive"));
+        QVERIFY(h.realTime.exists(sharedfields::aliveFieldName(sharedfields::kScenelinkModule)));
         orvexplugin::run(1000);
         QCOMPARE(g_factoryCalls.load(), 1);
 

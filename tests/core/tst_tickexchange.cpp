@@ -1,6 +1,7 @@
 // The tick: model time rules, the exchange of the main structure and the time field, the liveness
 // test, and the main structure shared with writer threads.
 #include "core/OrvexState.h"
+#include "contracts/SharedFieldNames.h"
 #include "tests/support/HostDouble.h"
 
 #include <QtTest>
@@ -19,8 +20,10 @@ struct OrvexStateProbe {
 };
 
 namespace {
-constexpr const char *kMain = "ORVEX_MainStruct";
-constexpr const char *kTime = "ORVEX_MainStruct_Time";
+constexpr const char *kMain = sharedfields::kMainStruct.name;
+constexpr const char *kTime = sharedfields::kModelTime.name;
+const std::string kScenelinkAlive = sharedfields::aliveFieldName(sharedfields::kScenelinkModule);
+const std::string kPlotterAlive = sharedfields::aliveFieldName(sharedfields::kPlotterModule);
 } // namespace
 
 class TickExchangeTest : public QObject {
@@ -36,8 +39,8 @@ class TickExchangeTest : public QObject {
         s = std::make_unique<OrvexState>();
         s->realTimeObject = &h->realTime;
         int32_t main = -1, time = -1;
-        h->realTime.CreateField(kMain, 12, sizeof(TORVEX_CM), 0, &main);
-        h->realTime.CreateField(kTime, 12, 4, 0, &time);
+        h->realTime.CreateField(kMain, sharedfields::kFieldKind, sizeof(TORVEX_CM), 0, &main);
+        h->realTime.CreateField(kTime, sharedfields::kFieldKind, 4, 0, &time);
         s->mainHandle = main;
         s->timeHandle = time;
         s->timeManager = timeManager;
@@ -192,8 +195,8 @@ private slots:
         cfg.setModuleNames({QStringLiteral("Scenelink"), QStringLiteral("Plotter")});
         cfg.buildLiveness(&h->realTime);
         if (counter != -999999)
-            QVERIFY(h->realTime.write("Scenelink_Alive", counter));
-        QVERIFY(h->realTime.write("Plotter_Alive", int32_t(now))); // the other one is alive
+            QVERIFY(h->realTime.write(kScenelinkAlive, counter));
+        QVERIFY(h->realTime.write(kPlotterAlive, int32_t(now))); // the other one is alive
         s->tick(now);
         QTEST(int(cfg.liveness()[0].alive.load()), "alive");
         QCOMPARE(int(cfg.liveness()[1].alive.load()), 1);
@@ -202,7 +205,7 @@ private slots:
     void livenessFieldThatCouldNotBeCreated()
     {
         wire(true);
-        h->realTime.refused.insert("Plotter_Alive");
+        h->realTime.refused.insert(kPlotterAlive);
         ModuleConfig &cfg = s->moduleConfig();
         cfg.setModuleNames({QStringLiteral("Plotter")});
         cfg.buildLiveness(&h->realTime);

@@ -1,6 +1,7 @@
 // Plotter's tick through the host double: the object list, the liveness, the sampling, the archive
 // steps and the two menu items.
 
+#include "contracts/SharedFieldNames.h"
 #include "plotter/MenuAdderPlotter.h"
 #include "plotter/PlotterModule.h"
 #include "tests/support/HostDouble.h"
@@ -21,6 +22,12 @@
 using namespace plotterfields;
 
 namespace {
+const char *const kNamesField = sharedfields::kSceneObjectNames.name;
+const char *const kDescField = sharedfields::kSceneObjectDesc.name;
+const std::string kAliveField = sharedfields::aliveFieldName(sharedfields::kPlotterModule);
+const char *const kMainField = sharedfields::kMainStruct.name;
+const char *const kTimeField = sharedfields::kModelTime.name;
+
 /// Records every CreateField so a test sees the sizes Plotter asked for.
 class RecordingFields : public hostdouble::RealTimeDouble {
 public:
@@ -61,9 +68,9 @@ struct Bench {
         main.mode = 1;
         main.state = int32_t(state);
         records::copyText(main.icPath, sizeof main.icPath, icPath, std::strlen(icPath));
-        fields.write("ORVEX_MainStruct", main);
+        fields.write(kMainField, main);
     }
-    void setTime(int32_t ms) { fields.write("ORVEX_MainStruct_Time", ms); }
+    void setTime(int32_t ms) { fields.write(kTimeField, ms); }
     void setNames(const QByteArray &bytes) { fields.setContent(kNamesField, bytes.constData(), bytes.size()); }
     void setDescriptors(const char *thirdName = "Alt")
     {
@@ -130,9 +137,9 @@ void PlotterFeedTest::initialiseCreatesFields()
     Bench b;
     QVERIFY(b.fields.createdWith(kNamesField, 32));
     QVERIFY(b.fields.createdWith(kDescField, 1344));
-    QVERIFY(b.fields.createdWith("ORVEX_MainStruct", 264));
+    QVERIFY(b.fields.createdWith(kMainField, 264));
     QVERIFY(b.fields.createdWith(kAliveField, 4));
-    QVERIFY(b.fields.createdWith("ORVEX_MainStruct_Time", 4));
+    QVERIFY(b.fields.createdWith(kTimeField, 4));
     QCOMPARE(b.fields.created[0].flag, uint8_t(1));
     QVERIFY(b.log.contains("[Plotter] Инициализация (Initialize)"));
     QVERIFY(b.log.contains("[Plotter] Initialize_RT() конец"));

@@ -3,6 +3,7 @@
 // double answers what a test registers and forwards everything else to the engine library, as
 // the launcher does with its providers.
 
+#include "contracts/SharedFieldNames.h"
 #include "platform/engine/TellurnEngine.h"
 #include "scenelink/Bridge.h"
 #include "scenelink/BridgeState.h"
@@ -89,8 +90,8 @@ struct Session {
         cm.state = int32_t(state);
         const QByteArray path = icPath.toLocal8Bit();
         records::copyText(cm.icPath, sizeof cm.icPath, path.constData(), std::size_t(path.size()));
-        realTime.write("ORVEX_MainStruct", cm);
-        realTime.write("ORVEX_MainStruct_Time", modelTime);
+        realTime.write(sharedfields::kMainStruct.name, cm);
+        realTime.write(sharedfields::kModelTime.name, modelTime);
     }
     uint32_t tick()
     {
@@ -101,9 +102,10 @@ struct Session {
     int32_t alive() const
     {
         int32_t value = 0;
-        return realTime.read("Scenelink_Alive", value) ? value : INT32_MIN;
+        return realTime.read(aliveField(), value) ? value : INT32_MIN;
     }
-    bool hasAlive() const { return !realTime.content("Scenelink_Alive").empty(); }
+    bool hasAlive() const { return !realTime.content(aliveField()).empty(); }
+    static std::string aliveField() { return sharedfields::aliveFieldName(sharedfields::kScenelinkModule); }
     /// Ticks until the engine's loaded event has been handled.
     bool tickUntilLoaded()
     {

@@ -262,7 +262,7 @@ private slots:
     {
         scenelink::resetBridge();
         scenelink::BridgeState &bridge = scenelink::bridge();
-        bridge.hostObject = &host_;
+        bridge.frame.hostObject = &host_;
         bridge.scene = &scene_;
         bridge.environment = &environment_;
         bridge.setChannels({host_.channel(QStringLiteral("Канал 1")), host_.channel(QStringLiteral("Канал 3"))});

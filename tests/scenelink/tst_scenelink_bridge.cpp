@@ -66,8 +66,8 @@ private slots:
     {
         QTest::addColumn<QString>("refused");
         QTest::addColumn<bool>("writeMainStruct");
-        QTest::newRow("main structure field refused") << "ORVEX_MainStruct" << true;
-        QTest::newRow("time field refused") << "ORVEX_MainStruct_Time" << true;
+        QTest::newRow("main structure field refused") << sharedfields::kMainStruct.name << true;
+        QTest::newRow("time field refused") << sharedfields::kModelTime.name << true;
         QTest::newRow("main structure never written") << "" << false;
     }
 
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(s.alive(), int32_t(now));
         const uint32_t later = s.tick();
         QCOMPARE(s.alive(), int32_t(later));
-        QCOMPARE(int(s.realTime.content("SceneObjectsNames").size()), 5 * 32);
+        QCOMPARE(int(s.realTime.content(sharedfields::kSceneObjectNames.name).size()), 5 * 32);
     }
 
     void initAfterPauseReloadsAndRebuildsTheCatalogue()
@@ -181,7 +181,7 @@ private slots:
         Session s;
         QVERIFY(s.load(demoIc("Polygon_day.xml")));
         const int32_t marker = 12345;
-        s.realTime.write("Scenelink_Alive", marker);
+        s.realTime.write(Session::aliveField(), marker);
         const QByteArray objectField =
             QTextCodec::codecForName("Windows-1251")->fromUnicode(QStringLiteral("Корабль"));
         const double zeros[8] = {};

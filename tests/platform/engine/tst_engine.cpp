@@ -8,6 +8,7 @@
 #include "platform/engine/TellurnEngine.h"
 #include "tests/support/HostDouble.h"
 #include "contracts/PlotterFields.h"
+#include "contracts/SharedFieldNames.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -275,13 +276,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(g_loaded.load(), 1, 10000);
         manager->Tick(0);
 
-        const std::vector<char> names = rt.content(plotterfields::kNamesField);
+        const std::vector<char> names = rt.content(sharedfields::kSceneObjectNames.name);
         QCOMPARE(int(names.size()), 5 * 32);
         QCOMPARE(fromCp1251(names.data(), 32), QStringLiteral("Главный_объект"));
         QCOMPARE(fromCp1251(names.data() + 4 * 32, 32), QStringLiteral("Цель_1"));
 
         plotterfields::DescriptorTable table{};
-        QVERIFY(rt.read(plotterfields::kDescField, table));
+        QVERIFY(rt.read(sharedfields::kSceneObjectDesc.name, table));
         const char *ids[] = {"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"};
         for (int i = 0; i < 7; ++i)
             QCOMPARE(QByteArray(table.parameters[i].id), QByteArray(ids[i]));
@@ -316,11 +317,11 @@ private slots:
 
         // A new load withdraws the names until the new scene is there.
         load(demoIc("Gulf_night.xml"));
-        QVERIFY(rt.content(plotterfields::kNamesField).size() < 32);
+        QVERIFY(rt.content(sharedfields::kSceneObjectNames.name).size() < 32);
         QTRY_COMPARE_WITH_TIMEOUT(g_loaded.load(), 2, 10000);
         manager->Tick(0);
-        QCOMPARE(int(rt.content(plotterfields::kNamesField).size()), 4 * 32);
-        QVERIFY(rt.read(plotterfields::kDescField, table));
+        QCOMPARE(int(rt.content(sharedfields::kSceneObjectNames.name).size()), 4 * 32);
+        QVERIFY(rt.read(sharedfields::kSceneObjectDesc.name, table));
         QCOMPARE(QByteArray(table.parameters[6].id), QByteArray("Roll"));
     }
 

@@ -6,6 +6,7 @@
 //                          in PROBE_ASK_LIST (comma-separated) and for the provider's "ProbeClass"
 #include "contracts/HostInterface.h"
 #include "contracts/ExchangeRecords.h"
+#include "contracts/SharedFieldNames.h"
 
 #include <dlfcn.h>
 
@@ -85,7 +86,9 @@ ORVEX_EXPORT int32_t Initialize(host::IHostObject *hostObject, host::ILogObject 
 ORVEX_EXPORT int32_t Initialize_RT(void *, host::IRealTimeObject *realTime)
 {
     g_rt = realTime;
-    g_rt->CreateField((name() + "_Alive").c_str(), 12, 4, 0, &g_alive);
+    const std::string alive = sharedfields::aliveFieldName(name());
+    g_rt->CreateField(alive.c_str(), sharedfields::kFieldKind, sharedfields::kAlive.size,
+                      sharedfields::kAlive.flag, &g_alive);
     log("Initialize_RT");
     return 0;
 }

@@ -5,6 +5,10 @@
 
 #include <thread>
 
+namespace {
+constexpr int32_t kKind = sharedfields::kFieldKind;
+} // namespace
+
 class SharedFieldsTest : public QObject {
     Q_OBJECT
 
@@ -13,8 +17,8 @@ private slots:
     {
         launcher::SharedFields f;
         int32_t big = -1, small = -1;
-        QCOMPARE(f.CreateField("x", 12, 8, 0, &big), 0);
-        QCOMPARE(f.CreateField("x", 12, 2, 0, &small), 0); // opens the same field
+        QCOMPARE(f.CreateField("x", kKind, 8, 0, &big), 0);
+        QCOMPARE(f.CreateField("x", kKind, 2, 0, &small), 0); // opens the same field
         QVERIFY(big != small);
         QCOMPARE(f.WriteField(big, "ABCDEFGH", 8), 0);
         char buf[4] = {'.', '.', '.', '.'};
@@ -29,7 +33,7 @@ private slots:
     {
         launcher::SharedFields f;
         int32_t h = -1;
-        QCOMPARE(f.CreateField("names", 12, 100, 1, &h), 0);
+        QCOMPARE(f.CreateField("names", kKind, 100, 1, &h), 0);
         int32_t size = -1;
         QCOMPARE(f.QueryField(h, &size), 0);
         QCOMPARE(size, 0); // never written
@@ -60,7 +64,7 @@ private slots:
         int32_t h = 77;
         const char *name = what == 2 ? "" : what == 3 ? nullptr : "f";
         const int32_t size = what == 0 ? -1 : what == 1 ? launcher::SharedFields::kMaxFieldBytes + 1 : 4;
-        QVERIFY(f.CreateField(name, 12, size, 0, &h) != 0);
+        QVERIFY(f.CreateField(name, kKind, size, 0, &h) != 0);
         QCOMPARE(h, -1);
     }
 
@@ -68,7 +72,7 @@ private slots:
     {
         launcher::SharedFields f;
         int32_t h = -1;
-        QCOMPARE(f.CreateField("f", 12, 4, 0, &h), 0);
+        QCOMPARE(f.CreateField("f", kKind, 4, 0, &h), 0);
         char buf[4];
         int32_t size = 0;
         QVERIFY(f.ReadField(-1, buf) != 0);
@@ -78,7 +82,7 @@ private slots:
         QVERIFY(f.WriteField(h, nullptr, 4) != 0);
         QVERIFY(f.WriteField(h, buf, launcher::SharedFields::kMaxFieldBytes + 1) != 0);
         QVERIFY(f.ReadField(h, nullptr) != 0);
-        QVERIFY(f.CreateField("f", 12, 4, 0, nullptr) != 0);
+        QVERIFY(f.CreateField("f", kKind, 4, 0, nullptr) != 0);
     }
 
     void handlesRunOutCleanly()
@@ -86,8 +90,8 @@ private slots:
         launcher::SharedFields f;
         int32_t h = -1;
         for (int i = 0; i < launcher::SharedFields::kMaxHandles; ++i)
-            QCOMPARE(f.CreateField("same", 12, 4, 0, &h), 0);
-        QVERIFY(f.CreateField("same", 12, 4, 0, &h) != 0);
+            QCOMPARE(f.CreateField("same", kKind, 4, 0, &h), 0);
+        QVERIFY(f.CreateField("same", kKind, 4, 0, &h) != 0);
         QCOMPARE(h, -1);
     }
 
@@ -95,11 +99,11 @@ private slots:
     {
         launcher::SharedFields f;
         int32_t tick = -1;
-        QCOMPARE(f.CreateField("tick", 12, 4, 0, &tick), 0);
+        QCOMPARE(f.CreateField("tick", kKind, 4, 0, &tick), 0);
         std::thread creator([&] {
             for (int i = 0; i < 1000; ++i) {
                 int32_t h;
-                f.CreateField(("other" + std::to_string(i % 50)).c_str(), 12, 64, 0, &h);
+                f.CreateField(("other" + std::to_string(i % 50)).c_str(), kKind, 64, 0, &h);
                 const std::string data(64, char('a' + i % 26));
                 f.WriteField(h, data.data(), 64);
             }

@@ -5,6 +5,7 @@
 
 #include "contracts/HostInterface.h"
 #include "contracts/ExchangeRecords.h"
+#include "contracts/SharedFieldNames.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,9 +51,11 @@ ORVEX_EXPORT int32_t Initialize(host::IHostObject *hostObject, host::ILogObject 
 ORVEX_EXPORT int32_t Initialize_RT(void *, host::IRealTimeObject *rt)
 {
     g_rt = rt;
-    rt->CreateField("ORVEX_MainStruct", 12, sizeof(TORVEX_CM), 0, &g_main);
-    rt->CreateField("ORVEX_MainStruct_Time", 12, 4, 0, &g_time);
-    rt->CreateField("Scenelink_Alive", 12, 4, 0, &g_alive);
+    using namespace sharedfields;
+    const std::string alive = aliveFieldName(kScenelinkModule);
+    rt->CreateField(kMainStruct.name, kFieldKind, kMainStruct.size, kMainStruct.flag, &g_main);
+    rt->CreateField(kModelTime.name, kFieldKind, kModelTime.size, kModelTime.flag, &g_time);
+    rt->CreateField(alive.c_str(), kFieldKind, kAlive.size, kAlive.flag, &g_alive);
     return 0;
 }
 

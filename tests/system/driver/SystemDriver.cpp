@@ -17,6 +17,7 @@
 //   grab NAME FILE          saves a picture of the widget (or of every top-level window when NAME is "*")
 //   close NAME              closes the top-level window with that object name
 #include "contracts/HostInterface.h"
+#include "contracts/SharedFieldNames.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -305,7 +306,9 @@ ORVEX_EXPORT int32_t Initialize_RT(void *, host::IRealTimeObject *realTime)
 {
     g_realTime = realTime;
     if (realTime)
-        realTime->CreateField("SystemDriver_Alive", 12, 4, 0, &g_aliveHandle);
+        realTime->CreateField(sharedfields::aliveFieldName("SystemDriver").c_str(),
+                              sharedfields::kFieldKind, sharedfields::kAlive.size,
+                              sharedfields::kAlive.flag, &g_aliveHandle);
     return 0;
 }
 
