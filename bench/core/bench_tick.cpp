@@ -1,5 +1,6 @@
 // ORVEX's tick with 16 watched modules against the bare minimum of the same work, and the tick's
 // tail latency while another thread changes the main structure 1000 times a second.
+#include "contracts/SharedFieldNames.h"
 #include "core/OrvexPlugin.h"
 #include "core/OrvexState.h"
 #include "platform/launcher/SharedFields.h"
@@ -32,8 +33,8 @@ struct Rig {
         OrvexState &s = orvexState();
         s.reset();
         s.realTimeObject = &fields;
-        fields.CreateField("ORVEX_MainStruct", 12, int32_t(sizeof(TORVEX_CM)), 0, &mainHandle);
-        fields.CreateField("ORVEX_MainStruct_Time", 12, 4, 0, &timeHandle);
+        fields.CreateField(sharedfields::kMainStruct.name, sharedfields::kFieldKind, sharedfields::kMainStruct.size, 0, &mainHandle);
+        fields.CreateField(sharedfields::kModelTime.name, sharedfields::kFieldKind, sharedfields::kModelTime.size, 0, &timeHandle);
         s.mainHandle = mainHandle;
         s.timeHandle = timeHandle;
         s.timeManager = true;

@@ -2,6 +2,7 @@
 // publishing of every object's values), and one walk of the scene into the catalogue. The
 // reference is the host's tick period of 10 ms: report each figure as a share of it.
 
+#include "contracts/SharedFieldNames.h"
 #include "platform/engine/TellurnEngine.h"
 #include "scenelink/Bridge.h"
 #include "scenelink/BridgeState.h"
@@ -48,8 +49,8 @@ struct LoadedScene {
         cm.state = int32_t(state);
         const char path[] = ORVEX_SOURCE_DIR "/demo/project/IC/Polygon_day.xml";
         records::copyText(cm.icPath, sizeof cm.icPath, path, sizeof path - 1);
-        rt.write("ORVEX_MainStruct", cm);
-        rt.write("ORVEX_MainStruct_Time", int32_t(0));
+        rt.write(sharedfields::kMainStruct.name, cm);
+        rt.write(sharedfields::kModelTime.name, int32_t(0));
     }
 };
 
