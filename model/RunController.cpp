@@ -269,6 +269,8 @@ void RunController::handleState()
         break;
     }
     m_lastHandled = state;
+    if (changed)
+        emit runStateHandled(state);
     publish();
 }
 

@@ -113,6 +113,8 @@ public:
     void close();
 
 signals:
+    /// A step has acted on a state it had not handled before.
+    void runStateHandled(RunState state);
     /// view() changed.
     void viewChanged();
     /// The clock shows "00:00:00" now (it may be following the model time still).

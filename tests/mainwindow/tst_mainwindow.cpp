@@ -755,6 +755,29 @@ private slots:
         QVERIFY(m_window->icWindow());
     }
 
+    // The complex drops a station that keeps answering IC_Got = 0; the operator is told over the window.
+    void stationDropMessage()
+    {
+        struct ParentOfMessages : ScriptedDialogs {
+            QList<QWidget *> parents;
+            QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                                const QString &text, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton) override
+            {
+                parents << parent;
+                return ScriptedDialogs::message(icon, parent, title, text, buttons, defaultButton);
+            }
+        } dialogs;
+        makeWindow();
+        emit complex().stationDropped(QStringLiteral("10.0.0.5"), 5);
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls.first().icon, int(QMessageBox::Critical));
+        QCOMPARE(dialogs.calls.first().title, QStringLiteral("Ненорма обмена"));
+        QCOMPARE(dialogs.calls.first().text,
+                 QStringLiteral("RLS с IP 10.0.0.5 прислал флаг IC_Got = 0 5 раз. Перезапустите приложение"));
+        QCOMPARE(dialogs.parents, QList<QWidget *>({m_window.data()}));
+    }
+
     void turnOff_data()
     {
         QTest::addColumn<int>("answer");

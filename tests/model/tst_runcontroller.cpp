@@ -161,6 +161,8 @@ private slots:
         QSignalSpy loaded(m_run.get(), &RunController::loadCompleted);
         QSignalSpy ddStops(m_run.get(), &RunController::ddSendStopped);
         QSignalSpy synchroControls(m_run.get(), &RunController::synchroControlsEnabled);
+        QList<RunState> handled;
+        connect(m_run.get(), &RunController::runStateHandled, this, [&](RunState s) { handled << s; });
 
         // Constructed: preinit, nothing chosen, nothing to load or run.
         QCOMPARE(state().state(), RunState::Preinit);
@@ -270,6 +272,7 @@ private slots:
         QCOMPARE(view().work, WorkAction::Run);
         QCOMPARE(view().icName, QStringLiteral("Второй"));
         QVERIFY(logged(QStringLiteral("Изменение на состояние preinit было обработано")));
+        QCOMPARE(handled, QList<RunState>({RunState::Init, RunState::Pause, RunState::Run, RunState::Preinit}));
     }
 
     void workInEachState_data()
