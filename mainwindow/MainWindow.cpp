@@ -2,22 +2,19 @@
 
 #include "ui_MainWindow.h"
 
+#include "common/Journal.h"
+#include "common/OperatorDialogs.h"
 #include "config/IcDescription.h"
 #include "config/ModuleSettings.h"
-#include "connections/SynchroState.h"
 #include "contracts/HostInterface.h"
-#include "common/Journal.h"
 #include "core/ModuleConfig.h"
-#include "common/OperatorDialogs.h"
 #include "core/OrvexState.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/InitSKwindow.h"
 #include "mainwindow/InitialCondWin.h"
 #include "mainwindow/PlatformPrograms.h"
 #include "mainwindow/RunParts.h"
-#include "protocols/DD_UDP_Communication.h"
-#include "protocols/RLS_Server.h"
-#include "protocols/SceneData.h"
+#include "model/RunController.h"
 #include "resources/OrvexResources.h"
 
 #include <QApplication>
@@ -49,29 +46,35 @@ QString withoutMnemonic(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
+/// Style sheets are set only when they differ: each set re-polishes the widget.
+void setStyleSheetIfNew(QWidget *widget, const char *sheet)
+{
+    const QString text = QLatin1String(sheet);
+    if (widget->styleSheet() != text)
+        widget->setStyleSheet(text);
+}
+
 } // namespace
 
 MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow), m_config(config), m_parts(parts)
+    : QMainWindow(parent), m_ui(new Ui::MainWindow), m_config(config), m_parts(parts)
 {
     orvexresources::init();
-    OrvexState &state = orvexState();
 
     // 1. Widgets, translations (installed before the texts are set), placeholder.
-    ui->setupUi(this);
-    ui->statusbar->setSizeGripEnabled(false); // the strip has a fixed size
+    m_ui->setupUi(this);
+    m_ui->statusbar->setSizeGripEnabled(false); // the strip has a fixed size
     setAttribute(Qt::WA_DeleteOnClose);
     loadTranslations(settings().language);
-    ui->retranslateUi(this);
+    m_ui->retranslateUi(this);
     m_icPlaceholder = tr("[ИС]");
     m_runText = tr("РАБОТА");
     m_pauseText = tr("ПАУЗА");
 
-    // 2. The parts.
-    m_rls = new RLS_Server(settings().rlsPort, this);
-    m_rls->setIcPathSource([] { return orvexState().icPath(); });
-    m_connections = m_parts.createConnections(m_rls);
-    state.setState(RunState::Preinit);
+    // 2. The parts; the run controller sets the state to preinit and takes the remembered project.
+    m_connections = m_parts.createConnections();
+    m_complex = &m_connections->complex();
+    m_run = new RunController(*m_complex, config, this);
     m_info = new Info(settings().settingsConfDir + QStringLiteral("version.txt"), this);
     m_initSk = new InitSKwindow(&settings().initSk,
                                 [this](const C1_MTM::Init_SK &sk) { settings().saveInitSk(sk); }, this);
@@ -79,7 +82,6 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
     connect(m_clockTimer, &QTimer::timeout, this, &MainWindow::IncrementClock);
 
     // 3. Title, icon, menus.
-    ui->IC_Btn->setText(m_icPlaceholder);
     setWindowTitle(tr("ORVEX"));
     setWindowIcon(QIcon(QStringLiteral(":/img/ORVEX.ico")));
     // Boxes without a parent (the Load question) take the application's icon.
@@ -87,51 +89,33 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
         qApp->setWindowIcon(windowIcon());
     buildMenus();
 
-    // 4.-5. The viewer for the controlled object, the DD exchange and the wiring.
-    m_views.reset(m_parts.createDataViews(m_connections->controlledObjectName()));
-    m_dd = new DD_UDP_Communication(this);
+    // 4.-5. The viewer for the controlled object and the wiring.
+    m_views.reset(m_parts.createDataViews(m_complex->controlledObjectName()));
     connectParts();
 
-    // 6.-7.
-    ui->Work_Btn->setText(m_runText);
-    ui->Work_Btn->setEnabled(false); // nothing to run before a load
-    setStatus(QStringLiteral("-"), false);
+    // 6.-8. What the controller shows before any step; the diagnosis every second.
+    render();
     m_diagnosticsTimer = new QTimer(this);
     connect(m_diagnosticsTimer, &QTimer::timeout, this, &MainWindow::DiagnosticsModules);
     m_diagnosticsTimer->start(1000);
 
-    // 8. A remembered project counts only while its IC folder exists.
-    if (!settings().projectDir.isEmpty()) {
-        if (QDir(icFolder()).exists()) {
-            ui->projectBtn->setText(QDir(settings().projectDir).dirName());
-            ui->IC_Btn->setEnabled(true);
-        } else {
-            settings().projectDir.clear();
-        }
-    }
-    if (settings().projectDir.isEmpty())
-        ui->IC_Btn->setEnabled(false);
-    ui->Load_Btn->setEnabled(false);
-
     // 9.
-    m_rls->startServer();
-    m_connections->getDDtableData();
-    ui->IC_Btn->setStyleSheet(QLatin1String(kPreinitBorder));
+    m_connections->startComplex();
 }
 
 MainWindow::~MainWindow()
 {
     journal::info(QStringLiteral("Вызвался деструктор ORVEX"));
-    m_dd->closeServer();
     if (m_connections) {
+        m_complex->stopDdSend();
         m_connections->closeWindow();
         m_connections->deleteLater();
     }
     delete m_icWindow;
     delete m_icMenu;
     m_views.reset();
-    orvexState().setState(RunState::Closed);
-    delete ui;
+    m_run->close();
+    delete m_ui;
 }
 
 ModuleSettings &MainWindow::settings() const
@@ -227,181 +211,154 @@ void MainWindow::appendDataViewItems()
     m_toolsMenu->addAction(tr("Просмотр графиков"), this, [this] { m_views->showCharts(); });
     m_toolsMenu->addAction(tr("Просмотр таблиц"), this, [this] { m_views->showTables(); });
     m_toolsMenu->addAction(tr("Просмотр архивных данных"), this,
-                           [this] { m_views->openArchive(m_connections->controlledObjectName(), nullptr); });
+                           [this] { m_views->openArchive(m_complex->controlledObjectName(), nullptr); });
 }
 
 void MainWindow::connectParts()
 {
+    ComplexPort *complex = m_complex;
+    connect(complex, &ComplexPort::ddPacket, this, [this](const C1_PEVM_DD::kpm_pack &packet) {
+        C1_PEVM_DD::kpm_pack copy = packet;
+        m_views->handleKPM(copy, m_complex->controlledObjectName());
+    });
+    connect(complex, &ComplexPort::stationDropped, this, &MainWindow::showStationDropped);
+
+    RunController *run = m_run;
+    connect(run, &RunController::viewChanged, this, &MainWindow::render);
+    connect(run, &RunController::clockReset, this, [this] { clockLabel()->setText(QStringLiteral("00:00:00")); });
+    connect(run, &RunController::loadDecisionNeeded, this, &MainWindow::askLoadDecision);
+    connect(run, &RunController::synchronisationRequested, this, [this] {
+        if (m_connections)
+            m_connections->synchroniseBeforeLoad();
+    });
+    connect(run, &RunController::loadCompleted, this, &MainWindow::All_modules_loaded);
+    connect(run, &RunController::ddSendStopped, this, &MainWindow::stopSendData);
+    connect(run, &RunController::stationStateReady, this, [this](const C1_IC::IC &combined) {
+        C1_IC::IC ic = combined;
+        emit generalICready(ic);
+    });
+    connect(run, &RunController::synchroControlsEnabled, this, &MainWindow::signalSetButtonSynchroEnabled);
     ConnectionsPort *c = m_connections;
-    connect(m_dd, &DD_UDP_Communication::kpmReady, this, &MainWindow::handleKpm);
-    connect(m_dd, &DD_UDP_Communication::kpmReady, this, [this](C1_PEVM_DD::kpm_pack &data) {
-        m_views->handleKPM(data, m_connections->controlledObjectName());
-    });
-    connect(this, &MainWindow::All_modules_loaded, this, &MainWindow::Make_exchange, Qt::DirectConnection);
-    connect(this, &MainWindow::All_modules_loaded, c, [c] { c->getDDtableData(); });
-    connect(c, &ConnectionsPort::ddTableDataReady, m_dd,
-            [this](QString ip, quint16 recvPort, quint16 sendPort, double interval) {
-                m_dd->startServer(ip, recvPort, sendPort, float(interval));
-            });
-    connect(this, &MainWindow::stopSendData, m_dd, &DD_UDP_Communication::stopSend);
-    connect(this, &MainWindow::generalICready, m_dd, [this](C1_IC::IC &ic) { m_dd->handleICstateChanged(ic); });
-    connect(c, &ConnectionsPort::rlsTableChanged, this, &MainWindow::onRlsTableChanged);
-    connect(ui->projectBtn, &QPushButton::clicked, this, &MainWindow::pBtn_clicked_OpenProjectDir);
-    connect(ui->IC_Btn, &QPushButton::clicked, this, &MainWindow::onICbuttoonClicked);
-    connect(ui->Load_Btn, &QPushButton::clicked, this, &MainWindow::on_pBtn_Load_clicked);
-    connect(ui->Work_Btn, &QPushButton::clicked, this, &MainWindow::onWorkButtonClicked);
-    connect(c, &ConnectionsPort::connectionAddedToTable, m_rls, &RLS_Server::addToMain, Qt::DirectConnection);
-    connect(c, &ConnectionsPort::needSendDataToSocket, this, &MainWindow::sendSceneToStation, Qt::DirectConnection);
-    connect(c, &ConnectionsPort::rlsStatus, this, &MainWindow::setRlsState);
-    connect(c, &ConnectionsPort::ddStatus, this, &MainWindow::setDDstate);
-    connect(c, &ConnectionsPort::signalLoadTellurn, this, &MainWindow::on_pBtn_Load_clicked);
-    connect(c, &ConnectionsPort::signalSetButtonEnabled_inMain, this, [this](bool enabled) {
-        m_buttonsHeld = !enabled;
-        setButtonsEnabled(enabled);
-    });
     connect(this, &MainWindow::signalSetButtonSynchroEnabled, c, [c](bool on) { c->setButtonSynchroEnabled(on); });
+
+    connect(m_ui->projectBtn, &QPushButton::clicked, this, &MainWindow::pBtn_clicked_OpenProjectDir);
+    connect(m_ui->IC_Btn, &QPushButton::clicked, this, &MainWindow::onICbuttoonClicked);
+    connect(m_ui->Load_Btn, &QPushButton::clicked, this, &MainWindow::on_pBtn_Load_clicked);
+    connect(m_ui->Work_Btn, &QPushButton::clicked, this, &MainWindow::onWorkButtonClicked);
 }
 
-// ------------------------------------------------------------------------------ state machine
+// ------------------------------------------------------------------------------ the controller's view
 
-void MainWindow::setButtonsEnabled(bool enabled)
+void MainWindow::render()
 {
-    ui->Load_Btn->setEnabled(enabled);
-    ui->projectBtn->setEnabled(enabled);
-    ui->IC_Btn->setEnabled(enabled);
-    if (!m_connections->verificationRunning())
-        emit signalSetButtonSynchroEnabled(enabled);
+    const RunView &v = m_run->view();
+    m_ui->projectBtn->setEnabled(v.projectEnabled);
+    m_ui->IC_Btn->setEnabled(v.icEnabled);
+    m_ui->Load_Btn->setEnabled(v.loadEnabled);
+    m_ui->Work_Btn->setEnabled(v.workEnabled);
+    m_ui->Work_Btn->setText(v.work == WorkAction::Pause ? m_pauseText : m_runText);
+    if (!v.projectName.isEmpty())
+        m_ui->projectBtn->setText(v.projectName);
+    m_ui->IC_Btn->setText(v.icChosen ? v.icName : m_icPlaceholder);
+    setStyleSheetIfNew(m_ui->IC_Btn, v.icBorder == IcBorder::Loaded ? kLoadedBorder : kPreinitBorder);
+    switch (v.status) {
+    case RunStatus::None:
+        setStatus(QStringLiteral("-"), false);
+        break;
+    case RunStatus::Paused:
+        setStatus(m_pauseText, false);
+        break;
+    case RunStatus::Running:
+        setStatus(m_runText, true);
+        break;
+    }
+    if (!v.clockRunning)
+        m_clockTimer->stop();
+    else if (!m_clockTimer->isActive())
+        m_clockTimer->start(100);
+
+    setToolsItemEnabled(QString::fromUtf8(kSceneSettingsItem), tr(kSceneSettingsItem), v.sceneSettingsItemEnabled);
+    if (v.dataViewItemEnabled)
+        setToolsItemEnabled(QString::fromUtf8(kDataViewItem), tr(kDataViewItem), *v.dataViewItemEnabled);
+
+    setRlsState(v.rlsLight);
+    setDDstate(v.ddLight);
+    switch (v.globalLight) {
+    case GlobalLight::Unset:
+        break;
+    case GlobalLight::Fault:
+        m_ui->globalDiagnosticsLabel->setPixmap(QPixmap(QStringLiteral(":/img/RedCer(75pix).png")));
+        break;
+    case GlobalLight::AllAlive:
+        m_ui->globalDiagnosticsLabel->setPixmap(QPixmap(QStringLiteral(":/img/gCercle4(75pix).png")));
+        break;
+    case GlobalLight::SomeSilent:
+        m_ui->globalDiagnosticsLabel->setPixmap(QPixmap(QStringLiteral(":/img/yCer.png")));
+        break;
+    }
 }
 
 void MainWindow::setStatus(const QString &text, bool running)
 {
-    ui->globalAppStatusLabel->setText(text);
-    ui->globalAppStatusLabel->setStyleSheet(QLatin1String(running ? kRunStyle : kNeutralStyle));
+    m_ui->globalAppStatusLabel->setText(text);
+    setStyleSheetIfNew(m_ui->globalAppStatusLabel, running ? kRunStyle : kNeutralStyle);
 }
+
+QLabel *MainWindow::clockLabel() const
+{
+    return m_ui->label_3;
+}
+
+bool MainWindow::humanMode() const
+{
+    return m_run->humanMode();
+}
+
+int32_t MainWindow::protocolState() const
+{
+    return m_run->protocolState();
+}
+
+bool MainWindow::loadPending() const
+{
+    return m_run->loadPending();
+}
+
+const C1_IC::IC &MainWindow::generalIC() const
+{
+    return m_run->generalIC();
+}
+
+// ------------------------------------------------------------------------------ forwarded to the controller
 
 void MainWindow::handleState()
 {
-    const RunState state = orvexState().state();
-    if (!m_handledOnce) {
-        m_handledOnce = true;
-        m_lastHandled = state;
-    }
-    const bool changed = state != m_lastHandled;
-    if (!changed && state != RunState::Preinit)
-        return;
-
-    switch (state) {
-    case RunState::Preinit:
-        // A synchronisation takes the state to preinit and holds these off while it copies.
-        if (!m_buttonsHeld) {
-            ui->IC_Btn->setEnabled(!settings().projectDir.isEmpty());
-            ui->Load_Btn->setEnabled(ui->IC_Btn->text() != m_icPlaceholder);
-        }
-        setToolsItemEnabled(QString::fromUtf8(kSceneSettingsItem), tr(kSceneSettingsItem), false);
-        if (changed) {
-            setStatus(QStringLiteral("-"), false);
-            ui->label_3->setText(QStringLiteral("00:00:00"));
-            ui->Work_Btn->setText(m_runText);
-            m_connections->resetStationPanels();
-            ui->projectBtn->setEnabled(!m_buttonsHeld);
-            ui->IC_Btn->setStyleSheet(QLatin1String(kPreinitBorder));
-            ui->Work_Btn->setEnabled(false);
-            emit stopSendData();
-            m_clockTimer->stop(); // else it would put the old run's time back over "00:00:00"
-            journal::info(QStringLiteral("Изменение на состояние preinit было обработано"));
-            m_connections->stopAllPrograms();
-        }
-        break;
-    case RunState::Init:
-        setButtonsEnabled(false);
-        ui->Work_Btn->setEnabled(false);
-        m_connections->getDDtableData();
-        ui->IC_Btn->setStyleSheet(QLatin1String(kLoadedBorder));
-        setStatus(QStringLiteral("-"), false);
-        ui->label_3->setText(QStringLiteral("00:00:00"));
-        ui->Work_Btn->setText(m_runText);
-        emit stopSendData();
-        m_clockTimer->stop();
-        journal::info(QStringLiteral("Изменение на состояние init было обработано"));
-        break;
-    case RunState::Pause:
-    case RunState::Run: {
-        const bool running = state == RunState::Run;
-        setButtonsEnabled(!running);
-        ui->Work_Btn->setEnabled(m_humanMode);
-        ui->IC_Btn->setStyleSheet(QLatin1String(kLoadedBorder));
-        setStatus(running ? m_runText : m_pauseText, running);
-        ui->Work_Btn->setText(running ? m_pauseText : m_runText);
-        m_dd->startSend();
-        if (running)
-            m_clockTimer->start(100);
-        else
-            m_clockTimer->stop();
-        journal::info(QStringLiteral("Изменение на состояние %1 было обработано")
-                          .arg(QLatin1String(running ? "run" : "pause")));
-        break;
-    }
-    default:
-        break;
-    }
-    m_lastHandled = state;
+    m_run->handleState();
 }
 
 void MainWindow::onWorkButtonClicked()
 {
-    OrvexState &state = orvexState();
-    switch (state.state()) {
-    case RunState::Init:
-    case RunState::Pause:
-        state.setState(RunState::Run);
-        break;
-    case RunState::Run:
-        state.setState(RunState::Pause);
-        break;
-    default:
-        break;
-    }
+    m_run->toggleWork();
 }
 
 void MainWindow::DiagnosticsModules()
 {
-    handleState();
-    const bool connFault = !m_connections->diagnoseConnections();
-    if (!m_config)
-        return;
-    const std::vector<ModuleLiveness> &modules = m_config->liveness();
-    if (modules.empty())
-        return;
+    m_run->diagnosticsStep();
+}
 
-    OrvexState &state = orvexState();
-    std::size_t alive = 0;
-    for (const ModuleLiveness &module : modules) {
-        if (!module.alive.load())
-            continue;
-        ++alive;
-        if (module.name != QLatin1String("Scenelink"))
-            continue;
-        // Scenelink alive in init means the engine holds the new scene. In preinit its counter
-        // may still be fresh from the previous scene for up to a second: that is no load.
-        if (m_loadPending && state.state() == RunState::Init) {
-            state.modelTime.store(-1);
-            emit All_modules_loaded();
-            m_loadPending = false;
-            state.setState(RunState::Pause);
-            journal::info(QStringLiteral("Scenelink загрузился"));
-        } else if (!m_loadPending && state.modelTime.load() == -1) {
-            state.modelTime.store(0);
-        }
-    }
+void MainWindow::handleKpm(C1_PEVM_DD::kpm_pack &data)
+{
+    m_run->handleDdPacket(data);
+}
 
-    QString picture;
-    if (connFault)
-        picture = QStringLiteral(":/img/RedCer(75pix).png");
-    else if (alive == modules.size())
-        picture = QStringLiteral(":/img/gCercle4(75pix).png");
-    else
-        picture = QStringLiteral(":/img/yCer.png");
-    ui->globalDiagnosticsLabel->setPixmap(QPixmap(picture));
+void MainWindow::Make_exchange()
+{
+    m_run->sendSceneToStations();
+}
+
+void MainWindow::Get_exchange_fco_data()
+{
+    m_complex->sendSceneToAllStations();
 }
 
 bool MainWindow::clockRunning() const
@@ -416,56 +373,18 @@ void MainWindow::showClock(qint64 ms)
     const qint64 h = (ms / 3600000) % 24;
     const qint64 m = (ms / 60000) % 60;
     const qint64 s = (ms / 1000) % 60;
-    ui->label_3->setText(QStringLiteral("%1:%2:%3")
-                             .arg(h, 2, 10, QLatin1Char('0'))
-                             .arg(m, 2, 10, QLatin1Char('0'))
-                             .arg(s, 2, 10, QLatin1Char('0')));
+    clockLabel()->setText(QStringLiteral("%1:%2:%3")
+                              .arg(h, 2, 10, QLatin1Char('0'))
+                              .arg(m, 2, 10, QLatin1Char('0'))
+                              .arg(s, 2, 10, QLatin1Char('0')));
 }
 
 void MainWindow::IncrementClock()
 {
-    showClock(orvexState().modelTime.load());
+    showClock(m_run->modelTime());
 }
 
-// ------------------------------------------------------------------------------ DD and stations
-
-void MainWindow::handleKpm(C1_PEVM_DD::kpm_pack &data)
-{
-    OrvexState &state = orvexState();
-    m_connections->setDDconnectionStatus(1);
-    state.setDdTime(data.time);
-    const QString name = m_connections->controlledObjectName();
-    host::IOrvexExtension *engine = state.engineExtension.load();
-    if (state.state() == RunState::Run && engine) {
-        const QByteArray object = name.toLocal8Bit();
-        engine->SetObjectParams(object.constData(), data.params[0], data.params[1], data.params[2],
-                                data.params[3], data.params[4], data.params[5]);
-    }
-    m_protocolState = data.kpmState;
-    checkProtocolState();
-}
-
-void MainWindow::checkProtocolState()
-{
-    if (m_humanMode)
-        return;
-    OrvexState &state = orvexState();
-    const RunState now = state.state();
-    if (now == RunState::Pause && m_protocolState != C1_PEVM_DD::kPauseState) {
-        state.setState(RunState::Run);
-        journal::info(QStringLiteral("Протоколы изменили состояние на: run"));
-    } else if (now == RunState::Run && m_protocolState == C1_PEVM_DD::kPauseState) {
-        state.setState(RunState::Pause);
-        journal::info(QStringLiteral("Протоколы изменили состояние на: pause"));
-    }
-}
-
-void MainWindow::onRlsTableChanged()
-{
-    m_generalIC = m_connections->generalStationState();
-    emit generalICready(m_generalIC);
-    checkProtocolState();
-}
+// ------------------------------------------------------------------------------ indicators and stations
 
 void MainWindow::setIndicator(QLabel *label, GlobalDiagnosticState state)
 {
@@ -490,31 +409,23 @@ void MainWindow::setIndicator(QLabel *label, GlobalDiagnosticState state)
 
 void MainWindow::setRlsState(GlobalDiagnosticState state)
 {
-    setIndicator(ui->rlsStateLabel, state);
+    setIndicator(m_ui->rlsStateLabel, state);
 }
 
 void MainWindow::setDDstate(GlobalDiagnosticState state)
 {
-    setIndicator(ui->ddStateLabel, state);
+    setIndicator(m_ui->ddStateLabel, state);
 }
 
-void MainWindow::Make_exchange()
+void MainWindow::showStationDropped(const QString &address, int unconfirmedAnswers)
 {
-    Get_exchange_fco_data();
-    setToolsItemEnabled(QString::fromUtf8(kSceneSettingsItem), tr(kSceneSettingsItem), true);
-    setToolsItemEnabled(QString::fromUtf8(kDataViewItem), tr(kDataViewItem), true);
-}
-
-void MainWindow::Get_exchange_fco_data()
-{
-    scenedata::ExtensionSceneSource scene(orvexState().engineExtension.load());
-    scenedata::sendToAllStations(&scene, settings().initSk, *m_rls);
-}
-
-void MainWindow::sendSceneToStation(QTcpSocket *socket)
-{
-    scenedata::ExtensionSceneSource scene(orvexState().engineExtension.load());
-    scenedata::sendToStation(&scene, settings().initSk, *m_rls, socket);
+    // The texts the RLS server has always shown, with their translations.
+    ui::dialogs().message(QMessageBox::Critical, this, QCoreApplication::translate("RLS_Server", "Ненорма обмена"),
+                          QCoreApplication::translate("RLS_Server",
+                                                      "RLS с IP %1 прислал флаг IC_Got = 0 %2 раз. Перезапустите приложение")
+                              .arg(address)
+                              .arg(unconfirmedAnswers),
+                          QMessageBox::Ok);
 }
 
 void MainWindow::setToolsItemEnabled(const QString &source, const QString &translated, bool enabled)
@@ -537,53 +448,22 @@ void MainWindow::setToolsItemEnabled(const QString &source, const QString &trans
     }
 }
 
-// ------------------------------------------------------------------------------ project and IC
-
-QString MainWindow::icFolder() const
-{
-    const QString project = settings().projectDir;
-    if (project.isEmpty())
-        return QString();
-    return QDir(project).filePath(settings().initCondDir);
-}
-
-QString MainWindow::shortName(const QString &fileName)
-{
-    return fileName.section(QLatin1Char('.'), 0, 0);
-}
+// ------------------------------------------------------------------------------ project, IC and Load
 
 void MainWindow::pBtn_clicked_OpenProjectDir()
 {
-    const QString current = settings().projectDir;
-#if defined(Q_OS_WIN)
-    const QString fallback = QStringLiteral("C:/Tarvik");
-#else
-    const QString fallback = QDir::homePath();
-#endif
-    const QString start = current.isEmpty() ? fallback : QFileInfo(QDir::cleanPath(current)).absolutePath();
-    const QString chosen = ui::dialogs().existingDirectory(this, tr("Выберите папку проекта"), start);
-    if (chosen.isEmpty() || !QDir(chosen).exists())
-        return;
-    const QString dir = QDir::cleanPath(chosen);
-    const QString icName = settings().initCondDir;
-    if (!QDir(QDir(dir).filePath(icName)).exists()) {
+    const QString chosen =
+        ui::dialogs().existingDirectory(this, tr("Выберите папку проекта"), m_run->projectDialogStart());
+    if (m_run->chooseProject(chosen) == RunController::ProjectChoice::NoIcFolder)
         ui::dialogs().message(QMessageBox::Critical, this, tr("Отсутствует папка исходных состояний"),
                               tr("В выбранной папке проекта нет папки %1. Создайте ее и положите туда "
                                  "исходные состояния для загрузки.")
-                                  .arg(icName));
-        return;
-    }
-    ui->projectBtn->setText(QDir(dir).dirName());
-    ui->IC_Btn->setText(m_icPlaceholder);
-    orvexState().setState(RunState::Preinit);
-    settings().saveProjectDir(dir);
-    settings().projectDir = dir; // kept in memory even when the file could not be rewritten
-    m_connections->startChangeCheck(-1);
+                                  .arg(m_run->icFolderName()));
 }
 
 void MainWindow::onICbuttoonClicked()
 {
-    const QString folder = icFolder();
+    const QString folder = m_run->icFolder();
     if (folder.isEmpty() || !QDir(folder).exists())
         return;
     delete m_icMenu;
@@ -593,7 +473,8 @@ void MainWindow::onICbuttoonClicked()
         m_icMenu->addAction(tr("[Нет исходных состояний]"));
     for (const QFileInfo &file : files) {
         const QString description = IcDescription::read(file.absoluteFilePath());
-        QAction *item = m_icMenu->addAction(shortName(file.fileName()) + QStringLiteral(" - ") + description);
+        QAction *item =
+            m_icMenu->addAction(RunController::icShortName(file.fileName()) + QStringLiteral(" - ") + description);
         item->setEnabled(!IcDescription::isInvalid(description));
         const QString path = file.absoluteFilePath();
         const QString name = file.fileName();
@@ -604,57 +485,27 @@ void MainWindow::onICbuttoonClicked()
 
 void MainWindow::icselected(QString path, QString name)
 {
-    if (!OrvexState::icPathFits(path)) {
+    if (m_run->chooseIc(path, name) == RunController::IcChoice::PathTooLong)
         ui::dialogs().message(QMessageBox::Critical, this, tr("Длинна строки"),
                               tr("Путь к ИС содержит слишком много символов (больше %1).")
                                   .arg(OrvexState::kIcPathMaxBytes));
-        return;
-    }
-    OrvexState &state = orvexState();
-    if (state.state() == RunState::Run)
-        onWorkButtonClicked(); // to pause first, as the operator would
-    const RunState now = state.state();
-    if (now == RunState::Init || now == RunState::Pause) {
-        state.setState(RunState::Preinit);
-        state.clearIcPath();
-    }
-    state.setIcPath(path);
-    ui->IC_Btn->setText(shortName(name));
-    ui->label_3->setText(QStringLiteral("00:00:00"));
-    ui->Load_Btn->setEnabled(true);
-    m_loadPending = true;
 }
 
 void MainWindow::on_pBtn_Load_clicked()
 {
-    if (m_connections->hasUnsynchronisedTarget()) {
-        const int answer = ui::dialogs().choice(
-            QMessageBox::Warning, nullptr, tr("Обнаружены изменения"),
-            tr("Обнаружены изменения данных в проекте %1").arg(QDir(settings().projectDir).dirName()),
-            {tr("Синхронизировать и продолжить"), tr("Продолжить без синхронизации"), tr("Отменить загрузку")});
-        if (answer == 2)
-            return;
-        if (answer == 0) {
-            synchro::setLoadAfterSync(true);
-            m_connections->synchroniseBeforeLoad();
-            return;
-        }
-    }
-    m_connections->restartAllPrograms();
-    m_connections->resetStationPanels();
+    m_run->requestLoad();
+}
 
-    OrvexState &state = orvexState();
-    if (m_connections->ddConnectionCount() > 0) {
-        m_humanMode = false;
-        state.setMode(0);
-        journal::info(QStringLiteral("Начало работы в режиме Протоколы (protocol's mode)"));
-    } else {
-        m_humanMode = true;
-        state.setMode(1);
-        journal::info(QStringLiteral("Начало работы в режиме Человек (human's mode)"));
-    }
-    m_loadPending = true;
-    state.setState(RunState::Init);
+void MainWindow::askLoadDecision(const QString &projectName)
+{
+    const int answer = ui::dialogs().choice(
+        QMessageBox::Warning, nullptr, tr("Обнаружены изменения"),
+        tr("Обнаружены изменения данных в проекте %1").arg(projectName),
+        {tr("Синхронизировать и продолжить"), tr("Продолжить без синхронизации"), tr("Отменить загрузку")});
+    using Choice = RunController::LoadChoice;
+    // Closing the box goes on without synchronisation.
+    m_run->continueLoad(answer == 0 ? Choice::SynchroniseFirst : answer == 2 ? Choice::Cancel
+                                                                             : Choice::WithoutSynchronisation);
 }
 
 // ------------------------------------------------------------------------------ menu actions
@@ -679,7 +530,7 @@ void MainWindow::ShowInfo()
 void MainWindow::ICWindow()
 {
     delete m_icWindow;
-    m_icWindow = new InitialCondWin(icFolder(), settings().vistorProgramPath());
+    m_icWindow = new InitialCondWin(m_run->icFolder(), settings().vistorProgramPath());
     m_icWindow->setWindowTitle(tr("Исходные состояния"));
     m_icWindow->setWindowIcon(QIcon(QStringLiteral(":/img/ORVEX.ico")));
     m_icWindow->show();
@@ -709,8 +560,8 @@ void MainWindow::TurnOffPC()
                               QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
-    m_connections->stopAllPrograms();
-    m_connections->powerOffAllComputers();
+    m_complex->stopAllPrograms();
+    m_complex->powerOffAllComputers();
     const platformprograms::Command off = platformprograms::delayedPowerOff();
     ui::detachedStarter().startDetached(off.program, off.arguments);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The operator's main window: project and IC choice, Load, the run state machine, the clock and
-// the indicators, the menus. It owns the RLS server, the DD exchange, the connections window and
-// the built-in viewer, and turns the shared run state into what the operator sees.
+// The operator's main window: the four buttons, the clock, the run status, the indicators and the
+// menus. It shows the run controller's view and forwards the operator's clicks to it; it owns the
+// connections window and the built-in viewer, and asks the operator the questions the controller
+// raises.
 
 #include "model/GlobalDiagnosticState.h"
 #include "contracts/ExchangeRecords.h"
@@ -15,14 +16,14 @@
 
 #include <memory>
 
+class ComplexPort;
 class ModuleConfig;
 class ModuleSettings;
 class QAction;
-class QTcpSocket;
+class QLabel;
 class QTimer;
 class QTranslator;
-class RLS_Server;
-class DD_UDP_Communication;
+class RunController;
 class Info;
 class InitSKwindow;
 
@@ -48,17 +49,16 @@ public:
 
     // Read by tests and by the parts the window owns.
     QMenu *toolsMenu() const { return m_toolsMenu; }
-    RLS_Server *rlsServer() const { return m_rls; }
-    DD_UDP_Communication *ddExchange() const { return m_dd; }
     ConnectionsPort *connections() const { return m_connections; }
+    RunController *runController() const { return m_run; }
     InitSKwindow *initSkWindow() const { return m_initSk; }
     Info *infoDialog() const { return m_info; }
     InitialCondWin *icWindow() const { return m_icWindow; }
     QMenu *icMenu() const { return m_icMenu; }
-    bool humanMode() const { return m_humanMode; }
-    int32_t protocolState() const { return m_protocolState; }
-    bool loadPending() const { return m_loadPending; }
-    const C1_IC::IC &generalIC() const { return m_generalIC; }
+    bool humanMode() const;
+    int32_t protocolState() const;
+    bool loadPending() const;
+    const C1_IC::IC &generalIC() const;
     bool clockRunning() const;
     QString icPlaceholder() const { return m_icPlaceholder; }
 
@@ -67,8 +67,7 @@ public:
     static const char *const kPreinitBorder;
     static const char *const kLoadedBorder;
 
-    /// Load: the unsynchronised-changes question, the restart of the remote programs, the mode,
-    /// then init. A plain member (not a slot) so the form's auto-connection does not look for a
+    /// Load. A plain member (not a slot) so the form's auto-connection does not look for a
     /// "pBtn_Load" widget.
     void on_pBtn_Load_clicked();
 
@@ -105,24 +104,24 @@ private:
     void buildMenus();
     void appendDataViewItems();
     void connectParts();
-    void setButtonsEnabled(bool enabled);
+    /// Sets every control from the controller's view.
+    void render();
     void setStatus(const QString &text, bool running);
     void showClock(qint64 ms);
-    void checkProtocolState();
-    void onRlsTableChanged();
-    void sendSceneToStation(QTcpSocket *socket);
+    void askLoadDecision(const QString &projectName);
+    void showStationDropped(const QString &address, int unconfirmedAnswers);
     /// Enables or disables the Tools items (also inside submenus) whose text is text.
     void setToolsItemEnabled(const QString &source, const QString &translated, bool enabled);
-    QString icFolder() const;
-    static QString shortName(const QString &fileName);
-    static void setIndicator(class QLabel *label, GlobalDiagnosticState state);
+    /// The model clock (the form's "label_3").
+    QLabel *clockLabel() const;
+    static void setIndicator(QLabel *label, GlobalDiagnosticState state);
 
-    Ui::MainWindow *ui;
+    Ui::MainWindow *m_ui;
     ModuleConfig *m_config;
     RunParts &m_parts;
-    RLS_Server *m_rls = nullptr;
-    DD_UDP_Communication *m_dd = nullptr;
     QPointer<ConnectionsPort> m_connections;
+    ComplexPort *m_complex = nullptr; ///< the connections part's complex; lives as long as it
+    RunController *m_run = nullptr;
     std::unique_ptr<DataViewsPort> m_views;
     Info *m_info = nullptr;
     InitSKwindow *m_initSk = nullptr;
@@ -137,11 +136,4 @@ private:
     QString m_icPlaceholder;
     QString m_runText;
     QString m_pauseText;
-    bool m_humanMode = true;
-    int32_t m_protocolState = C1_PEVM_DD::kPauseState;
-    C1_IC::IC m_generalIC = C1_IC::unknownState();
-    bool m_loadPending = false;
-    bool m_buttonsHeld = false; ///< a synchronisation holds Load, project and IC off until it ends
-    bool m_handledOnce = false;
-    RunState m_lastHandled = RunState::Preinit;
 };

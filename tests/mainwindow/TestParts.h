@@ -1,11 +1,11 @@
 #pragma once
-// Doubles for the main window's parts: a connections window that records calls and whose answers
-// the test sets, a viewer that records calls, a host with extensions, a journal and a real-time
-// object whose liveness counters the test sets.
+// Doubles for the main window's parts: the connections window (which records its window operations
+// and holds a double of the complex's connections), a viewer that records calls, a host with
+// extensions, a journal and a real-time object whose liveness counters the test sets.
 
 #include "contracts/HostInterface.h"
 #include "mainwindow/RunParts.h"
-#include "protocols/RLS_Server.h"
+#include "tests/model/FakeComplex.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,40 +21,16 @@
 
 class FakeConnections : public ConnectionsPort {
 public:
-    explicit FakeConnections(RLS_Server *server)
-    {
-        // As the connections window does: every new station joins the broadcast list.
-        if (server)
-            connect(server, &RLS_Server::addedNewConnection, this, &ConnectionsPort::connectionAddedToTable);
-    }
-
+    FakeComplex fake;
     QStringList calls;
-    QString objectName = QStringLiteral("Главный_объект");
-    C1_IC::IC stationState = C1_IC::unknownState();
-    bool connectionsOk = true;
-    int ddCount = 0;
-    bool unsynchronised = false;
-    bool verifying = false;
-    QList<int> ddStatuses;
     QList<bool> synchroEnabled;
 
-    QString controlledObjectName() const override { return objectName; }
-    C1_IC::IC generalStationState() const override { return stationState; }
-    bool diagnoseConnections() override { return connectionsOk; }
-    void resetStationPanels() override { calls << QStringLiteral("resetStationPanels"); }
-    void stopAllPrograms() override { calls << QStringLiteral("stopAllPrograms"); }
-    void restartAllPrograms() override { calls << QStringLiteral("restartAllPrograms"); }
-    void powerOffAllComputers() override { calls << QStringLiteral("powerOffAllComputers"); }
-    int ddConnectionCount() const override { return ddCount; }
-    void startChangeCheck(int row) override { calls << QStringLiteral("startChangeCheck(%1)").arg(row); }
-    bool hasUnsynchronisedTarget() const override { return unsynchronised; }
-    void synchroniseBeforeLoad() override { calls << QStringLiteral("synchroniseBeforeLoad"); }
-    void getDDtableData() override { calls << QStringLiteral("getDDtableData"); }
-    void setDDconnectionStatus(int status) override { ddStatuses << status; }
-    bool verificationRunning() const override { return verifying; }
-    void setButtonSynchroEnabled(bool enabled) override { synchroEnabled << enabled; }
+    ComplexPort &complex() override { return fake; }
+    void startComplex() override { calls << QStringLiteral("startComplex"); }
     void showWindow() override { calls << QStringLiteral("showWindow"); }
     void closeWindow() override { calls << QStringLiteral("closeWindow"); }
+    void setButtonSynchroEnabled(bool enabled) override { synchroEnabled << enabled; }
+    void synchroniseBeforeLoad() override { calls << QStringLiteral("synchroniseBeforeLoad"); }
 
     int count(const QString &call) const { return calls.count(call); }
 };
@@ -83,9 +59,9 @@ public:
     QStringList viewCalls;
     QString viewObjectName;
 
-    ConnectionsPort *createConnections(RLS_Server *server) override
+    ConnectionsPort *createConnections() override
     {
-        connections = new FakeConnections(server);
+        connections = new FakeConnections;
         return connections;
     }
     DataViewsPort *createDataViews(const QString &name) override

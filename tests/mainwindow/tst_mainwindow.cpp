@@ -11,7 +11,6 @@
 #include "mainwindow/Info.h"
 #include "mainwindow/InitSKwindow.h"
 #include "mainwindow/MainWindow.h"
-#include "protocols/DD_UDP_Communication.h"
 
 #include <QAction>
 #include <QDir>
@@ -23,7 +22,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +65,7 @@ private:
 
     OrvexState &state() { return orvexState(); }
     FakeConnections &conn() { return *m_parts.connections; }
+    FakeComplex &complex() { return m_parts.connections->fake; }
     QString projectDir() const { return m_dir->filePath(QStringLiteral("Проект1")); }
     QString icDir() const { return projectDir() + QStringLiteral("/IC"); }
     template <class T>
@@ -169,7 +168,7 @@ private slots:
         QVERIFY(!button("Load_Btn")->isEnabled());
         QVERIFY(!button("Work_Btn")->isEnabled());
         QCOMPARE(m_parts.viewObjectName, QStringLiteral("Главный_объект"));
-        QCOMPARE(conn().count(QStringLiteral("getDDtableData")), 1);
+        QCOMPARE(conn().count(QStringLiteral("startComplex")), 1);
         QCOMPARE(m_window->menuBar()->actions().size(), 3);
         QCOMPARE(m_window->menuBar()->actions().at(0)->text(), QStringLiteral("&Управление"));
         QCOMPARE(m_window->menuBar()->actions().at(1)->text(), QStringLiteral("&Настройки"));
@@ -234,7 +233,7 @@ private slots:
         m_window->Make_exchange();
         QVERIFY(findAction(m_window, QStringLiteral("Настройки 3D cцены"))->isEnabled());
         QVERIFY(findAction(m_window, QStringLiteral("Просмотр данных"))->isEnabled());
-        QCOMPARE(scenelink.calls, QStringList({QStringLiteral("GetMTMObjects"), QStringLiteral("GetRLIstructs")}));
+        QCOMPARE(complex().count(QStringLiteral("sendSceneToAllStations")), 1); // the catalogue goes to the stations
         state().hostObject.store(nullptr);
     }
 
@@ -244,10 +243,6 @@ private slots:
         makeWindow({QStringLiteral("Scenelink")});
         QSignalSpy stops(m_window.data(), &MainWindow::stopSendData);
         QSignalSpy loaded(m_window.data(), &MainWindow::All_modules_loaded);
-        QUdpSocket partner; // the DD partner's status port
-        QVERIFY(partner.bind(QHostAddress(QHostAddress::LocalHost), 0));
-        emit conn().ddTableDataReady(QStringLiteral("127.0.0.1"), 0, partner.localPort(), 30.0);
-        QVERIFY(m_window->ddExchange()->isStarted());
         m_window->handleState(); // first call: remembers preinit
 
         chooseProjectAndIc();
@@ -271,9 +266,9 @@ private slots:
         QCOMPARE(state().mode(), 1);
         QVERIFY(m_window->humanMode());
         QVERIFY(logged(QStringLiteral("[ORVEX] Начало работы в режиме Человек (human's mode)")));
-        QCOMPARE(conn().calls.mid(conn().calls.size() - 2),
+        QCOMPARE(complex().calls.mid(complex().calls.size() - 2),
                  QStringList({QStringLiteral("restartAllPrograms"), QStringLiteral("resetStationPanels")}));
-        const int ddRequests = conn().count(QStringLiteral("getDDtableData"));
+        const int ddRequests = complex().count(QStringLiteral("startDdExchange"));
         m_window->DiagnosticsModules();
         QVERIFY(!button("Load_Btn")->isEnabled());
         QVERIFY(!button("projectBtn")->isEnabled());
@@ -281,10 +276,10 @@ private slots:
         QVERIFY(!button("Work_Btn")->isEnabled());
         QCOMPARE(button("IC_Btn")->styleSheet(), QLatin1String(MainWindow::kLoadedBorder));
         QCOMPARE(label("globalAppStatusLabel")->text(), QStringLiteral("-"));
-        QCOMPARE(conn().count(QStringLiteral("getDDtableData")), ddRequests + 1);
+        QCOMPARE(complex().count(QStringLiteral("startDdExchange")), ddRequests + 1);
         QCOMPARE(conn().synchroEnabled.last(), false);
         QCOMPARE(stops.count(), 1);
-        QVERIFY(!m_window->ddExchange()->isSending());
+        QVERIFY(!complex().sending);
         QVERIFY(logged(QStringLiteral("[ORVEX] Изменение на состояние init было обработано")));
         QCOMPARE(label("globalDiagnosticsLabel")->pixmap(Qt::ReturnByValue).toImage(),
                  QPixmap(QStringLiteral(":/img/yCer.png")).toImage());
@@ -307,7 +302,7 @@ private slots:
         QCOMPARE(label("globalAppStatusLabel")->text(), QStringLiteral("ПАУЗА"));
         QCOMPARE(label("globalAppStatusLabel")->styleSheet(), QLatin1String(MainWindow::kNeutralStyle));
         QCOMPARE(button("Work_Btn")->text(), QStringLiteral("РАБОТА"));
-        QVERIFY(m_window->ddExchange()->isSending());
+        QVERIFY(complex().sending);
         QVERIFY(!m_window->clockRunning());
         QVERIFY(logged(QStringLiteral("[ORVEX] Изменение на состояние pause было обработано")));
 
@@ -323,7 +318,7 @@ private slots:
         QVERIFY(!button("Load_Btn")->isEnabled());
         QVERIFY(!button("projectBtn")->isEnabled());
         QVERIFY(m_window->clockRunning());
-        QVERIFY(m_window->ddExchange()->isSending());
+        QVERIFY(complex().sending);
         QVERIFY(logged(QStringLiteral("[ORVEX] Изменение на состояние run было обработано")));
         state().modelTime.store(3723000);
         QTRY_COMPARE_WITH_TIMEOUT(label("label_3")->text(), QStringLiteral("01:02:03"), 20000);
@@ -345,7 +340,7 @@ private slots:
         button("Work_Btn")->click();
         m_window->DiagnosticsModules();
         const int stopsBefore = stops.count();
-        const int stopPrograms = conn().count(QStringLiteral("stopAllPrograms"));
+        const int stopPrograms = complex().count(QStringLiteral("stopAllPrograms"));
         writeFile(icDir() + QStringLiteral("/Второй.xml"), icFile(QStringLiteral("Посадка")));
         m_window->icselected(icDir() + QStringLiteral("/Второй.xml"), QStringLiteral("Второй.xml"));
         QCOMPARE(state().state(), RunState::Preinit);
@@ -353,8 +348,8 @@ private slots:
         QCOMPARE(label("label_3")->text(), QStringLiteral("00:00:00"));
         m_window->DiagnosticsModules();
         QCOMPARE(stops.count(), stopsBefore + 1);
-        QVERIFY(!m_window->ddExchange()->isSending());
-        QCOMPARE(conn().count(QStringLiteral("stopAllPrograms")), stopPrograms + 1);
+        QVERIFY(!complex().sending);
+        QCOMPARE(complex().count(QStringLiteral("stopAllPrograms")), stopPrograms + 1);
         QVERIFY(!button("Work_Btn")->isEnabled());
         QCOMPARE(button("Work_Btn")->text(), QStringLiteral("РАБОТА"));
         QCOMPARE(label("globalAppStatusLabel")->text(), QStringLiteral("-"));
@@ -372,7 +367,7 @@ private slots:
         host.add("Scenelink", &scenelink);
         state().hostObject.store(&host);
         makeWindow({QStringLiteral("Scenelink")});
-        conn().ddCount = 1;
+        complex().ddCount = 1;
         m_window->handleState();
         chooseProjectAndIc();
         loadAndComplete();
@@ -384,7 +379,7 @@ private slots:
 
         // Before any packet the state word reads 3: pause stays.
         QCOMPARE(m_window->protocolState(), 3);
-        emit conn().rlsTableChanged();
+        emit complex().stationsChanged();
         QCOMPARE(state().state(), RunState::Pause);
 
         C1_PEVM_DD::kpm_pack packet{};
@@ -394,12 +389,11 @@ private slots:
         packet.kpmState = 3;
         m_window->handleKpm(packet);
         QCOMPARE(state().state(), RunState::Pause);
-        QCOMPARE(conn().ddStatuses, QList<int>({1}));
         QCOMPARE(state().ddTime(), 12.5);
         QVERIFY(scenelink.calls.filter(QStringLiteral("SetObjectParams")).isEmpty()); // not in pause
 
         packet.kpmState = 0;
-        emit m_window->ddExchange()->kpmReady(packet); // the way packets arrive
+        emit complex().ddPacket(packet); // the way packets arrive
         QCOMPARE(state().state(), RunState::Run);
         QVERIFY(logged(QStringLiteral("[ORVEX] Протоколы изменили состояние на: run")));
         QCOMPARE(m_parts.viewCalls.filter(QStringLiteral("handleKPM")).size(), 1);
@@ -445,7 +439,7 @@ private slots:
         QFETCH(int, word);
         QFETCH(int, after);
         makeWindow();
-        conn().ddCount = protocolMode ? 1 : 0;
+        complex().ddCount = protocolMode ? 1 : 0;
         m_window->on_pBtn_Load_clicked(); // fixes the mode
         state().setState(RunState(before));
         C1_PEVM_DD::kpm_pack packet{};
@@ -454,7 +448,7 @@ private slots:
         QCOMPARE(int(state().state()), after);
         // The same check runs when the station table changes.
         state().setState(RunState(before));
-        emit conn().rlsTableChanged();
+        emit complex().stationsChanged();
         QCOMPARE(int(state().state()), after);
     }
 
@@ -466,11 +460,13 @@ private slots:
             ++emitted;
             QCOMPARE(ic.IC_Got, uint16_t(1));
         });
-        conn().stationState = C1_IC::IC{C1_IC::kPacketId, 14, 3, 1, 1, 0, 1};
-        emit conn().rlsTableChanged();
+        complex().stationState = C1_IC::IC{C1_IC::kPacketId, 14, 3, 1, 1, 0, 1};
+        emit complex().stationsChanged();
         QCOMPARE(emitted, 1);
         QCOMPARE(m_window->generalIC().IC_AO, uint16_t(1));
         QCOMPARE(m_window->generalIC().icId, uint16_t(3));
+        QCOMPARE(complex().sentStationStates.size(), 1); // the DD partner's status datagram carries it
+        QCOMPARE(complex().sentStationStates.first().IC_AO, uint16_t(1));
     }
 
     void clock_data()
@@ -510,8 +506,9 @@ private slots:
         QFETCH(int, value);
         QFETCH(QString, picture);
         makeWindow();
-        emit conn().rlsStatus(GlobalDiagnosticState(value));
-        emit conn().ddStatus(GlobalDiagnosticState(value));
+        complex().diagnosis.rls = GlobalDiagnosticState(value);
+        complex().diagnosis.dd = GlobalDiagnosticState(value);
+        m_window->DiagnosticsModules();
         for (const char *name : {"rlsStateLabel", "ddStateLabel"}) {
             const QPixmap shown = label(name)->pixmap(Qt::ReturnByValue);
             if (picture.isEmpty())
@@ -536,7 +533,7 @@ private slots:
         QFETCH(bool, allAlive);
         QFETCH(QString, picture);
         makeWindow({QStringLiteral("Scenelink"), QStringLiteral("Plotter")});
-        conn().connectionsOk = connectionsOk;
+        complex().diagnosis.healthy = connectionsOk;
         liveness(true, allAlive);
         m_window->DiagnosticsModules();
         QCOMPARE(label("globalDiagnosticsLabel")->pixmap(Qt::ReturnByValue).toImage(), QPixmap(picture).toImage());
@@ -545,7 +542,7 @@ private slots:
     void emptyLivenessKeepsPicture()
     {
         makeWindow();
-        conn().connectionsOk = false;
+        complex().diagnosis.healthy = false;
         m_window->DiagnosticsModules();
         QCOMPARE(label("globalDiagnosticsLabel")->pixmap(Qt::ReturnByValue).toImage(),
                  QPixmap(QStringLiteral(":/img/gCer.png")).toImage());
@@ -589,7 +586,7 @@ private slots:
         QCOMPARE(state().icPath(), oldIc);
         QCOMPARE(button("projectBtn")->text(), QStringLiteral("проект"));
         QCOMPARE(button("IC_Btn")->text(), QStringLiteral("[ИС]"));
-        QCOMPARE(conn().calls.last(), QStringLiteral("startChangeCheck(-1)"));
+        QCOMPARE(complex().calls.last(), QStringLiteral("startChangeCheck(-1)"));
         QFile conf(state().settings().filePath());
         QVERIFY(conf.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(conf.readAll()).contains(QStringLiteral("<ProjectDir>%1</ProjectDir>").arg(second)));
@@ -679,12 +676,12 @@ private slots:
         QFETCH(bool, syncs);
         makeWindow();
         chooseProjectAndIc();
-        conn().unsynchronised = unsynchronised;
+        complex().unsynchronised = unsynchronised;
         m_dialogs->choiceAnswers.enqueue(answer);
         synchro::takeLoadAfterSync();
         m_window->on_pBtn_Load_clicked();
         QCOMPARE(state().state(), loads ? RunState::Init : RunState::Preinit);
-        QCOMPARE(conn().count(QStringLiteral("restartAllPrograms")), loads ? 1 : 0);
+        QCOMPARE(complex().count(QStringLiteral("restartAllPrograms")), loads ? 1 : 0);
         QCOMPARE(conn().count(QStringLiteral("synchroniseBeforeLoad")), syncs ? 1 : 0);
         QCOMPARE(synchro::takeLoadAfterSync(), syncs);
         QList<DialogCall> questions;
@@ -704,8 +701,8 @@ private slots:
         }
         // The synchronisation's end continues the load.
         if (syncs) {
-            conn().unsynchronised = false;
-            emit conn().signalLoadTellurn();
+            complex().unsynchronised = false;
+            emit complex().loadMayContinue();
             QCOMPARE(state().state(), RunState::Init);
         }
     }
@@ -713,14 +710,14 @@ private slots:
     void buttonsFollowTheConnectionsWindow()
     {
         makeWindow();
-        emit conn().signalSetButtonEnabled_inMain(false);
+        emit complex().controlsHeld(true);
         QVERIFY(!button("Load_Btn")->isEnabled() && !button("projectBtn")->isEnabled() && !button("IC_Btn")->isEnabled());
         QCOMPARE(conn().synchroEnabled, QList<bool>({false}));
-        conn().verifying = true;
-        emit conn().signalSetButtonEnabled_inMain(true);
+        complex().verifying = true;
+        emit complex().controlsHeld(false);
         QVERIFY(button("Load_Btn")->isEnabled() && button("projectBtn")->isEnabled() && button("IC_Btn")->isEnabled());
         QCOMPARE(conn().synchroEnabled, QList<bool>({false})); // not while checksums are verified
-        conn().verifying = false;
+        complex().verifying = false;
 
         // While a synchronisation holds them off, the state machine's preinit pass leaves them off,
         // also when the synchronisation has just taken the state to preinit.
@@ -728,12 +725,12 @@ private slots:
         chooseProjectAndIc();
         state().setState(RunState::Pause);
         m_window->DiagnosticsModules();
-        emit conn().signalSetButtonEnabled_inMain(false);
+        emit complex().controlsHeld(true);
         state().setState(RunState::Preinit);
         m_window->DiagnosticsModules();
         m_window->DiagnosticsModules();
         QVERIFY(!button("Load_Btn")->isEnabled() && !button("projectBtn")->isEnabled() && !button("IC_Btn")->isEnabled());
-        emit conn().signalSetButtonEnabled_inMain(true);
+        emit complex().controlsHeld(false);
         m_window->DiagnosticsModules();
         QVERIFY(button("Load_Btn")->isEnabled() && button("projectBtn")->isEnabled() && button("IC_Btn")->isEnabled());
     }
@@ -758,6 +755,29 @@ private slots:
         QVERIFY(m_window->icWindow());
     }
 
+    // The complex drops a station that keeps answering IC_Got = 0; the operator is told over the window.
+    void stationDropMessage()
+    {
+        struct ParentOfMessages : ScriptedDialogs {
+            QList<QWidget *> parents;
+            QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                                const QString &text, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton) override
+            {
+                parents << parent;
+                return ScriptedDialogs::message(icon, parent, title, text, buttons, defaultButton);
+            }
+        } dialogs;
+        makeWindow();
+        emit complex().stationDropped(QStringLiteral("10.0.0.5"), 5);
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls.first().icon, int(QMessageBox::Critical));
+        QCOMPARE(dialogs.calls.first().title, QStringLiteral("Ненорма обмена"));
+        QCOMPARE(dialogs.calls.first().text,
+                 QStringLiteral("RLS с IP 10.0.0.5 прислал флаг IC_Got = 0 5 раз. Перезапустите приложение"));
+        QCOMPARE(dialogs.parents, QList<QWidget *>({m_window.data()}));
+    }
+
     void turnOff_data()
     {
         QTest::addColumn<int>("answer");
@@ -773,8 +793,8 @@ private slots:
         QCOMPARE(m_dialogs->calls.first().title, QStringLiteral("Выключение"));
         QCOMPARE(m_dialogs->calls.first().icon, int(QMessageBox::Warning));
         const bool ok = answer == QMessageBox::Ok;
-        QCOMPARE(conn().count(QStringLiteral("stopAllPrograms")), ok ? 1 : 0);
-        QCOMPARE(conn().count(QStringLiteral("powerOffAllComputers")), ok ? 1 : 0);
+        QCOMPARE(complex().count(QStringLiteral("stopAllPrograms")), ok ? 1 : 0);
+        QCOMPARE(complex().count(QStringLiteral("powerOffAllComputers")), ok ? 1 : 0);
         QCOMPARE(m_starter->starts.size(), ok ? 1 : 0);
         if (ok) {
 #if defined(Q_OS_WIN)

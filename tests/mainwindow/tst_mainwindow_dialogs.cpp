@@ -11,6 +11,7 @@
 #include "mainwindow/InitialCondWin.h"
 #include "mainwindow/MainWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -176,17 +178,30 @@ private slots:
     }
 
     // The dialog's values reach the next RLS packet and the settings file, without a restart.
+    // The real complex's connections: a station on the RLS port, listed by the connections window.
     void nextPacketSeesNewCoordinateSystem()
     {
-        FakeParts parts;
-        ModuleConfig &config = orvexState().moduleConfig();
-        auto *window = new MainWindow(&config, parts);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->path())); // the complex settings are read from here
+        quint16 port = 0;
+        {
+            QTcpServer probe; // a port the system chooses, free again for the RLS server
+            QVERIFY(probe.listen(QHostAddress::AnyIPv4, 0));
+            port = probe.serverPort();
+        }
+        orvexState().settings().rlsPort = port;
+        auto *window = new MainWindow(&orvexState().moduleConfig());
         window->installToolsMenu();
-        QVERIFY(window->rlsServer()->isListening());
+        QDir::setCurrent(before);
+        QTableWidget *stations = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ModuleWindow"))
+                stations = w->findChild<QTableWidget *>(QStringLiteral("tableRls"));
+        QVERIFY(stations);
         QTcpSocket station;
-        station.connectToHost(QHostAddress::LocalHost, window->rlsServer()->serverPort());
+        station.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(station.waitForConnected(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(window->rlsServer()->stationList().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stations->rowCount(), 1, 10000); // listed: it gets the broadcasts
 
         window->Make_exchange();
         C1_RLS::PacketHeader header{};
@@ -401,7 +416,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->size(), QSize(1100, 147));
 
-        // The longest texts each widget shows in some state.
+        // Lit indicators (for the pictures below), then the longest texts each widget shows in some state.
+        parts.connections->fake.diagnosis.rls = GlobalDiagnosticState::Ok;
+        parts.connections->fake.diagnosis.dd = GlobalDiagnosticState::Error;
+        window->DiagnosticsModules();
+
         window->findChild<QPushButton *>(QStringLiteral("IC_Btn"))->setText(QStringLiteral("Полёт_над_морем"));
         window->findChild<QLabel *>(QStringLiteral("globalAppStatusLabel"))->setText(window->tr("ПАУЗА"));
         window->centralWidget()->layout()->activate();
@@ -427,8 +446,6 @@ private slots:
             QVERIFY(light->width() >= picture.width() && light->height() >= picture.height());
         }
 
-        emit parts.connections->rlsStatus(GlobalDiagnosticState::Ok);
-        emit parts.connections->ddStatus(GlobalDiagnosticState::Error);
         const QString shots = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
             QVERIFY(window->grab().save(shots + QStringLiteral("/mainwindow_") + language + QStringLiteral(".png")));

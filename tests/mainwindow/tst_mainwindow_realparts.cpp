@@ -34,8 +34,8 @@ private slots:
         window->installToolsMenu();
         ConnectionsPort *connections = window->connections();
         QVERIFY(connections);
-        QCOMPARE(connections->ddConnectionCount(), 0);
-        QVERIFY(!connections->hasUnsynchronisedTarget());
+        QCOMPARE(connections->complex().ddConnectionCount(), 0);
+        QVERIFY(!connections->complex().hasUnsynchronisedTarget());
 
         const auto topLevel = [](const char *name) -> QWidget * {
             for (QWidget *w : QApplication::topLevelWidgets())

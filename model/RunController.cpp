@@ -1,0 +1,375 @@
+#include "model/RunController.h"
+
+#include "common/Journal.h"
+#include "config/ModuleSettings.h"
+#include "connections/SynchroState.h"
+#include "contracts/HostInterface.h"
+#include "core/ModuleConfig.h"
+#include "core/OrvexState.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+ModuleSettings &settings()
+{
+    return orvexState().settings();
+}
+
+} // namespace
+
+RunController::RunController(ComplexPort &complex, ModuleConfig *config, QObject *parent)
+    : QObject(parent), m_complex(complex), m_config(config)
+{
+    connect(&m_complex, &ComplexPort::ddPacket, this, &RunController::handleDdPacket);
+    connect(&m_complex, &ComplexPort::stationsChanged, this, &RunController::updateStations);
+    connect(&m_complex, &ComplexPort::loadMayContinue, this, &RunController::requestLoad);
+    connect(&m_complex, &ComplexPort::controlsHeld, this, &RunController::holdControls);
+    orvexState().setState(RunState::Preinit);
+
+    // A remembered project counts only while its IC folder exists.
+    m_projectDir = settings().projectDir;
+    if (!m_projectDir.isEmpty()) {
+        if (QDir(icFolder()).exists()) {
+            m_view.projectName = QDir(m_projectDir).dirName();
+            m_view.icEnabled = true;
+        } else {
+            m_projectDir.clear();
+            settings().projectDir.clear();
+        }
+    }
+}
+
+QString RunController::icShortName(const QString &fileName)
+{
+    return fileName.section(QLatin1Char('.'), 0, 0);
+}
+
+int32_t RunController::modelTime() const
+{
+    return orvexState().modelTime.load();
+}
+
+QString RunController::projectName() const
+{
+    return QDir(m_projectDir).dirName();
+}
+
+QString RunController::icFolder() const
+{
+    if (m_projectDir.isEmpty())
+        return QString();
+    return QDir(m_projectDir).filePath(settings().initCondDir);
+}
+
+QString RunController::icFolderName() const
+{
+    return settings().initCondDir;
+}
+
+QString RunController::projectDialogStart() const
+{
+    if (!m_projectDir.isEmpty())
+        return QFileInfo(QDir::cleanPath(m_projectDir)).absolutePath();
+#if defined(Q_OS_WIN)
+    return QStringLiteral("C:/Tarvik");
+#else
+    return QDir::homePath();
+#endif
+}
+
+// ------------------------------------------------------------------------------ the operator
+
+RunController::ProjectChoice RunController::chooseProject(const QString &folder)
+{
+    if (folder.isEmpty() || !QDir(folder).exists())
+        return ProjectChoice::Ignored;
+    const QString dir = QDir::cleanPath(folder);
+    if (!QDir(QDir(dir).filePath(settings().initCondDir)).exists())
+        return ProjectChoice::NoIcFolder;
+    m_projectDir = dir;
+    m_view.projectName = QDir(dir).dirName();
+    // The IC of the old project is no choice any more; its path stays in the main structure
+    // until another IC is chosen.
+    m_view.icChosen = false;
+    m_view.icName.clear();
+    m_icPath.clear();
+    orvexState().setState(RunState::Preinit);
+    settings().saveProjectDir(dir);
+    settings().projectDir = dir; // kept in memory even when the file could not be rewritten
+    m_complex.startChangeCheck(-1);
+    publish();
+    return ProjectChoice::Chosen;
+}
+
+RunController::IcChoice RunController::chooseIc(const QString &path, const QString &fileName)
+{
+    if (!OrvexState::icPathFits(path))
+        return IcChoice::PathTooLong;
+    OrvexState &state = orvexState();
+    if (state.state() == RunState::Run)
+        toggleWork(); // to pause first, as the operator would
+    const RunState now = state.state();
+    if (now == RunState::Init || now == RunState::Pause) {
+        state.setState(RunState::Preinit);
+        state.clearIcPath();
+    }
+    state.setIcPath(path);
+    m_icPath = path;
+    m_view.icChosen = true;
+    m_view.icName = icShortName(fileName);
+    emit clockReset();
+    m_view.loadEnabled = true;
+    m_loadPending = true;
+    publish();
+    return IcChoice::Chosen;
+}
+
+void RunController::requestLoad()
+{
+    if (m_complex.hasUnsynchronisedTarget()) {
+        emit loadDecisionNeeded(projectName());
+        return;
+    }
+    proceedLoad();
+}
+
+void RunController::continueLoad(LoadChoice choice)
+{
+    switch (choice) {
+    case LoadChoice::Cancel:
+        return;
+    case LoadChoice::SynchroniseFirst:
+        synchro::setLoadAfterSync(true);
+        emit synchronisationRequested();
+        return;
+    case LoadChoice::WithoutSynchronisation:
+        proceedLoad();
+        return;
+    }
+}
+
+void RunController::proceedLoad()
+{
+    m_complex.restartAllPrograms();
+    m_complex.resetStationPanels();
+
+    OrvexState &state = orvexState();
+    if (m_complex.ddConnectionCount() > 0) {
+        m_humanMode = false;
+        state.setMode(0);
+        journal::info(QStringLiteral("Начало работы в режиме Протоколы (protocol's mode)"));
+    } else {
+        m_humanMode = true;
+        state.setMode(1);
+        journal::info(QStringLiteral("Начало работы в режиме Человек (human's mode)"));
+    }
+    m_loadPending = true;
+    state.setState(RunState::Init);
+}
+
+void RunController::toggleWork()
+{
+    OrvexState &state = orvexState();
+    switch (state.state()) {
+    case RunState::Init:
+    case RunState::Pause:
+        state.setState(RunState::Run);
+        break;
+    case RunState::Run:
+        state.setState(RunState::Pause);
+        break;
+    default:
+        break;
+    }
+}
+
+void RunController::holdControls(bool held)
+{
+    m_held = held;
+    setButtonsEnabled(!held);
+    publish();
+}
+
+void RunController::setButtonsEnabled(bool enabled)
+{
+    m_view.loadEnabled = enabled;
+    m_view.projectEnabled = enabled;
+    m_view.icEnabled = enabled;
+    // A checksum step owns the synchronisation controls until it ends.
+    if (!m_complex.verificationRunning())
+        emit synchroControlsEnabled(enabled);
+}
+
+// ------------------------------------------------------------------------------ state machine
+
+void RunController::handleState()
+{
+    const RunState state = orvexState().state();
+    if (!m_handledOnce) {
+        m_handledOnce = true;
+        m_lastHandled = state;
+    }
+    const bool changed = state != m_lastHandled;
+    if (!changed && state != RunState::Preinit)
+        return;
+
+    switch (state) {
+    case RunState::Preinit:
+        // A synchronisation takes the state to preinit and holds these off while it copies.
+        if (!m_held) {
+            m_view.icEnabled = !m_projectDir.isEmpty();
+            m_view.loadEnabled = m_view.icChosen;
+        }
+        m_view.sceneSettingsItemEnabled = false;
+        if (changed) {
+            m_view.status = RunStatus::None;
+            emit clockReset();
+            m_view.work = WorkAction::Run;
+            m_complex.resetStationPanels();
+            m_view.projectEnabled = !m_held;
+            m_view.icBorder = IcBorder::Preinit;
+            m_view.workEnabled = false;
+            m_complex.stopDdSend();
+            emit ddSendStopped();
+            m_view.clockRunning = false; // else it would put the old run's time back over "00:00:00"
+            journal::info(QStringLiteral("Изменение на состояние preinit было обработано"));
+            m_complex.stopAllPrograms();
+        }
+        break;
+    case RunState::Init:
+        setButtonsEnabled(false);
+        m_view.workEnabled = false;
+        m_complex.startDdExchange();
+        m_view.icBorder = IcBorder::Loaded;
+        m_view.status = RunStatus::None;
+        emit clockReset();
+        m_view.work = WorkAction::Run;
+        m_complex.stopDdSend();
+        emit ddSendStopped();
+        m_view.clockRunning = false;
+        journal::info(QStringLiteral("Изменение на состояние init было обработано"));
+        break;
+    case RunState::Pause:
+    case RunState::Run: {
+        const bool running = state == RunState::Run;
+        setButtonsEnabled(!running);
+        m_view.workEnabled = m_humanMode; // in protocol's mode only the DD state word switches
+        m_view.icBorder = IcBorder::Loaded;
+        m_view.status = running ? RunStatus::Running : RunStatus::Paused;
+        m_view.work = running ? WorkAction::Pause : WorkAction::Run;
+        m_complex.startDdSend();
+        m_view.clockRunning = running;
+        journal::info(QStringLiteral("Изменение на состояние %1 было обработано")
+                          .arg(QLatin1String(running ? "run" : "pause")));
+        break;
+    }
+    default:
+        break;
+    }
+    m_lastHandled = state;
+    if (changed)
+        emit runStateHandled(state);
+    publish();
+}
+
+void RunController::diagnosticsStep()
+{
+    handleState();
+    const ConnectionsDiagnosis diagnosis = m_complex.diagnose();
+    m_view.rlsLight = diagnosis.rls;
+    m_view.ddLight = diagnosis.dd;
+    const std::vector<ModuleLiveness> *modules = m_config ? &m_config->liveness() : nullptr;
+    // Without a liveness list the global light keeps its picture.
+    if (modules && !modules->empty()) {
+        OrvexState &state = orvexState();
+        std::size_t alive = 0;
+        for (const ModuleLiveness &module : *modules) {
+            if (!module.alive.load())
+                continue;
+            ++alive;
+            if (module.name != QLatin1String("Scenelink"))
+                continue;
+            // Scenelink alive in init means the engine holds the new scene. In preinit its counter
+            // may still be fresh from the previous scene for up to a second: that is no load.
+            if (m_loadPending && state.state() == RunState::Init)
+                completeLoad();
+            else if (!m_loadPending && state.modelTime.load() == -1)
+                state.modelTime.store(0);
+        }
+        if (!diagnosis.healthy)
+            m_view.globalLight = GlobalLight::Fault;
+        else if (alive == modules->size())
+            m_view.globalLight = GlobalLight::AllAlive;
+        else
+            m_view.globalLight = GlobalLight::SomeSilent;
+    }
+    publish();
+}
+
+void RunController::completeLoad()
+{
+    OrvexState &state = orvexState();
+    state.modelTime.store(-1);
+    m_complex.sendSceneToAllStations();
+    m_view.sceneSettingsItemEnabled = true;
+    m_view.dataViewItemEnabled = true;
+    m_complex.startDdExchange();
+    emit loadCompleted();
+    m_loadPending = false;
+    state.setState(RunState::Pause);
+    journal::info(QStringLiteral("Scenelink загрузился"));
+}
+
+void RunController::sendSceneToStations()
+{
+    m_complex.sendSceneToAllStations();
+    m_view.sceneSettingsItemEnabled = true;
+    m_view.dataViewItemEnabled = true;
+    publish();
+}
+
+void RunController::close()
+{
+    orvexState().setState(RunState::Closed);
+}
+
+// ------------------------------------------------------------------------------ DD and stations
+
+void RunController::handleDdPacket(const C1_PEVM_DD::kpm_pack &packet)
+{
+    OrvexState &state = orvexState();
+    state.setDdTime(packet.time);
+    host::IOrvexExtension *engine = state.engineExtension.load();
+    if (state.state() == RunState::Run && engine) {
+        const QByteArray object = m_complex.controlledObjectName().toLocal8Bit();
+        engine->SetObjectParams(object.constData(), packet.params[0], packet.params[1], packet.params[2],
+                                packet.params[3], packet.params[4], packet.params[5]);
+    }
+    m_protocolState = packet.kpmState;
+    checkProtocolState();
+}
+
+void RunController::updateStations()
+{
+    m_generalIC = m_complex.generalStationState();
+    m_complex.sendStationState(m_generalIC);
+    emit stationStateReady(m_generalIC);
+    checkProtocolState();
+}
+
+void RunController::checkProtocolState()
+{
+    if (m_humanMode)
+        return;
+    OrvexState &state = orvexState();
+    const RunState now = state.state();
+    if (now == RunState::Pause && m_protocolState != C1_PEVM_DD::kPauseState) {
+        state.setState(RunState::Run);
+        journal::info(QStringLiteral("Протоколы изменили состояние на: run"));
+    } else if (now == RunState::Run && m_protocolState == C1_PEVM_DD::kPauseState) {
+        state.setState(RunState::Pause);
+        journal::info(QStringLiteral("Протоколы изменили состояние на: pause"));
+    }
+}

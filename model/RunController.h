@@ -1,0 +1,155 @@
+#pragma once
+// The run of the complex below the windows: the five run states and their transitions, human's and
+// protocol's mode, the project folder and the chosen IC, the Load with its unsynchronised-changes
+// decision, the load completion from Scenelink's liveness, the DD packets and the stations' combined
+// answer. It decides what each control of the main window shows (RunView) and asks the window's
+// questions through signals; the window renders the view and forwards the operator's clicks.
+// Widget-free; GUI thread.
+
+#include "contracts/ExchangeRecords.h"
+#include "model/ComplexPort.h"
+#include "model/GlobalDiagnosticState.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class ModuleConfig;
+
+/// The run-status label: "-", the pause text or the run text (the last one in the run style).
+enum class RunStatus { None, Paused, Running };
+/// What pressing Work does, and so its text: the run text or the pause text.
+enum class WorkAction { Run, Pause };
+/// The IC button's border: yellow before a load, green once loaded.
+enum class IcBorder { Preinit, Loaded };
+/// The global diagnostics light; Unset keeps the form's own picture.
+enum class GlobalLight { Unset, Fault, AllAlive, SomeSilent };
+
+/// Everything the main window's controls show. The window sets its widgets from it whenever the
+/// controller reports a change, and decides nothing itself.
+struct RunView {
+    bool projectEnabled = true;
+    bool icEnabled = false;
+    bool loadEnabled = false;
+    bool workEnabled = false;
+    WorkAction work = WorkAction::Run;
+    RunStatus status = RunStatus::None;
+    IcBorder icBorder = IcBorder::Preinit;
+    bool clockRunning = false; ///< the clock follows the model time
+    QString projectName;       ///< the project folder's own name; empty: none chosen (the form's text stays)
+    bool icChosen = false;     ///< false: the IC button shows its placeholder
+    QString icName;            ///< the chosen IC's short name (its file name up to the first ".")
+    bool sceneSettingsItemEnabled = false;   ///< Tools "Настройки 3D cцены"
+    std::optional<bool> dataViewItemEnabled; ///< Tools "Просмотр данных"; unset: as its extension made it
+    GlobalDiagnosticState rlsLight = GlobalDiagnosticState::Inactive;
+    GlobalDiagnosticState ddLight = GlobalDiagnosticState::Inactive;
+    GlobalLight globalLight = GlobalLight::Unset;
+};
+
+class RunController : public QObject {
+    Q_OBJECT
+public:
+    enum class LoadChoice { SynchroniseFirst, WithoutSynchronisation, Cancel };
+    enum class ProjectChoice { Chosen, Ignored, NoIcFolder };
+    enum class IcChoice { Chosen, PathTooLong };
+
+    /// Sets the state to preinit and takes the remembered project folder when its IC folder
+    /// exists (else forgets it, in memory only). config: the liveness list (may be null).
+    RunController(ComplexPort &complex, ModuleConfig *config, QObject *parent = nullptr);
+
+    const RunView &view() const { return m_view; }
+    bool humanMode() const { return m_humanMode; }
+    /// The last DD state word (3, pause, before any packet).
+    int32_t protocolState() const { return m_protocolState; }
+    bool loadPending() const { return m_loadPending; }
+    bool controlsHeld() const { return m_held; }
+    /// The stations' combined answer last computed.
+    const C1_IC::IC &generalIC() const { return m_generalIC; }
+    int32_t modelTime() const;
+
+    QString projectDir() const { return m_projectDir; }
+    /// The project folder's own name (as the Load question names it).
+    QString projectName() const;
+    /// The IC folder inside the project folder; empty without a project.
+    QString icFolder() const;
+    /// The IC folder's name ("InitCondDir").
+    QString icFolderName() const;
+    /// Where the project folder dialog starts: the current project's parent folder, else a default.
+    QString projectDialogStart() const;
+    bool icChosen() const { return m_view.icChosen; }
+    QString icPath() const { return m_icPath; }
+    /// An IC's short name: its file name up to the first ".".
+    static QString icShortName(const QString &fileName);
+
+    // ---- the operator
+    /// A folder from the project dialog (empty: cancelled). Chosen: the state goes to preinit, the
+    /// IC choice is dropped, the folder is saved and checked for changes against all targets.
+    ProjectChoice chooseProject(const QString &folder);
+    /// An IC file by path and file name. From run the run pauses first; from init or pause the
+    /// state goes to preinit. The path goes into the main structure and a load is pending.
+    IcChoice chooseIc(const QString &path, const QString &fileName);
+    /// Load: with an unsynchronised target loadDecisionNeeded() asks first; else the remote
+    /// programs restart, the mode is chosen by the DD connections and the state goes to init.
+    void requestLoad();
+    /// The operator's answer to loadDecisionNeeded().
+    void continueLoad(LoadChoice choice);
+    /// Work: init or pause to run, run to pause.
+    void toggleWork();
+
+    // ---- the 1 s diagnosis and the complex
+    /// One diagnostics period: the state machine step, the connections' diagnosis, the load
+    /// completion from Scenelink's liveness and the global light.
+    void diagnosticsStep();
+    /// The state machine step: acts once on a new state; in preinit re-evaluates IC and Load.
+    void handleState();
+    void handleDdPacket(const C1_PEVM_DD::kpm_pack &packet);
+    /// The stations' combined answer to the DD partner, then the protocol's check.
+    void updateStations();
+    /// The scene to every station; the scene settings and data view items on.
+    void sendSceneToStations();
+    /// The main window is gone: the state becomes closed.
+    void close();
+
+signals:
+    /// A step has acted on a state it had not handled before.
+    void runStateHandled(RunState state);
+    /// view() changed.
+    void viewChanged();
+    /// The clock shows "00:00:00" now (it may be following the model time still).
+    void clockReset();
+    /// Load found a connected target whose last copy did not succeed; answer with continueLoad().
+    void loadDecisionNeeded(const QString &projectName);
+    /// The operator chose to synchronise before loading; the load goes on with loadMayContinue.
+    void synchronisationRequested();
+    /// Scenelink has loaded the IC: the state is about to become pause.
+    void loadCompleted();
+    /// The status datagrams to the DD partner stopped (init and preinit).
+    void ddSendStopped();
+    void stationStateReady(const C1_IC::IC &combined);
+    /// The connections window's synchronisation controls follow Load, project and IC.
+    void synchroControlsEnabled(bool enabled);
+
+private:
+    void holdControls(bool held);
+    void setButtonsEnabled(bool enabled);
+    void proceedLoad();
+    void completeLoad();
+    void checkProtocolState();
+    void publish() { emit viewChanged(); }
+
+    ComplexPort &m_complex;
+    ModuleConfig *m_config;
+    RunView m_view;
+
+    QString m_projectDir;
+    QString m_icPath;
+    bool m_humanMode = true;
+    int32_t m_protocolState = C1_PEVM_DD::kPauseState;
+    C1_IC::IC m_generalIC = C1_IC::unknownState();
+    bool m_loadPending = false;
+    bool m_held = false; ///< a synchronisation holds Load, project and IC off until it ends
+    bool m_handledOnce = false;
+    RunState m_lastHandled = RunState::Preinit;
+};
