@@ -15,9 +15,6 @@
 #include "mainwindow/InitialCondWin.h"
 #include "mainwindow/PlatformPrograms.h"
 #include "mainwindow/RunParts.h"
-#include "protocols/DD_UDP_Communication.h"
-#include "protocols/RLS_Server.h"
-#include "protocols/SceneData.h"
 #include "resources/OrvexResources.h"
 
 #include <QApplication>
@@ -68,9 +65,7 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
     m_pauseText = tr("ПАУЗА");
 
     // 2. The parts.
-    m_rls = new RLS_Server(settings().rlsPort, this);
-    m_rls->setIcPathSource([] { return orvexState().icPath(); });
-    m_connections = m_parts.createConnections(m_rls);
+    m_connections = m_parts.createConnections(this);
     state.setState(RunState::Preinit);
     m_info = new Info(settings().settingsConfDir + QStringLiteral("version.txt"), this);
     m_initSk = new InitSKwindow(&settings().initSk,
@@ -87,9 +82,8 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
         qApp->setWindowIcon(windowIcon());
     buildMenus();
 
-    // 4.-5. The viewer for the controlled object, the DD exchange and the wiring.
+    // 4.-5. The viewer for the controlled object and the wiring.
     m_views.reset(m_parts.createDataViews(m_connections->controlledObjectName()));
-    m_dd = new DD_UDP_Communication(this);
     connectParts();
 
     // 6.-7.
@@ -114,16 +108,15 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
     ui->Load_Btn->setEnabled(false);
 
     // 9.
-    m_rls->startServer();
-    m_connections->getDDtableData();
+    m_connections->start();
     ui->IC_Btn->setStyleSheet(QLatin1String(kPreinitBorder));
 }
 
 MainWindow::~MainWindow()
 {
     journal::info(QStringLiteral("Вызвался деструктор ORVEX"));
-    m_dd->closeServer();
     if (m_connections) {
+        m_connections->stopDdSend();
         m_connections->closeWindow();
         m_connections->deleteLater();
     }
@@ -233,31 +226,25 @@ void MainWindow::appendDataViewItems()
 void MainWindow::connectParts()
 {
     ConnectionsPort *c = m_connections;
-    connect(m_dd, &DD_UDP_Communication::kpmReady, this, &MainWindow::handleKpm);
-    connect(m_dd, &DD_UDP_Communication::kpmReady, this, [this](C1_PEVM_DD::kpm_pack &data) {
+    connect(c, &ComplexPort::ddPacket, this, [this](const C1_PEVM_DD::kpm_pack &packet) {
+        C1_PEVM_DD::kpm_pack data = packet;
+        handleKpm(data);
         m_views->handleKPM(data, m_connections->controlledObjectName());
     });
     connect(this, &MainWindow::All_modules_loaded, this, &MainWindow::Make_exchange, Qt::DirectConnection);
-    connect(this, &MainWindow::All_modules_loaded, c, [c] { c->getDDtableData(); });
-    connect(c, &ConnectionsPort::ddTableDataReady, m_dd,
-            [this](QString ip, quint16 recvPort, quint16 sendPort, double interval) {
-                m_dd->startServer(ip, recvPort, sendPort, float(interval));
-            });
-    connect(this, &MainWindow::stopSendData, m_dd, &DD_UDP_Communication::stopSend);
-    connect(this, &MainWindow::generalICready, m_dd, [this](C1_IC::IC &ic) { m_dd->handleICstateChanged(ic); });
-    connect(c, &ConnectionsPort::rlsTableChanged, this, &MainWindow::onRlsTableChanged);
+    connect(this, &MainWindow::All_modules_loaded, c, [c] { c->startDdExchange(); });
+    connect(this, &MainWindow::stopSendData, c, [c] { c->stopDdSend(); });
+    connect(this, &MainWindow::generalICready, c, [c](C1_IC::IC &ic) { c->sendStationState(ic); });
+    connect(c, &ComplexPort::stationsChanged, this, &MainWindow::onStationsChanged);
+    connect(c, &ComplexPort::stationDropped, this, &MainWindow::showStationDropped);
     connect(ui->projectBtn, &QPushButton::clicked, this, &MainWindow::pBtn_clicked_OpenProjectDir);
     connect(ui->IC_Btn, &QPushButton::clicked, this, &MainWindow::onICbuttoonClicked);
     connect(ui->Load_Btn, &QPushButton::clicked, this, &MainWindow::on_pBtn_Load_clicked);
     connect(ui->Work_Btn, &QPushButton::clicked, this, &MainWindow::onWorkButtonClicked);
-    connect(c, &ConnectionsPort::connectionAddedToTable, m_rls, &RLS_Server::addToMain, Qt::DirectConnection);
-    connect(c, &ConnectionsPort::needSendDataToSocket, this, &MainWindow::sendSceneToStation, Qt::DirectConnection);
-    connect(c, &ConnectionsPort::rlsStatus, this, &MainWindow::setRlsState);
-    connect(c, &ConnectionsPort::ddStatus, this, &MainWindow::setDDstate);
-    connect(c, &ConnectionsPort::signalLoadTellurn, this, &MainWindow::on_pBtn_Load_clicked);
-    connect(c, &ConnectionsPort::signalSetButtonEnabled_inMain, this, [this](bool enabled) {
-        m_buttonsHeld = !enabled;
-        setButtonsEnabled(enabled);
+    connect(c, &ComplexPort::loadMayContinue, this, &MainWindow::on_pBtn_Load_clicked);
+    connect(c, &ComplexPort::controlsHeld, this, [this](bool held) {
+        m_buttonsHeld = held;
+        setButtonsEnabled(!held);
     });
     connect(this, &MainWindow::signalSetButtonSynchroEnabled, c, [c](bool on) { c->setButtonSynchroEnabled(on); });
 }
@@ -315,7 +302,7 @@ void MainWindow::handleState()
     case RunState::Init:
         setButtonsEnabled(false);
         ui->Work_Btn->setEnabled(false);
-        m_connections->getDDtableData();
+        m_connections->startDdExchange();
         ui->IC_Btn->setStyleSheet(QLatin1String(kLoadedBorder));
         setStatus(QStringLiteral("-"), false);
         ui->label_3->setText(QStringLiteral("00:00:00"));
@@ -332,7 +319,7 @@ void MainWindow::handleState()
         ui->IC_Btn->setStyleSheet(QLatin1String(kLoadedBorder));
         setStatus(running ? m_runText : m_pauseText, running);
         ui->Work_Btn->setText(running ? m_pauseText : m_runText);
-        m_dd->startSend();
+        m_connections->startDdSend();
         if (running)
             m_clockTimer->start(100);
         else
@@ -366,7 +353,10 @@ void MainWindow::onWorkButtonClicked()
 void MainWindow::DiagnosticsModules()
 {
     handleState();
-    const bool connFault = !m_connections->diagnoseConnections();
+    const ConnectionsDiagnosis diagnosis = m_connections->diagnose();
+    setRlsState(diagnosis.rls);
+    setDDstate(diagnosis.dd);
+    const bool connFault = !diagnosis.healthy;
     if (!m_config)
         return;
     const std::vector<ModuleLiveness> &modules = m_config->liveness();
@@ -432,7 +422,6 @@ void MainWindow::IncrementClock()
 void MainWindow::handleKpm(C1_PEVM_DD::kpm_pack &data)
 {
     OrvexState &state = orvexState();
-    m_connections->setDDconnectionStatus(1);
     state.setDdTime(data.time);
     const QString name = m_connections->controlledObjectName();
     host::IOrvexExtension *engine = state.engineExtension.load();
@@ -460,7 +449,7 @@ void MainWindow::checkProtocolState()
     }
 }
 
-void MainWindow::onRlsTableChanged()
+void MainWindow::onStationsChanged()
 {
     m_generalIC = m_connections->generalStationState();
     emit generalICready(m_generalIC);
@@ -507,14 +496,28 @@ void MainWindow::Make_exchange()
 
 void MainWindow::Get_exchange_fco_data()
 {
-    scenedata::ExtensionSceneSource scene(orvexState().engineExtension.load());
-    scenedata::sendToAllStations(&scene, settings().initSk, *m_rls);
+    m_connections->sendSceneToAllStations();
 }
 
-void MainWindow::sendSceneToStation(QTcpSocket *socket)
+void MainWindow::showStationDropped(const QString &address, int unconfirmed)
 {
-    scenedata::ExtensionSceneSource scene(orvexState().engineExtension.load());
-    scenedata::sendToStation(&scene, settings().initSk, *m_rls, socket);
+    // The texts the RLS server itself used to show.
+    ui::dialogs().message(QMessageBox::Critical, this, QCoreApplication::translate("RLS_Server", "Ненорма обмена"),
+                          QCoreApplication::translate("RLS_Server",
+                                                      "RLS с IP %1 прислал флаг IC_Got = 0 %2 раз. Перезапустите приложение")
+                              .arg(address)
+                              .arg(unconfirmed),
+                          QMessageBox::Ok);
+}
+
+RLS_Server *MainWindow::rlsServer() const
+{
+    return m_connections ? m_connections->rlsServer() : nullptr;
+}
+
+DD_UDP_Communication *MainWindow::ddExchange() const
+{
+    return m_connections ? m_connections->ddExchange() : nullptr;
 }
 
 void MainWindow::setToolsItemEnabled(const QString &source, const QString &translated, bool enabled)

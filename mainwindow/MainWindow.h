@@ -1,7 +1,7 @@
 #pragma once
 // The operator's main window: project and IC choice, Load, the run state machine, the clock and
-// the indicators, the menus. It owns the RLS server, the DD exchange, the connections window and
-// the built-in viewer, and turns the shared run state into what the operator sees.
+// the indicators, the menus. It owns the complex's connections (with their window) and the
+// built-in viewer, and turns the shared run state into what the operator sees.
 
 #include "model/GlobalDiagnosticState.h"
 #include "contracts/ExchangeRecords.h"
@@ -18,7 +18,6 @@
 class ModuleConfig;
 class ModuleSettings;
 class QAction;
-class QTcpSocket;
 class QTimer;
 class QTranslator;
 class RLS_Server;
@@ -48,8 +47,8 @@ public:
 
     // Read by tests and by the parts the window owns.
     QMenu *toolsMenu() const { return m_toolsMenu; }
-    RLS_Server *rlsServer() const { return m_rls; }
-    DD_UDP_Communication *ddExchange() const { return m_dd; }
+    RLS_Server *rlsServer() const;
+    DD_UDP_Communication *ddExchange() const;
     ConnectionsPort *connections() const { return m_connections; }
     InitSKwindow *initSkWindow() const { return m_initSk; }
     Info *infoDialog() const { return m_info; }
@@ -109,8 +108,8 @@ private:
     void setStatus(const QString &text, bool running);
     void showClock(qint64 ms);
     void checkProtocolState();
-    void onRlsTableChanged();
-    void sendSceneToStation(QTcpSocket *socket);
+    void onStationsChanged();
+    void showStationDropped(const QString &address, int unconfirmed);
     /// Enables or disables the Tools items (also inside submenus) whose text is text.
     void setToolsItemEnabled(const QString &source, const QString &translated, bool enabled);
     QString icFolder() const;
@@ -120,8 +119,6 @@ private:
     Ui::MainWindow *ui;
     ModuleConfig *m_config;
     RunParts &m_parts;
-    RLS_Server *m_rls = nullptr;
-    DD_UDP_Communication *m_dd = nullptr;
     QPointer<ConnectionsPort> m_connections;
     std::unique_ptr<DataViewsPort> m_views;
     Info *m_info = nullptr;

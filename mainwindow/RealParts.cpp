@@ -1,63 +1,69 @@
-// The real parts behind the main window's narrow interfaces: the connections window and the
-// built-in viewer windows. Kept apart from MainWindow.cpp so the window's tests link without them.
+// The real parts behind the main window's narrow interfaces: the complex model with the
+// connections window, and the built-in viewer windows. Kept apart from MainWindow.cpp so the
+// window's tests link without them.
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/RunParts.h"
 
 #include "connections/ModuleWindow.h"
 #include "core/OrvexState.h"
-#include "protocols/RLS_Server.h"
+#include "model/ComplexModel.h"
 #include "viewer/WindowSelectParams.h"
 
-#include <QMutexLocker>
+#include <QPointer>
 
 namespace {
 
+/// The complex model with its window behind the main window's port.
 class ModuleWindowPort : public ConnectionsPort {
 public:
-    explicit ModuleWindowPort(RLS_Server *server)
-        : m_window(new ModuleWindow(server))
+    ModuleWindowPort() : m_model(new ComplexModel), m_window(new ModuleWindow(m_model))
     {
-        ModuleWindow *w = m_window;
-        connect(w, &ModuleWindow::ddTableDataReady, this, &ConnectionsPort::ddTableDataReady);
-        connect(w, &ModuleWindow::rlsTableChanged, this, &ConnectionsPort::rlsTableChanged);
-        connect(w, &ModuleWindow::connectionAddedToTable, this, &ConnectionsPort::connectionAddedToTable,
-                Qt::DirectConnection);
-        connect(w, &ModuleWindow::needSendDataToSocket, this, &ConnectionsPort::needSendDataToSocket,
-                Qt::DirectConnection);
-        connect(w, &ModuleWindow::rlsStatus, this, &ConnectionsPort::rlsStatus);
-        connect(w, &ModuleWindow::ddStatus, this, &ConnectionsPort::ddStatus);
-        connect(w, &ModuleWindow::signalLoadTellurn, this, &ConnectionsPort::signalLoadTellurn);
-        connect(w, &ModuleWindow::signalSetButtonEnabled_inMain, this,
-                &ConnectionsPort::signalSetButtonEnabled_inMain);
+        ComplexModel *m = m_model;
+        connect(m, &ComplexPort::stationsChanged, this, &ComplexPort::stationsChanged);
+        connect(m, &ComplexPort::ddPacket, this, &ComplexPort::ddPacket);
+        connect(m, &ComplexPort::loadMayContinue, this, &ComplexPort::loadMayContinue);
+        connect(m, &ComplexPort::controlsHeld, this, &ComplexPort::controlsHeld);
+        connect(m, &ComplexPort::stationDropped, this, &ComplexPort::stationDropped);
     }
-    ~ModuleWindowPort() override { delete m_window; }
+    ~ModuleWindowPort() override
+    {
+        delete m_window;
+        delete m_model;
+    }
 
-    QString controlledObjectName() const override { return m_window->controlledObjectName(); }
-    C1_IC::IC generalStationState() const override { return m_window->generalStationState(); }
-    bool diagnoseConnections() override { return m_window->diagnoseConnections(); }
-    void resetStationPanels() override { m_window->resetStationPanels(); }
-    void stopAllPrograms() override { m_window->stopAllPrograms(); }
-    void restartAllPrograms() override { m_window->restartAllPrograms(); }
-    void powerOffAllComputers() override { m_window->powerOffAllComputers(); }
-    int ddConnectionCount() const override { return m_window->ddConnectionCount(); }
-    void startChangeCheck(int row) override { m_window->startChangeCheck(row); }
-    bool hasUnsynchronisedTarget() const override
+    QString controlledObjectName() const override { return m_model->controlledObjectName(); }
+    C1_IC::IC generalStationState() const override { return m_model->generalStationState(); }
+    ConnectionsDiagnosis diagnose() const override { return m_model->diagnose(); }
+    int ddConnectionCount() const override { return m_model->ddConnectionCount(); }
+    bool hasUnsynchronisedTarget() const override { return m_model->hasUnsynchronisedTarget(); }
+    bool verificationRunning() const override { return m_model->verificationRunning(); }
+    void resetStationPanels() override { m_model->resetStationPanels(); }
+    void stopAllPrograms() override { m_model->stopAllPrograms(); }
+    void restartAllPrograms() override { m_model->restartAllPrograms(); }
+    void powerOffAllComputers() override { m_model->powerOffAllComputers(); }
+    void startChangeCheck(int row) override { m_model->startChangeCheck(row); }
+    void startDdExchange() override { m_model->startDdExchange(); }
+    void startDdSend() override { m_model->startDdSend(); }
+    void stopDdSend() override { m_model->stopDdSend(); }
+    void sendStationState(const C1_IC::IC &combined) override { m_model->sendStationState(combined); }
+    void sendSceneToAllStations() override { m_model->sendSceneToAllStations(); }
+
+    void start() override { m_model->start(); }
+    void synchroniseBeforeLoad() override
     {
-        QMutexLocker lock(&m_window->copyStatusLock());
-        for (const ExternalRowState &row : m_window->externalRowStates()) {
-            if (row.statusText == m_window->connectedText() && row.copiedStatus != SynchroStatus::Succeeded)
-                return true;
-        }
-        return false;
+        if (m_window)
+            m_window->synchroSettings_clicked();
     }
-    void synchroniseBeforeLoad() override { m_window->synchroSettings_clicked(); }
-    void getDDtableData() override { m_window->getDDtableData(); }
-    void setDDconnectionStatus(int status) override { m_window->setDDconnectionStatus(status); }
-    bool verificationRunning() const override { return m_window->verificationRunning(); }
-    void setButtonSynchroEnabled(bool enabled) override { m_window->setButtonSynchroEnabled(enabled); }
+    void setButtonSynchroEnabled(bool enabled) override
+    {
+        if (m_window)
+            m_window->setButtonSynchroEnabled(enabled);
+    }
     void showWindow() override
     {
+        if (!m_window)
+            return;
         m_window->hide();
         m_window->show();
     }
@@ -66,8 +72,11 @@ public:
         if (m_window)
             m_window->close();
     }
+    RLS_Server *rlsServer() const override { return m_model->rlsServer(); }
+    DD_UDP_Communication *ddExchange() const override { return m_model->ddExchange(); }
 
 private:
+    ComplexModel *m_model;
     QPointer<ModuleWindow> m_window;
 };
 
@@ -110,7 +119,7 @@ private:
 
 class RealRunParts : public RunParts {
 public:
-    ConnectionsPort *createConnections(RLS_Server *server) override { return new ModuleWindowPort(server); }
+    ConnectionsPort *createConnections(QWidget *) override { return new ModuleWindowPort; }
     DataViewsPort *createDataViews(const QString &name) override { return new BuiltInViews(name); }
 };
 

@@ -3,58 +3,33 @@
 // window and the built-in data viewer. The window talks to them only through these narrow
 // interfaces, so it is tested against small doubles and built once.
 
-#include "model/GlobalDiagnosticState.h"
 #include "contracts/ExchangeRecords.h"
+#include "model/ComplexPort.h"
 
 #include <QObject>
 #include <QString>
 
-#include <QTcpSocket>
+class DD_UDP_Communication;
 class QWidget;
 class RLS_Server;
 
-/// What the main window asks of the connections window and hears from it.
-class ConnectionsPort : public QObject {
+/// What the main window drives: the complex's connections (the port) and the connections window.
+class ConnectionsPort : public ComplexPort {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    using ComplexPort::ComplexPort;
 
-    virtual QString controlledObjectName() const = 0;
-    /// The combined answer of all radar stations.
-    virtual C1_IC::IC generalStationState() const = 0;
-    /// False when a connection the complex needs is faulty.
-    virtual bool diagnoseConnections() = 0;
-    virtual void resetStationPanels() = 0;
-    virtual void stopAllPrograms() = 0;
-    /// Stops every remote program and starts them again, without blocking the caller.
-    virtual void restartAllPrograms() = 0;
-    virtual void powerOffAllComputers() = 0;
-    /// Number of DD connections of the current configuration.
-    virtual int ddConnectionCount() const = 0;
-    /// Checks the project for changes against one synchronisation target (-1: all).
-    virtual void startChangeCheck(int row) = 0;
-    /// A connected synchronisation target whose last copy did not succeed.
-    virtual bool hasUnsynchronisedTarget() const = 0;
-    /// Opens the synchronisation settings; the load continues through signalLoadTellurn().
+    /// The RLS server's fall-back listen and the DD exchange (the end of the main window's build).
+    virtual void start() = 0;
+    /// Opens the synchronisation settings; the load continues on loadMayContinue().
     virtual void synchroniseBeforeLoad() = 0;
-    /// Publishes the DD connection data (answered by ddTableDataReady).
-    virtual void getDDtableData() = 0;
-    virtual void setDDconnectionStatus(int status) = 0;
-    virtual bool verificationRunning() const = 0;
     virtual void setButtonSynchroEnabled(bool enabled) = 0;
     /// Brings the window to the front.
     virtual void showWindow() = 0;
     virtual void closeWindow() = 0;
-
-signals:
-    void ddTableDataReady(QString IP, quint16 recvPort, quint16 sendPort, double sendInterval);
-    void rlsTableChanged();
-    void connectionAddedToTable(QTcpSocket *socket);
-    void needSendDataToSocket(QTcpSocket *socket);
-    void rlsStatus(GlobalDiagnosticState state);
-    void ddStatus(GlobalDiagnosticState state);
-    void signalLoadTellurn();
-    void signalSetButtonEnabled_inMain(bool enabled);
+    /// The RLS server and the DD exchange (tests).
+    virtual RLS_Server *rlsServer() const = 0;
+    virtual DD_UDP_Communication *ddExchange() const = 0;
 };
 
 /// ORVEX's built-in viewer of the DD parameters, as the main window's menu items use it.
@@ -75,8 +50,9 @@ public:
 class RunParts {
 public:
     virtual ~RunParts() = default;
-    /// The connections window, following the server's stations. Owned by the main window.
-    virtual ConnectionsPort *createConnections(RLS_Server *server) = 0;
+    /// The complex's connections with their window, for the main window being built. Owned by
+    /// the main window.
+    virtual ConnectionsPort *createConnections(QWidget *mainWindow) = 0;
     /// The built-in viewer for the controlled object. Owned by the main window.
     virtual DataViewsPort *createDataViews(const QString &controlledObjectName) = 0;
 

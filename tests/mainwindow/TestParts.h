@@ -1,16 +1,21 @@
 #pragma once
-// Doubles for the main window's parts: a connections window that records calls and whose answers
-// the test sets, a viewer that records calls, a host with extensions, a journal and a real-time
+// Doubles for the main window's parts: the complex's connections that record calls and whose
+// answers the test sets, a viewer that records calls, a host with extensions, a journal and a real-time
 // object whose liveness counters the test sets.
 
 #include "contracts/HostInterface.h"
+#include "mainwindow/MainWindow.h"
+#include "core/OrvexState.h"
 #include "mainwindow/RunParts.h"
+#include "protocols/DD_UDP_Communication.h"
 #include "protocols/RLS_Server.h"
+#include "protocols/SceneData.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QtTest>
 #include <QStringList>
 
@@ -19,13 +24,21 @@
 #include <string>
 #include <vector>
 
+/// The complex's connections as the test drives them. Like the complex model it owns a real DD
+/// exchange and RLS server: the window's DD sends, the packets it hears and the scene it sends go
+/// through them. The members named after the old connections window's signals make happen what
+/// the model would report (`emit` reads as it always did in the tests).
 class FakeConnections : public ConnectionsPort {
 public:
-    explicit FakeConnections(RLS_Server *server)
+    FakeConnections()
     {
-        // As the connections window does: every new station joins the broadcast list.
-        if (server)
-            connect(server, &RLS_Server::addedNewConnection, this, &ConnectionsPort::connectionAddedToTable);
+        // As the model: every datagram turns the DD light green before it is passed on.
+        QObject::connect(&m_dd, &DD_UDP_Communication::kpmReady, this, [this](C1_PEVM_DD::kpm_pack &packet) {
+            ddStatuses << 1;
+            emit ddPacket(packet);
+        });
+        // As the model: every new station joins the broadcast list.
+        QObject::connect(&m_rls, &RLS_Server::addedNewConnection, &m_rls, &RLS_Server::addToMain);
     }
 
     QStringList calls;
@@ -37,26 +50,67 @@ public:
     bool verifying = false;
     QList<int> ddStatuses;
     QList<bool> synchroEnabled;
+    GlobalDiagnosticState rls = GlobalDiagnosticState::Inactive;
+    GlobalDiagnosticState dd = GlobalDiagnosticState::Inactive;
+    QPointer<MainWindow> window; ///< shows the summaries at once
 
+    // ---- what the model would report
+    void ddTableDataReady(QString ip, quint16 recvPort, quint16 sendPort, double interval)
+    {
+        m_dd.startServer(ip, recvPort, sendPort, float(interval));
+    }
+    void rlsTableChanged() { emit stationsChanged(); }
+    void rlsStatus(GlobalDiagnosticState state)
+    {
+        rls = state;
+        if (window)
+            window->setRlsState(state);
+    }
+    void ddStatus(GlobalDiagnosticState state)
+    {
+        dd = state;
+        if (window)
+            window->setDDstate(state);
+    }
+    void signalLoadTellurn() { emit loadMayContinue(); }
+    void signalSetButtonEnabled_inMain(bool enabled) { emit controlsHeld(!enabled); }
+
+    // ---- the port
     QString controlledObjectName() const override { return objectName; }
     C1_IC::IC generalStationState() const override { return stationState; }
-    bool diagnoseConnections() override { return connectionsOk; }
+    ConnectionsDiagnosis diagnose() const override { return {connectionsOk, rls, dd}; }
+    int ddConnectionCount() const override { return ddCount; }
+    bool hasUnsynchronisedTarget() const override { return unsynchronised; }
+    bool verificationRunning() const override { return verifying; }
     void resetStationPanels() override { calls << QStringLiteral("resetStationPanels"); }
     void stopAllPrograms() override { calls << QStringLiteral("stopAllPrograms"); }
     void restartAllPrograms() override { calls << QStringLiteral("restartAllPrograms"); }
     void powerOffAllComputers() override { calls << QStringLiteral("powerOffAllComputers"); }
-    int ddConnectionCount() const override { return ddCount; }
     void startChangeCheck(int row) override { calls << QStringLiteral("startChangeCheck(%1)").arg(row); }
-    bool hasUnsynchronisedTarget() const override { return unsynchronised; }
+    // The test starts the exchange itself (ddTableDataReady) where it needs it.
+    void startDdExchange() override { calls << QStringLiteral("getDDtableData"); }
+    void startDdSend() override { m_dd.startSend(); }
+    void stopDdSend() override { m_dd.stopSend(); }
+    void sendStationState(const C1_IC::IC &combined) override { m_dd.handleICstateChanged(combined); }
+    // As the model: the scene comes from the engine extension and goes to the server's stations.
+    void sendSceneToAllStations() override
+    {
+        scenedata::ExtensionSceneSource scene(orvexState().engineExtension.load());
+        scenedata::sendToAllStations(&scene, orvexState().settings().initSk, m_rls);
+    }
+    void start() override { calls << QStringLiteral("getDDtableData"); }
     void synchroniseBeforeLoad() override { calls << QStringLiteral("synchroniseBeforeLoad"); }
-    void getDDtableData() override { calls << QStringLiteral("getDDtableData"); }
-    void setDDconnectionStatus(int status) override { ddStatuses << status; }
-    bool verificationRunning() const override { return verifying; }
     void setButtonSynchroEnabled(bool enabled) override { synchroEnabled << enabled; }
     void showWindow() override { calls << QStringLiteral("showWindow"); }
     void closeWindow() override { calls << QStringLiteral("closeWindow"); }
+    RLS_Server *rlsServer() const override { return &m_rls; }
+    DD_UDP_Communication *ddExchange() const override { return &m_dd; }
 
     int count(const QString &call) const { return calls.count(call); }
+
+private:
+    mutable DD_UDP_Communication m_dd; // handed out to the tests from const accessors
+    mutable RLS_Server m_rls{0};
 };
 
 class FakeViews : public DataViewsPort {
@@ -83,9 +137,10 @@ public:
     QStringList viewCalls;
     QString viewObjectName;
 
-    ConnectionsPort *createConnections(RLS_Server *server) override
+    ConnectionsPort *createConnections(QWidget *mainWindow) override
     {
-        connections = new FakeConnections(server);
+        connections = new FakeConnections;
+        connections->window = qobject_cast<MainWindow *>(mainWindow);
         return connections;
     }
     DataViewsPort *createDataViews(const QString &name) override

@@ -394,12 +394,13 @@ private slots:
         packet.kpmState = 3;
         m_window->handleKpm(packet);
         QCOMPARE(state().state(), RunState::Pause);
-        QCOMPARE(conn().ddStatuses, QList<int>({1}));
         QCOMPARE(state().ddTime(), 12.5);
         QVERIFY(scenelink.calls.filter(QStringLiteral("SetObjectParams")).isEmpty()); // not in pause
 
         packet.kpmState = 0;
         emit m_window->ddExchange()->kpmReady(packet); // the way packets arrive
+        // The DD light turns green with the packet heard, before the window handles it.
+        QCOMPARE(conn().ddStatuses, QList<int>({1}));
         QCOMPARE(state().state(), RunState::Run);
         QVERIFY(logged(QStringLiteral("[ORVEX] Протоколы изменили состояние на: run")));
         QCOMPARE(m_parts.viewCalls.filter(QStringLiteral("handleKPM")).size(), 1);
