@@ -49,3 +49,16 @@ function(orvex_add_fuzz name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${_limit} LABELS fuzz)
   endif()
 endfunction()
+
+# orvex_add_widget_free_check(NAME PROGRAMS target...): a test that fails when any of the programs
+# loads Qt Gui, Widgets or Charts. The models, codecs and protocols below the windows need no
+# window system; their tests link them alone and prove it here.
+function(orvex_add_widget_free_check name)
+  cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
+  set(_files)
+  foreach(_target IN LISTS ARG_PROGRAMS)
+    list(APPEND _files $<TARGET_FILE:${_target}>)
+  endforeach()
+  add_test(NAME ${name}
+    COMMAND sh -c "for p in \"$@\"; do ldd \"$p\" >/dev/null || exit 1; if ldd \"$p\" | grep -E 'libQt5(Gui|Widgets|Charts)'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
+endfunction()

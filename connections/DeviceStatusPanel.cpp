@@ -25,41 +25,33 @@ DeviceStatusPanel::DeviceStatusPanel(const QString &connectedText, const QString
 
 void DeviceStatusPanel::setMask(int mask)
 {
+    if (m_mask == mask)
+        return;
     m_mask = mask;
     for (int bit = 0; bit < m_lights.size(); ++bit) {
         QLabel *light = m_lights[bit];
         const QString tip = light->toolTip();
-        if (mask & (1 << bit)) {
-            statuslight::set(light, GlobalDiagnosticState::Ok, tip);
-            light->setObjectName(m_connected);
-        } else if (bit == Got) {
-            statuslight::set(light, GlobalDiagnosticState::Warning, tip);
-            light->setObjectName(m_notConnected);
-        } else if (bit == Izl) {
+        const auto flag = stationmask::Flag(bit);
+        if (mask == stationmask::kDisconnected) {
             statuslight::set(light, GlobalDiagnosticState::Inactive, tip);
             light->setObjectName(m_notConnected);
-        } else {
+        } else if (stationmask::isGood(mask, flag)) {
+            statuslight::set(light, GlobalDiagnosticState::Ok, tip);
+            light->setObjectName(m_connected);
+        } else if (stationmask::isFault(mask, flag)) {
             statuslight::set(light, GlobalDiagnosticState::Error, tip);
             light->setObjectName(m_error);
+        } else {
+            // IC_Got not taken yet: yellow; not radiating: grey.
+            statuslight::set(light, flag == stationmask::Got ? GlobalDiagnosticState::Warning
+                                                             : GlobalDiagnosticState::Inactive,
+                             tip);
+            light->setObjectName(m_notConnected);
         }
-    }
-}
-
-void DeviceStatusPanel::setDisconnected()
-{
-    m_mask = -1;
-    for (QLabel *light : m_lights) {
-        statuslight::set(light, GlobalDiagnosticState::Inactive, light->toolTip());
-        light->setObjectName(m_notConnected);
     }
 }
 
 QString DeviceStatusPanel::lightName(Flag flag) const
 {
     return m_lights.value(flag) ? m_lights.value(flag)->objectName() : QString();
-}
-
-int DeviceStatusPanel::maskOf(const C1_IC::IC &ic)
-{
-    return (ic.IC_Got ? 1 : 0) + 2 * (ic.IC_Izl ? 1 : 0) + 4 * (ic.IC_NM == 0 ? 1 : 0) + 8 * (ic.IC_AO == 0 ? 1 : 0);
 }

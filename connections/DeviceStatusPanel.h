@@ -1,8 +1,8 @@
 #pragma once
-// A radar station's four flags (IC_Got, IC_Izl, IC_NM, IC_AO) as four lights in a row. Each light's
-// object name is the status text it stands for, which the diagnosis compares against.
+// A radar station's four flags (IC_Got, IC_Izl, IC_NM, IC_AO) as four lights in a row, shown from
+// the station's mask. Each light's object name is the status text it stands for.
 
-#include "contracts/ExchangeRecords.h"
+#include "model/ConnectionStates.h"
 
 #include <QList>
 #include <QString>
@@ -14,23 +14,17 @@ class DeviceStatusPanel : public QWidget {
     Q_OBJECT
 
 public:
-    enum Flag { Got = 0, Izl = 1, NM = 2, AO = 3 };
-    static constexpr int kNewStationMask = 12;
+    enum Flag { Got = stationmask::Got, Izl = stationmask::Izl, NM = stationmask::NM, AO = stationmask::AO };
 
     DeviceStatusPanel(const QString &connectedText, const QString &notConnectedText, const QString &errorText,
                       QWidget *parent = nullptr);
 
-    /// bit 0 IC_Got ... bit 3 IC_AO.
+    /// bit 0 IC_Got ... bit 3 IC_AO; stationmask::kDisconnected shows four grey lights.
     void setMask(int mask);
-    /// Four grey lights: the station is gone.
-    void setDisconnected();
     int mask() const { return m_mask; }
-    /// The lights as the diagnosis reads them (object names are status texts).
     QList<QLabel *> lights() const { return m_lights; }
+    /// The status text a light stands for.
     QString lightName(Flag flag) const;
-
-    /// IC_Got + 2 IC_Izl + 4 (IC_NM is 0) + 8 (IC_AO is 0).
-    static int maskOf(const C1_IC::IC &ic);
 
 private:
     QString m_connected;

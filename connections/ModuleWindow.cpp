@@ -1,78 +1,60 @@
 #include "connections/ModuleWindow.h"
 
-#include "connections/ComplexSettingsStore.h"
-#include "connections/ConnectionDelegates.h"
-#include "connections/DeviceStatusPanel.h"
-#include "connections/StatusLights.h"
-#include "connections/SynchroState.h"
 #include "common/Journal.h"
 #include "common/OperatorDialogs.h"
+#include "connections/ConnectionDelegates.h"
+#include "connections/DeviceStatusPanel.h"
+#include "connections/ProgressBarSynchro.h"
+#include "connections/StatusLights.h"
 #include "core/OrvexState.h"
-#include "protocols/RemoteControlConnection.h"
+#include "model/ComplexModel.h"
 #include "ui_ModuleWindow.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QSet>
+#include <QScopedValueRollback>
+#include <QTabBar>
 #include <QTableWidget>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kDdWatchdogMs = 2000;
-constexpr int kStatusPollMs = 1000;
-constexpr int kRestartPollMs = 1000;
-// A program that never reports its end (agent gone, row's command unknown to it) must not hold a
-// Load back for ever.
-constexpr int kRestartMaxWaitSteps = 60;
+struct StatusLook {
+    GlobalDiagnosticState light;
+    const char *text;
+};
 
-const QString kName = QStringLiteral("Name");
-const QString kIp = QStringLiteral("IP");
-const QString kPort1 = QStringLiteral("Port1");
-const QString kPort2 = QStringLiteral("Port2");
-const QString kExec = QStringLiteral("ExecCommand");
-const QString kInterval = QStringLiteral("SendingFrequency");
-const QString kObjectName = QStringLiteral("ControlledObjectName");
-const QString kFolderName = QStringLiteral("ProjectsFolderName");
-const QStringList kDdAttributes = {kName, kIp, kPort1, kPort2, kInterval, kObjectName};
-const QStringList kExternalAttributes = {kName, kIp, kPort1, kExec};
-// Column 3 of an RLS row remembers its station's socket: the peer address is gone once it closes.
-constexpr int kSocketRole = Qt::UserRole + 1;
-
-ComplexSettingsStore &store()
+/// Column 2 (copy) and column 3 (check) show the same lights; only two of their texts differ.
+StatusLook lookOf(SynchroStatus status, const char *notStarted, const char *inProgress)
 {
-    return ComplexSettingsStore::instance();
+    switch (status) {
+    case SynchroStatus::Failed: return {GlobalDiagnosticState::Error, QT_TRANSLATE_NOOP("ModuleWindow", "Ошибка")};
+    case SynchroStatus::NotStarted: return {GlobalDiagnosticState::Inactive, notStarted};
+    case SynchroStatus::InProgress: return {GlobalDiagnosticState::Warning, inProgress};
+    case SynchroStatus::Succeeded: return {GlobalDiagnosticState::Ok, QT_TRANSLATE_NOOP("ModuleWindow", "Успешно")};
+    }
+    return {GlobalDiagnosticState::Inactive, notStarted};
 }
 
-bool runningOrPaused()
+StatusLook copiedLook(SynchroStatus status)
 {
-    const RunState s = orvexState().state();
-    return s == RunState::Pause || s == RunState::Run;
+    return lookOf(status, QT_TRANSLATE_NOOP("ModuleWindow", "Не копировались"),
+                  QT_TRANSLATE_NOOP("ModuleWindow", "Копирование..."));
 }
 
-QString cellText(const QTableWidget *table, int row, int column)
+StatusLook checkedLook(SynchroStatus status)
 {
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-void setCellText(QTableWidget *table, int row, int column, const QString &text)
-{
-    if (QTableWidgetItem *item = table->item(row, column))
-        item->setText(text);
-    else
-        table->setItem(row, column, new QTableWidgetItem(text));
+    return lookOf(status, QT_TRANSLATE_NOOP("ModuleWindow", "Не проверялись"),
+                  QT_TRANSLATE_NOOP("ModuleWindow", "Идет проверка..."));
 }
 
 } // namespace
 
-ModuleWindow::ModuleWindow(QObject *rlsServer, QWidget *parent) : QDialog(parent), m_ui(new Ui::ModuleWindow)
+ModuleWindow::ModuleWindow(ComplexModel *model, QWidget *parent)
+    : QDialog(parent), m_ui(new Ui::ModuleWindow), m_model(model)
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("ModuleWindow"));
@@ -84,8 +66,6 @@ ModuleWindow::ModuleWindow(QObject *rlsServer, QWidget *parent) : QDialog(parent
     m_errorText = QCoreApplication::translate("ConnStatOfModule", "Ошибка");
 
     buildTables();
-    registerSynchroStatusType();
-    qRegisterMetaType<GlobalDiagnosticState>("GlobalDiagnosticState");
 
     connect(m_ui->btnAddSection, &QPushButton::clicked, this, &ModuleWindow::AddNewSection);
     connect(m_ui->btnDeleteSection, &QPushButton::clicked, this, &ModuleWindow::DeleteSection);
@@ -100,88 +80,53 @@ ModuleWindow::ModuleWindow(QObject *rlsServer, QWidget *parent) : QDialog(parent
     connect(m_ui->btnSynchro, &QPushButton::clicked, this, &ModuleWindow::synchroSettings_clicked);
     connect(m_ui->btnCancelSynchro, &QPushButton::clicked, this, &ModuleWindow::slotCancel_synchro);
     connect(m_ui->tabWidget, &QTabWidget::currentChanged, this, &ModuleWindow::OnTabChanged);
+    for (QTableWidget *table : {m_ui->tableExternal, m_ui->tableRls, m_ui->tableDd})
+        connect(table, &QTableWidget::itemChanged, this, &ModuleWindow::cellEdited);
 
-    // Synchronisation threads reach the window only through these queued signals.
-    connect(this, &ModuleWindow::signalSetDBCopiedStatus, this, &ModuleWindow::SetDBCopiedStatus, Qt::QueuedConnection);
-    connect(this, &ModuleWindow::signalSetDBVerifiedStatus, this, &ModuleWindow::SetDBVerifiedStatus,
-            Qt::QueuedConnection);
-    connect(this, &ModuleWindow::signalSetStateWidgets_synchro, this, &ModuleWindow::setStateWidgets_synchro,
-            Qt::QueuedConnection);
-    connect(this, &ModuleWindow::endOfCopying_synchro, this, &ModuleWindow::checkEndOfCopying_synchro,
-            Qt::QueuedConnection);
-    connect(this, &ModuleWindow::endOfChecking_synchro, this, &ModuleWindow::checkEndOfVerifying_synchro,
-            Qt::QueuedConnection);
-
-    setUpSynchro();
-
-    m_creator = new RemoteControlConnectionCreator(this);
-    connect(m_creator, &RemoteControlConnectionCreator::connection_ready, this, &ModuleWindow::agentConnectionReady);
-
-    m_ddWatchdog = new QTimer(this);
-    m_ddWatchdog->setInterval(kDdWatchdogMs);
-    connect(m_ddWatchdog, &QTimer::timeout, this, &ModuleWindow::ddWatchdogTimeout);
-    m_ddWatchdog->start();
-
-    m_statusTimer = new QTimer(this);
-    m_statusTimer->setInterval(kStatusPollMs);
-    connect(m_statusTimer, &QTimer::timeout, this, &ModuleWindow::requestAgentStatus);
-    m_statusTimer->start();
-
-    m_restartTimer = new QTimer(this);
-    m_restartTimer->setInterval(kRestartPollMs);
-    connect(m_restartTimer, &QTimer::timeout, this, &ModuleWindow::restartWaitStep);
-    m_restartDelay = new QTimer(this);
-    m_restartDelay->setSingleShot(true);
-    connect(m_restartDelay, &QTimer::timeout, this, &ModuleWindow::sendStartToAllRows);
-
-    attachRlsServer(rlsServer);
-
-    QStringList names;
-    {
-        QMutexLocker lock(&ComplexSettingsStore::mutex());
-        store().loadComplexSettings();
-        names = store().sectionNames();
-    }
-    ModuleSettings &settings = orvexState().settings();
-    if (settings.complexSection.isEmpty() && !names.isEmpty())
-        settings.complexSection = names.first();
-    {
-        const QSignalBlocker blocker(m_ui->comboBoxSections);
-        m_ui->comboBoxSections->addItems(names);
-        m_ui->comboBoxSections->setCurrentIndex(-1);
-    }
-    connect(m_ui->comboBoxSections, &QComboBox::currentTextChanged, this, &ModuleWindow::SectionChanged);
-    const int index = std::max(0, names.indexOf(settings.complexSection));
-    if (!names.isEmpty())
-        m_ui->comboBoxSections->setCurrentIndex(index);
+    connectModel();
+    showConfigurations();
+    showTable(ComplexTable::Agents);
+    showTable(ComplexTable::Stations);
+    showTable(ComplexTable::Dd);
+    connect(m_ui->comboBoxSections, QOverload<int>::of(&QComboBox::currentIndexChanged), m_model,
+            &ComplexModel::selectConfiguration);
     OnTabChanged(m_ui->tabWidget->currentIndex());
 }
 
 ModuleWindow::~ModuleWindow()
 {
     journal::info(QStringLiteral("Вызвался деструктор окна соединений (Module Window)"));
-    m_restartTimer->stop();
-    m_restartDelay->stop();
-    stopAllPrograms();
-    // The agent list outlives the window; the connections (children of the creator) do not.
-    for (RemoteAgentEntry &entry : orvexState().moduleConfig().remoteAgents()) {
-        entry.connection = nullptr;
-        entry.connected = false;
-    }
-    stopSynchro();
     delete m_ui;
 }
 
-void ModuleWindow::attachRlsServer(QObject *rlsServer)
+void ModuleWindow::connectModel()
 {
-    if (!rlsServer)
-        return;
-    // By name, so that tests can stand in for the server with any object that has these signals.
-    connect(rlsServer, SIGNAL(socketStateChanged(QTcpSocket *, bool)), this,
-            SLOT(handleSocketStateChanged(QTcpSocket *, bool)));
-    connect(rlsServer, SIGNAL(rlsStateChanged(C1_IC::IC &, QTcpSocket *)), this,
-            SLOT(setRlsConnectionStatus(C1_IC::IC &, QTcpSocket *)));
-    connect(rlsServer, SIGNAL(addedNewConnection(QTcpSocket *)), this, SLOT(handleNewRlsConnection(QTcpSocket *)));
+    ComplexModel *model = m_model;
+    connect(model, &ComplexModel::configurationSelected, this, &ModuleWindow::showConfigurations);
+    connect(model, &ComplexModel::tableReset, this, &ModuleWindow::showTable);
+    connect(model, &ComplexModel::rowAppended, this, &ModuleWindow::insertRow);
+    connect(model, &ComplexModel::rowRemoved, this,
+            [this](ComplexTable table, int row) { tableOf(table)->removeRow(row); });
+    connect(model, &ComplexModel::rowChanged, this, &ModuleWindow::showRow);
+    // Commands to every computer were always given by selecting all rows, then none.
+    connect(model, &ComplexModel::allAgentRowsAddressed, m_ui->tableExternal, &QTableWidget::clearSelection);
+
+    ProgressBarSynchro *bar = m_ui->progressBarSynchro;
+    connect(model, &ComplexModel::progressTotalAdded, bar, &ProgressBarSynchro::addTotalSize);
+    connect(model, &ComplexModel::progressTotalSet, bar, &ProgressBarSynchro::setTotalSize);
+    connect(model, &ComplexModel::progressLoadedAdded, bar, &ProgressBarSynchro::addLoadedSize);
+    connect(model, &ComplexModel::synchronisationWarning, this, &ModuleWindow::showMsgBoxWarn);
+    connect(model, &ComplexModel::synchronisationStarted, this, [this] {
+        m_ui->progressBarSynchro->resetCounters();
+        m_ui->btnSynchro->hide();
+        m_ui->btnCancelSynchro->show();
+    });
+    connect(model, &ComplexModel::editingLocked, this, [this](bool locked) { setStateWidgets_synchro(!locked); });
+    connect(model, &ComplexModel::copyingEnded, this, &ModuleWindow::copyingEnded);
+    connect(model, &ComplexModel::synchronisationFinished, this, [this] {
+        m_ui->btnCancelSynchro->hide();
+        m_ui->btnSynchro->show();
+    });
 }
 
 // ---------------------------------------------------------------- tables
@@ -250,48 +195,22 @@ QTableWidget *ModuleWindow::ddTable() const
     return m_ui->tableDd;
 }
 
+QTableWidget *ModuleWindow::tableOf(ComplexTable table) const
+{
+    switch (table) {
+    case ComplexTable::Agents:
+        return m_ui->tableExternal;
+    case ComplexTable::Stations:
+        return m_ui->tableRls;
+    case ComplexTable::Dd:
+        break;
+    }
+    return m_ui->tableDd;
+}
+
 QTableWidget *ModuleWindow::currentTable() const
 {
-    switch (m_currentTab) {
-    case ExternalTab:
-        return m_ui->tableExternal;
-    case RlsTab:
-        return m_ui->tableRls;
-    default:
-        return m_ui->tableDd;
-    }
-}
-
-QString ModuleWindow::lightText(const QTableWidget *table, int row, int column) const
-{
-    if (!table || row < 0 || row >= table->rowCount())
-        return QString();
-    const auto *label = qobject_cast<const QLabel *>(table->cellWidget(row, column));
-    return label ? label->toolTip() : QString();
-}
-
-void ModuleWindow::setLight(QTableWidget *table, int row, int column, GlobalDiagnosticState light,
-                            const QString &text)
-{
-    if (!table || row < 0 || row >= table->rowCount())
-        return;
-    if (auto *label = qobject_cast<QLabel *>(table->cellWidget(row, column)))
-        statuslight::set(label, light, text);
-    else
-        table->setCellWidget(row, column, statuslight::create(light, text));
-    if (table == m_ui->tableExternal && column == ExtPcLight && row < m_rowStates.size())
-        m_rowStates[row].statusText = text;
-    emit rlsTableChanged();
-}
-
-void ModuleWindow::setStatusLight(QTableWidget *table, int row, int column, int status)
-{
-    if (status < 0)
-        setLight(table, row, column, GlobalDiagnosticState::Inactive, m_notConnectedText);
-    else if (status == 0)
-        setLight(table, row, column, GlobalDiagnosticState::Error, m_errorText);
-    else
-        setLight(table, row, column, GlobalDiagnosticState::Ok, m_connectedText);
+    return tableOf(ComplexTable(m_currentTab));
 }
 
 QList<int> ModuleWindow::selectedRows(const QTableWidget *table) const
@@ -303,72 +222,175 @@ QList<int> ModuleWindow::selectedRows(const QTableWidget *table) const
     return rows;
 }
 
-void ModuleWindow::addExternalRow(int n)
+QString ModuleWindow::lightText(const QTableWidget *table, int row, int column) const
 {
-    const QDomElement element = store().externalConnection(m_ui->comboBoxSections->currentText(), n);
-    QTableWidget *table = m_ui->tableExternal;
-    const int row = table->rowCount();
-    table->insertRow(row);
-    m_rowStates.append(ExternalRowState());
-    setStatusLight(table, row, ExtPcLight, -1);
-    setStatusLight(table, row, ExtModuleLight, -1);
-    {
-        QMutexLocker lock(&m_copyStatusLock);
-        m_rowStates[row].copiedStatus = SynchroStatus::NotStarted;
-    }
-    setLight(table, row, ExtCopied, GlobalDiagnosticState::Inactive, tr("Не копировались"));
-    {
-        QMutexLocker lock(&m_checkStatusLock);
-        m_rowStates[row].checkStatus = SynchroStatus::NotStarted;
-    }
-    setLight(table, row, ExtChecked, GlobalDiagnosticState::Inactive, tr("Не проверялись"));
-    for (int i = 0; i < kExternalAttributes.size(); ++i)
-        setCellText(table, row, ExtName + i, ComplexSettingsStore::attributeOrEmpty(element, kExternalAttributes[i]));
+    if (!table || row < 0 || row >= table->rowCount())
+        return QString();
+    const auto *label = qobject_cast<const QLabel *>(table->cellWidget(row, column));
+    return label ? label->toolTip() : QString();
 }
 
-void ModuleWindow::addDdRow(int n)
+// ---------------------------------------------------------------- showing the model
+
+void ModuleWindow::showConfigurations()
 {
-    const QDomElement element =
-        store().protocolConnection(m_ui->comboBoxSections->currentText(), ComplexSettingsStore::kDdProtocol, n);
+    QComboBox *combo = m_ui->comboBoxSections;
+    {
+        const QSignalBlocker blocker(combo);
+        const QStringList names = m_model->configurationNames();
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        if (shown != names) {
+            combo->clear();
+            combo->addItems(names);
+        }
+        combo->setCurrentIndex(m_model->currentIndex());
+    }
+    if (m_model->currentIndex() < 0)
+        return;
+    m_ui->lineEditNetFolder->setText(m_model->netFolderName());
+    OnTabChanged(m_currentTab);
+}
+
+void ModuleWindow::showTable(ComplexTable table)
+{
+    QTableWidget *widget = tableOf(table);
+    widget->setRowCount(0);
+    int rows = 0;
+    switch (table) {
+    case ComplexTable::Agents:
+        rows = m_model->agentRows().size();
+        break;
+    case ComplexTable::Stations:
+        rows = m_model->stationRows().size();
+        break;
+    case ComplexTable::Dd:
+        rows = m_model->ddRows().size();
+        break;
+    }
+    for (int row = 0; row < rows; ++row)
+        insertRow(table, row);
+}
+
+void ModuleWindow::insertRow(ComplexTable table, int row)
+{
+    tableOf(table)->insertRow(row);
+    showRow(table, row);
+    // As when a DD connection was added: only one is allowed.
+    if (table == ComplexTable::Dd)
+        m_ui->btnAddConnection->setEnabled(false);
+}
+
+void ModuleWindow::showRow(ComplexTable table, int row)
+{
+    const QScopedValueRollback<int> showing(m_showing, m_showing + 1);
+    switch (table) {
+    case ComplexTable::Agents:
+        showAgentRow(row);
+        break;
+    case ComplexTable::Stations:
+        showStationRow(row);
+        break;
+    case ComplexTable::Dd:
+        showDdRow(row);
+        break;
+    }
+}
+
+void ModuleWindow::showAgentRow(int row)
+{
+    if (row < 0 || row >= m_model->agentRows().size())
+        return;
+    const AgentRow &agent = m_model->agentRows().at(row);
+    QTableWidget *table = m_ui->tableExternal;
+    setLinkLight(table, row, ExtPcLight, agent.pc);
+    setLinkLight(table, row, ExtModuleLight, agent.module);
+    const StatusLook copied = copiedLook(agent.copied);
+    setLight(table, row, ExtCopied, copied.light, tr(copied.text));
+    const StatusLook checked = checkedLook(agent.checked);
+    setLight(table, row, ExtChecked, checked.light, tr(checked.text));
+    for (int field = 0; field < AgentRow::FieldCount; ++field)
+        setText(table, row, ExtName + field, agent.text(AgentRow::Field(field)));
+}
+
+void ModuleWindow::showStationRow(int row)
+{
+    if (row < 0 || row >= m_model->stationRows().size())
+        return;
+    const StationRow &station = m_model->stationRows().at(row);
+    QTableWidget *table = m_ui->tableRls;
+    setLinkLight(table, row, RlsLight, station.link);
+    auto *panel = qobject_cast<DeviceStatusPanel *>(table->cellWidget(row, RlsPanel));
+    if (!panel) {
+        panel = new DeviceStatusPanel(m_connectedText, m_notConnectedText, m_errorText);
+        table->setCellWidget(row, RlsPanel, panel);
+    }
+    panel->setMask(station.mask);
+    for (int field = 0; field < StationRow::FieldCount; ++field)
+        setText(table, row, RlsId + field, station.text(StationRow::Field(field)));
+}
+
+void ModuleWindow::showDdRow(int row)
+{
+    if (row < 0 || row >= m_model->ddRows().size())
+        return;
+    const DdRow &dd = m_model->ddRows().at(row);
     QTableWidget *table = m_ui->tableDd;
-    const int row = table->rowCount();
-    table->insertRow(row);
-    setStatusLight(table, row, DdLight, -1);
-    for (int i = 0; i < kDdAttributes.size(); ++i)
-        setCellText(table, row, DdName + i, ComplexSettingsStore::attributeOrEmpty(element, kDdAttributes[i]));
-    m_ui->btnAddConnection->setEnabled(false);
+    setLinkLight(table, row, DdLight, dd.light);
+    for (int field = 0; field < DdRow::FieldCount; ++field)
+        setText(table, row, DdName + field, dd.text(DdRow::Field(field)));
+}
+
+void ModuleWindow::setLight(QTableWidget *table, int row, int column, GlobalDiagnosticState light,
+                            const QString &text)
+{
+    if (auto *label = qobject_cast<QLabel *>(table->cellWidget(row, column)))
+        statuslight::set(label, light, text);
+    else
+        table->setCellWidget(row, column, statuslight::create(light, text));
+}
+
+void ModuleWindow::setLinkLight(QTableWidget *table, int row, int column, LinkState link)
+{
+    switch (link) {
+    case LinkState::NotConnected:
+        setLight(table, row, column, GlobalDiagnosticState::Inactive, m_notConnectedText);
+        break;
+    case LinkState::Connected:
+        setLight(table, row, column, GlobalDiagnosticState::Ok, m_connectedText);
+        break;
+    case LinkState::Error:
+        setLight(table, row, column, GlobalDiagnosticState::Error, m_errorText);
+        break;
+    }
+}
+
+void ModuleWindow::setText(QTableWidget *table, int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *item = table->item(row, column)) {
+        if (item->text() != text)
+            item->setText(text);
+    } else {
+        table->setItem(row, column, new QTableWidgetItem(text));
+    }
+}
+
+void ModuleWindow::cellEdited(QTableWidgetItem *item)
+{
+    if (m_showing > 0 || !item)
+        return;
+    QTableWidget *table = item->tableWidget();
+    const int column = item->column();
+    if (table == m_ui->tableExternal && column >= ExtName)
+        m_model->setText(ComplexTable::Agents, item->row(), column - ExtName, item->text());
+    else if (table == m_ui->tableRls && column >= RlsId)
+        m_model->setText(ComplexTable::Stations, item->row(), column - RlsId, item->text());
+    else if (table == m_ui->tableDd && column >= DdName)
+        m_model->setText(ComplexTable::Dd, item->row(), column - DdName, item->text());
 }
 
 // ---------------------------------------------------------------- configurations
-
-void ModuleWindow::SectionChanged(const QString &)
-{
-    // Programs started for the old configuration's computers are closed first.
-    m_ui->tableExternal->selectAll();
-    StopExecCommand();
-    m_ui->tableExternal->clearSelection();
-
-    m_ui->tableExternal->setRowCount(0);
-    m_rowStates.clear();
-    m_connectedRows.clear();
-    m_ui->tableDd->setRowCount(0);
-
-    if (m_ui->comboBoxSections->currentIndex() < 0)
-        return;
-    const QString section = m_ui->comboBoxSections->currentText();
-    const int externalCount = store().externalConnectionCount(section);
-    for (int n = 0; n < externalCount; ++n)
-        addExternalRow(n);
-    reconnectAgents();
-    const int ddCount = store().protocolConnectionCount(section, ComplexSettingsStore::kDdProtocol);
-    for (int n = 0; n < ddCount; ++n)
-        addDdRow(n);
-    m_netFolderName = ComplexSettingsStore::attributeOrEmpty(store().projectsPathElement(section), kFolderName);
-    m_ui->lineEditNetFolder->setText(m_netFolderName);
-    m_ddWatchdog->stop();
-    getDDtableData();
-    OnTabChanged(m_currentTab);
-}
 
 bool ModuleWindow::askSectionName(QString &name)
 {
@@ -381,43 +403,32 @@ void ModuleWindow::AddNewSection()
     QString name;
     if (!askSectionName(name) || name.isEmpty())
         return;
-    if (store().addSection(name)) {
-        m_ui->comboBoxSections->addItem(name);
-        m_ui->comboBoxSections->setCurrentIndex(m_ui->comboBoxSections->count() - 1);
-    } else {
+    if (!m_model->addConfiguration(name))
         ui::dialogs().message(QMessageBox::Warning, this, tr("Ошибка добавления конфигурации"),
                               tr("Название конфигурации [%1] уже используется!").arg(name));
-    }
 }
 
 void ModuleWindow::DeleteSection()
 {
-    const int index = m_ui->comboBoxSections->currentIndex();
-    if (index < 0)
+    if (m_model->currentIndex() < 0)
         return;
-    const QString name = m_ui->comboBoxSections->currentText();
+    const QString name = m_model->currentConfiguration();
     const auto answer = ui::dialogs().message(QMessageBox::Question, this, tr("Удаление конфигурации"),
                                               tr("Вы уверены, что хотите удалить конфигурацию \"%1\"?").arg(name),
                                               QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
-    ComplexSettingsStore::removeElement(store().findSection(name));
-    m_ui->comboBoxSections->removeItem(index);
+    m_model->deleteCurrentConfiguration();
 }
 
 // ---------------------------------------------------------------- connections
 
 void ModuleWindow::AddNewConnection()
 {
-    const QString section = m_ui->comboBoxSections->currentText();
-    if (m_currentTab == ExternalTab) {
-        if (!store().addExternalConnection(section).isNull())
-            addExternalRow(store().externalConnectionCount(section) - 1);
-    } else if (m_currentTab == DdTab) {
-        if (!store().addProtocolConnection(section, ComplexSettingsStore::kDdProtocol, ComplexSettingsStore::kUdpKind)
-                 .isNull())
-            addDdRow(store().protocolConnectionCount(section, ComplexSettingsStore::kDdProtocol) - 1);
-    }
+    if (m_currentTab == ExternalTab)
+        m_model->addAgentRow();
+    else if (m_currentTab == DdTab)
+        m_model->addDdRow();
 }
 
 void ModuleWindow::DeleteConnection()
@@ -444,41 +455,14 @@ void ModuleWindow::DeleteConnection()
             table->clearSelection();
         return;
     }
-    const QString section = m_ui->comboBoxSections->currentText();
     if (m_currentTab == ExternalTab) {
-        StopExecCommand();
-        for (int k = rows.size() - 1; k >= 0; --k) {
-            const int i = rows[k];
-            ComplexSettingsStore::removeElement(store().externalConnection(section, i));
-            table->removeRow(i);
-            if (i < m_rowStates.size())
-                m_rowStates.removeAt(i);
-            QList<int> shifted;
-            for (int r : qAsConst(m_connectedRows)) {
-                if (r != i)
-                    shifted.append(r > i ? r - 1 : r);
-            }
-            m_connectedRows = shifted;
-        }
+        m_model->removeAgentRows(rows);
     } else if (m_currentTab == RlsTab) {
-        for (int k = rows.size() - 1; k >= 0; --k) {
-            const int i = rows[k];
-            if (lightText(table, i, RlsLight) == m_errorText) {
-                ComplexSettingsStore::removeElement(
-                    store().protocolConnection(section, ComplexSettingsStore::kRlsProtocol, i));
-                table->removeRow(i);
-            } else {
-                ui::dialogs().message(QMessageBox::Warning, this, tr("Ошибка"),
-                                      tr("Нельзя удалить активное РЛС соединение"));
-            }
-        }
-        emit rlsTableChanged();
+        m_model->removeStationRows(rows, [this](int) {
+            ui::dialogs().message(QMessageBox::Warning, this, tr("Ошибка"), tr("Нельзя удалить активное РЛС соединение"));
+        });
     } else {
-        for (int k = rows.size() - 1; k >= 0; --k) {
-            const int i = rows[k];
-            ComplexSettingsStore::removeElement(store().protocolConnection(section, ComplexSettingsStore::kDdProtocol, i));
-            table->removeRow(i);
-        }
+        m_model->removeDdRows(rows);
         if (table->rowCount() == 0)
             m_ui->btnAddConnection->setEnabled(true);
     }
@@ -512,34 +496,10 @@ void ModuleWindow::OnTabChanged(int index)
 
 // ---------------------------------------------------------------- applying
 
-void ModuleWindow::applyTables()
-{
-    const QString section = m_ui->comboBoxSections->currentText();
-    QTableWidget *external = m_ui->tableExternal;
-    const int externalCount = store().externalConnectionCount(section);
-    for (int n = 0; n < externalCount && n < external->rowCount(); ++n) {
-        const QDomElement element = store().externalConnection(section, n);
-        for (int i = 0; i < kExternalAttributes.size(); ++i)
-            ComplexSettingsStore::setAttributeCreating(element, kExternalAttributes[i], cellText(external, n, ExtName + i));
-        if (n < m_rowStates.size())
-            m_rowStates[n].name = cellText(external, n, ExtName);
-    }
-    reconnectAgents();
-    QTableWidget *dd = m_ui->tableDd;
-    const int ddCount = store().protocolConnectionCount(section, ComplexSettingsStore::kDdProtocol);
-    for (int n = 0; n < ddCount && n < dd->rowCount(); ++n) {
-        const QDomElement element = store().protocolConnection(section, ComplexSettingsStore::kDdProtocol, n);
-        for (int i = 0; i < kDdAttributes.size(); ++i)
-            ComplexSettingsStore::setAttributeCreating(element, kDdAttributes[i], cellText(dd, n, DdName + i));
-    }
-    store().saveComplexSettings();
-    orvexState().settings().saveComplexSection(section);
-}
-
 void ModuleWindow::ok_clicked()
 {
-    getDDtableData();
-    applyTables();
+    m_model->startDdExchange();
+    m_model->apply();
     m_ui->progressBarSynchro->resetCounters();
     close();
 }
@@ -551,569 +511,85 @@ void ModuleWindow::cancel_clicked()
 
 void ModuleWindow::saveNetFolderName()
 {
-    const QString text = m_ui->lineEditNetFolder->text();
-    const QDomElement element = store().projectsPathElementCreating(m_ui->comboBoxSections->currentText());
-    if (ComplexSettingsStore::setAttributeCreating(element, kFolderName, text)) {
-        applyTables();
-        m_netFolderName = text;
-    } else {
+    if (!m_model->setNetFolderName(m_ui->lineEditNetFolder->text()))
         ui::dialogs().message(QMessageBox::Critical, this, tr("Ошибка"),
                               tr("Не удалось сохранить название сетевой папки"));
-    }
-}
-
-QString ModuleWindow::netFolderName() const
-{
-    return m_netFolderName;
-}
-
-void ModuleWindow::getDDtableData()
-{
-    QTableWidget *dd = m_ui->tableDd;
-    if (dd->rowCount() == 0)
-        return;
-    // The operator may type a decimal comma.
-    const double interval = cellText(dd, 0, DdInterval).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    emit ddTableDataReady(cellText(dd, 0, DdIp), quint16(cellText(dd, 0, DdPort1).toUInt()),
-                          quint16(cellText(dd, 0, DdPort2).toUInt()), interval);
-}
-
-QString ModuleWindow::controlledObjectName() const
-{
-    return m_ui->tableDd->rowCount() > 0 ? cellText(m_ui->tableDd, 0, DdObjectName) : QString();
-}
-
-int ModuleWindow::ddConnectionCount() const
-{
-    return m_ui->tableDd->rowCount();
-}
-
-bool ModuleWindow::verificationRunning() const
-{
-    return synchro::verificationRunning();
-}
-
-void ModuleWindow::setVerificationRunning(bool running)
-{
-    synchro::setVerificationRunning(running);
 }
 
 // ---------------------------------------------------------------- remote commands
 
-QList<RemoteControlConnection *> ModuleWindow::connectionsForRow(int row) const
-{
-    QList<RemoteControlConnection *> result;
-    const QHostAddress address(cellText(m_ui->tableExternal, row, ExtIp));
-    if (address.isNull())
-        return result;
-    for (const RemoteAgentEntry &entry : orvexState().moduleConfig().remoteAgents()) {
-        if (entry.connection && entry.address == address && !result.contains(entry.connection))
-            result.append(entry.connection);
-    }
-    return result;
-}
-
-void ModuleWindow::sendToSelectedRows(const std::function<void(RemoteControlConnection *, int)> &send)
-{
-    for (int row : selectedRows(m_ui->tableExternal)) {
-        for (RemoteControlConnection *connection : connectionsForRow(row))
-            send(connection, row);
-    }
-}
-
-QString ModuleWindow::commandForRow(int row, bool report) const
-{
-    const QString exec = cellText(m_ui->tableExternal, row, ExtExec);
-    const QString ip = cellText(m_ui->tableExternal, row, ExtIp);
-    if (exec.mid(exec.lastIndexOf(QLatin1Char('/')) + 1) == QLatin1String("notepad.exe"))
-        return exec;
-    const QString path = orvexState().icPath();
-    const QString marker = QStringLiteral("/Projects");
-    const int b = path.indexOf(marker);
-    if (b < 0) {
-        // The remote program finds its project only below the network folder: without that part
-        // of the path there is nothing sensible to point it at.
-        if (report)
-            journal::error(QStringLiteral("Путь исходного состояния \"%1\" не содержит \"/Projects\": программа "
-                                          "на %2 запускается без проекта")
-                               .arg(path, ip));
-        return exec;
-    }
-    return exec + QStringLiteral(" -g //") + ip + QLatin1Char('/') + m_netFolderName + path.mid(b + marker.size());
-}
-
-QString ModuleWindow::buildRemoteCommand(int row) const
-{
-    return commandForRow(row, false);
-}
-
 void ModuleWindow::StartExecCommand()
 {
-    sendToSelectedRows([this](RemoteControlConnection *c, int row) { c->startProgram(commandForRow(row, true)); });
+    m_model->startPrograms(selectedRows(m_ui->tableExternal));
 }
 
 void ModuleWindow::StopExecCommand()
 {
-    sendToSelectedRows([](RemoteControlConnection *c, int) { c->closeAllPrograms(0); });
+    m_model->stopPrograms(selectedRows(m_ui->tableExternal));
 }
 
 void ModuleWindow::RebootComp()
 {
-    sendToSelectedRows([](RemoteControlConnection *c, int) { c->reboot(0); });
+    m_model->reboot(selectedRows(m_ui->tableExternal));
 }
 
 void ModuleWindow::TurnOffComp()
 {
-    sendToSelectedRows([](RemoteControlConnection *c, int) { c->powerOff(0); });
-}
-
-void ModuleWindow::stopAllPrograms()
-{
-    // A restart still waiting would start them again afterwards (a new IC, the complex switched off).
-    m_restartTimer->stop();
-    m_restartDelay->stop();
-    m_ui->tableExternal->selectAll();
-    StopExecCommand();
-    m_ui->tableExternal->clearSelection();
-}
-
-void ModuleWindow::powerOffAllComputers()
-{
-    m_ui->tableExternal->selectAll();
-    TurnOffComp();
-    m_ui->tableExternal->clearSelection();
-}
-
-void ModuleWindow::restartAllPrograms()
-{
-    m_restartDelay->stop();
-    stopAllPrograms();
-    m_restartSteps = 0;
-    m_restartTimer->start();
-}
-
-bool ModuleWindow::restartInProgress() const
-{
-    return m_restartTimer->isActive() || m_restartDelay->isActive();
-}
-
-void ModuleWindow::setRestartDelayMs(int ms)
-{
-    m_restartDelayMs = ms;
-}
-
-void ModuleWindow::restartWaitStep()
-{
-    QTableWidget *table = m_ui->tableExternal;
-    bool running = false;
-    for (int row = 0; row < table->rowCount() && !running; ++row)
-        running = lightText(table, row, ExtModuleLight) == m_connectedText;
-    if (running && ++m_restartSteps < kRestartMaxWaitSteps)
-        return;
-    if (running)
-        journal::error(QStringLiteral("Программы на удаленных компьютерах не закрылись за %1 с, перезапуск продолжается")
-                           .arg(kRestartMaxWaitSteps * kRestartPollMs / 1000));
-    m_restartTimer->stop();
-    m_restartDelay->start(m_restartDelayMs);
-}
-
-void ModuleWindow::sendStartToAllRows()
-{
-    m_ui->tableExternal->selectAll();
-    StartExecCommand();
-    m_ui->tableExternal->clearSelection();
-    emit restartFinished();
-}
-
-void ModuleWindow::requestAgentStatus()
-{
-    QList<RemoteControlConnection *> asked;
-    for (const RemoteAgentEntry &entry : orvexState().moduleConfig().remoteAgents()) {
-        if (entry.connection && !asked.contains(entry.connection)) {
-            asked.append(entry.connection);
-            entry.connection->queryStatus();
-        }
-    }
-}
-
-void ModuleWindow::ModulesAlive()
-{
-    requestAgentStatus();
-}
-
-void ModuleWindow::GetStatusExeRemotePC()
-{
-    requestAgentStatus();
-}
-
-// ---------------------------------------------------------------- agent connections
-
-bool ModuleWindow::isValidIPv4(const QString &text)
-{
-    static const QRegularExpression dots(QStringLiteral("\\.+"));
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    const QStringList parts = text.split(dots);
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        if (!digits.match(part).hasMatch())
-            return false;
-        bool ok = false;
-        const uint value = part.toUInt(&ok);
-        if (!ok || value > 255)
-            return false;
-    }
-    return true;
-}
-
-const QList<RemoteAgentEntry> &ModuleWindow::remoteAgents() const
-{
-    return orvexState().moduleConfig().remoteAgents();
-}
-
-QList<int> ModuleWindow::connectedRows() const
-{
-    return m_connectedRows;
-}
-
-void ModuleWindow::reconnectAgents()
-{
-    if (verificationRunning())
-        return;
-    const RunState state = orvexState().state();
-    if (state != RunState::Preinit && state != RunState::Pause)
-        return;
-    // Attempts of an earlier round would otherwise pile up behind unreachable addresses.
-    m_creator->abortPending();
-    QList<RemoteAgentEntry> &agents = orvexState().moduleConfig().remoteAgents();
-    QSet<RemoteControlConnection *> dropped;
-    for (const RemoteAgentEntry &entry : agents) {
-        if (entry.connection && !dropped.contains(entry.connection)) {
-            dropped.insert(entry.connection);
-            dropConnection(entry.connection);
-        }
-    }
-    agents.clear();
-    m_connectedRows.clear();
-
-    QTableWidget *table = m_ui->tableExternal;
-    QSet<QString> attempted;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        setStatusLight(table, row, ExtPcLight, -1);
-        setStatusLight(table, row, ExtModuleLight, -1);
-        const QString ip = cellText(table, row, ExtIp);
-        const QString portText = cellText(table, row, ExtPort);
-        if (!isValidIPv4(ip))
-            continue;
-        const QHostAddress address(ip);
-        agents.append(RemoteAgentEntry{address, nullptr, QStringList{QString()}, false});
-        bool ok = false;
-        const uint port = portText.toUInt(&ok);
-        // One attempt per agent: rows that share an address and port share its connection.
-        const QString key = ip + QLatin1Char(':') + portText;
-        if (!ok || port == 0 || port > 0xFFFF || address.isNull() || attempted.contains(key))
-            continue;
-        attempted.insert(key);
-        m_creator->connectToAgent(address, quint16(port));
-    }
-}
-
-void ModuleWindow::dropConnection(RemoteControlConnection *connection)
-{
-    connection->disconnect(this);
-    if (QTcpSocket *socket = connection->socket()) {
-        socket->disconnect();
-        socket->disconnectFromHost();
-    }
-    connection->deleteLater();
-}
-
-QList<int> ModuleWindow::rowsOfAgent(const RemoteControlConnection *connection) const
-{
-    QList<int> rows;
-    QTableWidget *table = m_ui->tableExternal;
-    const QString address = connection->peerAddress().toString();
-    const QString port = QString::number(connection->peerPort());
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (cellText(table, row, ExtIp) == address && cellText(table, row, ExtPort) == port)
-            rows.append(row);
-    }
-    return rows;
-}
-
-void ModuleWindow::agentConnectionReady(RemoteControlConnection *connection)
-{
-    for (int row : rowsOfAgent(connection)) {
-        setStatusLight(m_ui->tableExternal, row, ExtPcLight, 1);
-        if (!m_connectedRows.contains(row)) {
-            m_connectedRows.append(row);
-            startChangeCheck(row);
-        }
-    }
-    const QHostAddress address = connection->peerAddress();
-    connect(connection, &RemoteControlConnection::error_occured, this,
-            [this, address](const QString &) { agentError(address); });
-    connect(connection, &RemoteControlConnection::program_status_received, this,
-            [this, connection](const QStringList &status) { agentStatusReceived(connection, status); });
-    // The agent list keeps plain pointers: forget a connection the moment it goes.
-    connect(connection, &QObject::destroyed, this, [connection]() {
-        for (RemoteAgentEntry &entry : orvexState().moduleConfig().remoteAgents()) {
-            if (entry.connection == connection) {
-                entry.connection = nullptr;
-                entry.connected = false;
-            }
-        }
-    });
-
-    QList<RemoteAgentEntry> &agents = orvexState().moduleConfig().remoteAgents();
-    bool found = false;
-    QSet<RemoteControlConnection *> dropped;
-    for (RemoteAgentEntry &entry : agents) {
-        if (entry.address != address)
-            continue;
-        found = true;
-        if (entry.connection && entry.connection != connection && !dropped.contains(entry.connection)) {
-            dropped.insert(entry.connection);
-            dropConnection(entry.connection);
-        }
-        entry.connection = connection;
-        entry.connected = true;
-    }
-    if (!found)
-        agents.append(RemoteAgentEntry{address, connection, m_lastStatus, true});
-}
-
-void ModuleWindow::agentError(const QHostAddress &address)
-{
-    QTableWidget *table = m_ui->tableExternal;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (QHostAddress(cellText(table, row, ExtIp)) == address)
-            setStatusLight(table, row, ExtPcLight, 0);
-    }
-    for (RemoteAgentEntry &entry : orvexState().moduleConfig().remoteAgents()) {
-        if (entry.address == address)
-            entry.connected = false;
-    }
-}
-
-void ModuleWindow::agentStatusReceived(RemoteControlConnection *connection, const QStringList &status)
-{
-    m_lastStatus = status;
-    for (RemoteAgentEntry &entry : orvexState().moduleConfig().remoteAgents()) {
-        if (entry.connection == connection)
-            entry.lastStatus = status;
-    }
-    const bool active = runningOrPaused();
-    for (int row : rowsOfAgent(connection)) {
-        const int at = status.indexOf(commandForRow(row, false));
-        if (at < 0)
-            continue;
-        const QString programStatus = status.value(at + 1);
-        if (programStatus == QLatin1String("running"))
-            setStatusLight(m_ui->tableExternal, row, ExtModuleLight, 1);
-        else
-            setStatusLight(m_ui->tableExternal, row, ExtModuleLight, active ? 0 : -1);
-    }
+    m_model->powerOff(selectedRows(m_ui->tableExternal));
 }
 
 void ModuleWindow::OnReconnect()
 {
-    stopAllPrograms();
-    reconnectAgents();
+    m_model->reconnect();
 }
 
-// ---------------------------------------------------------------- radar stations
+// ---------------------------------------------------------------- project synchronisation
 
-int ModuleWindow::rlsRowOf(const QTcpSocket *socket) const
+void ModuleWindow::synchroSettings_clicked()
 {
-    if (!socket)
-        return -1;
-    QTableWidget *table = m_ui->tableRls;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem *item = table->item(row, RlsIp);
-        if (item && item->data(kSocketRole).value<quintptr>() == quintptr(socket))
-            return row;
-    }
-    const QString address = socket->peerAddress().toString();
-    if (socket->peerAddress().isNull())
-        return -1;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (cellText(table, row, RlsIp) == address)
-            return row;
-    }
-    return -1;
-}
-
-DeviceStatusPanel *ModuleWindow::panelAt(int row) const
-{
-    return qobject_cast<DeviceStatusPanel *>(m_ui->tableRls->cellWidget(row, RlsPanel));
-}
-
-int ModuleWindow::addRlsRow()
-{
-    const QString section = m_ui->comboBoxSections->currentText();
-    const QDomElement element =
-        store().addProtocolConnection(section, ComplexSettingsStore::kRlsProtocol, ComplexSettingsStore::kTcpKind);
-    QTableWidget *table = m_ui->tableRls;
-    const int row = table->rowCount();
-    table->insertRow(row);
-    setStatusLight(table, row, RlsLight, -1);
-    auto *panel = new DeviceStatusPanel(m_connectedText, m_notConnectedText, m_errorText);
-    table->setCellWidget(row, RlsPanel, panel);
-    setCellText(table, row, RlsId, ComplexSettingsStore::attributeOrEmpty(element, kName));
-    setCellText(table, row, RlsIp, ComplexSettingsStore::attributeOrEmpty(element, kIp));
-    setCellText(table, row, RlsPort, ComplexSettingsStore::attributeOrEmpty(element, kPort1));
-    return row;
-}
-
-void ModuleWindow::handleNewRlsConnection(QTcpSocket *socket)
-{
-    if (!socket)
+    SynchroOptions options;
+    if (!m_questions.askOptions(this, orvexState().settings().projectDir, options))
         return;
-    int row = rlsRowOf(socket);
-    const bool isNew = row < 0;
-    emit connectionAddedToTable(socket);
-    QTableWidget *table = m_ui->tableRls;
-    if (isNew) {
-        row = addRlsRow();
-        setCellText(table, row, RlsIp, socket->peerAddress().toString());
-        setCellText(table, row, RlsPort, QString::number(socket->peerPort()));
-        if (DeviceStatusPanel *panel = panelAt(row))
-            panel->setMask(DeviceStatusPanel::kNewStationMask);
-    }
-    table->item(row, RlsIp)->setData(kSocketRole, QVariant::fromValue(quintptr(socket)));
-    setStatusLight(table, row, RlsLight, 1);
-    if (isNew && runningOrPaused())
-        emit needSendDataToSocket(socket);
+    show();
+    m_model->startSynchronisation(options);
 }
 
-void ModuleWindow::handleSocketStateChanged(QTcpSocket *socket, bool connected)
+void ModuleWindow::slotCancel_synchro()
 {
-    const int row = rlsRowOf(socket);
-    if (row < 0)
-        return;
-    setStatusLight(m_ui->tableRls, row, RlsLight, connected ? 1 : 0);
-    if (!connected)
-        handleRlsDisconected(socket);
+    if (SynchroQuestions::askCancel(this))
+        m_model->cancelSynchronisation();
 }
 
-void ModuleWindow::handleRlsDisconected(QTcpSocket *socket)
+void ModuleWindow::copyingEnded(bool allSucceeded)
 {
-    const int row = rlsRowOf(socket);
-    if (row < 0)
-        return;
-    if (DeviceStatusPanel *panel = panelAt(row))
-        panel->setDisconnected();
-    // The socket goes away; the row stays findable by its address.
-    m_ui->tableRls->item(row, RlsIp)->setData(kSocketRole, QVariant());
-    emit rlsTableChanged();
+    m_ui->btnOk->setEnabled(true);
+    m_ui->btnCancel->setEnabled(true);
+    m_ui->btnCancelSynchro->hide();
+    m_ui->btnSynchro->show();
+    if (allSucceeded)
+        m_ui->progressBarSynchro->setValue(100);
 }
 
-void ModuleWindow::setRlsConnectionStatus(C1_IC::IC &ic, QTcpSocket *socket)
+void ModuleWindow::setStateWidgets_synchro(bool enabled)
 {
-    const int row = rlsRowOf(socket);
-    if (row < 0)
-        return;
-    if (DeviceStatusPanel *panel = panelAt(row))
-        panel->setMask(DeviceStatusPanel::maskOf(ic));
-    setCellText(m_ui->tableRls, row, RlsId, QString::number(ic.icId));
-    emit rlsTableChanged();
+    QWidget *const widgets[] = {m_ui->btnAddSection, m_ui->btnDeleteSection, m_ui->btnReconnect,
+                                m_ui->btnApplyNetFolder, m_ui->btnOk, m_ui->btnCancel, m_ui->btnSynchro,
+                                m_ui->btnAddConnection, m_ui->btnDeleteConnection, m_ui->btnReboot,
+                                m_ui->btnPowerOff, m_ui->comboBoxSections, m_ui->tabWidget->tabBar(),
+                                m_ui->lineEditNetFolder};
+    for (QWidget *widget : widgets)
+        widget->setEnabled(enabled);
+    // Back on: the tab's own rules for "Добавить соединение" and the computer buttons hold again.
+    if (enabled)
+        OnTabChanged(m_ui->tabWidget->currentIndex());
 }
 
-void ModuleWindow::resetStationPanels()
+void ModuleWindow::setButtonSynchroEnabled(bool enabled)
 {
-    for (int row = 0; row < m_ui->tableRls->rowCount(); ++row) {
-        if (DeviceStatusPanel *panel = panelAt(row))
-            panel->setMask(DeviceStatusPanel::kNewStationMask);
-    }
-    emit rlsTableChanged();
+    m_ui->btnSynchro->setEnabled(enabled);
 }
 
-// ---------------------------------------------------------------- DD partner and diagnosis
-
-void ModuleWindow::setDDconnectionStatus(int status)
+void ModuleWindow::showMsgBoxWarn(const QString &msg)
 {
-    m_ddWatchdog->start(kDdWatchdogMs);
-    if (m_ui->tableDd->rowCount() > 0)
-        setStatusLight(m_ui->tableDd, 0, DdLight, status);
-}
-
-void ModuleWindow::ddWatchdogTimeout()
-{
-    if (m_ui->tableDd->rowCount() == 0)
-        return;
-    if (runningOrPaused()) {
-        m_ddWatchdog->start(kDdWatchdogMs);
-        setStatusLight(m_ui->tableDd, 0, DdLight, 0);
-    } else {
-        setDDconnectionStatus(-1);
-    }
-}
-
-bool ModuleWindow::diagnoseConnections()
-{
-    bool ddRed = false;
-    if (m_ui->tableDd->rowCount() > 0) {
-        const QString text = lightText(m_ui->tableDd, 0, DdLight);
-        ddRed = text == m_errorText;
-        emit ddStatus(ddRed ? GlobalDiagnosticState::Error : GlobalDiagnosticState::Ok);
-        if (text == m_notConnectedText)
-            emit ddStatus(GlobalDiagnosticState::Inactive);
-    } else {
-        emit ddStatus(GlobalDiagnosticState::Inactive);
-    }
-
-    QTableWidget *rls = m_ui->tableRls;
-    bool rlsHealthy = true;
-    for (int row = 0; row < rls->rowCount() && rlsHealthy; ++row) {
-        if (lightText(rls, row, RlsLight) == m_errorText)
-            rlsHealthy = false;
-        if (DeviceStatusPanel *panel = panelAt(row)) {
-            if (panel->lightName(DeviceStatusPanel::NM) == m_errorText
-                || panel->lightName(DeviceStatusPanel::AO) == m_errorText)
-                rlsHealthy = false;
-        }
-    }
-    if (rls->rowCount() == 0)
-        emit rlsStatus(GlobalDiagnosticState::Inactive);
-    else
-        emit rlsStatus(rlsHealthy ? GlobalDiagnosticState::Ok : GlobalDiagnosticState::Error);
-
-    QTableWidget *external = m_ui->tableExternal;
-    bool externalHealthy = true;
-    for (int row = 0; row < external->rowCount() && externalHealthy; ++row) {
-        if (lightText(external, row, ExtPcLight) == m_errorText || lightText(external, row, ExtModuleLight) == m_errorText)
-            externalHealthy = false;
-    }
-    return !ddRed && rlsHealthy && externalHealthy;
-}
-
-C1_IC::IC ModuleWindow::generalStationState() const
-{
-    C1_IC::IC result = C1_IC::unknownState();
-    QTableWidget *rls = m_ui->tableRls;
-    if (!rls)
-        return result;
-    bool anyConnected = false;
-    bool allGot = true;
-    bool izl = false;
-    bool nm = false;
-    bool ao = false;
-    for (int row = 0; row < rls->rowCount(); ++row) {
-        if (lightText(rls, row, RlsLight) != m_connectedText)
-            continue;
-        const DeviceStatusPanel *panel = panelAt(row);
-        if (!panel || panel->lights().size() != 4)
-            return C1_IC::unknownState();
-        anyConnected = true;
-        allGot = allGot && panel->lightName(DeviceStatusPanel::Got) == m_connectedText;
-        izl = izl || panel->lightName(DeviceStatusPanel::Izl) == m_connectedText;
-        nm = nm || panel->lightName(DeviceStatusPanel::NM) != m_connectedText;
-        ao = ao || panel->lightName(DeviceStatusPanel::AO) != m_connectedText;
-    }
-    result.IC_Got = anyConnected && allGot ? 1 : 0;
-    result.IC_Izl = izl ? 1 : 0;
-    result.IC_NM = nm ? 1 : 0;
-    result.IC_AO = ao ? 1 : 0;
-    return result;
+    ui::dialogs().message(QMessageBox::Warning, this, tr("Синхронизация"), msg);
 }

@@ -1,34 +1,17 @@
 #include "connections/SynchroController.h"
 
-#include "connections/DialogSynchroSettings.h"
 #include "connections/SynchroHash.h"
 #include "connections/SynchroState.h"
 #include "common/Journal.h"
-#include "common/OperatorDialogs.h"
 
-#include <QIcon>
 #include <QMutexLocker>
 #include <QThread>
 
 #include <thread>
 #include <vector>
 
-namespace {
-
-bool defaultOptionsDialog(QWidget *parent, const QString &projectDir, SynchroOptions &options)
-{
-    DialogSynchroSettings dialog(projectDir, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    options.syncAllProjects = dialog.syncAllProjects();
-    options.verifyChecksums = dialog.verifyChecksums();
-    return true;
-}
-
-} // namespace
-
 SynchroController::SynchroController(QObject *parent)
-    : QObject(parent), m_module(nullptr, this), m_optionsDialog(defaultOptionsDialog)
+    : QObject(parent), m_module(nullptr, this)
 {
     registerSynchroStatusType();
     qRegisterMetaType<SynchroFileLists>("SynchroFileLists");
@@ -48,36 +31,9 @@ SynchroController::~SynchroController()
     }
 }
 
-void SynchroController::setOptionsDialog(OptionsDialog dialog)
+void SynchroController::cancel()
 {
-    m_optionsDialog = dialog ? std::move(dialog) : OptionsDialog(defaultOptionsDialog);
-}
-
-bool SynchroController::askOptions(QWidget *parent, const QString &projectDir, SynchroOptions &options)
-{
-    options = SynchroOptions();
-    if (projectDir.isEmpty()) {
-        ui::dialogs().message(QMessageBox::Warning, parent, tr("Настройки синхронизации"),
-                              tr("Перед настройкой синхронизации укажите проект в главном окне"));
-        synchro::setLoadAfterSync(false);
-        return false;
-    }
-    if (!m_optionsDialog(parent, projectDir, options)) {
-        synchro::setLoadAfterSync(false);
-        return false;
-    }
-    return true;
-}
-
-bool SynchroController::askCancel(QWidget *parent)
-{
-    const int answer = ui::dialogs().choice(
-        QMessageBox::Question, parent, tr("Отмена синхронизации"),
-        tr("Вы уверены, что хотите отменить синхронизацию проектов?"), {tr("Да"), tr("Нет")}, 1);
-    if (answer != 0)
-        return false;
     synchro::cancelFlag().store(true);
-    return true;
 }
 
 bool SynchroController::busy() const

@@ -2,7 +2,8 @@
 // Runs the project synchronisation and the change check off the GUI thread: one run thread that
 // starts one worker per connected remote computer, or one check thread. The threads work on a
 // snapshot of plain data taken on the GUI thread and report only through this object's signals,
-// which reach the window queued. The object lives on the GUI thread.
+// which reach the complex model queued. The object lives on the GUI thread; it asks the operator
+// nothing (the connections window does).
 
 #include "connections/SynchroFiles.h"
 #include "connections/SynchroModule.h"
@@ -16,7 +17,6 @@
 #include <functional>
 
 class QThread;
-class QWidget;
 
 /// One row of the external-connections table as the threads see it.
 struct SynchroTarget {
@@ -34,7 +34,7 @@ struct SynchroSnapshot {
     bool verifyChecksums = false;
 };
 
-/// The two options of the settings dialog.
+/// The operator's two options of a run (asked by the connections window).
 struct SynchroOptions {
     bool syncAllProjects = false;
     bool verifyChecksums = false;
@@ -51,16 +51,8 @@ public:
     /// Emits the progress and warning signals of every copy.
     ModuleSynchronization *module() { return &m_module; }
 
-    /// The first steps of "Синхронизировать проекты", on the GUI thread: the warning when no project
-    /// is chosen, then the settings dialog. False when the run must not start (a pending Load is
-    /// then dropped).
-    bool askOptions(QWidget *parent, const QString &projectDir, SynchroOptions &options);
-    /// Replaces the settings dialog (tests). Returns accepted; fills the options.
-    using OptionsDialog = std::function<bool(QWidget *parent, const QString &projectDir, SynchroOptions &options)>;
-    void setOptionsDialog(OptionsDialog dialog);
-
-    /// Asks the operator; "Да" sets the cancel flag. True when cancelled.
-    bool askCancel(QWidget *parent);
+    /// Sets the cancel flag: every running copy stops after its current chunk.
+    void cancel();
 
     /// Starts a run (clears the cancel flag first). Waits behind a running change check.
     void startRun(const SynchroSnapshot &snapshot);
@@ -102,7 +94,6 @@ private:
     void changeCheckBody(const SynchroSnapshot &snapshot, int row);
 
     ModuleSynchronization m_module;
-    OptionsDialog m_optionsDialog;
     QList<QPointer<QThread>> m_threads;
     QList<int> m_runRows; // rows served by the last run
 };

@@ -34,7 +34,7 @@ DD_UDP_Communication::DD_UDP_Communication(QObject *parent) : QObject(parent) {}
 
 DD_UDP_Communication::~DD_UDP_Communication()
 {
-    pacer_.stop();
+    m_pacer.stop();
 }
 
 bool DD_UDP_Communication::toModelMilliseconds(double seconds, qint32 *out)
@@ -51,98 +51,98 @@ bool DD_UDP_Communication::toModelMilliseconds(double seconds, qint32 *out)
 
 int DD_UDP_Communication::sendIntervalMs() const
 {
-    return truncatedInterval(sendInterval_);
+    return truncatedInterval(m_sendInterval);
 }
 
 bool DD_UDP_Communication::isSending() const
 {
-    return sending_;
+    return m_sending;
 }
 
 quint16 DD_UDP_Communication::boundReceivePort() const
 {
-    return recvSocket_ ? recvSocket_->localPort() : 0;
+    return m_recvSocket ? m_recvSocket->localPort() : 0;
 }
 
 void DD_UDP_Communication::startServer(QString IP, ushort recvPort, ushort sendPort, float sendInterval)
 {
-    sendInterval_ = sendInterval;
-    sendPort_ = sendPort;
-    destination_ = QHostAddress(IP);
-    started_ = true;
+    m_sendInterval = sendInterval;
+    m_sendPort = sendPort;
+    m_destination = QHostAddress(IP);
+    m_started = true;
 
     // Closed now (the port is free for the new bind), deleted later: this may run inside the old
     // socket's own readyRead.
-    if (recvSocket_ != nullptr) {
-        disconnect(recvSocket_, nullptr, this, nullptr);
-        recvSocket_->close();
-        recvSocket_->deleteLater();
+    if (m_recvSocket != nullptr) {
+        disconnect(m_recvSocket, nullptr, this, nullptr);
+        m_recvSocket->close();
+        m_recvSocket->deleteLater();
     }
-    recvSocket_ = new QUdpSocket(this);
-    recvPort_ = recvPort;
+    m_recvSocket = new QUdpSocket(this);
+    m_recvPort = recvPort;
     // Sharing the port lets another program on this machine take the partner's unicast datagrams;
     // only a multicast group needs it.
-    const bool multicast = destination_.isMulticast();
-    onlyFromDestination_ = isUnicast(destination_);
+    const bool multicast = m_destination.isMulticast();
+    m_onlyFromDestination = isUnicast(m_destination);
     const QAbstractSocket::BindMode mode =
         multicast ? (QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)
                   : QAbstractSocket::DontShareAddress;
-    if (!recvSocket_->bind(QHostAddress(QHostAddress::AnyIPv4), recvPort, mode))
+    if (!m_recvSocket->bind(QHostAddress(QHostAddress::AnyIPv4), recvPort, mode))
         journal::error(QStringLiteral("Не удалось открыть порт приёма ДД %1: %2")
                            .arg(recvPort)
-                           .arg(recvSocket_->errorString()));
+                           .arg(m_recvSocket->errorString()));
     if (multicast)
-        recvSocket_->joinMulticastGroup(destination_);
-    connect(recvSocket_, &QIODevice::readyRead, this, &DD_UDP_Communication::handleReadyRead);
+        m_recvSocket->joinMulticastGroup(m_destination);
+    connect(m_recvSocket, &QIODevice::readyRead, this, &DD_UDP_Communication::handleReadyRead);
 
     // Sending stays on or off as it was, with the new interval, address and port.
-    if (sending_)
-        pacer_.start(destination_, sendPort_, sendIntervalMs());
+    if (m_sending)
+        m_pacer.start(m_destination, m_sendPort, sendIntervalMs());
     else
-        pacer_.stop();
+        m_pacer.stop();
 }
 
 void DD_UDP_Communication::closeServer()
 {
-    if (!started_)
+    if (!m_started)
         return;
     stopSend();
-    if (recvSocket_)
-        recvSocket_->close();
+    if (m_recvSocket)
+        m_recvSocket->close();
 }
 
 void DD_UDP_Communication::startSend()
 {
-    if (!started_)
+    if (!m_started)
         return;
     // A running sender keeps its grid; a new one starts one interval from now.
-    if (!sending_)
-        pacer_.start(destination_, sendPort_, sendIntervalMs());
-    sending_ = true;
+    if (!m_sending)
+        m_pacer.start(m_destination, m_sendPort, sendIntervalMs());
+    m_sending = true;
 }
 
 void DD_UDP_Communication::stopSend()
 {
-    if (!started_)
+    if (!m_started)
         return;
-    pacer_.stop();
-    sending_ = false;
+    m_pacer.stop();
+    m_sending = false;
 }
 
 void DD_UDP_Communication::handleICstateChanged(C1_IC::IC icData)
 {
-    sendStatus_.IC_Got = uint8_t(icData.IC_Got & 0xFF);
-    sendStatus_.IC_Izl = uint8_t(icData.IC_Izl & 0xFF);
-    sendStatus_.IC_NM = uint8_t(icData.IC_NM & 0xFF);
-    sendStatus_.IC_AO = uint8_t(icData.IC_AO & 0xFF);
-    pacer_.setStatus(sendStatus_);
+    m_sendStatus.IC_Got = uint8_t(icData.IC_Got & 0xFF);
+    m_sendStatus.IC_Izl = uint8_t(icData.IC_Izl & 0xFF);
+    m_sendStatus.IC_NM = uint8_t(icData.IC_NM & 0xFF);
+    m_sendStatus.IC_AO = uint8_t(icData.IC_AO & 0xFF);
+    m_pacer.setStatus(m_sendStatus);
 }
 
 void DD_UDP_Communication::reportOnce(const QString &key, const QString &line)
 {
-    if (reported_.contains(key) || reported_.size() >= kMaxReportedSenders)
+    if (m_reported.contains(key) || m_reported.size() >= kMaxReportedSenders)
         return;
-    reported_.insert(key);
+    m_reported.insert(key);
     journal::error(line);
 }
 
@@ -162,7 +162,7 @@ void DD_UDP_Communication::handleReadyRead()
         if (got < 0)
             break;
         intake(buffer.constData(), got, from);
-        if (socket != recvSocket_)
+        if (socket != m_recvSocket)
             return; // a receiver restarted the exchange from inside the signal
     }
 }
@@ -170,15 +170,15 @@ void DD_UDP_Communication::handleReadyRead()
 void DD_UDP_Communication::intake(const char *data, qint64 size, const QHostAddress &from)
 {
     const QString sender = from.toString();
-    if (onlyFromDestination_ && !from.isEqual(destination_, QHostAddress::ConvertV4MappedToIPv4)) {
-        ++foreignDatagrams_;
+    if (m_onlyFromDestination && !from.isEqual(m_destination, QHostAddress::ConvertV4MappedToIPv4)) {
+        ++m_foreignDatagrams;
         reportOnce(QStringLiteral("foreign ") + sender,
                    QStringLiteral("Отброшены датаграммы ДД от постороннего отправителя %1").arg(sender));
         return;
     }
     C1_PEVM_DD::kpm_pack packet;
     if (size < 0 || !records::read(data, std::size_t(size), packet)) {
-        ++shortDatagrams_;
+        ++m_shortDatagrams;
         reportOnce(QStringLiteral("short ") + sender,
                    QStringLiteral("Отброшена короткая датаграмма ДД от %1: %2 байт из %3")
                        .arg(sender)
@@ -189,12 +189,12 @@ void DD_UDP_Communication::intake(const char *data, qint64 size, const QHostAddr
     // A time that is not finite or does not fit the model time is not taken: the packet carries
     // the last good time, the rest of it counts as usual.
     if (toModelMilliseconds(packet.time, nullptr)) {
-        lastGoodTime_ = packet.time;
+        m_lastGoodTime = packet.time;
     } else {
-        ++badTimes_;
+        ++m_badTimes;
         reportOnce(QStringLiteral("time ") + sender,
                    QStringLiteral("Время в пакете ДД от %1 не годится; взято последнее верное").arg(sender));
-        packet.time = lastGoodTime_;
+        packet.time = m_lastGoodTime;
     }
     emit kpmReady(packet);
 }

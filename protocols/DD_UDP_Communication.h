@@ -22,23 +22,24 @@ public:
     /// when the value is not finite or does not fit.
     static bool toModelMilliseconds(double seconds, qint32 *out);
 
-    // State, for the main window and tests.
-    const C1_PEVM_DD::StatusDatagram &status() const { return sendStatus_; }
-    /// The interval the send timer runs at, whole milliseconds.
+    // State, for the complex model and tests.
+    const C1_PEVM_DD::StatusDatagram &status() const { return m_sendStatus; }
+    /// The interval as given to startServer, and the one the send timer runs at (whole milliseconds).
+    float sendInterval() const { return m_sendInterval; }
     int sendIntervalMs() const;
     bool isSending() const;
-    bool isStarted() const { return started_; }
+    bool isStarted() const { return m_started; }
     /// Status datagrams sent since sending was last switched on.
-    quint64 statusDatagramsSent() const { return pacer_.sentCount(); }
-    quint16 receivePort() const { return recvPort_; }
+    quint64 statusDatagramsSent() const { return m_pacer.sentCount(); }
+    quint16 receivePort() const { return m_recvPort; }
     quint16 boundReceivePort() const;
-    quint16 sendPort() const { return sendPort_; }
-    QHostAddress destination() const { return destination_; }
+    quint16 sendPort() const { return m_sendPort; }
+    QHostAddress destination() const { return m_destination; }
     /// Datagrams dropped: shorter than a packet, or from a sender other than the DD partner.
-    quint64 shortDatagrams() const { return shortDatagrams_; }
-    quint64 foreignDatagrams() const { return foreignDatagrams_; }
+    quint64 shortDatagrams() const { return m_shortDatagrams; }
+    quint64 foreignDatagrams() const { return m_foreignDatagrams; }
     /// Packets whose time could not be taken (the last good time was passed on instead).
-    quint64 badTimes() const { return badTimes_; }
+    quint64 badTimes() const { return m_badTimes; }
 
     /// Takes one received datagram as handleReadyRead does: drops what is short or foreign,
     /// checks the time, emits kpmReady. Public for the fuzz target and tests.
@@ -62,20 +63,20 @@ private:
     /// Journals a dropped datagram's reason once per sender and reason.
     void reportOnce(const QString &key, const QString &line);
 
-    bool started_ = false;     // the first startServer has run
-    bool sending_ = false;
-    StatusPacer pacer_;        // the send timer and the send socket, on a thread of their own
-    QUdpSocket *recvSocket_ = nullptr;
-    float sendInterval_ = 30.0f;
-    C1_PEVM_DD::StatusDatagram sendStatus_ = C1_PEVM_DD::initialStatus();
-    quint16 recvPort_ = 0;
-    quint16 sendPort_ = 0;
-    QHostAddress destination_;
-    bool onlyFromDestination_ = false; // the DD partner's address is unicast
-    double lastGoodTime_ = 0.0;
+    bool m_started = false;     // the first startServer has run
+    bool m_sending = false;
+    StatusPacer m_pacer;        // the send timer and the send socket, on a thread of their own
+    QUdpSocket *m_recvSocket = nullptr;
+    float m_sendInterval = 30.0f;
+    C1_PEVM_DD::StatusDatagram m_sendStatus = C1_PEVM_DD::initialStatus();
+    quint16 m_recvPort = 0;
+    quint16 m_sendPort = 0;
+    QHostAddress m_destination;
+    bool m_onlyFromDestination = false; // the DD partner's address is unicast
+    double m_lastGoodTime = 0.0;
 
-    quint64 shortDatagrams_ = 0;
-    quint64 foreignDatagrams_ = 0;
-    quint64 badTimes_ = 0;
-    QSet<QString> reported_;
+    quint64 m_shortDatagrams = 0;
+    quint64 m_foreignDatagrams = 0;
+    quint64 m_badTimes = 0;
+    QSet<QString> m_reported;
 };

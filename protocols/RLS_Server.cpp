@@ -3,7 +3,6 @@
 #include "protocols/AnswerFraming.h"
 
 #include "common/Journal.h"
-#include "common/OperatorDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +11,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstddef>
@@ -36,85 +34,85 @@ uint16_t count16(std::size_t n)
 // ---------------------------------------------------------------- Sender
 
 Sender::Sender(QTcpSocket *socket, const QByteArray &packetBuffer, QObject *parent)
-    : QObject(parent), socket_(socket), packetBuffer_(packetBuffer)
+    : QObject(parent), m_socket(socket), m_packetBuffer(packetBuffer)
 {
 }
 
 void Sender::sendData()
 {
-    if (timeout_ != nullptr || finished_)
+    if (m_timeout != nullptr || m_finished)
         return;
-    data_ = packetBuffer_;
-    timeout_ = new QTimer(this);
-    timeout_->setSingleShot(true);
-    if (socket_.isNull() || socket_->state() != QAbstractSocket::ConnectedState) {
+    m_data = m_packetBuffer;
+    m_timeout = new QTimer(this);
+    m_timeout->setSingleShot(true);
+    if (m_socket.isNull() || m_socket->state() != QAbstractSocket::ConnectedState) {
         finish();
         return;
     }
-    connect(socket_.data(), &QIODevice::bytesWritten, this, &Sender::writeMore);
-    connect(socket_.data(), &QAbstractSocket::disconnected, this, &Sender::finish);
-    connect(socket_.data(), &QObject::destroyed, this, &Sender::finish);
+    connect(m_socket.data(), &QIODevice::bytesWritten, this, &Sender::writeMore);
+    connect(m_socket.data(), &QAbstractSocket::disconnected, this, &Sender::finish);
+    connect(m_socket.data(), &QObject::destroyed, this, &Sender::finish);
     // Past the limit the rest goes to the socket at once, as a blocking write would have left it:
     // the station still gets the whole packet, only the wait ends.
-    connect(timeout_, &QTimer::timeout, this, [this] {
-        if (!socket_.isNull() && written_ < data_.size())
-            socket_->write(data_.constData() + written_, data_.size() - written_);
-        written_ = data_.size();
+    connect(m_timeout, &QTimer::timeout, this, [this] {
+        if (!m_socket.isNull() && m_written < m_data.size())
+            m_socket->write(m_data.constData() + m_written, m_data.size() - m_written);
+        m_written = m_data.size();
         finish();
     });
-    timeout_->start(kWriteTimeoutMs);
+    m_timeout->start(kWriteTimeoutMs);
     writeMore();
 }
 
 void Sender::writeMore()
 {
-    if (finished_ || socket_.isNull())
+    if (m_finished || m_socket.isNull())
         return;
-    while (written_ < data_.size() && socket_->bytesToWrite() < kSliceBytes) {
-        const qint64 n = std::min<qint64>(kSliceBytes, data_.size() - written_);
-        const qint64 w = socket_->write(data_.constData() + written_, n);
+    while (m_written < m_data.size() && m_socket->bytesToWrite() < kSliceBytes) {
+        const qint64 n = std::min<qint64>(kSliceBytes, m_data.size() - m_written);
+        const qint64 w = m_socket->write(m_data.constData() + m_written, n);
         if (w <= 0) {
             finish();
             return;
         }
-        written_ += w;
+        m_written += w;
     }
-    if (written_ >= data_.size() && socket_->bytesToWrite() == 0)
+    if (m_written >= m_data.size() && m_socket->bytesToWrite() == 0)
         finish();
 }
 
 void Sender::finish()
 {
-    if (finished_)
+    if (m_finished)
         return;
-    finished_ = true;
-    if (timeout_ != nullptr)
-        timeout_->stop();
+    m_finished = true;
+    if (m_timeout != nullptr)
+        m_timeout->stop();
     QString peer;
-    if (!socket_.isNull()) {
-        disconnect(socket_.data(), nullptr, this, nullptr);
-        peer = socket_->peerAddress().toString();
+    if (!m_socket.isNull()) {
+        disconnect(m_socket.data(), nullptr, this, nullptr);
+        peer = m_socket->peerAddress().toString();
     }
-    data_.clear();
+    m_data.clear();
     journal::info(QStringLiteral("Данные были отправлены к ") + peer);
     emit sent();
 }
 
 // ---------------------------------------------------------------- RLS_Server
 
-RLS_Server::RLS_Server(quint16 port, QObject *parent) : QObject(parent), server_(new QTcpServer(this))
+RLS_Server::RLS_Server(quint16 port, QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
 {
     // For receivers that connect across threads or spy on the signals.
     qRegisterMetaType<QTcpSocket *>();
     qRegisterMetaType<C1_IC::IC>();
-    server_->listen(QHostAddress::AnyIPv4, port);
-    connect(server_, &QTcpServer::newConnection, this, &RLS_Server::handleConnected);
+    m_server->listen(QHostAddress::AnyIPv4, port);
+    connect(m_server, &QTcpServer::newConnection, this, &RLS_Server::handleConnected);
 }
 
 RLS_Server::~RLS_Server()
 {
     // Senders are children; they must not report to a half-destroyed server.
-    for (auto &queue : sendQueues_)
+    for (auto &queue : m_sendQueues)
         for (const auto &sender : queue)
             if (!sender.isNull())
                 disconnect(sender.data(), nullptr, this, nullptr);
@@ -122,38 +120,38 @@ RLS_Server::~RLS_Server()
 
 void RLS_Server::setIcPathSource(std::function<QString()> source)
 {
-    icPathSource_ = std::move(source);
+    m_icPathSource = std::move(source);
 }
 
 quint16 RLS_Server::serverPort() const
 {
-    return server_->serverPort();
+    return m_server->serverPort();
 }
 
 bool RLS_Server::isListening() const
 {
-    return server_->isListening();
+    return m_server->isListening();
 }
 
 void RLS_Server::startServer()
 {
-    if (!server_->isListening())
-        server_->listen(QHostAddress::AnyIPv4, kFallbackPort);
+    if (!m_server->isListening())
+        m_server->listen(QHostAddress::AnyIPv4, kFallbackPort);
 }
 
 void RLS_Server::addToMain(QTcpSocket *socket)
 {
     if (socket != nullptr)
-        stationList_.append(socket);
+        m_stationList.append(socket);
 }
 
 void RLS_Server::handleConnected()
 {
-    while (server_->hasPendingConnections()) {
-        QTcpSocket *socket = server_->nextPendingConnection();
+    while (m_server->hasPendingConnections()) {
+        QTcpSocket *socket = m_server->nextPendingConnection();
         if (socket == nullptr)
             return;
-        peerAddresses_.insert(socket, socket->peerAddress().toString());
+        m_peerAddresses.insert(socket, socket->peerAddress().toString());
         connect(socket, &QAbstractSocket::disconnected, this, &RLS_Server::handleDisconnected);
         connect(socket, &QIODevice::readyRead, this, &RLS_Server::handleReadyRead);
         emit addedNewConnection(socket);
@@ -166,13 +164,13 @@ void RLS_Server::handleDisconnected()
     if (socket == nullptr)
         return;
     emit socketStateChanged(socket, false);
-    const QString address = peerAddresses_.value(socket, socket->peerAddress().toString());
-    stationList_.erase(std::remove_if(stationList_.begin(), stationList_.end(),
+    const QString address = m_peerAddresses.value(socket, socket->peerAddress().toString());
+    m_stationList.erase(std::remove_if(m_stationList.begin(), m_stationList.end(),
                                       [&](QTcpSocket *s) {
-                                          return s == socket || peerAddresses_.value(s) == address;
+                                          return s == socket || m_peerAddresses.value(s) == address;
                                       }),
-                       stationList_.end());
-    partialAnswers_.remove(socket);
+                       m_stationList.end());
+    m_partialAnswers.remove(socket);
 }
 
 void RLS_Server::handleReadyRead()
@@ -182,14 +180,14 @@ void RLS_Server::handleReadyRead()
         return;
     // The complete answers are taken out before any is acted on, so a nested event loop (the drop
     // message) that reads again cannot see them twice.
-    QByteArray partial = partialAnswers_.take(socket);
+    QByteArray partial = m_partialAnswers.take(socket);
     const QByteArray bytes = socket->readAll();
     std::vector<C1_IC::IC> answers = rlsframing::takeAnswers(partial, bytes.constData(), bytes.size());
     if (!partial.isEmpty())
-        partialAnswers_.insert(socket, partial);
+        m_partialAnswers.insert(socket, partial);
     for (C1_IC::IC &answer : answers) {
         if (!handleAnswer(socket, answer)) {
-            partialAnswers_.remove(socket);
+            m_partialAnswers.remove(socket);
             return;
         }
     }
@@ -198,17 +196,17 @@ void RLS_Server::handleReadyRead()
 bool RLS_Server::handleAnswer(QTcpSocket *socket, C1_IC::IC &answer)
 {
     emit rlsStateChanged(answer, socket);
-    qint32 &counter = answerCounters_[socket];
+    qint32 &counter = m_answerCounters[socket];
     if (answer.IC_Got != 0) {
         counter = -1;
         return true;
     }
     if (counter == -1)
         return true;
-    if (counter >= maxUnconfirmed_)
+    if (counter >= m_maxUnconfirmed)
         return false; // already being dropped
     ++counter;
-    if (counter > maxUnconfirmed_ - 1) {
+    if (counter > m_maxUnconfirmed - 1) {
         dropStation(socket);
         return false;
     }
@@ -219,12 +217,9 @@ bool RLS_Server::handleAnswer(QTcpSocket *socket, C1_IC::IC &answer)
 void RLS_Server::dropStation(QTcpSocket *socket)
 {
     QPointer<QTcpSocket> guard(socket);
-    const QString address = peerAddresses_.value(socket, socket->peerAddress().toString());
-    ui::dialogs().message(QMessageBox::Critical, qobject_cast<QWidget *>(parent()), tr("Ненорма обмена"),
-                          tr("RLS с IP %1 прислал флаг IC_Got = 0 %2 раз. Перезапустите приложение")
-                              .arg(address)
-                              .arg(maxUnconfirmed_),
-                          QMessageBox::Ok);
+    const QString address = m_peerAddresses.value(socket, socket->peerAddress().toString());
+    // The receivers tell the operator (a modal box): the socket may go meanwhile.
+    emit stationDropped(address, m_maxUnconfirmed);
     if (guard.isNull())
         return;
     emit socketStateChanged(socket, false);
@@ -234,11 +229,11 @@ void RLS_Server::dropStation(QTcpSocket *socket)
 void RLS_Server::sendDataToAllSockets(std::vector<TypeLib::MTM_Object> *mtm, std::vector<TypeLib::RLI> *rli,
                                       C1_MTM::Init_SK &sk)
 {
-    if (stationList_.isEmpty())
+    if (m_stationList.isEmpty())
         return;
     journal::info(QStringLiteral("Отправлены данные ко всем РЛС"));
     buildPacket(mtm, rli, sk);
-    const QList<QTcpSocket *> stations = stationList_;
+    const QList<QTcpSocket *> stations = m_stationList;
     for (QTcpSocket *socket : stations)
         if (socket->isOpen())
             send(socket);
@@ -259,7 +254,7 @@ void RLS_Server::buildPacket(const std::vector<TypeLib::MTM_Object> *mtm, const 
     const std::size_t mtmCount = mtm ? std::min(mtm->size(), kMaxEntries) : 0;
     const std::size_t rliCount = rli ? std::min(rli->size(), kMaxEntries) : 0;
 
-    const QString icPath = icPathSource_ ? icPathSource_() : QString();
+    const QString icPath = m_icPathSource ? m_icPathSource() : QString();
     const QDir icFolder = icPath.isEmpty() ? QDir::current() : QFileInfo(icPath).absoluteDir();
     QStringList paths;
     qint64 expected = qint64(sizeof(C1_RLS::PacketHeader)) + qint64(rliCount) * qint64(sizeof(TypeLib::RLI));
@@ -270,33 +265,33 @@ void RLS_Server::buildPacket(const std::vector<TypeLib::MTM_Object> *mtm, const 
         expected += qint64(sizeof(C1_RLS::MtmEntryHead)) + std::max<qint64>(0, QFileInfo(paths.last()).size());
     }
 
-    packetBuffer_.clear();
-    packetBuffer_.reserve(int(std::min(expected, kMaxPacketBytes)));
+    m_packetBuffer.clear();
+    m_packetBuffer.reserve(int(std::min(expected, kMaxPacketBytes)));
     C1_RLS::PacketHeader header{};
     header.packetId = C1_RLS::kPacketId;
     header.packetLength = 0; // written last
     header.initSk = sk;
-    header.stationCount = count16(std::size_t(stationList_.size()));
+    header.stationCount = count16(std::size_t(m_stationList.size()));
     header.mtmCount = uint16_t(mtmCount);
     header.rliCount = uint16_t(rliCount);
-    records::append(packetBuffer_, header);
+    records::append(m_packetBuffer, header);
     for (std::size_t i = 0; i < mtmCount; ++i) {
         const TypeLib::MTM_Object &object = (*mtm)[i];
         const C1_RLS::MtmEntryHead head{object.carriageNumber, object.x, object.y, object.z};
-        records::append(packetBuffer_, head);
+        records::append(m_packetBuffer, head);
         appendModelFile(paths.at(int(i)));
     }
     const qint64 rliBytes = qint64(rliCount) * qint64(sizeof(TypeLib::RLI));
-    if (rliBytes > kMaxPacketBytes - packetBuffer_.size()) {
+    if (rliBytes > kMaxPacketBytes - m_packetBuffer.size()) {
         journal::error(QStringLiteral("Пакет РЛС слишком велик: записи РЛИ не отправлены"));
         header.rliCount = 0;
-        std::memcpy(packetBuffer_.data() + offsetof(C1_RLS::PacketHeader, rliCount), &header.rliCount,
+        std::memcpy(m_packetBuffer.data() + offsetof(C1_RLS::PacketHeader, rliCount), &header.rliCount,
                     sizeof(header.rliCount));
     } else if (rliCount > 0) {
-        packetBuffer_.append(reinterpret_cast<const char *>(rli->data()), int(rliBytes));
+        m_packetBuffer.append(reinterpret_cast<const char *>(rli->data()), int(rliBytes));
     }
-    const uint32_t length = uint32_t(packetBuffer_.size());
-    std::memcpy(packetBuffer_.data() + offsetof(C1_RLS::PacketHeader, packetLength), &length, sizeof(length));
+    const uint32_t length = uint32_t(m_packetBuffer.size());
+    std::memcpy(m_packetBuffer.data() + offsetof(C1_RLS::PacketHeader, packetLength), &length, sizeof(length));
 }
 
 void RLS_Server::appendModelFile(const QString &path)
@@ -308,7 +303,7 @@ void RLS_Server::appendModelFile(const QString &path)
         journal::error(QStringLiteral("Не удалось открыть МТМ по пути ") + path);
         return;
     }
-    const int start = packetBuffer_.size();
+    const int start = m_packetBuffer.size();
     const qint64 room = kMaxPacketBytes - start;
     const qint64 size = file.size();
     if (size > room) {
@@ -318,41 +313,41 @@ void RLS_Server::appendModelFile(const QString &path)
     // Read straight into the packet: one copy from the file, none through a temporary.
     qint64 got = 0;
     if (size > 0) {
-        packetBuffer_.resize(start + int(size));
+        m_packetBuffer.resize(start + int(size));
         while (got < size) {
-            const qint64 n = file.read(packetBuffer_.data() + start + got, size - got);
+            const qint64 n = file.read(m_packetBuffer.data() + start + got, size - got);
             if (n <= 0)
                 break;
             got += n;
         }
-        packetBuffer_.resize(start + int(got));
+        m_packetBuffer.resize(start + int(got));
     }
     // A file that grew while being read, or has no size (a device): the rest, within the bound.
     while (got < room) {
         const QByteArray more = file.read(std::min(kReadStep, room - got));
         if (more.isEmpty())
             break;
-        packetBuffer_.append(more);
+        m_packetBuffer.append(more);
         got += more.size();
     }
 }
 
 void RLS_Server::send(QTcpSocket *socket)
 {
-    auto *sender = new Sender(socket, packetBuffer_, this);
+    auto *sender = new Sender(socket, m_packetBuffer, this);
     connect(sender, &Sender::sent, sender, &QObject::deleteLater);
     connect(sender, &Sender::sent, this, [this, socket, sender] {
-        auto it = sendQueues_.find(socket);
-        if (it == sendQueues_.end())
+        auto it = m_sendQueues.find(socket);
+        if (it == m_sendQueues.end())
             return;
         it->removeAll(QPointer<Sender>(sender));
         it->removeAll(QPointer<Sender>());
         if (it->isEmpty())
-            sendQueues_.erase(it);
+            m_sendQueues.erase(it);
         else
             QMetaObject::invokeMethod(it->first().data(), &Sender::sendData, Qt::QueuedConnection);
     });
-    auto &queue = sendQueues_[socket];
+    auto &queue = m_sendQueues[socket];
     queue.append(sender);
     // Sends to one station never interleave; the first runs after the current handler returns.
     if (queue.size() == 1)

@@ -44,12 +44,12 @@ private slots:
     void finish();
 
 private:
-    QPointer<QTcpSocket> socket_;
-    const QByteArray &packetBuffer_;
-    QByteArray data_;    // shares the buffer's bytes while this send runs
-    qint64 written_ = 0; // bytes handed to the socket so far
-    QTimer *timeout_ = nullptr;
-    bool finished_ = false;
+    QPointer<QTcpSocket> m_socket;
+    const QByteArray &m_packetBuffer;
+    QByteArray m_data;    // shares the buffer's bytes while this send runs
+    qint64 m_written = 0; // bytes handed to the socket so far
+    QTimer *m_timeout = nullptr;
+    bool m_finished = false;
 };
 
 class RLS_Server : public QObject {
@@ -59,23 +59,23 @@ public:
     explicit RLS_Server(quint16 port, QObject *parent = nullptr);
     ~RLS_Server() override;
 
-    /// Model paths are taken relative to the folder of this initial-condition file; the main
-    /// window passes the shared state's icPath (converted from the local 8-bit code page).
+    /// Model paths are taken relative to the folder of this initial-condition file; the complex
+    /// model passes the shared state's icPath (converted from the local 8-bit code page).
     void setIcPathSource(std::function<QString()> source);
 
     static constexpr quint16 kFallbackPort = 7000;
     static constexpr int kAnswerSize = int(sizeof(C1_IC::IC));
 
-    // For the main window, the connections window and tests.
+    // For the complex model and tests.
     quint16 serverPort() const;
     bool isListening() const;
-    const QByteArray &packetBuffer() const { return packetBuffer_; }
-    QList<QTcpSocket *> stationList() const { return stationList_; }
+    const QByteArray &packetBuffer() const { return m_packetBuffer; }
+    QList<QTcpSocket *> stationList() const { return m_stationList; }
     /// -1 confirmed, 0..4 unconfirmed answers, 0 when the station has not answered yet.
-    int answerCounter(QTcpSocket *socket) const { return answerCounters_.value(socket, 0); }
-    int maxUnconfirmed() const { return maxUnconfirmed_; }
+    int answerCounter(QTcpSocket *socket) const { return m_answerCounters.value(socket, 0); }
+    int maxUnconfirmed() const { return m_maxUnconfirmed; }
     /// Bytes of an answer that has not arrived whole yet.
-    int pendingAnswerBytes(QTcpSocket *socket) const { return partialAnswers_.value(socket).size(); }
+    int pendingAnswerBytes(QTcpSocket *socket) const { return m_partialAnswers.value(socket).size(); }
 
 public slots:
     void sendDataToSocket(std::vector<TypeLib::MTM_Object> *mtm, std::vector<TypeLib::RLI> *rli,
@@ -90,6 +90,10 @@ signals:
     void addedNewConnection(QTcpSocket *socket);
     void socketStateChanged(QTcpSocket *socket, bool connected);
     void rlsStateChanged(C1_IC::IC &answer, QTcpSocket *socket);
+    /// A station answered IC_Got = 0 `unconfirmed` times and is dropped. Emitted where the operator
+    /// is to be told; the socket is closed (and socketStateChanged emitted) after the receivers
+    /// return, unless it went meanwhile.
+    void stationDropped(const QString &address, int unconfirmed);
 
 private slots:
     void handleConnected();
@@ -106,16 +110,16 @@ private:
     /// Queues a send of packetBuffer; sends to one station run one after the other.
     void send(QTcpSocket *socket);
 
-    QTcpServer *server_ = nullptr;
-    QByteArray packetBuffer_;
-    QMap<QTcpSocket *, qint32> answerCounters_;
-    const qint32 maxUnconfirmed_ = 5;
-    QList<QTcpSocket *> stationList_;
+    QTcpServer *m_server = nullptr;
+    QByteArray m_packetBuffer;
+    QMap<QTcpSocket *, qint32> m_answerCounters;
+    const qint32 m_maxUnconfirmed = 5;
+    QList<QTcpSocket *> m_stationList;
 
-    QHash<QTcpSocket *, QByteArray> partialAnswers_; // fewer than 14 bytes per station
-    QHash<QTcpSocket *, QString> peerAddresses_;     // taken at connection: a closed socket forgets it
-    QHash<QTcpSocket *, QList<QPointer<Sender>>> sendQueues_; // first entry is the one writing
-    std::function<QString()> icPathSource_;
+    QHash<QTcpSocket *, QByteArray> m_partialAnswers; // fewer than 14 bytes per station
+    QHash<QTcpSocket *, QString> m_peerAddresses;     // taken at connection: a closed socket forgets it
+    QHash<QTcpSocket *, QList<QPointer<Sender>>> m_sendQueues; // first entry is the one writing
+    std::function<QString()> m_icPathSource;
 };
 
 Q_DECLARE_METATYPE(C1_IC::IC)

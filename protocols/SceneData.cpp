@@ -29,18 +29,18 @@ void run(SceneSource *source, const C1_MTM::Init_SK &sk, StepPolicy policy, RLS_
 
 void ExtensionSceneSource::mtmObjects(std::vector<TypeLib::MTM_Object> *out)
 {
-    if (extension_ == nullptr)
+    if (m_extension == nullptr)
         return;
     int count = 0;
-    extension_->GetMTMObjects(&count, out);
+    m_extension->GetMTMObjects(&count, out);
 }
 
 void ExtensionSceneSource::rliStructs(std::vector<TypeLib::RLI> *out)
 {
-    if (extension_ == nullptr)
+    if (m_extension == nullptr)
         return;
     unsigned count = 0;
-    extension_->GetRLIstructs(&count, out);
+    m_extension->GetRLIstructs(&count, out);
 }
 
 Geodetic toGeodetic(double x, double y, double z)

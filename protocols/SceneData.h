@@ -27,12 +27,12 @@ public:
 /// The engine extension's slots 8 and 9 as a scene source; a null extension gives an empty scene.
 class ExtensionSceneSource : public SceneSource {
 public:
-    explicit ExtensionSceneSource(host::IOrvexExtension *extension) : extension_(extension) {}
+    explicit ExtensionSceneSource(host::IOrvexExtension *extension) : m_extension(extension) {}
     void mtmObjects(std::vector<TypeLib::MTM_Object> *out) override;
     void rliStructs(std::vector<TypeLib::RLI> *out) override;
 
 private:
-    host::IOrvexExtension *extension_;
+    host::IOrvexExtension *m_extension;
 };
 
 /// What differs between the two steps.

@@ -8,28 +8,28 @@
 void StatusPacer::start(const QHostAddress &address, quint16 port, int intervalMs)
 {
     stop();
-    stopping_ = false;
-    sent_ = 0;
-    thread_ = std::thread([this, address, port, intervalMs] { run(address, port, intervalMs); });
+    m_stopping = false;
+    m_sent = 0;
+    m_thread = std::thread([this, address, port, intervalMs] { run(address, port, intervalMs); });
 }
 
 void StatusPacer::stop()
 {
-    if (!thread_.joinable())
+    if (!m_thread.joinable())
         return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
     }
-    wake_.notify_all();
-    thread_.join();
+    m_wake.notify_all();
+    m_thread.join();
 }
 
 void StatusPacer::setStatus(const C1_PEVM_DD::StatusDatagram &status)
 {
     uint64_t bits = 0;
     std::memcpy(&bits, &status, sizeof(status));
-    status_.store(bits);
+    m_status.store(bits);
 }
 
 void StatusPacer::run(QHostAddress address, quint16 port, int intervalMs)
@@ -41,15 +41,15 @@ void StatusPacer::run(QHostAddress address, quint16 port, int intervalMs)
     const auto interval = std::chrono::milliseconds(intervalMs);
     // Deadlines on a fixed grid: late wake-ups do not add up.
     auto next = Clock::now() + interval;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        if (wake_.wait_until(lock, next, [this] { return stopping_; }))
+        if (m_wake.wait_until(lock, next, [this] { return m_stopping; }))
             return;
-        const uint64_t bits = status_.load();
+        const uint64_t bits = m_status.load();
         C1_PEVM_DD::StatusDatagram status;
         std::memcpy(&status, &bits, sizeof(status));
         socket.writeDatagram(reinterpret_cast<const char *>(&status), qint64(sizeof(status)), address, port);
-        ++sent_;
+        ++m_sent;
         next += interval;
         const auto now = Clock::now();
         if (next + interval < now) // after a stall (suspend, debugger): no burst of catch-up datagrams

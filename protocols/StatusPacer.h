@@ -23,19 +23,19 @@ public:
     /// (Re)starts sending to address:port every intervalMs; the first datagram after one interval.
     void start(const QHostAddress &address, quint16 port, int intervalMs);
     void stop();
-    bool isRunning() const { return thread_.joinable(); }
+    bool isRunning() const { return m_thread.joinable(); }
     /// The bytes the next datagrams carry; callable at any time from the owner's thread.
     void setStatus(const C1_PEVM_DD::StatusDatagram &status);
     /// Datagrams handed to the socket since the last start.
-    quint64 sentCount() const { return sent_.load(); }
+    quint64 sentCount() const { return m_sent.load(); }
 
 private:
     void run(QHostAddress address, quint16 port, int intervalMs);
 
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::atomic<uint64_t> status_{0};
-    std::atomic<quint64> sent_{0};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::atomic<uint64_t> m_status{0};
+    std::atomic<quint64> m_sent{0};
 };

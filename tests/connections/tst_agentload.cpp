@@ -2,9 +2,9 @@
 // 20 computers), the agent connections rebuilt 50 times in a row. Nothing may leak: connection
 // objects, sockets of this process, or clients held open at the agents.
 
-#include "connections/ComplexSettingsStore.h"
 #include "connections/ModuleWindow.h"
 #include "core/OrvexState.h"
+#include "model/ComplexModel.h"
 #include "protocols/RemoteControlConnection.h"
 #include "resources/OrvexResources.h"
 #include "tests/connections/ConnectionsTestSupport.h"
@@ -47,7 +47,8 @@ private slots:
         ScriptedDialogs dialogs;
         orvexState().setState(RunState::Preinit);
         orvexState().settings().complexSection = QStringLiteral("Протокол ХОР"); // no rows of its own
-        ModuleWindow window(nullptr);
+        ComplexModel model;
+        ModuleWindow window(&model);
         QTableWidget *table = window.externalTable();
         QCOMPARE(table->rowCount(), 0);
         for (int i = 0; i < kAgents * kRowsPerAgent; ++i) {
@@ -64,20 +65,20 @@ private slots:
             QCoreApplication::processEvents();
         };
         auto liveConnections = [&]() {
-            return window.connectionCreator()->findChildren<RemoteControlConnection *>(QString(), Qt::FindDirectChildrenOnly)
+            return model.connectionCreator()->findChildren<RemoteControlConnection *>(QString(), Qt::FindDirectChildrenOnly)
                 .size();
         };
 
-        window.reconnectAgents();
-        QTRY_COMPARE_WITH_TIMEOUT(window.connectedRows().size(), kAgents * kRowsPerAgent, 30000);
+        model.reconnectAgents();
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectedRows().size(), kAgents * kRowsPerAgent, 30000);
         settle();
         const int socketsAfterFirst = conntest::openSocketCount();
 
         QElapsedTimer timer;
         timer.start();
         for (int round = 0; round < kReconnects; ++round) {
-            window.reconnectAgents();
-            QTRY_COMPARE_WITH_TIMEOUT(window.connectedRows().size(), kAgents * kRowsPerAgent, 30000);
+            model.reconnectAgents();
+            QTRY_COMPARE_WITH_TIMEOUT(model.connectedRows().size(), kAgents * kRowsPerAgent, 30000);
         }
         const double perReconnectMs = double(timer.elapsed()) / kReconnects;
         settle();
@@ -85,9 +86,9 @@ private slots:
 
         // One connection per agent, every row served by it.
         QTRY_COMPARE_WITH_TIMEOUT(liveConnections(), kAgents, 10000);
-        QCOMPARE(window.connectionCreator()->pendingCount(), 0);
-        QCOMPARE(window.remoteAgents().size(), kAgents * kRowsPerAgent);
-        for (const RemoteAgentEntry &entry : window.remoteAgents())
+        QCOMPARE(model.connectionCreator()->pendingCount(), 0);
+        QCOMPARE(model.remoteAgents().size(), kAgents * kRowsPerAgent);
+        for (const RemoteAgentEntry &entry : model.remoteAgents())
             QVERIFY(entry.connection && entry.connected);
         QTRY_VERIFY_WITH_TIMEOUT(conntest::openSocketCount() <= socketsAfterFirst, 10000);
         // Each agent holds exactly one client once the dropped ones have closed.

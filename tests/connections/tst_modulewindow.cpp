@@ -1,11 +1,14 @@
-// The connections window offscreen: tables and their rules, the file on OK and Cancel, station
-// panels and the combined station answer, the DD watchdog, agent connections and remote commands
-// against the real control agent.
+// The connections window offscreen over the complex model: tables and their rules, the file on OK
+// and Cancel, station panels and the combined station answer, the DD watchdog, agent connections
+// and remote commands against the real control agent.
 
-#include "connections/ComplexSettingsStore.h"
 #include "connections/DeviceStatusPanel.h"
 #include "connections/ModuleWindow.h"
 #include "core/OrvexState.h"
+#include "model/ComplexModel.h"
+#include "model/ComplexSettingsStore.h"
+#include "protocols/DD_UDP_Communication.h"
+#include "protocols/RLS_Server.h"
 #include "protocols/RemoteControlConnection.h"
 #include "protocols/RemoteControlMessage.h"
 #include "tests/connections/ConnectionsTestSupport.h"
@@ -29,14 +32,6 @@
 
 namespace {
 
-class FakeRlsServer : public QObject {
-    Q_OBJECT
-signals:
-    void addedNewConnection(QTcpSocket *socket);
-    void socketStateChanged(QTcpSocket *socket, bool connected);
-    void rlsStateChanged(C1_IC::IC &answer, QTcpSocket *socket);
-};
-
 class TestableWindow : public ModuleWindow {
 public:
     using ModuleWindow::ModuleWindow;
@@ -51,11 +46,28 @@ protected:
     }
 };
 
-/// A station socket pair on loopback; the station side binds its own 127.0.0.x address so that
-/// every station has an address of its own.
+/// The model with its window; the window goes first.
+struct Shown {
+    std::unique_ptr<ComplexModel> model;
+    std::unique_ptr<TestableWindow> window;
+    TestableWindow *operator->() const { return window.get(); }
+    TestableWindow *get() const { return window.get(); }
+};
+
+/// A station on loopback connected to the model's RLS server; it binds its own 127.0.0.x address
+/// so that every station has an address of its own.
 struct Station {
     QTcpSocket client;
     QTcpSocket *serverSide = nullptr;
+    QByteArray received;
+
+    void answer(const C1_IC::IC &ic)
+    {
+        QByteArray bytes;
+        records::append(bytes, ic);
+        client.write(bytes);
+        client.flush();
+    }
 };
 
 QPushButton *button(QWidget *w, const char *name)
@@ -94,26 +106,57 @@ class TestModuleWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QTcpServer m_stationServer;
+    QTcpServer m_strangers; // sockets the model's server never saw
     std::vector<std::unique_ptr<Station>> m_stations;
+    std::vector<std::unique_ptr<QTcpSocket>> m_strangerClients;
 
-    std::unique_ptr<TestableWindow> makeWindow(FakeRlsServer *server = nullptr, const QString &section = QString())
+    Shown makeWindow(const QString &section = QString())
     {
         orvexState().settings().complexSection = section;
-        return std::make_unique<TestableWindow>(server);
+        Shown shown;
+        shown.model = std::make_unique<ComplexModel>();
+        shown.model->start();
+        shown.window = std::make_unique<TestableWindow>(shown.model.get());
+        return shown;
     }
 
-    QTcpSocket *connectStation(int hostByte)
+    /// A station connects to the model's server: the server-side socket once the model has it.
+    Station *connectStation(ComplexModel &model, int hostByte)
     {
         auto station = std::make_unique<Station>();
+        QSignalSpy added(model.rlsServer(), &RLS_Server::addedNewConnection);
         station->client.bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(hostByte)));
-        station->client.connectToHost(QHostAddress::LocalHost, m_stationServer.serverPort());
-        if (!m_stationServer.waitForNewConnection(10000) && !m_stationServer.hasPendingConnections())
+        station->client.connectToHost(QHostAddress::LocalHost, model.rlsServer()->serverPort());
+        if (!added.wait(10000) && added.isEmpty())
             return nullptr;
-        station->serverSide = m_stationServer.nextPendingConnection();
-        QTcpSocket *socket = station->serverSide;
+        // A station answers only once its own side of the connection is up.
+        if (!QTest::qWaitFor([&] { return station->client.state() == QAbstractSocket::ConnectedState; }, 10000))
+            return nullptr;
+        station->serverSide = added.first().first().value<QTcpSocket *>();
         m_stations.push_back(std::move(station));
-        return socket;
+        return m_stations.back().get();
+    }
+
+    /// A socket from an address that never connected to the model's server.
+    QTcpSocket *strangerSocket(int hostByte)
+    {
+        auto client = std::make_unique<QTcpSocket>();
+        client->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(hostByte)));
+        client->connectToHost(QHostAddress::LocalHost, m_strangers.serverPort());
+        if (!m_strangers.waitForNewConnection(10000) && !m_strangers.hasPendingConnections())
+            return nullptr;
+        m_strangerClients.push_back(std::move(client));
+        return m_strangers.nextPendingConnection();
+    }
+
+    /// A DD datagram as the partner sends it.
+    static QByteArray ddDatagram()
+    {
+        C1_PEVM_DD::kpm_pack packet{};
+        packet.kpmState = 3;
+        QByteArray bytes;
+        records::append(bytes, packet);
+        return bytes;
     }
 
     /// Selects rows [first, last] of a table.
@@ -129,7 +172,7 @@ private slots:
         qRegisterMetaType<GlobalDiagnosticState>("GlobalDiagnosticState");
         orvexresources::init();
         QVERIFY(QDir::setCurrent(m_dir.path()));
-        QVERIFY(m_stationServer.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(m_strangers.listen(QHostAddress::LocalHost, 0));
     }
 
     void init()
@@ -140,7 +183,11 @@ private slots:
         orvexState().moduleConfig().remoteAgents().clear();
     }
 
-    void cleanup() { m_stations.clear(); }
+    void cleanup()
+    {
+        m_stations.clear();
+        m_strangerClients.clear();
+    }
 
     // ---------------------------------------------------------------- tables and file
     void defaultFileAndTheDdConfiguration()
@@ -157,36 +204,38 @@ private slots:
         QCOMPARE(w->lightText(w->externalTable(), 0, ModuleWindow::ExtPcLight), w->notConnectedText());
         QCOMPARE(w->lightText(w->externalTable(), 0, ModuleWindow::ExtCopied), QStringLiteral("Не копировались"));
         QCOMPARE(w->lightText(w->externalTable(), 0, ModuleWindow::ExtChecked), QStringLiteral("Не проверялись"));
-        QCOMPARE(w->externalRowStates().size(), 1);
-        QCOMPARE(w->externalRowStates()[0].copiedStatus, SynchroStatus::NotStarted);
-        QCOMPARE(w->ddConnectionCount(), 0);
-        QCOMPARE(w->controlledObjectName(), QString());
+        QCOMPARE(w.model->agentRows().size(), 1);
+        QCOMPARE(w.model->agentRows()[0].copied, SynchroStatus::NotStarted);
+        QCOMPARE(w.model->ddConnectionCount(), 0);
+        QCOMPARE(w.model->controlledObjectName(), QString());
 
-        QSignalSpy dd(w.get(), &ModuleWindow::ddTableDataReady);
+        // Choosing the DD configuration starts the DD exchange with its row.
+        DD_UDP_Communication *dd = w.model->ddExchange();
+        QVERIFY(!dd->isStarted());
         combo->setCurrentText(QStringLiteral("Протокол ДД"));
-        QCOMPARE(dd.size(), 1);
-        QCOMPARE(dd.first().at(0).toString(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(dd.first().at(1).value<quint16>(), quint16(11001));
-        QCOMPARE(dd.first().at(2).value<quint16>(), quint16(11002));
-        QCOMPARE(dd.first().at(3).toDouble(), 30.0);
+        QVERIFY(dd->isStarted());
+        QCOMPARE(dd->destination(), QHostAddress(QStringLiteral("127.0.0.1")));
+        QCOMPARE(dd->receivePort(), quint16(11001));
+        QCOMPARE(dd->sendPort(), quint16(11002));
+        QCOMPARE(dd->sendInterval(), 30.0f);
         QCOMPARE(w->externalTable()->rowCount(), 0);
-        QCOMPARE(w->ddConnectionCount(), 1);
-        QCOMPARE(w->controlledObjectName(), QStringLiteral("Главный_объект"));
+        QCOMPARE(w.model->ddConnectionCount(), 1);
+        QCOMPARE(w.model->controlledObjectName(), QStringLiteral("Главный_объект"));
         QCOMPARE(cell(w->ddTable(), 0, ModuleWindow::DdInterval), QStringLiteral("30"));
         w->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(ModuleWindow::DdTab);
         QVERIFY(!button(w.get(), "btnAddConnection")->isEnabled());
         // A decimal comma typed by the operator is a decimal point.
         setCell(w->ddTable(), 0, ModuleWindow::DdInterval, QStringLiteral("12,5"));
-        w->getDDtableData();
-        QCOMPARE(dd.last().at(3).toDouble(), 12.5);
+        QCOMPARE(w.model->ddSettings().interval, 12.5);
+        w.model->startDdExchange();
+        QCOMPARE(dd->sendInterval(), 12.5f);
         QVERIFY(dialogs.calls.isEmpty());
     }
 
     void addAndDeleteRulesOfEachTab()
     {
         ScriptedDialogs dialogs;
-        FakeRlsServer server;
-        auto w = makeWindow(&server, QStringLiteral("Протокол ДД"));
+        auto w = makeWindow(QStringLiteral("Протокол ДД"));
         auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
         QPushButton *add = button(w.get(), "btnAddConnection");
 
@@ -197,10 +246,10 @@ private slots:
         dialogs.messageAnswers.enqueue(QMessageBox::Ok);
         w->DeleteConnection();
         QCOMPARE(dialogs.calls.last().text, QStringLiteral("Вы уверены, что хотите удалить 1 ДД соединений?"));
-        QCOMPARE(w->ddConnectionCount(), 0);
+        QCOMPARE(w.model->ddConnectionCount(), 0);
         QVERIFY(add->isEnabled());
         w->AddNewConnection();
-        QCOMPARE(w->ddConnectionCount(), 1);
+        QCOMPARE(w.model->ddConnectionCount(), 1);
         QCOMPARE(cell(w->ddTable(), 0, ModuleWindow::DdName), QStringLiteral("ДД"));
         QCOMPARE(cell(w->ddTable(), 0, ModuleWindow::DdPort1), QStringLiteral("5950"));
         QVERIFY(!add->isEnabled());
@@ -222,7 +271,7 @@ private slots:
         dialogs.messageAnswers.enqueue(QMessageBox::Ok);
         w->DeleteConnection();
         QCOMPARE(w->externalTable()->rowCount(), 1);
-        QCOMPARE(w->externalRowStates().size(), 1);
+        QCOMPARE(w.model->agentRows().size(), 1);
         QCOMPARE(ComplexSettingsStore::instance().externalConnectionCount(QStringLiteral("Протокол ДД")), 1);
 
         // RLS: nothing to add; a connected station cannot be deleted, a gone one can.
@@ -230,16 +279,16 @@ private slots:
         QVERIFY(!add->isEnabled());
         w->AddNewConnection();
         QCOMPARE(w->rlsTable()->rowCount(), 0);
-        QTcpSocket *station = connectStation(2);
+        Station *station = connectStation(*w.model, 2);
         QVERIFY(station);
-        emit server.addedNewConnection(station);
         QCOMPARE(w->rlsTable()->rowCount(), 1);
         selectRows(w->rlsTable(), 0, 0);
         dialogs.messageAnswers.enqueue(QMessageBox::Ok);
         w->DeleteConnection();
         QCOMPARE(dialogs.calls.last().text, QStringLiteral("Нельзя удалить активное РЛС соединение"));
         QCOMPARE(w->rlsTable()->rowCount(), 1);
-        emit server.socketStateChanged(station, false);
+        station->client.disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->rlsTable(), 0, ModuleWindow::RlsLight), w->errorText(), 10000);
         selectRows(w->rlsTable(), 0, 0);
         dialogs.messageAnswers.enqueue(QMessageBox::Ok);
         w->DeleteConnection();
@@ -282,12 +331,11 @@ private slots:
         QCOMPARE(fileBytes(ComplexSettingsStore::kFileName), before);
         QCOMPARE(cell(w->externalTable(), 0, ModuleWindow::ExtName), QStringLiteral("Стенд-1"));
 
-        QSignalSpy dd(w.get(), &ModuleWindow::ddTableDataReady);
         w->show();
         button(w.get(), "btnOk")->click();
         QVERIFY(!w->isVisible());
         QVERIFY(fileBytes(ComplexSettingsStore::kFileName).contains("Name=\"Стенд-1\""));
-        QCOMPARE(w->externalRowStates()[0].name, QStringLiteral("Стенд-1"));
+        QCOMPARE(w.model->agentRows()[0].appliedName, QStringLiteral("Стенд-1"));
         QCOMPARE(orvexState().settings().complexSection, QStringLiteral("Local"));
     }
 
@@ -322,12 +370,12 @@ private slots:
     {
         ScriptedDialogs dialogs;
         auto w = makeWindow();
-        QCOMPARE(w->netFolderName(), QStringLiteral("Projects"));
+        QCOMPARE(w.model->netFolderName(), QStringLiteral("Projects"));
         auto *edit = w->findChild<QLineEdit *>(QStringLiteral("lineEditNetFolder"));
         QCOMPARE(edit->text(), QStringLiteral("Projects"));
         edit->setText(QStringLiteral("Проекты"));
         button(w.get(), "btnApplyNetFolder")->click();
-        QCOMPARE(w->netFolderName(), QStringLiteral("Проекты"));
+        QCOMPARE(w.model->netFolderName(), QStringLiteral("Проекты"));
         QVERIFY(fileBytes(ComplexSettingsStore::kFileName).contains("ProjectsFolderName=\"Проекты\""));
         QVERIFY(dialogs.calls.isEmpty());
     }
@@ -336,20 +384,18 @@ private slots:
     void stationPanelsAndAddresses()
     {
         ScriptedDialogs dialogs;
-        FakeRlsServer server;
-        auto w = makeWindow(&server);
-        QSignalSpy added(w.get(), &ModuleWindow::connectionAddedToTable);
-        QSignalSpy needData(w.get(), &ModuleWindow::needSendDataToSocket);
+        auto w = makeWindow();
+        ComplexModel &model = *w.model;
         orvexState().setState(RunState::Pause);
 
-        QTcpSocket *s = connectStation(3);
+        Station *s = connectStation(model, 3);
         QVERIFY(s);
-        emit server.addedNewConnection(s);
-        QCOMPARE(added.size(), 1);
-        QCOMPARE(needData.size(), 1);
+        // The station joins the broadcast list and, joining while paused, gets the scene at once.
+        QCOMPARE(model.rlsServer()->stationList(), QList<QTcpSocket *>{s->serverSide});
+        QTRY_COMPARE_WITH_TIMEOUT((s->received += s->client.readAll()).size(), 69, 10000);
         QCOMPARE(w->rlsTable()->rowCount(), 1);
         QCOMPARE(cell(w->rlsTable(), 0, ModuleWindow::RlsIp), QStringLiteral("127.0.0.3"));
-        QCOMPARE(cell(w->rlsTable(), 0, ModuleWindow::RlsPort), QString::number(s->peerPort()));
+        QCOMPARE(cell(w->rlsTable(), 0, ModuleWindow::RlsPort), QString::number(s->serverSide->peerPort()));
         auto *panel = qobject_cast<DeviceStatusPanel *>(w->rlsTable()->cellWidget(0, ModuleWindow::RlsPanel));
         QVERIFY(panel);
         QCOMPARE(panel->mask(), 12);
@@ -358,31 +404,34 @@ private slots:
         QCOMPARE(panel->lights()[0]->toolTip(), QStringLiteral("IC_Got"));
         QCOMPARE(w->lightText(w->rlsTable(), 0, ModuleWindow::RlsLight), w->connectedText());
 
-        C1_IC::IC ic = answer(1, 0, 1, 0, 42);
-        emit server.rlsStateChanged(ic, s);
-        QCOMPARE(panel->mask(), 1 + 8);
+        const C1_IC::IC ic = answer(1, 0, 1, 0, 42);
+        s->answer(ic);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->mask(), 1 + 8, 10000);
         QCOMPARE(panel->lightName(DeviceStatusPanel::NM), w->errorText());
         QCOMPARE(cell(w->rlsTable(), 0, ModuleWindow::RlsId), QStringLiteral("42"));
-        QVERIFY(!w->diagnoseConnections());
-        w->resetStationPanels();
+        QVERIFY(!model.diagnose().healthy);
+        model.resetStationPanels();
         QCOMPARE(panel->mask(), 12);
 
         // An answer from a station not in the table is ignored.
-        QTcpSocket *stranger = connectStation(4);
-        emit server.rlsStateChanged(ic, stranger);
+        QTcpSocket *stranger = strangerSocket(4);
+        QVERIFY(stranger);
+        C1_IC::IC copy = ic;
+        emit model.rlsServer()->rlsStateChanged(copy, stranger);
         QCOMPARE(w->rlsTable()->rowCount(), 1);
         QCOMPARE(panel->mask(), 12);
 
         // The station goes and comes back from its address: same row, no second scene-data send.
-        emit server.socketStateChanged(s, false);
-        QCOMPARE(w->lightText(w->rlsTable(), 0, ModuleWindow::RlsLight), w->errorText());
+        s->client.disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->rlsTable(), 0, ModuleWindow::RlsLight), w->errorText(), 10000);
         QCOMPARE(panel->lightName(DeviceStatusPanel::NM), w->notConnectedText());
-        QTcpSocket *again = connectStation(3);
-        emit server.addedNewConnection(again);
+        Station *again = connectStation(model, 3);
+        QVERIFY(again);
         QCOMPARE(w->rlsTable()->rowCount(), 1);
-        QCOMPARE(needData.size(), 1);
-        QCOMPARE(added.size(), 2);
+        QCOMPARE(model.rlsServer()->stationList(), QList<QTcpSocket *>{again->serverSide});
         QCOMPARE(w->lightText(w->rlsTable(), 0, ModuleWindow::RlsLight), w->connectedText());
+        QTest::qWait(200);
+        QVERIFY(again->client.readAll().isEmpty());
     }
 
     void generalStationState_data()
@@ -404,21 +453,25 @@ private slots:
     {
         QFETCH(QStringList, stations);
         QFETCH(QString, expected);
-        FakeRlsServer server;
-        auto w = makeWindow(&server);
+        auto w = makeWindow();
+        ComplexModel &model = *w.model;
         int host = 10;
         for (const QString &st : stations) {
-            QTcpSocket *s = connectStation(host++);
+            Station *s = connectStation(model, host++);
             QVERIFY(s);
-            emit server.addedNewConnection(s);
+            const int row = model.stationRows().size() - 1;
             if (st.mid(1) != QLatin1String("new")) {
-                C1_IC::IC ic = answer(st[1].digitValue(), st[2].digitValue(), st[3].digitValue(), st[4].digitValue());
-                emit server.rlsStateChanged(ic, s);
+                const C1_IC::IC ic =
+                    answer(st[1].digitValue(), st[2].digitValue(), st[3].digitValue(), st[4].digitValue());
+                s->answer(ic);
+                QTRY_COMPARE_WITH_TIMEOUT(model.stationRows().at(row).mask, stationmask::of(ic), 10000);
             }
-            if (st.startsWith(QLatin1Char('d')))
-                emit server.socketStateChanged(s, false);
+            if (st.startsWith(QLatin1Char('d'))) {
+                s->client.disconnectFromHost();
+                QTRY_COMPARE_WITH_TIMEOUT(model.stationRows().at(row).link, LinkState::Error, 10000);
+            }
         }
-        const C1_IC::IC r = w->generalStationState();
+        const C1_IC::IC r = model.generalStationState();
         QCOMPARE(r.packetId, quint16(0xFFFF));
         QCOMPARE(r.packetSize, quint16(14));
         QCOMPARE(r.icId, quint16(0xFFFF));
@@ -427,27 +480,25 @@ private slots:
 
     void ddWatchdogTurnsRedInPause()
     {
-        FakeRlsServer server;
-        auto w = makeWindow(&server, QStringLiteral("Протокол ДД"));
-        QSignalSpy dd(w.get(), &ModuleWindow::ddStatus);
-        w->diagnoseConnections();
-        QCOMPARE(dd.last().first().value<GlobalDiagnosticState>(), GlobalDiagnosticState::Inactive);
-        w->setDDconnectionStatus(1);
+        auto w = makeWindow(QStringLiteral("Протокол ДД"));
+        ComplexModel &model = *w.model;
+        QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Inactive);
+        const QByteArray datagram = ddDatagram();
+        model.ddExchange()->intake(datagram.constData(), datagram.size(), QHostAddress::LocalHost);
         QCOMPARE(w->lightText(w->ddTable(), 0, ModuleWindow::DdLight), w->connectedText());
-        QVERIFY(w->diagnoseConnections());
-        QCOMPARE(dd.last().first().value<GlobalDiagnosticState>(), GlobalDiagnosticState::Ok);
+        QVERIFY(model.diagnose().healthy);
+        QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Ok);
         orvexState().setState(RunState::Pause);
         QElapsedTimer t;
         t.start();
         QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->ddTable(), 0, ModuleWindow::DdLight), w->errorText(), 10000);
         QVERIFY(t.elapsed() >= 1500);
-        QVERIFY(!w->diagnoseConnections());
-        QCOMPARE(dd.last().first().value<GlobalDiagnosticState>(), GlobalDiagnosticState::Error);
+        QVERIFY(!model.diagnose().healthy);
+        QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Error);
         // Outside pause and run the light goes grey.
         orvexState().setState(RunState::Preinit);
         QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->ddTable(), 0, ModuleWindow::DdLight), w->notConnectedText(), 10000);
-        w->diagnoseConnections();
-        QCOMPARE(dd.last().first().value<GlobalDiagnosticState>(), GlobalDiagnosticState::Inactive);
+        QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Inactive);
     }
 
     void isValidIPv4_data()
@@ -470,7 +521,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(ModuleWindow::isValidIPv4(text), valid);
+        QCOMPARE(ComplexModel::isValidIPv4(text), valid);
     }
 
     // ---------------------------------------------------------------- remote commands
@@ -501,7 +552,7 @@ private slots:
         setCell(w->externalTable(), 0, ModuleWindow::ExtExec, exec);
         if (!icPath.isEmpty())
             QVERIFY(orvexState().setIcPath(icPath));
-        QCOMPARE(w->buildRemoteCommand(0), expected);
+        QCOMPARE(w.model->buildRemoteCommand(0), expected);
     }
 
     void programLightFollowsAgentAnswers()
@@ -512,11 +563,11 @@ private slots:
         auto w = makeWindow();
         setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QString::number(agent.serverPort()));
         setCell(w->externalTable(), 0, ModuleWindow::ExtExec, QStringLiteral("prog"));
-        w->reconnectAgents();
+        w.model->reconnectAgents();
         QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingConnections(), 10000);
         QTcpSocket *peer = agent.nextPendingConnection();
         QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtPcLight), w->connectedText(), 10000);
-        QCOMPARE(w->connectedRows(), QList<int>{0});
+        QCOMPARE(w.model->connectedRows(), QList<int>{0});
         auto light = [&]() { return w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight); };
 
         peer->write(remotecontrol::encode({"LST", "prog", "running"}));
@@ -526,7 +577,7 @@ private slots:
         orvexState().setState(RunState::Pause);
         peer->write(remotecontrol::encode({"LST", "other", "running", "prog"}));
         QTRY_COMPARE_WITH_TIMEOUT(light(), w->errorText(), 10000);          // paused, no status: red
-        QVERIFY(!w->diagnoseConnections());
+        QVERIFY(!w.model->diagnose().healthy);
         peer->write(remotecontrol::encode({"LST", "prog", "running"}));
         QTRY_COMPARE_WITH_TIMEOUT(light(), w->connectedText(), 10000);
         peer->write(remotecontrol::encode({"LST", "other", "stopped"}));    // not in the list: unchanged
@@ -537,7 +588,7 @@ private slots:
         // allocated for the count, the window goes on.
         peer->write(QByteArray::fromHex("20000000"));
         QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtPcLight), w->errorText(), 10000);
-        QVERIFY(!w->remoteAgents().value(0).connected);
+        QVERIFY(!w.model->remoteAgents().value(0).connected);
     }
 
     void twoRowsOfOneAddressShareTheAgent()
@@ -556,11 +607,11 @@ private slots:
         // Rows with an invalid address get no entry in the agent list.
         w->AddNewConnection();
         setCell(w->externalTable(), 2, ModuleWindow::ExtIp, QStringLiteral("127.0.0."));
-        w->reconnectAgents();
-        QTRY_VERIFY_WITH_TIMEOUT(w->connectedRows().size() == 2, 10000);
-        QCOMPARE(w->remoteAgents().size(), 2);
-        QVERIFY(w->remoteAgents()[0].connection);
-        QCOMPARE(w->remoteAgents()[0].connection, w->remoteAgents()[1].connection);
+        w.model->reconnectAgents();
+        QTRY_VERIFY_WITH_TIMEOUT(w.model->connectedRows().size() == 2, 10000);
+        QCOMPARE(w.model->remoteAgents().size(), 2);
+        QVERIFY(w.model->remoteAgents()[0].connection);
+        QCOMPARE(w.model->remoteAgents()[0].connection, w.model->remoteAgents()[1].connection);
 
         w->externalTable()->selectAll();
         w->StartExecCommand();
@@ -572,7 +623,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 1, ModuleWindow::ExtModuleLight), w->connectedText(),
                                   10000);
         QCOMPARE(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight), w->connectedText());
-        w->stopAllPrograms();
+        w.model->stopAllPrograms();
         QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight),
                                   w->notConnectedText(), 15000);
         QVERIFY(log.contains(QStringLiteral("[ORVEX] Вызвана команда закрыть все exe у IP 127.0.0.1")));
@@ -585,8 +636,8 @@ private slots:
         auto w = makeWindow();
         setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QString::number(agent.port()));
         setCell(w->externalTable(), 0, ModuleWindow::ExtExec, QStringLiteral("sleep 60"));
-        w->reconnectAgents();
-        QTRY_COMPARE_WITH_TIMEOUT(w->connectedRows().size(), 1, 10000);
+        w.model->reconnectAgents();
+        QTRY_COMPARE_WITH_TIMEOUT(w.model->connectedRows().size(), 1, 10000);
         w->externalTable()->selectAll();
         w->StartExecCommand();
         w->externalTable()->clearSelection();
@@ -604,19 +655,19 @@ private slots:
         });
         ticker.start();
 
-        QSignalSpy finished(w.get(), &ModuleWindow::restartFinished);
-        w->setRestartDelayMs(1500);
+        QSignalSpy finished(w.model.get(), &ComplexModel::restartFinished);
+        w.model->setRestartDelayMs(1500);
         QElapsedTimer total;
         total.start();
-        w->restartAllPrograms();
-        QVERIFY(w->restartInProgress());
+        w.model->restartAllPrograms();
+        QVERIFY(w.model->restartInProgress());
         // The program is closed and seen to end before the start goes out again.
         QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight),
                                   w->notConnectedText(), 15000);
         QVERIFY(finished.isEmpty());
         QVERIFY(finished.wait(20000));
         QVERIFY(total.elapsed() >= 1500);
-        QVERIFY(!w->restartInProgress());
+        QVERIFY(!w.model->restartInProgress());
         QTRY_VERIFY_WITH_TIMEOUT(agent.output().count(QStringLiteral("starting \"sleep 60\"")) == 2, 10000);
         QVERIFY(agent.output().contains("closing all programs (1 running)"));
         QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight), w->connectedText(),
@@ -627,18 +678,18 @@ private slots:
 
     void restartWithoutRowsStillFinishes()
     {
-        auto w = makeWindow(nullptr, QStringLiteral("Протокол ХОР"));
+        auto w = makeWindow(QStringLiteral("Протокол ХОР"));
         QCOMPARE(w->externalTable()->rowCount(), 0);
-        QSignalSpy finished(w.get(), &ModuleWindow::restartFinished);
-        w->setRestartDelayMs(10);
-        w->restartAllPrograms();
+        QSignalSpy finished(w.model.get(), &ComplexModel::restartFinished);
+        w.model->setRestartDelayMs(10);
+        w.model->restartAllPrograms();
         QVERIFY(finished.wait(10000));
 
         // Stopping all programs also drops a restart still waiting: nothing starts after it.
-        w->restartAllPrograms();
-        QVERIFY(w->restartInProgress());
-        w->stopAllPrograms();
-        QVERIFY(!w->restartInProgress());
+        w.model->restartAllPrograms();
+        QVERIFY(w.model->restartInProgress());
+        w.model->stopAllPrograms();
+        QVERIFY(!w.model->restartInProgress());
     }
 
     void reconnectOnlyInPreinitAndPause()
@@ -648,7 +699,7 @@ private slots:
         auto w = makeWindow();
         setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QString::number(agent.serverPort()));
         orvexState().setState(RunState::Run);
-        w->reconnectAgents();
+        w.model->reconnectAgents();
         QTest::qWait(200);
         QVERIFY(!agent.hasPendingConnections());
         orvexState().setState(RunState::Pause);

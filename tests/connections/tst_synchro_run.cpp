@@ -1,10 +1,11 @@
 // The synchronisation run with one worker per connected computer, the change check, cancelling,
-// the hand-back to a waiting Load and the settings dialog. A small stand-in plays the window's part:
+// the hand-back to a waiting Load, the operator's questions and the settings dialog. A small stand-in plays the window's part:
 // it keeps the row statuses and reacts to the end of the copies as the connections window does.
 
 #include "connections/DialogSynchroSettings.h"
 #include "connections/ProgressBarSynchro.h"
 #include "connections/SynchroController.h"
+#include "connections/SynchroQuestions.h"
 #include "connections/SynchroState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/connections/SynchroTestSupport.h"
@@ -205,7 +206,8 @@ void TstSynchroRun::cancelDuringLargeFile()
     controller.startRun(snapshot);
     QTRY_VERIFY_WITH_TIMEOUT(firstChunk.load(), kTimeout);
     dialogs.choiceAnswers.enqueue(0); // "Да"
-    QVERIFY(controller.askCancel(nullptr));
+    QVERIFY(SynchroQuestions::askCancel(nullptr));
+    controller.cancel();
     answered.release();
     QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
 
@@ -221,7 +223,7 @@ void TstSynchroRun::cancelDuringLargeFile()
 
     // "Нет" leaves the run alone.
     dialogs.choiceAnswers.enqueue(1);
-    QVERIFY(!controller.askCancel(nullptr));
+    QVERIFY(!SynchroQuestions::askCancel(nullptr));
 }
 
 void TstSynchroRun::changeCheckStopsAtFirstDifference()
@@ -271,26 +273,26 @@ void TstSynchroRun::runWaitsForChangeCheck()
 void TstSynchroRun::optionsBeforeRun()
 {
     ScriptedDialogs dialogs;
-    SynchroController controller;
+    SynchroQuestions questions;
     SynchroOptions options;
     synchro::setLoadAfterSync(true);
-    QVERIFY(!controller.askOptions(nullptr, QString(), options));
+    QVERIFY(!questions.askOptions(nullptr, QString(), options));
     QCOMPARE(dialogs.calls.size(), 1);
     QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Настройки синхронизации"));
     QCOMPARE(dialogs.calls.at(0).text, QStringLiteral("Перед настройкой синхронизации укажите проект в главном окне"));
     QVERIFY(!synchro::loadAfterSync());
 
     bool accept = false;
-    controller.setOptionsDialog([&](QWidget *, const QString &, SynchroOptions &o) {
+    questions.setOptionsDialog([&](QWidget *, const QString &, SynchroOptions &o) {
         o.verifyChecksums = true;
         return accept;
     });
     synchro::setLoadAfterSync(true);
-    QVERIFY(!controller.askOptions(nullptr, "/p/Alpha", options));
+    QVERIFY(!questions.askOptions(nullptr, "/p/Alpha", options));
     QVERIFY(!synchro::loadAfterSync());
     accept = true;
     synchro::setLoadAfterSync(true);
-    QVERIFY(controller.askOptions(nullptr, "/p/Alpha", options));
+    QVERIFY(questions.askOptions(nullptr, "/p/Alpha", options));
     QVERIFY(options.verifyChecksums && !options.syncAllProjects);
     QVERIFY(synchro::loadAfterSync());
 }

@@ -1,13 +1,15 @@
-// The synchronisation as the connections window runs it: the settings, the run over the rows whose
-// agent is connected, the status columns, the buttons, and the hand-back to a waiting Load.
+// The synchronisation as the connections window runs it over the complex model: the settings, the
+// run over the rows whose agent is connected, the status columns, the buttons, and the hand-back to
+// a waiting Load. The agents are listeners on loopback addresses of their own.
 
-#include "connections/ComplexSettingsStore.h"
 #include "connections/ModuleWindow.h"
 #include "connections/ProgressBarSynchro.h"
 #include "connections/SynchroController.h"
 #include "connections/SynchroModule.h"
 #include "connections/SynchroState.h"
 #include "core/OrvexState.h"
+#include "model/ComplexModel.h"
+#include "model/ComplexSettingsStore.h"
 #include "resources/OrvexResources.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/connections/SynchroTestSupport.h"
@@ -16,9 +18,21 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+/// A control agent that only accepts: enough for its rows to count as connected.
+struct SilentAgent {
+    QTcpServer server;
+    explicit SilentAgent(const QString &address) { server.listen(QHostAddress(address), 0); }
+    QString port() const { return QString::number(server.serverPort()); }
+};
+
+} // namespace
 
 class TstSynchroWindow : public QObject {
     Q_OBJECT
@@ -53,54 +67,62 @@ void TstSynchroWindow::loadWaitsForTheRun()
     ws.write(ws.project + "/IC/start.xml", QByteArray(500, 'i'));
     ws.write(ws.project + "/DB/data.bin", QByteArray(1500, 'd'));
     if (blockSecondShare)
-        ws.write(ws.shares + "/10.0.0.6", "a file where the share folder should be");
+        ws.write(ws.shares + "/127.0.0.6", "a file where the share folder should be");
     QFile::remove(ComplexSettingsStore::kFileName);
     orvexState().settings().complexSection.clear();
     orvexState().settings().projectDir = ws.project;
     orvexState().setState(RunState::Pause);
 
-    ModuleWindow window(nullptr);
+    SilentAgent first(QStringLiteral("127.0.0.5"));
+    SilentAgent second(QStringLiteral("127.0.0.6"));
+    QVERIFY(first.server.isListening() && second.server.isListening());
+
+    ComplexModel model;
+    ModuleWindow window(&model);
     QTableWidget *table = window.externalTable();
     window.findChild<QLineEdit *>("lineEditNetFolder")->setText("Projects");
     window.saveNetFolderName();
     window.saveNetFolderName(); // the first call may only create the attribute
-    QCOMPARE(window.netFolderName(), QStringLiteral("Projects"));
+    QCOMPARE(model.netFolderName(), QStringLiteral("Projects"));
     window.AddNewConnection();
     QCOMPARE(table->rowCount(), 2);
-    table->item(0, ModuleWindow::ExtIp)->setText("10.0.0.5");
-    table->item(1, ModuleWindow::ExtIp)->setText("10.0.0.6");
+    table->item(0, ModuleWindow::ExtIp)->setText("127.0.0.5");
+    table->item(0, ModuleWindow::ExtPort)->setText(first.port());
+    table->item(1, ModuleWindow::ExtIp)->setText("127.0.0.6");
+    table->item(1, ModuleWindow::ExtPort)->setText(second.port());
     bool accepted = true;
-    window.synchroController()->setOptionsDialog([&](QWidget *, const QString &project, SynchroOptions &) {
+    window.synchroQuestions().setOptionsDialog([&](QWidget *, const QString &project, SynchroOptions &) {
         return accepted && project == ws.project;
     });
-    QSignalSpy load(&window, &ModuleWindow::signalLoadTellurn);
-    QSignalSpy mainButtons(&window, &ModuleWindow::signalSetButtonEnabled_inMain);
+    QSignalSpy load(&model, &ComplexModel::loadMayContinue);
+    QSignalSpy mainButtons(&model, &ComplexModel::controlsHeld);
     auto *synchroButton = window.findChild<QPushButton *>("btnSynchro");
     auto *cancelButton = window.findChild<QPushButton *>("btnCancelSynchro");
 
     // Both agents connected, then the operator's "Синхронизировать и продолжить".
-    window.setStatusLight(table, 0, ModuleWindow::ExtPcLight, 1);
-    window.setStatusLight(table, 1, ModuleWindow::ExtPcLight, 1);
+    model.reconnectAgents();
+    QTRY_COMPARE_WITH_TIMEOUT(model.connectedRows().size(), 2, 30000);
+    QCOMPARE(window.lightText(table, 1, ModuleWindow::ExtPcLight), window.connectedText());
     synchro::setLoadAfterSync(true);
     window.synchroSettings_clicked();
     QCOMPARE(orvexState().state(), RunState::Preinit);
     QVERIFY(cancelButton->isVisibleTo(&window) && !synchroButton->isVisibleTo(&window));
     QTRY_COMPARE_WITH_TIMEOUT(mainButtons.size(), 2, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(synchroButton->isVisibleTo(&window) && !window.synchroController()->busy(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(synchroButton->isVisibleTo(&window) && !model.synchroController()->busy(), 30000);
     QCoreApplication::processEvents();
 
     QVERIFY(!cancelButton->isVisibleTo(&window));
-    QCOMPARE(mainButtons.at(0).at(0).toBool(), false);
-    QCOMPARE(mainButtons.at(1).at(0).toBool(), true);
+    QCOMPARE(mainButtons.at(0).at(0).toBool(), true);  // held off
+    QCOMPARE(mainButtons.at(1).at(0).toBool(), false); // given back
     QCOMPARE(load.size(), blockSecondShare ? 0 : 1);
     QVERIFY(!synchro::loadAfterSync());
     QCOMPARE(window.lightText(table, 0, ModuleWindow::ExtCopied), QStringLiteral("Успешно"));
     QCOMPARE(window.lightText(table, 1, ModuleWindow::ExtCopied),
              blockSecondShare ? QStringLiteral("Ошибка") : QStringLiteral("Успешно"));
     QCOMPARE(window.lightText(table, 0, ModuleWindow::ExtChecked), QStringLiteral("Не проверялись"));
-    QCOMPARE(window.externalRowStates().at(0).sourceFiles.size(), 2);
-    QCOMPARE(window.externalRowStates().at(0).destinationFiles.at(0),
-             QStringLiteral("//10.0.0.5/Projects/Alpha/DB/data.bin"));
+    QCOMPARE(model.agentRows().at(0).files.sourceFiles.size(), 2);
+    QCOMPARE(model.agentRows().at(0).files.destinationFiles.at(0),
+             QStringLiteral("//127.0.0.5/Projects/Alpha/DB/data.bin"));
     auto *bar = window.findChild<ProgressBarSynchro *>("progressBarSynchro");
     QVERIFY(bar);
     QCOMPARE(bar->totalSize(), qulonglong(2 * 2000));
@@ -112,15 +134,16 @@ void TstSynchroWindow::loadWaitsForTheRun()
     } else {
         QVERIFY(dialogs.calls.isEmpty());
         QCOMPARE(bar->value(), 100);
-        QCOMPARE(ws.read(ws.share("10.0.0.6") + "/Alpha/IC/start.xml"), QByteArray(500, 'i'));
+        QCOMPARE(ws.read(ws.share("127.0.0.6") + "/Alpha/IC/start.xml"), QByteArray(500, 'i'));
     }
 
     // Right after, the change check (an agent connecting) finds the copies current.
     if (!blockSecondShare) {
-        window.startChangeCheck(0);
+        log.clear();
+        model.startChangeCheck(0);
         QTRY_VERIFY_WITH_TIMEOUT(log.has("I Конец проверки проекта на изменения"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(window.lightText(table, 0, ModuleWindow::ExtCopied), QStringLiteral("Успешно"), 30000);
-        QCOMPARE(window.externalRowStates().at(0).copiedStatus, SynchroStatus::Succeeded);
+        QCOMPARE(model.agentRows().at(0).copied, SynchroStatus::Succeeded);
     }
 }
 
@@ -129,13 +152,14 @@ void TstSynchroWindow::noProjectWarns()
     ScriptedDialogs dialogs;
     QFile::remove(ComplexSettingsStore::kFileName);
     orvexState().settings().projectDir.clear();
-    ModuleWindow window(nullptr);
+    ComplexModel model;
+    ModuleWindow window(&model);
     synchro::setLoadAfterSync(true);
     window.synchroSettings_clicked();
     QCOMPARE(dialogs.calls.size(), 1);
     QCOMPARE(dialogs.calls.at(0).text, QStringLiteral("Перед настройкой синхронизации укажите проект в главном окне"));
     QVERIFY(!synchro::loadAfterSync());
-    QVERIFY(!window.synchroController()->busy());
+    QVERIFY(!model.synchroController()->busy());
 }
 
 void TstSynchroWindow::closingDuringRunStopsCleanly()
@@ -148,16 +172,20 @@ void TstSynchroWindow::closingDuringRunStopsCleanly()
     QFile::remove(ComplexSettingsStore::kFileName);
     orvexState().settings().projectDir = ws.project;
     {
-        ModuleWindow window(nullptr);
+        SilentAgent agent(QStringLiteral("127.0.0.5"));
+        ComplexModel model;
+        ModuleWindow window(&model);
         window.findChild<QLineEdit *>("lineEditNetFolder")->setText("Projects");
         window.saveNetFolderName();
         window.saveNetFolderName();
-        window.externalTable()->item(0, ModuleWindow::ExtIp)->setText("10.0.0.5");
-        window.synchroController()->setOptionsDialog([](QWidget *, const QString &, SynchroOptions &) { return true; });
-        window.setStatusLight(window.externalTable(), 0, ModuleWindow::ExtPcLight, 1);
+        window.externalTable()->item(0, ModuleWindow::ExtIp)->setText("127.0.0.5");
+        window.externalTable()->item(0, ModuleWindow::ExtPort)->setText(agent.port());
+        window.synchroQuestions().setOptionsDialog([](QWidget *, const QString &, SynchroOptions &) { return true; });
+        model.reconnectAgents();
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectedRows().size(), 1, 30000);
         window.synchroSettings_clicked();
     } // closed at once: the copy is cancelled and its thread waited for
-    const QString folder = ws.share("10.0.0.5") + "/Alpha/DB";
+    const QString folder = ws.share("127.0.0.5") + "/Alpha/DB";
     const QStringList left = ws.allEntries(folder);
     QVERIFY2(left.isEmpty() || (left == QStringList{folder + "/big.bin"} && ws.read(folder + "/big.bin") == big),
              qPrintable(left.join(' ')));

@@ -2,7 +2,6 @@
 
 #include "protocols/RLS_Server.h"
 #include "tests/protocols/JournalCapture.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -61,7 +60,6 @@ class TestRlsServer : public QObject {
     Q_OBJECT
 
     std::unique_ptr<RLS_Server> server;
-    std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<JournalCapture> journalLines;
     C1_MTM::Init_SK sk{};
 
@@ -99,7 +97,6 @@ private slots:
     void initTestCase() { qRegisterMetaType<QTcpSocket *>(); }
     void init()
     {
-        dialogs = std::make_unique<ScriptedDialogs>();
         journalLines = std::make_unique<JournalCapture>();
         server = std::make_unique<RLS_Server>(0);
         QVERIFY2(server->isListening(), "the server could not listen on loopback");
@@ -109,7 +106,6 @@ private slots:
     {
         server.reset();
         journalLines.reset();
-        dialogs.reset();
     }
 
     void emptyListBuildsNothing()
@@ -128,6 +124,18 @@ private slots:
         int answers = 0;
         connect(server.get(), &RLS_Server::rlsStateChanged, this, [&] { ++answers; });
         QSignalSpy states(server.get(), &RLS_Server::socketStateChanged);
+        // The drop is reported while the station is still connected; the socket closes afterwards.
+        struct Drop {
+            QString address;
+            int count;
+            bool open;
+            int statesBefore;
+        };
+        QList<Drop> drops;
+        connect(server.get(), &RLS_Server::stationDropped, this, [&](const QString &address, int count) {
+            drops.append({address, count, station->serverSide->state() == QAbstractSocket::ConnectedState,
+                          int(states.size())});
+        });
         // Each answer is reported before the server acts on it: the counter is still the old one.
         QList<int> countersSeen;
         connect(server.get(), &RLS_Server::rlsStateChanged, this,
@@ -137,16 +145,16 @@ private slots:
             QVERIFY2(station->receive(69), qPrintable(QStringLiteral("resend %1").arg(i)));
             QCOMPARE(server->answerCounter(station->serverSide), i);
         }
-        QVERIFY(dialogs->calls.isEmpty());
+        QVERIFY(drops.isEmpty());
         station->answer(answerBytes(7, 0));
         QTRY_COMPARE_WITH_TIMEOUT(station->client->state(), QAbstractSocket::UnconnectedState, kTimeout);
         QCOMPARE(answers, 5);
         QCOMPARE(countersSeen, (QList<int>{0, 1, 2, 3, 4}));
-        QCOMPARE(dialogs->calls.size(), 1);
-        QCOMPARE(dialogs->calls[0].icon, int(QMessageBox::Critical));
-        QCOMPARE(dialogs->calls[0].title, QStringLiteral("Ненорма обмена"));
-        QCOMPARE(dialogs->calls[0].text,
-                 QStringLiteral("RLS с IP 127.0.0.1 прислал флаг IC_Got = 0 5 раз. Перезапустите приложение"));
+        QCOMPARE(drops.size(), 1);
+        QCOMPARE(drops[0].address, QStringLiteral("127.0.0.1"));
+        QCOMPARE(drops[0].count, 5);
+        QVERIFY(drops[0].open);
+        QCOMPARE(drops[0].statesBefore, 0);
         QVERIFY(!states.isEmpty());
         QCOMPARE(states.first().at(1).toBool(), false);
         station->received.append(station->client->readAll());
@@ -161,6 +169,7 @@ private slots:
         std::vector<TypeLib::RLI> rli;
         int answers = 0;
         connect(server.get(), &RLS_Server::rlsStateChanged, this, [&] { ++answers; });
+        QSignalSpy drops(server.get(), &RLS_Server::stationDropped);
         QByteArray stream = answerBytes(3, 1);
         for (int i = 0; i < 7; ++i)
             stream += answerBytes(3, 0);
@@ -172,7 +181,7 @@ private slots:
         server->sendDataToSocket(&mtm, &rli, sk, station->serverSide);
         QVERIFY(station->receive(69 + 51));
         QCOMPARE(lengthOf(station->received.mid(69)), 120u);
-        QVERIFY(dialogs->calls.isEmpty());
+        QVERIFY(drops.isEmpty());
     }
 
     void answersSplitOverReadsAndSeveralInOneRead()

@@ -2,7 +2,6 @@
 
 #include "protocols/RLS_Server.h"
 #include "protocols/SceneData.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -125,7 +124,6 @@ private slots:
 
     void stepsEndToEnd()
     {
-        ScriptedDialogs dialogs;
         RLS_Server server(0);
         QSignalSpy added(&server, &RLS_Server::addedNewConnection);
         QTcpSocket station;

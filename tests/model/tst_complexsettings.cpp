@@ -1,6 +1,6 @@
 // The complex settings document: the default file, foreign files, every lookup and edit.
 
-#include "connections/ComplexSettingsStore.h"
+#include "model/ComplexSettingsStore.h"
 
 #include <QDir>
 #include <QFile>

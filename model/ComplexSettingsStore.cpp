@@ -1,4 +1,4 @@
-#include "connections/ComplexSettingsStore.h"
+#include "model/ComplexSettingsStore.h"
 
 #include "common/AtomicWrite.h"
 #include "common/GuardedXml.h"

@@ -1,0 +1,70 @@
+#include "model/ComplexRows.h"
+
+#include <cstddef>
+
+namespace {
+
+// The members behind the fields, in field order.
+constexpr QString AgentRow::*kAgentFields[] = {&AgentRow::name, &AgentRow::ip, &AgentRow::port, &AgentRow::exec};
+constexpr QString StationRow::*kStationFields[] = {&StationRow::id, &StationRow::ip, &StationRow::port};
+constexpr QString DdRow::*kDdFields[] = {&DdRow::name,  &DdRow::ip,       &DdRow::port1,
+                                         &DdRow::port2, &DdRow::interval, &DdRow::objectName};
+static_assert(std::size(kAgentFields) == AgentRow::FieldCount, "one member per agent field");
+static_assert(std::size(kStationFields) == StationRow::FieldCount, "one member per station field");
+static_assert(std::size(kDdFields) == DdRow::FieldCount, "one member per DD field");
+
+template <class Row, std::size_t N>
+QString textOf(const Row &row, int field, QString Row::*const (&members)[N])
+{
+    return field >= 0 && std::size_t(field) < N ? row.*members[field] : QString();
+}
+
+template <class Row, std::size_t N>
+void setTextOf(Row &row, int field, QString Row::*const (&members)[N], const QString &text)
+{
+    if (field >= 0 && std::size_t(field) < N)
+        row.*members[field] = text;
+}
+
+} // namespace
+
+QString AgentRow::text(Field field) const
+{
+    return textOf(*this, field, kAgentFields);
+}
+
+void AgentRow::setText(Field field, const QString &text)
+{
+    setTextOf(*this, field, kAgentFields, text);
+}
+
+QString StationRow::text(Field field) const
+{
+    return textOf(*this, field, kStationFields);
+}
+
+void StationRow::setText(Field field, const QString &text)
+{
+    setTextOf(*this, field, kStationFields, text);
+}
+
+QString DdRow::text(Field field) const
+{
+    return textOf(*this, field, kDdFields);
+}
+
+void DdRow::setText(Field field, const QString &text)
+{
+    setTextOf(*this, field, kDdFields, text);
+}
+
+DdSettings DdSettings::of(const DdRow &row)
+{
+    DdSettings settings;
+    settings.ip = row.ip;
+    settings.receivePort = quint16(row.port1.toUInt());
+    settings.sendPort = quint16(row.port2.toUInt());
+    // The operator may type a decimal comma.
+    settings.interval = QString(row.interval).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    return settings;
+}

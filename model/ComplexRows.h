@@ -1,0 +1,80 @@
+#pragma once
+// The rows of the complex's three tables as the model keeps them: the values as the operator sees
+// and edits them (written to the complex settings only when applied) and the live state of each row.
+
+#include "connections/SynchroFiles.h"
+#include "model/ConnectionStates.h"
+#include "model/SynchroStatus.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+
+/// The three tables of a configuration.
+enum class ComplexTable : int {
+    Agents = 0,   ///< remote computers with their control agents ("Внешние соединения")
+    Stations = 1, ///< radar stations ("Протокол РЛС")
+    Dd = 2,       ///< the DD partner ("Протокол ДД")
+};
+
+/// One remote computer.
+struct AgentRow {
+    enum Field { Name = 0, Ip, Port, Exec, FieldCount };
+
+    QString name;
+    QString ip;
+    QString port;
+    QString exec;        ///< command line of the program its agent starts
+    QString appliedName; ///< the name as last applied
+
+    LinkState pc = LinkState::NotConnected;     ///< its agent's connection
+    LinkState module = LinkState::NotConnected; ///< its program (Connected: running)
+    SynchroStatus copied = SynchroStatus::NotStarted;
+    SynchroStatus checked = SynchroStatus::NotStarted;
+    SynchroFileLists files; ///< the project files of the last scan, copy or checksum step
+
+    QString text(Field field) const;
+    void setText(Field field, const QString &text);
+};
+
+/// One radar station. Stations are added when they connect; the values of a new one come from its
+/// connection, not from the complex settings.
+struct StationRow {
+    enum Field { Id = 0, Ip, Port, FieldCount };
+
+    QString id; ///< the IC ID of its last answer
+    QString ip;
+    QString port;
+    LinkState link = LinkState::NotConnected;
+    int mask = 0; ///< its answer flags (stationmask), kDisconnected once it has gone
+    QPointer<QTcpSocket> socket; ///< while connected: the address is gone once it closes
+
+    QString text(Field field) const;
+    void setText(Field field, const QString &text);
+};
+
+/// The DD partner.
+struct DdRow {
+    enum Field { Name = 0, Ip, Port1, Port2, Interval, ObjectName, FieldCount };
+
+    QString name;
+    QString ip;
+    QString port1;      ///< local receive port
+    QString port2;      ///< send port
+    QString interval;   ///< send interval, ms (the operator may type a decimal comma)
+    QString objectName; ///< the scene object it drives
+    LinkState light = LinkState::NotConnected;
+
+    QString text(Field field) const;
+    void setText(Field field, const QString &text);
+};
+
+/// What the DD exchange is started with, read from a DD row.
+struct DdSettings {
+    QString ip;
+    quint16 receivePort = 0;
+    quint16 sendPort = 0;
+    double interval = 0.0;
+
+    static DdSettings of(const DdRow &row);
+};

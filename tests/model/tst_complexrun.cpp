@@ -1,0 +1,250 @@
+// One whole run through the complex model and the run controller alone: no widget, no window, only
+// Qt Core and Network. A configuration with a remote computer served by the real control agent, a
+// radar station and a DD partner played by sockets on loopback; project and IC chosen, Load with
+// the synchronisation decision, the load completed by Scenelink's liveness, the scene to the
+// station, protocol's-mode run and pause through the DD state words, the station's answer in the
+// DD partner's status datagram, a new IC back to preinit.
+
+#include "common/NetworkPath.h"
+#include "connections/SynchroState.h"
+#include "contracts/SharedFieldNames.h"
+#include "core/OrvexState.h"
+#include "model/ComplexModel.h"
+#include "model/ComplexSettingsStore.h"
+#include "model/RunController.h"
+#include "protocols/DD_UDP_Communication.h"
+#include "protocols/RLS_Server.h"
+#include "tests/connections/ConnectionsTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
+
+namespace {
+
+constexpr int kTimeout = 30000;
+constexpr int32_t kRunWord = 2; // any state word but pause's runs
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+/// The DD partner: object-state datagrams out, ORVEX's status datagrams in.
+struct DdPartner {
+    QUdpSocket socket;
+    quint16 orvexPort = 0;
+
+    DdPartner()
+    {
+        socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        QUdpSocket probe;
+        probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        orvexPort = probe.localPort();
+    }
+    void send(int32_t word, double time)
+    {
+        C1_PEVM_DD::kpm_pack packet{};
+        packet.time = time;
+        packet.kpmState = word;
+        QByteArray bytes;
+        records::append(bytes, packet);
+        socket.writeDatagram(bytes, QHostAddress(QHostAddress::LocalHost), orvexPort);
+    }
+    /// The four station flags of the newest status datagram, waiting until they read flags.
+    QByteArray flagsUntil(const QByteArray &flags)
+    {
+        QByteArray last;
+        (void)QTest::qWaitFor(
+            [&] {
+                while (socket.hasPendingDatagrams()) {
+                    last.resize(int(socket.pendingDatagramSize()));
+                    socket.readDatagram(last.data(), last.size());
+                }
+                return last.mid(4) == flags;
+            },
+            kTimeout);
+        return last.mid(4);
+    }
+};
+
+} // namespace
+
+class ComplexRunTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    conntest::RecordingLog m_log;
+    std::unique_ptr<conntest::AgentProcess> m_agent;
+    hostdouble::RealTimeDouble m_rt;
+    uint32_t m_now = 100000;
+
+    QString projectDir() const { return m_dir.filePath(QStringLiteral("Projects/Демо")); }
+    QString icPath(const QString &name) const { return projectDir() + QStringLiteral("/IC/") + name; }
+    QString shareRoot() const { return m_dir.filePath(QStringLiteral("shares")); }
+
+    /// One host tick that finds Scenelink alive (or silent).
+    void tick(bool scenelinkAlive)
+    {
+        m_now += 100;
+        m_rt.write<uint32_t>(sharedfields::aliveFieldName(sharedfields::kScenelinkModule),
+                             scenelinkAlive ? m_now - 10 : 0xFFFFFFFEu);
+        orvexState().tick(m_now);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        m_agent = std::make_unique<conntest::AgentProcess>();
+        QVERIFY(m_agent->waitReady());
+        const QByteArray ic = "<VistorSettings><Pipeline ItemHeader=\"Конвейер_1\"><Description>Полигон</Description>"
+                              "</Pipeline></VistorSettings>";
+        writeFile(icPath(QStringLiteral("Day.xml")), ic);
+        writeFile(icPath(QStringLiteral("Night.xml")), ic);
+        QVERIFY(QDir().mkpath(shareRoot() + QStringLiteral("/127.0.0.1/Projects")));
+        netpath::setShareRoot(shareRoot());
+    }
+
+    void wholeRun()
+    {
+        DdPartner partner;
+        // The remote program takes the IC path as its shell's $0: it runs until it is closed.
+        const QString settings =
+            QStringLiteral("<ComplexSettings><Section Name=\"Стенд\"><ExternalConnections>"
+                           "<ExternalProjectsPath ProjectsFolderName=\"Projects\"/>"
+                           "<ExternalTCP Name=\"Узел\" IP=\"127.0.0.1\" Port1=\"%1\" ExecCommand=\"sh -c &quot;sleep 60&quot;\"/>"
+                           "</ExternalConnections><ProtocolConnections><RLSProtocol/><DDProtocol>"
+                           "<ProtocolUDP Name=\"ДД\" IP=\"127.0.0.1\" Port1=\"%2\" Port2=\"%3\" SendingFrequency=\"10\" "
+                           "ControlledObjectName=\"Объект\"/></DDProtocol></ProtocolConnections></Section></ComplexSettings>")
+                .arg(m_agent->port())
+                .arg(partner.orvexPort)
+                .arg(partner.socket.localPort());
+        writeFile(ComplexSettingsStore::kFileName, settings.toUtf8());
+        writeFile(QStringLiteral("ORVEX.conf"),
+                  "<ORVEX><RLSport>0</RLSport><InitCondDir>IC</InitCondDir><ProjectDir></ProjectDir>"
+                  "<ComplexSection>Стенд</ComplexSection></ORVEX>");
+
+        OrvexState &state = orvexState();
+        state.reset();
+        state.settings().setFilePath(QDir::current().filePath(QStringLiteral("ORVEX.conf")));
+        state.settings().read();
+        state.realTimeObject.store(&m_rt);
+        ModuleConfig &config = state.moduleConfig();
+        config.setModuleNames({QString::fromLatin1(sharedfields::kScenelinkModule)});
+        config.buildLiveness(&m_rt);
+
+        ComplexModel model;
+        model.setRestartDelayMs(50);
+        RunController run(model, &config);
+        // What the main window does with the controller's requests, without asking anybody.
+        connect(&run, &RunController::loadDecisionNeeded, &run,
+                [&run] { run.continueLoad(RunController::LoadChoice::SynchroniseFirst); });
+        connect(&run, &RunController::synchronisationRequested, &model,
+                [&model] { model.startSynchronisation(SynchroOptions{}); });
+        model.start();
+        QVERIFY(model.ddExchange()->isStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(model.agentRows().value(0).pc == LinkState::Connected, kTimeout);
+
+        // Project and IC: values, not button texts.
+        QCOMPARE(run.chooseProject(projectDir()), RunController::ProjectChoice::Chosen);
+        QCOMPARE(run.chooseIc(icPath(QStringLiteral("Day.xml")), QStringLiteral("Day.xml")),
+                 RunController::IcChoice::Chosen);
+        QVERIFY(run.view().icChosen);
+        QCOMPARE(run.view().icName, QStringLiteral("Day"));
+        QCOMPARE(state.icPath(), icPath(QStringLiteral("Day.xml")));
+        run.diagnosticsStep();
+        QVERIFY(run.view().loadEnabled);
+
+        // Load: the project was never copied, so the operator's decision comes first; the copy
+        // runs, then the Load goes on by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(model.hasUnsynchronisedTarget(), kTimeout);
+        QSignalSpy decision(&run, &RunController::loadDecisionNeeded);
+        run.requestLoad();
+        QCOMPARE(decision.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(state.state(), RunState::Init, kTimeout);
+        QVERIFY(!model.hasUnsynchronisedTarget());
+        QVERIFY(QFile::exists(shareRoot() + QStringLiteral("/127.0.0.1/Projects/Демо/IC/Day.xml")));
+        QCOMPARE(state.mode(), 0); // a DD connection: protocol's mode
+        QVERIFY(!run.humanMode());
+
+        // The remote program restarts with the IC on the network folder.
+        QTRY_VERIFY_WITH_TIMEOUT(m_agent->output().contains(QStringLiteral("-g //127.0.0.1/Projects/Демо/IC/Day.xml")),
+                                 kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                model.requestAgentStatus();
+                return model.agentRows().value(0).module == LinkState::Connected;
+            }(),
+            kTimeout);
+
+        // A station joins while the scene loads: it gets nothing yet.
+        QTcpSocket station;
+        QSignalSpy joined(model.rlsServer(), &RLS_Server::addedNewConnection);
+        station.connectToHost(QHostAddress::LocalHost, model.rlsServer()->serverPort());
+        QVERIFY(joined.wait(kTimeout) || !joined.isEmpty());
+        QCOMPARE(model.rlsServer()->stationList().size(), 1);
+
+        // Scenelink alive in init: the load is complete, the scene goes to the station, pause.
+        tick(false);
+        run.diagnosticsStep();
+        QCOMPARE(state.state(), RunState::Init);
+        tick(true);
+        run.diagnosticsStep();
+        QCOMPARE(state.state(), RunState::Pause);
+        run.diagnosticsStep();
+        QCOMPARE(run.view().status, RunStatus::Paused);
+        QByteArray scene;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                scene += station.readAll();
+                return scene.size() >= 69;
+            },
+            kTimeout));
+
+        // The station has the data: its answer reaches the DD partner's status datagram.
+        QByteArray answer;
+        records::append(answer, C1_IC::IC{C1_IC::kPacketId, 14, 7, 1, 0, 0, 0});
+        station.write(answer);
+        QCOMPARE(partner.flagsUntil(QByteArray::fromHex("01000000")), QByteArray::fromHex("01000000"));
+        QCOMPARE(run.generalIC().IC_Got, quint16(1));
+
+        // The DD partner's state words run and pause the complex.
+        partner.send(kRunWord, 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(state.state(), RunState::Run, kTimeout);
+        QCOMPARE(state.ddTime(), 1.0);
+        run.diagnosticsStep();
+        QCOMPARE(run.view().status, RunStatus::Running);
+        QVERIFY(run.view().clockRunning);
+        partner.send(C1_PEVM_DD::kPauseState, 2.0);
+        QTRY_COMPARE_WITH_TIMEOUT(state.state(), RunState::Pause, kTimeout);
+        run.diagnosticsStep();
+        QCOMPARE(run.view().status, RunStatus::Paused);
+
+        // A new IC: back to preinit, the remote programs closed, the station waits for new data.
+        QCOMPARE(run.chooseIc(icPath(QStringLiteral("Night.xml")), QStringLiteral("Night.xml")),
+                 RunController::IcChoice::Chosen);
+        QCOMPARE(state.state(), RunState::Preinit);
+        run.diagnosticsStep();
+        QCOMPARE(run.view().status, RunStatus::None);
+        QCOMPARE(run.view().icBorder, IcBorder::Preinit);
+        QTRY_VERIFY_WITH_TIMEOUT(m_agent->output().contains(QStringLiteral("closing all programs (1 running)")), kTimeout);
+        QVERIFY(m_log.lines().contains(QStringLiteral("[ORVEX] Изменение на состояние preinit было обработано")));
+        QVERIFY(m_log.lines().contains(QStringLiteral("[ORVEX] Протоколы изменили состояние на: run")));
+        state.realTimeObject.store(nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(ComplexRunTest)
+#include "tst_complexrun.moc"
