@@ -5,6 +5,10 @@
 // and remote commands, the restart of the remote programs, the stations' broadcast list and scene
 // data, the DD exchange and its watchdog, the project synchronisation. The connections window
 // shows and edits it; the run controller drives it through ComplexPort. GUI thread.
+//
+// Of the port's signals: stationsChanged comes whenever any status light is set (a station's, an
+// agent's, the DD partner's, a synchronisation result), as the run has always re-read the combined
+// answer and re-run its protocol check on every light; ddPacket comes after the DD light is green.
 
 #include "connections/SynchroController.h"
 #include "core/ModuleConfig.h"
