@@ -8,12 +8,6 @@
 
 namespace {
 
-// The texts keep the translation context they have always had.
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SynchroController", text);
-}
-
 bool defaultOptionsDialog(QWidget *parent, const QString &projectDir, SynchroOptions &options)
 {
     DialogSynchroSettings dialog(projectDir, parent);
@@ -37,8 +31,10 @@ bool SynchroQuestions::askOptions(QWidget *parent, const QString &projectDir, Sy
 {
     options = SynchroOptions();
     if (projectDir.isEmpty()) {
-        ui::dialogs().message(QMessageBox::Warning, parent, tr("Настройки синхронизации"),
-                              tr("Перед настройкой синхронизации укажите проект в главном окне"));
+        // The texts keep the translation context they have always had.
+        ui::dialogs().message(
+            QMessageBox::Warning, parent, QCoreApplication::translate("SynchroController", "Настройки синхронизации"),
+            QCoreApplication::translate("SynchroController", "Перед настройкой синхронизации укажите проект в главном окне"));
         synchro::setLoadAfterSync(false);
         return false;
     }
@@ -52,7 +48,9 @@ bool SynchroQuestions::askOptions(QWidget *parent, const QString &projectDir, Sy
 bool SynchroQuestions::askCancel(QWidget *parent)
 {
     const int answer = ui::dialogs().choice(
-        QMessageBox::Question, parent, tr("Отмена синхронизации"),
-        tr("Вы уверены, что хотите отменить синхронизацию проектов?"), {tr("Да"), tr("Нет")}, 1);
+        QMessageBox::Question, parent, QCoreApplication::translate("SynchroController", "Отмена синхронизации"),
+        QCoreApplication::translate("SynchroController", "Вы уверены, что хотите отменить синхронизацию проектов?"),
+        {QCoreApplication::translate("SynchroController", "Да"), QCoreApplication::translate("SynchroController", "Нет")},
+        1);
     return answer == 0;
 }

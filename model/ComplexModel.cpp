@@ -4,39 +4,17 @@
 #include "connections/SynchroState.h"
 #include "core/OrvexState.h"
 #include "model/AgentPool.h"
-#include "model/ComplexSettingsStore.h"
+#include "model/DdLink.h"
 #include "model/RestartSequence.h"
 #include "model/StationTracker.h"
-#include "protocols/DD_UDP_Communication.h"
+#include "model/SynchroSession.h"
 #include "protocols/RLS_Server.h"
 #include "protocols/RemoteControlConnection.h"
 #include "protocols/SceneData.h"
 
-#include <QMutexLocker>
-#include <QTimer>
-
 #include <algorithm>
 
 namespace {
-
-constexpr int kDdWatchdogMs = 2000;
-
-const QString kName = QStringLiteral("Name");
-const QString kIp = QStringLiteral("IP");
-const QString kPort1 = QStringLiteral("Port1");
-const QString kPort2 = QStringLiteral("Port2");
-const QString kExec = QStringLiteral("ExecCommand");
-const QString kInterval = QStringLiteral("SendingFrequency");
-const QString kObjectName = QStringLiteral("ControlledObjectName");
-const QString kFolderName = QStringLiteral("ProjectsFolderName");
-// The attributes in field order.
-const QStringList kAgentAttributes = {kName, kIp, kPort1, kExec};
-const QStringList kDdAttributes = {kName, kIp, kPort1, kPort2, kInterval, kObjectName};
-
-ComplexSettingsStore &store()
-{
-    return ComplexSettingsStore::instance();
-}
 
 bool runningOrPaused()
 {
@@ -55,13 +33,18 @@ ComplexModel::ComplexModel(QObject *parent) : ComplexPort(parent)
     m_rls->setIcPathSource([] { return orvexState().icPath(); });
     connect(m_rls, &RLS_Server::stationDropped, this, &ComplexPort::stationDropped);
 
-    m_dd = new DD_UDP_Communication(this);
-    connect(m_dd, &DD_UDP_Communication::kpmReady, this, &ComplexModel::ddDatagram);
+    m_dd = new DdLink(this);
+    connect(m_dd, &DdLink::lightChanged, this, &ComplexModel::setDdLight);
+    connect(m_dd, &DdLink::packetReceived, this, &ComplexPort::ddPacket);
 
-    m_stations = new StationTracker(m_rls, [this] { return newStationRow(); }, this);
-    connect(m_stations, &StationTracker::rowAppended, this, [this](int row) { emit rowAppended(ComplexTable::Stations, row); });
-    connect(m_stations, &StationTracker::rowChanged, this, [this](int row) { emit rowChanged(ComplexTable::Stations, row); });
-    connect(m_stations, &StationTracker::rowRemoved, this, [this](int row) { emit rowRemoved(ComplexTable::Stations, row); });
+    // Recorded in the configuration shown; the station's own address is shown only in its row.
+    m_stations = new StationTracker(m_rls, [this] { return m_config.newStation(); }, this);
+    connect(m_stations, &StationTracker::rowAppended, this,
+            [this](int row) { emit rowAppended(ComplexTable::Stations, row); });
+    connect(m_stations, &StationTracker::rowChanged, this,
+            [this](int row) { emit rowChanged(ComplexTable::Stations, row); });
+    connect(m_stations, &StationTracker::rowRemoved, this,
+            [this](int row) { emit rowRemoved(ComplexTable::Stations, row); });
     connect(m_stations, &StationTracker::changed, this, &ComplexPort::stationsChanged);
     connect(m_stations, &StationTracker::joinedDuringRun, this, &ComplexModel::sendSceneToStation);
 
@@ -72,14 +55,9 @@ ComplexModel::ComplexModel(QObject *parent) : ComplexPort(parent)
     connect(m_agents, &AgentPool::agentFailed, this, &ComplexModel::agentFailed);
     connect(m_agents, &AgentPool::statusReceived, this, &ComplexModel::agentStatus);
 
-    m_ddWatchdog = new QTimer(this);
-    m_ddWatchdog->setInterval(kDdWatchdogMs);
-    connect(m_ddWatchdog, &QTimer::timeout, this, &ComplexModel::ddWatchdogTimeout);
-    m_ddWatchdog->start();
-
     m_restart = new RestartSequence(
         [this] {
-            return std::any_of(m_agentRows.cbegin(), m_agentRows.cend(),
+            return std::any_of(m_config.agents().cbegin(), m_config.agents().cend(),
                                [](const AgentRow &row) { return row.module == LinkState::Connected; });
         },
         this);
@@ -95,7 +73,7 @@ ComplexModel::~ComplexModel()
     // Cancels running copies and waits for the threads while the model they report to is whole.
     delete m_synchro;
     m_synchro = nullptr;
-    m_dd->closeServer();
+    m_dd->close();
 }
 
 void ComplexModel::start()
@@ -109,49 +87,13 @@ void ComplexModel::start()
 
 void ComplexModel::loadConfigurations()
 {
-    QStringList names;
-    {
-        QMutexLocker lock(&ComplexSettingsStore::mutex());
-        store().loadComplexSettings();
-        names = store().sectionNames();
-    }
+    m_config.load();
+    const QStringList names = m_config.names();
     ModuleSettings &settings = orvexState().settings();
     if (settings.complexSection.isEmpty() && !names.isEmpty())
         settings.complexSection = names.first();
-    m_names = names;
     if (!names.isEmpty())
         selectConfiguration(std::max(0, int(names.indexOf(settings.complexSection))));
-}
-
-AgentRow ComplexModel::agentRowFrom(int n) const
-{
-    const QDomElement element = store().externalConnection(currentConfiguration(), n);
-    AgentRow row;
-    for (int field = 0; field < AgentRow::FieldCount; ++field)
-        row.setText(AgentRow::Field(field), ComplexSettingsStore::attributeOrEmpty(element, kAgentAttributes[field]));
-    return row;
-}
-
-DdRow ComplexModel::ddRowFrom(int n) const
-{
-    const QDomElement element =
-        store().protocolConnection(currentConfiguration(), ComplexSettingsStore::kDdProtocol, n);
-    DdRow row;
-    for (int field = 0; field < DdRow::FieldCount; ++field)
-        row.setText(DdRow::Field(field), ComplexSettingsStore::attributeOrEmpty(element, kDdAttributes[field]));
-    return row;
-}
-
-StationRow ComplexModel::newStationRow()
-{
-    // Recorded in the configuration shown; the station's own address is shown only in the row.
-    const QDomElement element = store().addProtocolConnection(currentConfiguration(), ComplexSettingsStore::kRlsProtocol,
-                                                               ComplexSettingsStore::kTcpKind);
-    StationRow row;
-    row.id = ComplexSettingsStore::attributeOrEmpty(element, kName);
-    row.ip = ComplexSettingsStore::attributeOrEmpty(element, kIp);
-    row.port = ComplexSettingsStore::attributeOrEmpty(element, kPort1);
-    return row;
 }
 
 void ComplexModel::selectConfiguration(int index)
@@ -159,28 +101,17 @@ void ComplexModel::selectConfiguration(int index)
     // Programs started for the old configuration's computers are closed first.
     stopPrograms(allAgentRows());
     emit allAgentRowsAddressed();
-    m_agentRows.clear();
     m_connectedRows.clear();
-    m_ddRows.clear();
-    m_currentIndex = index >= 0 && index < m_names.size() ? index : -1;
-    if (m_currentIndex < 0) {
-        emit tableReset(ComplexTable::Agents);
+    m_config.select(index);
+    emit tableReset(ComplexTable::Agents);
+    if (m_config.currentIndex() < 0) {
         emit tableReset(ComplexTable::Dd);
         emit configurationSelected();
         return;
     }
-    const QString section = currentConfiguration();
-    const int agentCount = store().externalConnectionCount(section);
-    for (int n = 0; n < agentCount; ++n)
-        m_agentRows.append(agentRowFrom(n));
-    emit tableReset(ComplexTable::Agents);
     reconnectAgents();
-    const int ddCount = store().protocolConnectionCount(section, ComplexSettingsStore::kDdProtocol);
-    for (int n = 0; n < ddCount; ++n)
-        m_ddRows.append(ddRowFrom(n));
     emit tableReset(ComplexTable::Dd);
-    m_netFolderName = ComplexSettingsStore::attributeOrEmpty(store().projectsPathElement(section), kFolderName);
-    m_ddWatchdog->stop();
+    m_dd->stopWatchdog();
     // Before start() nobody listens to the DD partner yet.
     if (m_started)
         startDdExchange();
@@ -189,54 +120,44 @@ void ComplexModel::selectConfiguration(int index)
 
 bool ComplexModel::addConfiguration(const QString &name)
 {
-    if (!store().addSection(name))
+    if (!m_config.add(name))
         return false;
-    m_names.append(name);
-    selectConfiguration(m_names.size() - 1);
+    selectConfiguration(m_config.names().size() - 1);
     return true;
 }
 
 void ComplexModel::deleteCurrentConfiguration()
 {
-    const int index = m_currentIndex;
-    if (index < 0)
+    if (m_config.currentIndex() < 0)
         return;
-    ComplexSettingsStore::removeElement(store().findSection(m_names.at(index)));
-    m_names.removeAt(index);
-    // The entry that took its place, or the new last one.
-    selectConfiguration(m_names.isEmpty() ? -1 : std::min(index, int(m_names.size()) - 1));
+    selectConfiguration(m_config.removeCurrent());
 }
 
 bool ComplexModel::addAgentRow()
 {
-    const QString section = currentConfiguration();
-    if (store().addExternalConnection(section).isNull())
+    if (!m_config.appendAgent())
         return false;
-    m_agentRows.append(agentRowFrom(store().externalConnectionCount(section) - 1));
-    emit rowAppended(ComplexTable::Agents, m_agentRows.size() - 1);
+    emit rowAppended(ComplexTable::Agents, m_config.agents().size() - 1);
     return true;
 }
 
 bool ComplexModel::addDdRow()
 {
-    const QString section = currentConfiguration();
-    if (store().addProtocolConnection(section, ComplexSettingsStore::kDdProtocol, ComplexSettingsStore::kUdpKind).isNull())
+    if (!m_config.appendDd())
         return false;
-    m_ddRows.append(ddRowFrom(store().protocolConnectionCount(section, ComplexSettingsStore::kDdProtocol) - 1));
-    emit rowAppended(ComplexTable::Dd, m_ddRows.size() - 1);
+    emit rowAppended(ComplexTable::Dd, m_config.dd().size() - 1);
     return true;
 }
 
 void ComplexModel::removeAgentRows(const QList<int> &rows)
 {
     stopPrograms(rows);
-    const QString section = currentConfiguration();
     for (int k = rows.size() - 1; k >= 0; --k) {
         const int i = rows.at(k);
-        if (i < 0 || i >= m_agentRows.size())
+        if (i < 0 || i >= m_config.agents().size())
             continue;
-        ComplexSettingsStore::removeElement(store().externalConnection(section, i));
-        m_agentRows.removeAt(i);
+        m_config.removeAgentElement(i);
+        m_config.agents().removeAt(i);
         QList<int> shifted;
         for (int r : qAsConst(m_connectedRows)) {
             if (r != i)
@@ -249,13 +170,12 @@ void ComplexModel::removeAgentRows(const QList<int> &rows)
 
 void ComplexModel::removeStationRows(const QList<int> &rows, const std::function<void(int)> &refused)
 {
-    const QString section = currentConfiguration();
     for (int k = rows.size() - 1; k >= 0; --k) {
         const int i = rows.at(k);
         if (i < 0 || i >= m_stations->rows().size())
             continue;
         if (m_stations->rows().at(i).link == LinkState::Error) {
-            ComplexSettingsStore::removeElement(store().protocolConnection(section, ComplexSettingsStore::kRlsProtocol, i));
+            m_config.removeStationElement(i);
             m_stations->removeGoneRow(i);
         } else if (refused) {
             refused(i);
@@ -266,13 +186,12 @@ void ComplexModel::removeStationRows(const QList<int> &rows, const std::function
 
 void ComplexModel::removeDdRows(const QList<int> &rows)
 {
-    const QString section = currentConfiguration();
     for (int k = rows.size() - 1; k >= 0; --k) {
         const int i = rows.at(k);
-        if (i < 0 || i >= m_ddRows.size())
+        if (i < 0 || i >= m_config.dd().size())
             continue;
-        ComplexSettingsStore::removeElement(store().protocolConnection(section, ComplexSettingsStore::kDdProtocol, i));
-        m_ddRows.removeAt(i);
+        m_config.removeDdElement(i);
+        m_config.dd().removeAt(i);
         emit rowRemoved(ComplexTable::Dd, i);
     }
 }
@@ -281,17 +200,17 @@ void ComplexModel::setText(ComplexTable table, int row, int field, const QString
 {
     switch (table) {
     case ComplexTable::Agents:
-        if (row < 0 || row >= m_agentRows.size())
+        if (row < 0 || row >= m_config.agents().size())
             return;
-        m_agentRows[row].setText(AgentRow::Field(field), text);
+        m_config.agents()[row].setText(AgentRow::Field(field), text);
         break;
     case ComplexTable::Stations:
         m_stations->setText(row, StationRow::Field(field), text); // reports the row itself
         return;
     case ComplexTable::Dd:
-        if (row < 0 || row >= m_ddRows.size())
+        if (row < 0 || row >= m_config.dd().size())
             return;
-        m_ddRows[row].setText(DdRow::Field(field), text);
+        m_config.dd()[row].setText(DdRow::Field(field), text);
         break;
     }
     emit rowChanged(table, row);
@@ -299,34 +218,16 @@ void ComplexModel::setText(ComplexTable table, int row, int field, const QString
 
 void ComplexModel::apply()
 {
-    const QString section = currentConfiguration();
-    const int agentCount = store().externalConnectionCount(section);
-    for (int n = 0; n < agentCount && n < m_agentRows.size(); ++n) {
-        const QDomElement element = store().externalConnection(section, n);
-        AgentRow &row = m_agentRows[n];
-        for (int field = 0; field < AgentRow::FieldCount; ++field)
-            ComplexSettingsStore::setAttributeCreating(element, kAgentAttributes[field], row.text(AgentRow::Field(field)));
-        row.appliedName = row.name;
-    }
+    m_config.writeRows();
     reconnectAgents();
-    const int ddCount = store().protocolConnectionCount(section, ComplexSettingsStore::kDdProtocol);
-    for (int n = 0; n < ddCount && n < m_ddRows.size(); ++n) {
-        const QDomElement element = store().protocolConnection(section, ComplexSettingsStore::kDdProtocol, n);
-        for (int field = 0; field < DdRow::FieldCount; ++field)
-            ComplexSettingsStore::setAttributeCreating(element, kDdAttributes[field],
-                                                       m_ddRows.at(n).text(DdRow::Field(field)));
-    }
-    store().saveComplexSettings();
-    orvexState().settings().saveComplexSection(section);
+    m_config.save();
 }
 
 bool ComplexModel::setNetFolderName(const QString &name)
 {
-    const QDomElement element = store().projectsPathElementCreating(currentConfiguration());
-    if (!ComplexSettingsStore::setAttributeCreating(element, kFolderName, name))
+    if (!m_config.writeNetFolderName(name))
         return false;
     apply();
-    m_netFolderName = name;
     return true;
 }
 
@@ -339,17 +240,17 @@ const QList<StationRow> &ComplexModel::stationRows() const
 
 QString ComplexModel::controlledObjectName() const
 {
-    return m_ddRows.isEmpty() ? QString() : m_ddRows.first().objectName;
+    return m_config.dd().isEmpty() ? QString() : m_config.dd().first().objectName;
 }
 
 int ComplexModel::ddConnectionCount() const
 {
-    return m_ddRows.size();
+    return m_config.dd().size();
 }
 
 DdSettings ComplexModel::ddSettings() const
 {
-    return m_ddRows.isEmpty() ? DdSettings() : DdSettings::of(m_ddRows.first());
+    return m_config.dd().isEmpty() ? DdSettings() : DdSettings::of(m_config.dd().first());
 }
 
 C1_IC::IC ComplexModel::generalStationState() const
@@ -361,14 +262,14 @@ ConnectionsDiagnosis ComplexModel::diagnose() const
 {
     ConnectionsDiagnosis result;
     bool ddRed = false;
-    if (!m_ddRows.isEmpty()) {
-        const LinkState light = m_ddRows.first().light;
+    if (!m_config.dd().isEmpty()) {
+        const LinkState light = m_config.dd().first().light;
         ddRed = light == LinkState::Error;
         result.dd = ddRed ? GlobalDiagnosticState::Error
                           : light == LinkState::NotConnected ? GlobalDiagnosticState::Inactive : GlobalDiagnosticState::Ok;
     }
     result.rls = m_stations->health();
-    const bool agentsHealthy = std::none_of(m_agentRows.cbegin(), m_agentRows.cend(), [](const AgentRow &row) {
+    const bool agentsHealthy = std::none_of(m_config.agents().cbegin(), m_config.agents().cend(), [](const AgentRow &row) {
         return row.pc == LinkState::Error || row.module == LinkState::Error;
     });
     result.healthy = !ddRed && result.rls != GlobalDiagnosticState::Error && agentsHealthy;
@@ -377,7 +278,7 @@ ConnectionsDiagnosis ComplexModel::diagnose() const
 
 bool ComplexModel::hasUnsynchronisedTarget() const
 {
-    return std::any_of(m_agentRows.cbegin(), m_agentRows.cend(), [](const AgentRow &row) {
+    return std::any_of(m_config.agents().cbegin(), m_config.agents().cend(), [](const AgentRow &row) {
         return row.pc == LinkState::Connected && row.copied != SynchroStatus::Succeeded;
     });
 }
@@ -431,14 +332,14 @@ void ComplexModel::reconnectAgents()
         return;
     m_connectedRows.clear();
     QList<AgentPool::Target> targets;
-    for (int row = 0; row < m_agentRows.size(); ++row) {
-        AgentRow &agent = m_agentRows[row];
+    for (int row = 0; row < m_config.agents().size(); ++row) {
+        AgentRow &agent = m_config.agents()[row];
         agent.pc = LinkState::NotConnected;
         agent.module = LinkState::NotConnected;
         targets.append({agent.ip, agent.port});
         emit rowChanged(ComplexTable::Agents, row);
     }
-    if (!m_agentRows.isEmpty())
+    if (!m_config.agents().isEmpty())
         lightSet();
     m_agents->reconnect(targets);
 }
@@ -448,8 +349,8 @@ QList<int> ComplexModel::rowsOfAgent(const RemoteControlConnection *connection) 
     QList<int> rows;
     const QString address = connection->peerAddress().toString();
     const QString port = QString::number(connection->peerPort());
-    for (int row = 0; row < m_agentRows.size(); ++row) {
-        if (m_agentRows.at(row).ip == address && m_agentRows.at(row).port == port)
+    for (int row = 0; row < m_config.agents().size(); ++row) {
+        if (m_config.agents().at(row).ip == address && m_config.agents().at(row).port == port)
             rows.append(row);
     }
     return rows;
@@ -458,7 +359,7 @@ QList<int> ComplexModel::rowsOfAgent(const RemoteControlConnection *connection) 
 void ComplexModel::agentConnectionReady(RemoteControlConnection *connection)
 {
     for (int row : rowsOfAgent(connection)) {
-        m_agentRows[row].pc = LinkState::Connected;
+        m_config.agents()[row].pc = LinkState::Connected;
         emit rowChanged(ComplexTable::Agents, row);
         lightSet();
         if (!m_connectedRows.contains(row)) {
@@ -470,9 +371,9 @@ void ComplexModel::agentConnectionReady(RemoteControlConnection *connection)
 
 void ComplexModel::agentFailed(const QHostAddress &address)
 {
-    for (int row = 0; row < m_agentRows.size(); ++row) {
-        if (QHostAddress(m_agentRows.at(row).ip) == address) {
-            m_agentRows[row].pc = LinkState::Error;
+    for (int row = 0; row < m_config.agents().size(); ++row) {
+        if (QHostAddress(m_config.agents().at(row).ip) == address) {
+            m_config.agents()[row].pc = LinkState::Error;
             emit rowChanged(ComplexTable::Agents, row);
             lightSet();
         }
@@ -487,7 +388,8 @@ void ComplexModel::agentStatus(RemoteControlConnection *connection, const QStrin
         if (at < 0)
             continue;
         const bool running = status.value(at + 1) == QLatin1String("running");
-        m_agentRows[row].module = running ? LinkState::Connected : active ? LinkState::Error : LinkState::NotConnected;
+        m_config.agents()[row].module =
+            running ? LinkState::Connected : active ? LinkState::Error : LinkState::NotConnected;
         emit rowChanged(ComplexTable::Agents, row);
         lightSet();
     }
@@ -503,7 +405,7 @@ void ComplexModel::requestAgentStatus()
 QList<int> ComplexModel::allAgentRows() const
 {
     QList<int> rows;
-    for (int row = 0; row < m_agentRows.size(); ++row)
+    for (int row = 0; row < m_config.agents().size(); ++row)
         rows.append(row);
     return rows;
 }
@@ -511,16 +413,16 @@ QList<int> ComplexModel::allAgentRows() const
 void ComplexModel::forRows(const QList<int> &rows, const std::function<void(RemoteControlConnection *, int)> &send)
 {
     for (int row : rows) {
-        if (row < 0 || row >= m_agentRows.size())
+        if (row < 0 || row >= m_config.agents().size())
             continue;
-        for (RemoteControlConnection *connection : m_agents->connectionsFor(m_agentRows.at(row).ip))
+        for (RemoteControlConnection *connection : m_agents->connectionsFor(m_config.agents().at(row).ip))
             send(connection, row);
     }
 }
 
 QString ComplexModel::commandForRow(int row, bool report) const
 {
-    const AgentRow agent = m_agentRows.value(row);
+    const AgentRow agent = m_config.agents().value(row);
     const QString &exec = agent.exec;
     if (exec.mid(exec.lastIndexOf(QLatin1Char('/')) + 1) == QLatin1String("notepad.exe"))
         return exec;
@@ -536,7 +438,8 @@ QString ComplexModel::commandForRow(int row, bool report) const
                                .arg(path, agent.ip));
         return exec;
     }
-    return exec + QStringLiteral(" -g //") + agent.ip + QLatin1Char('/') + m_netFolderName + path.mid(b + marker.size());
+    return exec + QStringLiteral(" -g //") + agent.ip + QLatin1Char('/') + m_config.netFolderName()
+        + path.mid(b + marker.size());
 }
 
 QString ComplexModel::buildRemoteCommand(int row) const
@@ -615,12 +518,15 @@ void ComplexModel::sendSceneToStation(QTcpSocket *socket)
     scenedata::sendToStation(&scene, orvexState().settings().initSk, *m_rls, socket);
 }
 
+DD_UDP_Communication *ComplexModel::ddExchange() const
+{
+    return m_dd->exchange();
+}
+
 void ComplexModel::startDdExchange()
 {
-    if (m_ddRows.isEmpty())
-        return;
-    const DdSettings dd = ddSettings();
-    m_dd->startServer(dd.ip, dd.receivePort, dd.sendPort, float(dd.interval));
+    if (!m_config.dd().isEmpty())
+        m_dd->start(ddSettings());
 }
 
 void ComplexModel::startDdSend()
@@ -635,95 +541,63 @@ void ComplexModel::stopDdSend()
 
 void ComplexModel::sendStationState(const C1_IC::IC &combined)
 {
-    m_dd->handleICstateChanged(combined);
-}
-
-void ComplexModel::ddDatagram(C1_PEVM_DD::kpm_pack &packet)
-{
-    setDdLight(LinkState::Connected);
-    emit ddPacket(packet);
+    m_dd->sendStationState(combined);
 }
 
 void ComplexModel::setDdLight(LinkState light)
 {
-    m_ddWatchdog->start(kDdWatchdogMs);
-    if (m_ddRows.isEmpty())
+    if (m_config.dd().isEmpty())
         return;
-    m_ddRows.first().light = light;
+    m_config.dd().first().light = light;
     emit rowChanged(ComplexTable::Dd, 0);
     lightSet();
-}
-
-void ComplexModel::ddWatchdogTimeout()
-{
-    if (m_ddRows.isEmpty())
-        return;
-    if (runningOrPaused()) {
-        // No DD datagram for 2 s while the run needs them.
-        m_ddWatchdog->start(kDdWatchdogMs);
-        m_ddRows.first().light = LinkState::Error;
-        emit rowChanged(ComplexTable::Dd, 0);
-        lightSet();
-    } else {
-        setDdLight(LinkState::NotConnected);
-    }
 }
 
 // ---------------------------------------------------------------- synchronisation
 
 void ComplexModel::setUpSynchro()
 {
-    m_synchro = new SynchroController(this);
-    // The threads' reports come to the GUI thread queued, in the order they were made.
-    ModuleSynchronization *module = m_synchro->module();
-    connect(module, &ModuleSynchronization::signal_AddLoadedSizeProgBarSynchro, this,
-            &ComplexModel::progressLoadedAdded, Qt::QueuedConnection);
-    connect(module, &ModuleSynchronization::signal_AddTotalSizeProgBarSynchro, this,
-            &ComplexModel::progressTotalAdded, Qt::QueuedConnection);
-    connect(module, &ModuleSynchronization::signal_SetTotalSizeProgBarSynchro, this,
-            &ComplexModel::progressTotalSet, Qt::QueuedConnection);
-    connect(module, &ModuleSynchronization::signal_showMsgBoxWarn, this, &ComplexModel::synchronisationWarning,
-            Qt::QueuedConnection);
-    connect(
-        m_synchro, &SynchroController::copiedStatusChanged, this,
-        [this](int row, SynchroStatus status) { setSynchroStatus(row, status, true); }, Qt::QueuedConnection);
-    connect(
-        m_synchro, &SynchroController::checkStatusChanged, this,
-        [this](int row, SynchroStatus status) { setSynchroStatus(row, status, false); }, Qt::QueuedConnection);
-    connect(
-        m_synchro, &SynchroController::rowScanned, this,
-        [this](int row, const SynchroFileLists &lists) {
-            if (row < 0 || row >= m_agentRows.size())
-                return;
-            SynchroFileLists &files = m_agentRows[row].files;
-            files.sourceFiles = lists.sourceFiles;
-            files.destinationFiles = lists.destinationFiles;
-            files.copyMarks = lists.copyMarks;
-            files.checkMarks = lists.checkMarks;
+    m_synchro = new SynchroSession(
+        [this](bool copied) {
+            QList<SynchroStatus> statuses;
+            for (const AgentRow &row : qAsConst(m_config.agents()))
+                statuses.append(copied ? row.copied : row.checked);
+            return statuses;
         },
-        Qt::QueuedConnection);
-    connect(
-        m_synchro, &SynchroController::signalSetStateWidgets_synchro, this,
-        [this](bool enabled) { emit editingLocked(!enabled); }, Qt::QueuedConnection);
-    connect(
-        m_synchro, &SynchroController::signalSetButtonEnabled_inMain, this,
-        [this](bool enabled) { emit controlsHeld(!enabled); }, Qt::QueuedConnection);
-    connect(m_synchro, &SynchroController::endOfCopying_synchro, this, &ComplexModel::copyingStep,
-            Qt::QueuedConnection);
-    connect(m_synchro, &SynchroController::endOfChecking_synchro, this, &ComplexModel::checkingStep,
-            Qt::QueuedConnection);
-    connect(m_synchro, &SynchroController::runFinished, this, &ComplexModel::synchronisationFinished,
-            Qt::QueuedConnection);
+        this);
+    SynchroSession *s = m_synchro;
+    connect(s, &SynchroSession::copiedStatusChanged, this,
+            [this](int row, SynchroStatus status) { setSynchroStatus(row, status, true); });
+    connect(s, &SynchroSession::checkStatusChanged, this,
+            [this](int row, SynchroStatus status) { setSynchroStatus(row, status, false); });
+    connect(s, &SynchroSession::filesScanned, this, [this](int row, const SynchroFileLists &lists) {
+        if (row < 0 || row >= m_config.agents().size())
+            return;
+        SynchroFileLists &files = m_config.agents()[row].files;
+        files.sourceFiles = lists.sourceFiles;
+        files.destinationFiles = lists.destinationFiles;
+        files.copyMarks = lists.copyMarks;
+        files.checkMarks = lists.checkMarks;
+    });
+    connect(s, &SynchroSession::editingLocked, this, &ComplexModel::editingLocked);
+    connect(s, &SynchroSession::controlsHeld, this, &ComplexPort::controlsHeld);
+    connect(s, &SynchroSession::copyingEnded, this, &ComplexModel::copyingEnded);
+    connect(s, &SynchroSession::loadMayContinue, this, &ComplexPort::loadMayContinue);
+    connect(s, &SynchroSession::finished, this, &ComplexModel::synchronisationFinished);
+    connect(s, &SynchroSession::warning, this, &ComplexModel::synchronisationWarning);
+    connect(s, &SynchroSession::progressTotalAdded, this, &ComplexModel::progressTotalAdded);
+    connect(s, &SynchroSession::progressTotalSet, this, &ComplexModel::progressTotalSet);
+    connect(s, &SynchroSession::progressLoadedAdded, this, &ComplexModel::progressLoadedAdded);
 }
 
 SynchroSnapshot ComplexModel::synchroSnapshot() const
 {
     SynchroSnapshot snapshot;
-    for (int row = 0; row < m_agentRows.size(); ++row) {
-        const AgentRow &agent = m_agentRows.at(row);
+    for (int row = 0; row < m_config.agents().size(); ++row) {
+        const AgentRow &agent = m_config.agents().at(row);
         snapshot.targets.append({row, agent.ip, agent.pc == LinkState::Connected});
     }
-    snapshot.netFolderName = m_netFolderName;
+    snapshot.netFolderName = m_config.netFolderName();
     snapshot.projectDir = orvexState().settings().projectDir;
     return snapshot;
 }
@@ -748,35 +622,19 @@ void ComplexModel::cancelSynchronisation()
     m_synchro->cancel();
 }
 
+SynchroController *ComplexModel::synchroController() const
+{
+    return m_synchro->controller();
+}
+
 void ComplexModel::setSynchroStatus(int row, SynchroStatus status, bool copied)
 {
-    if (row < 0 || row >= m_agentRows.size())
+    if (row < 0 || row >= m_config.agents().size())
         return;
     if (copied)
-        m_agentRows[row].copied = status;
+        m_config.agents()[row].copied = status;
     else
-        m_agentRows[row].checked = status;
+        m_config.agents()[row].checked = status;
     emit rowChanged(ComplexTable::Agents, row);
     lightSet();
-}
-
-void ComplexModel::copyingStep()
-{
-    QList<SynchroStatus> copied;
-    for (const AgentRow &row : qAsConst(m_agentRows))
-        copied.append(row.copied);
-    const SynchroController::CopyingEnd end = m_synchro->copyingEnded(copied);
-    if (!end.finished)
-        return;
-    emit copyingEnded(end.allSucceeded);
-    if (end.continueLoad)
-        emit loadMayContinue();
-}
-
-void ComplexModel::checkingStep()
-{
-    QList<SynchroStatus> checked;
-    for (const AgentRow &row : qAsConst(m_agentRows))
-        checked.append(row.checked);
-    SynchroController::checkingEnded(checked);
 }

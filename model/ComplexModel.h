@@ -5,9 +5,14 @@
 // and remote commands, the restart of the remote programs, the stations' broadcast list and scene
 // data, the DD exchange and its watchdog, the project synchronisation. The connections window
 // shows and edits it; the run controller drives it through ComplexPort. GUI thread.
+//
+// Of the port's signals: stationsChanged comes whenever any status light is set (a station's, an
+// agent's, the DD partner's, a synchronisation result), as the run has always re-read the combined
+// answer and re-run its protocol check on every light; ddPacket comes after the DD light is green.
 
 #include "connections/SynchroController.h"
 #include "core/ModuleConfig.h"
+#include "model/ComplexConfiguration.h"
 #include "model/ComplexPort.h"
 #include "model/ComplexRows.h"
 
@@ -19,13 +24,14 @@
 
 class AgentPool;
 class DD_UDP_Communication;
+class DdLink;
 class QTcpSocket;
-class QTimer;
 class RemoteControlConnection;
 class RemoteControlConnectionCreator;
 class RestartSequence;
 class RLS_Server;
 class StationTracker;
+class SynchroSession;
 
 class ComplexModel : public ComplexPort {
     Q_OBJECT
@@ -41,7 +47,7 @@ public:
     /// The RLS server's fall-back listen, then the DD exchange with the current DD connection.
     void start();
     RLS_Server *rlsServer() const { return m_rls; }
-    DD_UDP_Communication *ddExchange() const { return m_dd; }
+    DD_UDP_Communication *ddExchange() const;
 
     // ---------------------------------------------------------------- ComplexPort
     QString controlledObjectName() const override;
@@ -62,9 +68,9 @@ public:
     void sendSceneToAllStations() override;
 
     // ---------------------------------------------------------------- rows
-    const QList<AgentRow> &agentRows() const { return m_agentRows; }
+    const QList<AgentRow> &agentRows() const { return m_config.agents(); }
     const QList<StationRow> &stationRows() const;
-    const QList<DdRow> &ddRows() const { return m_ddRows; }
+    const QList<DdRow> &ddRows() const { return m_config.dd(); }
     /// The operator's edit of one value (field: AgentRow::Field, StationRow::Field or DdRow::Field).
     /// Kept in the row only; written to the complex settings by apply().
     void setText(ComplexTable table, int row, int field, const QString &text);
@@ -72,10 +78,10 @@ public:
     DdSettings ddSettings() const;
 
     // ---------------------------------------------------------------- configurations
-    QStringList configurationNames() const { return m_names; }
+    QStringList configurationNames() const { return m_config.names(); }
     /// Index into configurationNames(); -1 when none is selected.
-    int currentIndex() const { return m_currentIndex; }
-    QString currentConfiguration() const { return m_names.value(m_currentIndex); }
+    int currentIndex() const { return m_config.currentIndex(); }
+    QString currentConfiguration() const { return m_config.current(); }
     /// Closes the programs of the old configuration's computers, then shows the configuration's
     /// computers and DD connection (the stations stay), reconnects the agents and restarts the DD
     /// exchange. -1 (or any index outside the list) leaves the tables empty.
@@ -97,7 +103,7 @@ public:
     /// Writes the computers and the DD connection as shown into the document, reconnects the
     /// agents, saves "ComplexSettings.xml" and the current configuration into "ORVEX.conf".
     void apply();
-    QString netFolderName() const { return m_netFolderName; }
+    QString netFolderName() const { return m_config.netFolderName(); }
     /// Sets the network folder name of the current configuration and applies; false (the name is
     /// written into the document all the same) when the attribute had to be created.
     bool setNetFolderName(const QString &name);
@@ -130,7 +136,7 @@ public:
     void startSynchronisation(const SynchroOptions &options);
     /// Every running copy stops after its current chunk.
     void cancelSynchronisation();
-    SynchroController *synchroController() const { return m_synchro; }
+    SynchroController *synchroController() const;
 
 signals:
     /// A configuration was selected (also none): the names, the current one and the network folder.
@@ -162,9 +168,6 @@ signals:
 
 private:
     void loadConfigurations();
-    AgentRow agentRowFrom(int n) const;
-    DdRow ddRowFrom(int n) const;
-    StationRow newStationRow();
     QList<int> allAgentRows() const;
     void forRows(const QList<int> &rows, const std::function<void(RemoteControlConnection *, int row)> &send);
     QString commandForRow(int row, bool report) const;
@@ -174,29 +177,20 @@ private:
     void agentStatus(RemoteControlConnection *connection, const QStringList &status);
     void restartDue();
     void sendSceneToStation(QTcpSocket *socket);
-    void ddDatagram(C1_PEVM_DD::kpm_pack &packet);
     void setDdLight(LinkState light);
     void lightSet();
-    void ddWatchdogTimeout();
     void setUpSynchro();
     SynchroSnapshot synchroSnapshot() const;
     void setSynchroStatus(int row, SynchroStatus status, bool copied);
-    void copyingStep();
-    void checkingStep();
 
     RLS_Server *m_rls = nullptr;
-    DD_UDP_Communication *m_dd = nullptr;
+    DdLink *m_dd = nullptr;
     StationTracker *m_stations = nullptr;
     AgentPool *m_agents = nullptr;
     RestartSequence *m_restart = nullptr;
-    SynchroController *m_synchro = nullptr;
-    QTimer *m_ddWatchdog = nullptr;
+    SynchroSession *m_synchro = nullptr;
 
-    QStringList m_names;
-    int m_currentIndex = -1;
-    QString m_netFolderName;
-    QList<AgentRow> m_agentRows;
-    QList<DdRow> m_ddRows;
+    ComplexConfiguration m_config;
     QList<int> m_connectedRows;
     bool m_started = false;
 };

@@ -70,7 +70,9 @@ void TstSynchroWindow::loadWaitsForTheRun()
         ws.write(ws.shares + "/127.0.0.6", "a file where the share folder should be");
     QFile::remove(ComplexSettingsStore::kFileName);
     orvexState().settings().complexSection.clear();
-    orvexState().settings().projectDir = ws.project;
+    // No project while the agents connect: no change check runs before the run (the rows start
+    // from "not copied").
+    orvexState().settings().projectDir.clear();
     orvexState().setState(RunState::Pause);
 
     SilentAgent first(QStringLiteral("127.0.0.5"));
@@ -103,6 +105,8 @@ void TstSynchroWindow::loadWaitsForTheRun()
     model.reconnectAgents();
     QTRY_COMPARE_WITH_TIMEOUT(model.connectedRows().size(), 2, 30000);
     QCOMPARE(window.lightText(table, 1, ModuleWindow::ExtPcLight), window.connectedText());
+    QCOMPARE(window.lightText(table, 1, ModuleWindow::ExtCopied), QStringLiteral("Не копировались"));
+    orvexState().settings().projectDir = ws.project;
     synchro::setLoadAfterSync(true);
     window.synchroSettings_clicked();
     QCOMPARE(orvexState().state(), RunState::Preinit);

@@ -1,0 +1,67 @@
+#pragma once
+// The configurations of the complex settings document as the model shows them: their names, the
+// current one, and the current one's computers and DD connections as rows, read from the document
+// when a configuration is selected and written back when the operator applies. The rows' live
+// state is the model's; this class knows only the document. GUI thread.
+
+#include "model/ComplexRows.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ComplexConfiguration {
+public:
+    /// Loads "ComplexSettings.xml" (writing the default one when it is missing) under the complex
+    /// settings lock; the configurations' names.
+    void load();
+
+    QStringList names() const { return m_names; }
+    /// -1 when none is selected.
+    int currentIndex() const { return m_currentIndex; }
+    QString current() const { return m_names.value(m_currentIndex); }
+    /// Makes a configuration current (any index outside the list: none) and reads its computers,
+    /// DD connections and network folder name; with none the rows are empty and the network
+    /// folder name stays.
+    void select(int index);
+    /// Adds a configuration at the end of the document and of the names; false when the name is in use.
+    bool add(const QString &name);
+    /// Removes the current configuration from the document and the names; the index of the one
+    /// that takes its place (or the new last one), -1 when none is left.
+    int removeCurrent();
+
+    QList<AgentRow> &agents() { return m_agents; }
+    const QList<AgentRow> &agents() const { return m_agents; }
+    QList<DdRow> &dd() { return m_dd; }
+    const QList<DdRow> &dd() const { return m_dd; }
+    /// A new computer / DD connection with its default values; false when the current
+    /// configuration lacks the elements for it.
+    bool appendAgent();
+    bool appendDd();
+    /// The element of a row goes from the document (the row itself is the caller's).
+    void removeAgentElement(int row);
+    void removeStationElement(int row);
+    void removeDdElement(int row);
+    /// Records a station seen for the first time in the current configuration; its row's values.
+    StationRow newStation();
+
+    QString netFolderName() const { return m_netFolderName; }
+    /// Writes the name into the current configuration (creating its element when missing); true
+    /// when the attribute was there already, and only then it becomes the network folder name.
+    bool writeNetFolderName(const QString &name);
+    /// Writes the computers' and the DD connections' values as shown into the document; the
+    /// computers' names become the applied ones.
+    void writeRows();
+    /// Saves the document and the current configuration's name into "ORVEX.conf".
+    void save();
+
+private:
+    AgentRow agentFrom(int n) const;
+    DdRow ddFrom(int n) const;
+
+    QStringList m_names;
+    int m_currentIndex = -1;
+    QString m_netFolderName;
+    QList<AgentRow> m_agents;
+    QList<DdRow> m_dd;
+};

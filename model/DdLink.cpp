@@ -1,0 +1,63 @@
+#include "model/DdLink.h"
+
+#include "core/OrvexState.h"
+#include "protocols/DD_UDP_Communication.h"
+
+#include <QTimer>
+
+namespace {
+constexpr int kWatchdogMs = 2000;
+}
+
+DdLink::DdLink(QObject *parent) : QObject(parent), m_exchange(new DD_UDP_Communication(this))
+{
+    connect(m_exchange, &DD_UDP_Communication::kpmReady, this, &DdLink::datagram);
+    m_watchdog = new QTimer(this);
+    m_watchdog->setInterval(kWatchdogMs);
+    connect(m_watchdog, &QTimer::timeout, this, &DdLink::silence);
+    m_watchdog->start();
+}
+
+void DdLink::start(const DdSettings &settings)
+{
+    m_exchange->startServer(settings.ip, settings.receivePort, settings.sendPort, float(settings.interval));
+}
+
+void DdLink::startSend()
+{
+    m_exchange->startSend();
+}
+
+void DdLink::stopSend()
+{
+    m_exchange->stopSend();
+}
+
+void DdLink::sendStationState(const C1_IC::IC &combined)
+{
+    m_exchange->handleICstateChanged(combined);
+}
+
+void DdLink::close()
+{
+    m_exchange->closeServer();
+}
+
+void DdLink::stopWatchdog()
+{
+    m_watchdog->stop();
+}
+
+void DdLink::datagram(C1_PEVM_DD::kpm_pack &packet)
+{
+    m_watchdog->start(kWatchdogMs);
+    emit lightChanged(LinkState::Connected);
+    emit packetReceived(packet);
+}
+
+void DdLink::silence()
+{
+    m_watchdog->start(kWatchdogMs);
+    const RunState state = orvexState().state();
+    emit lightChanged(state == RunState::Pause || state == RunState::Run ? LinkState::Error : LinkState::NotConnected);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The DD partner's side of the complex: the exchange over UDP, and the watchdog that reports the
+// partner silent (no datagram for 2 s). Its light: green with every datagram; on silence red while
+// the run is paused or running (the run needs the partner), grey otherwise.
+
+#include "contracts/ExchangeRecords.h"
+#include "model/ComplexRows.h"
+
+#include <QObject>
+
+class DD_UDP_Communication;
+class QTimer;
+
+class DdLink : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DdLink(QObject *parent = nullptr);
+
+    DD_UDP_Communication *exchange() const { return m_exchange; }
+    /// (Re)starts the exchange; sending stays on or off as it was.
+    void start(const DdSettings &settings);
+    void startSend();
+    void stopSend();
+    void sendStationState(const C1_IC::IC &combined);
+    /// Stops sending and closes the sockets.
+    void close();
+    /// Stops the watchdog until the next datagram (another configuration is shown).
+    void stopWatchdog();
+
+signals:
+    void lightChanged(LinkState light);
+    /// One datagram; lightChanged(Connected) comes first.
+    void packetReceived(C1_PEVM_DD::kpm_pack &packet);
+
+private:
+    void datagram(C1_PEVM_DD::kpm_pack &packet);
+    void silence();
+
+    DD_UDP_Communication *m_exchange = nullptr;
+    QTimer *m_watchdog = nullptr;
+};
