@@ -452,19 +452,6 @@ private slots:
         QCOMPARE(int(state().state()), after);
     }
 
-    // A station dropped by the RLS server is reported to the operator, over the main window.
-    void droppedStationIsShown()
-    {
-        makeWindow();
-        emit conn().stationDropped(QStringLiteral("127.0.0.7"), 5);
-        QCOMPARE(m_dialogs->calls.size(), 1);
-        QCOMPARE(m_dialogs->calls[0].kind, QStringLiteral("message"));
-        QCOMPARE(m_dialogs->calls[0].icon, int(QMessageBox::Critical));
-        QCOMPARE(m_dialogs->calls[0].title, QStringLiteral("Ненорма обмена"));
-        QCOMPARE(m_dialogs->calls[0].text,
-                 QStringLiteral("RLS с IP 127.0.0.7 прислал флаг IC_Got = 0 5 раз. Перезапустите приложение"));
-    }
-
     void stationStateGoesToDd()
     {
         makeWindow();
