@@ -96,21 +96,21 @@ inline uint32_t SysStringLen(const OLECHAR *text)
 class BstrHolder {
 public:
     BstrHolder() = default;
-    explicit BstrHolder(BSTR text) : text_(text) {}
+    explicit BstrHolder(BSTR text) : m_text(text) {}
     BstrHolder(const BstrHolder &) = delete;
     BstrHolder &operator=(const BstrHolder &) = delete;
-    ~BstrHolder() { SysFreeString(text_); }
+    ~BstrHolder() { SysFreeString(m_text); }
     BSTR *out()
     {
-        SysFreeString(text_);
-        text_ = nullptr;
-        return &text_;
+        SysFreeString(m_text);
+        m_text = nullptr;
+        return &m_text;
     }
-    BSTR get() const { return text_; }
-    uint32_t length() const { return SysStringLen(text_); }
+    BSTR get() const { return m_text; }
+    uint32_t length() const { return SysStringLen(m_text); }
 
 private:
-    BSTR text_ = nullptr;
+    BSTR m_text = nullptr;
 };
 
 /// One-dimensional array of interface pointers. Made by the callee, destroyed by the caller.
@@ -190,17 +190,17 @@ public:
     SafeArrayHolder() = default;
     SafeArrayHolder(const SafeArrayHolder &) = delete;
     SafeArrayHolder &operator=(const SafeArrayHolder &) = delete;
-    ~SafeArrayHolder() { SafeArrayDestroy(array_); }
+    ~SafeArrayHolder() { SafeArrayDestroy(m_array); }
     SAFEARRAY **out()
     {
-        SafeArrayDestroy(array_);
-        array_ = nullptr;
-        return &array_;
+        SafeArrayDestroy(m_array);
+        m_array = nullptr;
+        return &m_array;
     }
-    SAFEARRAY *get() const { return array_; }
+    SAFEARRAY *get() const { return m_array; }
 
 private:
-    SAFEARRAY *array_ = nullptr;
+    SAFEARRAY *m_array = nullptr;
 };
 
 /// Engine event callback: no arguments, called on the engine's own thread.

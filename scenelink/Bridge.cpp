@@ -21,51 +21,51 @@ using namespace tellurn;
 
 void Catalogue::replace(std::vector<TypeLib::MTM_Object> mtm, std::vector<TypeLib::RLI> rli)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    mtm_ = std::move(mtm);
-    rli_ = std::move(rli);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mtm = std::move(mtm);
+    m_rli = std::move(rli);
 }
 
 std::vector<TypeLib::MTM_Object> Catalogue::mtmObjects() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return mtm_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_mtm;
 }
 
 std::vector<TypeLib::RLI> Catalogue::rliRecords() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return rli_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rli;
 }
 
 const std::string *Catalogue::keepPath(const std::string &path)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return &*paths_.insert(path).first;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return &*m_paths.insert(path).first;
 }
 
 std::vector<IChannel *> BridgeState::channels() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return channels_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_channels;
 }
 
 void BridgeState::setChannels(std::vector<IChannel *> channels)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    channels_ = std::move(channels);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_channels = std::move(channels);
 }
 
 std::string BridgeState::currentIcPath() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return currentIcPath_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_currentIcPath;
 }
 
 void BridgeState::setCurrentIcPath(const std::string &path)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    currentIcPath_ = path;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_currentIcPath = path;
 }
 
 BridgeState &bridge()

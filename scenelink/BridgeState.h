@@ -32,10 +32,10 @@ public:
     const std::string *keepPath(const std::string &path);
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<TypeLib::MTM_Object> mtm_;
-    std::vector<TypeLib::RLI> rli_;
-    std::set<std::string> paths_; // never shrinks: ORVEX may still hold pointers into it
+    mutable std::mutex m_mutex;
+    std::vector<TypeLib::MTM_Object> m_mtm;
+    std::vector<TypeLib::RLI> m_rli;
+    std::set<std::string> m_paths; // never shrinks: ORVEX may still hold pointers into it
 };
 
 struct BridgeState {
@@ -76,9 +76,9 @@ struct BridgeState {
     void setCurrentIcPath(const std::string &path);
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<tellurn::IChannel *> channels_;
-    std::string currentIcPath_;
+    mutable std::mutex m_mutex;
+    std::vector<tellurn::IChannel *> m_channels;
+    std::string m_currentIcPath;
 };
 
 /// The one bridge of the process.

@@ -9,10 +9,10 @@
 
 DomModel::DomModel(const QDomDocument &document, QObject *parent)
     : QAbstractItemModel(parent),
-      document_(document),
+      m_document(document),
       // The root element: the node after the declaration in a file that has one, and the right
       // node too in a file without it.
-      root_(std::make_unique<DomTreeItem>(document.documentElement(), 0))
+      m_root(std::make_unique<DomTreeItem>(document.documentElement(), 0))
 {
 }
 
@@ -23,7 +23,7 @@ QModelIndex DomModel::index(int row, int column, const QModelIndex &parent) cons
     if (column != 0 || !hasIndex(row, column, parent))
         return {};
     DomTreeItem *parentItem =
-        parent.isValid() ? static_cast<DomTreeItem *>(parent.internalPointer()) : root_.get();
+        parent.isValid() ? static_cast<DomTreeItem *>(parent.internalPointer()) : m_root.get();
     DomTreeItem *item = parentItem->child(row);
     return item ? createIndex(row, column, item) : QModelIndex();
 }
@@ -33,7 +33,7 @@ QModelIndex DomModel::parent(const QModelIndex &child) const
     if (!child.isValid())
         return {};
     DomTreeItem *parentItem = static_cast<DomTreeItem *>(child.internalPointer())->parent();
-    if (parentItem == nullptr || parentItem == root_.get())
+    if (parentItem == nullptr || parentItem == m_root.get())
         return {};
     return createIndex(parentItem->row(), 0, parentItem);
 }
@@ -43,7 +43,7 @@ int DomModel::rowCount(const QModelIndex &parent) const
     if (parent.column() > 0)
         return 0;
     const DomTreeItem *item =
-        parent.isValid() ? static_cast<DomTreeItem *>(parent.internalPointer()) : root_.get();
+        parent.isValid() ? static_cast<DomTreeItem *>(parent.internalPointer()) : m_root.get();
     return item->childCount();
 }
 
@@ -71,15 +71,15 @@ QDomNode DomModel::nodeAt(const QModelIndex &index) const
 
 void DomModel::setSelectedChannel(const QDomNode &channel)
 {
-    channel_ = channel;
+    m_channel = channel;
 }
 
 void DomModel::setOffsetValue(int group, int index, const QString &text)
 {
     static const char *const kTags[2][3] = {{"X", "Y", "Z"}, {"Yaw", "Pitch", "Roll"}};
-    if (channel_.isNull())
+    if (m_channel.isNull())
         return;
-    const QDomElement offset = channel_.firstChildElement(QStringLiteral("Offset"));
+    const QDomElement offset = m_channel.firstChildElement(QStringLiteral("Offset"));
     scenedoc::replaceChildAt(scenedoc::childElementAt(offset, group), index,
                              QLatin1String(kTags[group][index]), text);
 }
@@ -94,14 +94,14 @@ void DomModel::setRoll(const QString &text) { setOffsetValue(1, 2, text); }
 void DomModel::setObserverToChannel(const QString &observer)
 {
     // An empty text comes from a box being cleared, not from a choice: it names no observer.
-    if (channel_.isNull() || observer.isEmpty())
+    if (m_channel.isNull() || observer.isEmpty())
         return;
-    QDomElement reference = channel_.firstChildElement(QStringLiteral("Observer"));
+    QDomElement reference = m_channel.firstChildElement(QStringLiteral("Observer"));
     if (reference.isNull())
         return;
     reference.setAttribute(scenedoc::kRefTo, QStringLiteral("Observer::") + observer);
     scenelink::attachObserverToChannel(
-        scenedoc::itemHeader(channel_.toElement()).toLocal8Bit().constData(),
+        scenedoc::itemHeader(m_channel.toElement()).toLocal8Bit().constData(),
         observer.toLocal8Bit().constData());
 }
 
@@ -111,5 +111,5 @@ void DomModel::setWireframeMode(int checkState)
     if (!scenedoc::switchFlag(checkState, &on))
         return;
     scenelink::applyRenderFlag(tellurn::kRenderWireframe, on);
-    scenedoc::setSwitch(document_, QStringLiteral("IsWireframeEnabled"), checkState);
+    scenedoc::setSwitch(m_document, QStringLiteral("IsWireframeEnabled"), checkState);
 }

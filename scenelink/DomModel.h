@@ -29,7 +29,7 @@ public:
 
     /// The DOM node of a row (null for an invalid index).
     QDomNode nodeAt(const QModelIndex &index) const;
-    QDomNode selectedChannel() const { return channel_; }
+    QDomNode selectedChannel() const { return m_channel; }
 
 public slots:
     void setSelectedChannel(const QDomNode &channel);
@@ -46,7 +46,7 @@ private:
     /// group 0: position ("X", "Y", "Z"), group 1: orientation ("Yaw", "Pitch", "Roll").
     void setOffsetValue(int group, int index, const QString &text);
 
-    QDomDocument document_;
-    std::unique_ptr<DomTreeItem> root_;
-    QDomNode channel_;
+    QDomDocument m_document;
+    std::unique_ptr<DomTreeItem> m_root;
+    QDomNode m_channel;
 };

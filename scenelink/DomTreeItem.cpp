@@ -3,13 +3,13 @@
 #include <QDomElement>
 
 DomTreeItem::DomTreeItem(const QDomNode &node, int row, DomTreeItem *parent)
-    : node_(node), row_(row), parent_(parent)
+    : m_node(node), m_row(row), m_parent(parent)
 {
 }
 
 DomTreeItem::~DomTreeItem()
 {
-    qDeleteAll(children_);
+    qDeleteAll(m_children);
 }
 
 bool DomTreeItem::isRowTag(const QString &tag)
@@ -22,15 +22,15 @@ DomTreeItem *DomTreeItem::child(int row)
 {
     if (row < 0)
         return nullptr;
-    if (DomTreeItem *cached = children_.value(row))
+    if (DomTreeItem *cached = m_children.value(row))
         return cached;
     int seen = 0;
-    for (QDomElement e = node_.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (QDomElement e = m_node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (!isRowTag(e.tagName()))
             continue;
         if (seen == row) {
             auto *item = new DomTreeItem(e, row, this);
-            children_.insert(row, item);
+            m_children.insert(row, item);
             return item;
         }
         ++seen;
@@ -41,7 +41,7 @@ DomTreeItem *DomTreeItem::child(int row)
 int DomTreeItem::childCount() const
 {
     int count = 0;
-    for (QDomElement e = node_.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (QDomElement e = m_node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (isRowTag(e.tagName()))
             ++count;
     }

@@ -14,16 +14,16 @@ public:
     /// Tags that appear as rows of the tree: "Pipeline", "Window", "Channel".
     static bool isRowTag(const QString &tag);
 
-    QDomNode node() const { return node_; }
-    int row() const { return row_; }
-    DomTreeItem *parent() const { return parent_; }
+    QDomNode node() const { return m_node; }
+    int row() const { return m_row; }
+    DomTreeItem *parent() const { return m_parent; }
     /// Row number row among the row-tagged child elements; null when there are fewer.
     DomTreeItem *child(int row);
     int childCount() const;
 
 private:
-    QDomNode node_;
-    int row_;
-    DomTreeItem *parent_;
-    QHash<int, DomTreeItem *> children_;
+    QDomNode m_node;
+    int m_row;
+    DomTreeItem *m_parent;
+    QHash<int, DomTreeItem *> m_children;
 };

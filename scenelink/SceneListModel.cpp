@@ -50,14 +50,14 @@ QByteArray local8(const QString &text)
 
 SceneListModel::SceneListModel(const QDomDocument &document, Kind kind, QObject *parent)
     : QAbstractListModel(parent),
-      document_(document),
-      rows_(kind == Kind::Observers ? observerRows(document) : sceneObjectRows(document))
+      m_document(document),
+      m_rows(kind == Kind::Observers ? observerRows(document) : sceneObjectRows(document))
 {
 }
 
 int SceneListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : rows_.size();
+    return parent.isValid() ? 0 : m_rows.size();
 }
 
 QVariant SceneListModel::data(const QModelIndex &index, int role) const
@@ -69,13 +69,13 @@ QVariant SceneListModel::data(const QModelIndex &index, int role) const
 
 QDomNode SceneListModel::nodeAt(int row) const
 {
-    return row >= 0 && row < rows_.size() ? rows_.at(row) : QDomNode();
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row) : QDomNode();
 }
 
 int SceneListModel::rowOf(const QString &name) const
 {
-    for (int row = 0; row < rows_.size(); ++row) {
-        if (scenedoc::itemHeader(rows_.at(row).toElement()) == name)
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (scenedoc::itemHeader(m_rows.at(row).toElement()) == name)
             return row;
     }
     return -1;
@@ -84,23 +84,23 @@ int SceneListModel::rowOf(const QString &name) const
 QStringList SceneListModel::names() const
 {
     QStringList result;
-    for (const QDomNode &node : rows_)
+    for (const QDomNode &node : m_rows)
         result.append(scenedoc::itemHeader(node.toElement()));
     return result;
 }
 
 void SceneListModel::setSelectedObserver(const QDomNode &observer)
 {
-    observer_ = observer;
+    m_observer = observer;
 }
 
 void SceneListModel::setPosition(int index, const QString &text)
 {
     static const char *const kOther[3] = {"OtherX", "OtherY", "OtherZ"};
     static const char *const kSpherical[3] = {"Latitude", "Longitude", "Altitude"};
-    if (observer_.isNull())
+    if (m_observer.isNull())
         return;
-    const QDomElement coordinates = observer_.firstChildElement(QStringLiteral("Coordinates"));
+    const QDomElement coordinates = m_observer.firstChildElement(QStringLiteral("Coordinates"));
     bool ok = false;
     const int type =
         coordinates.firstChildElement(QStringLiteral("CoordinatesType")).text().trimmed().toInt(&ok);
@@ -116,9 +116,9 @@ void SceneListModel::setPosition(int index, const QString &text)
 void SceneListModel::setOrientation(int index, const QString &text)
 {
     static const char *const kTags[3] = {"Yaw", "Pitch", "Roll"};
-    if (observer_.isNull())
+    if (m_observer.isNull())
         return;
-    scenedoc::replaceChildAt(observer_.firstChildElement(QStringLiteral("Orientation")), index,
+    scenedoc::replaceChildAt(m_observer.firstChildElement(QStringLiteral("Orientation")), index,
                              QLatin1String(kTags[index]), text);
 }
 
@@ -143,26 +143,26 @@ void SceneListModel::setLookTarget(bool at, const QString &object)
 {
     // An empty text means the box shows no entry (a target the list does not know): that is no
     // choice of the operator, and the target in the file stays.
-    if (observer_.isNull() || object.isEmpty())
+    if (m_observer.isNull() || object.isEmpty())
         return;
     const QString tag = at ? QStringLiteral("LookAtTarget") : QStringLiteral("LookFromTarget");
-    const QByteArray observer = local8(scenedoc::itemHeader(observer_.toElement()));
-    QDomElement existing = observer_.firstChildElement(tag);
+    const QByteArray observer = local8(scenedoc::itemHeader(m_observer.toElement()));
+    QDomElement existing = m_observer.firstChildElement(tag);
     if (object == scenedoc::kNone) {
         if (!existing.isNull())
-            observer_.removeChild(existing);
+            m_observer.removeChild(existing);
         if (at)
             scenelink::detachLookAt(observer.constData());
         else
             scenelink::detachLookFrom(observer.constData());
         return;
     }
-    QDomElement target = document_.createElement(tag);
+    QDomElement target = m_document.createElement(tag);
     target.setAttribute(scenedoc::kRefTo, QStringLiteral("SceneObject::") + object);
     if (existing.isNull())
-        observer_.appendChild(target);
+        m_observer.appendChild(target);
     else
-        observer_.replaceChild(target, existing);
+        m_observer.replaceChild(target, existing);
     const QByteArray name = local8(object);
     if (at)
         scenelink::attachLookAt(observer.constData(), name.constData());

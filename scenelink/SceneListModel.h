@@ -27,7 +27,7 @@ public:
     /// Row whose name is exactly name, -1 when none.
     int rowOf(const QString &name) const;
     QStringList names() const;
-    QDomNode selectedObserver() const { return observer_; }
+    QDomNode selectedObserver() const { return m_observer; }
 
 public slots:
     void setSelectedObserver(const QDomNode &observer);
@@ -46,7 +46,7 @@ private:
     /// at: true for "LookAtTarget", false for "LookFromTarget".
     void setLookTarget(bool at, const QString &object);
 
-    QDomDocument document_;
-    QList<QDomNode> rows_;
-    QDomNode observer_;
+    QDomDocument m_document;
+    QList<QDomNode> m_rows;
+    QDomNode m_observer;
 };

@@ -46,89 +46,89 @@ QByteArray local8(const QDomNode &item)
 
 SynWindow::SynWindow(QWidget *parent)
     : QMainWindow(parent),
-      ui_(std::make_unique<Ui::SynWindowClass>()),
-      validator_(new QRegExpValidator(QRegExp(QStringLiteral("[+-]?\\d*[\\.]?\\d+")), this)),
-      timer_(new QTimer(this))
+      m_ui(std::make_unique<Ui::SynWindowClass>()),
+      m_validator(new QRegExpValidator(QRegExp(QStringLiteral("[+-]?\\d*[\\.]?\\d+")), this)),
+      m_timer(new QTimer(this))
 {
-    ui_->setupUi(this);
-    ui_->Tabs->setCurrentIndex(0);
+    m_ui->setupUi(this);
+    m_ui->Tabs->setCurrentIndex(0);
 
-    channelFields_ = {{
-        {ui_->lineEditX, {}, {}, &SynWindow::sendX, kRedStyleX},
-        {ui_->lineEditY, {}, {}, &SynWindow::sendY, kRedStyle},
-        {ui_->lineEditZ, {}, {}, &SynWindow::sendZ, kRedStyle},
-        {ui_->yawLineEdit, -180.0, 180.0, &SynWindow::sendYaw, kRedStyle},
-        {ui_->pitchLineEdit, -90.0, 90.0, &SynWindow::sendPitch, kRedStyle},
-        {ui_->rollLineEdit, -180.0, 180.0, &SynWindow::sendRoll, kRedStyle},
+    m_channelFields = {{
+        {m_ui->lineEditX, {}, {}, &SynWindow::sendX, kRedStyleX},
+        {m_ui->lineEditY, {}, {}, &SynWindow::sendY, kRedStyle},
+        {m_ui->lineEditZ, {}, {}, &SynWindow::sendZ, kRedStyle},
+        {m_ui->yawLineEdit, -180.0, 180.0, &SynWindow::sendYaw, kRedStyle},
+        {m_ui->pitchLineEdit, -90.0, 90.0, &SynWindow::sendPitch, kRedStyle},
+        {m_ui->rollLineEdit, -180.0, 180.0, &SynWindow::sendRoll, kRedStyle},
     }};
-    observerFields_ = {{
-        {ui_->lineEditXobs, -90.0, 90.0, &SynWindow::sendXobs, kRedStyle},
-        {ui_->lineEditYobs, -180.0, 180.0, &SynWindow::sendYobs, kRedStyle},
-        {ui_->lineEditZobs, {}, {}, &SynWindow::sendZobs, kRedStyle},
-        {ui_->yawLineEditObs, -180.0, 180.0, &SynWindow::sendYawObs, kRedStyle},
-        {ui_->pitchLineEditObs, -180.0, 180.0, &SynWindow::sendPitchObs, kRedStyle},
-        {ui_->rollLineEditObs, -90.0, 90.0, &SynWindow::sendRollObs, kRedStyle},
+    m_observerFields = {{
+        {m_ui->lineEditXobs, -90.0, 90.0, &SynWindow::sendXobs, kRedStyle},
+        {m_ui->lineEditYobs, -180.0, 180.0, &SynWindow::sendYobs, kRedStyle},
+        {m_ui->lineEditZobs, {}, {}, &SynWindow::sendZobs, kRedStyle},
+        {m_ui->yawLineEditObs, -180.0, 180.0, &SynWindow::sendYawObs, kRedStyle},
+        {m_ui->pitchLineEditObs, -180.0, 180.0, &SynWindow::sendPitchObs, kRedStyle},
+        {m_ui->rollLineEditObs, -90.0, 90.0, &SynWindow::sendRollObs, kRedStyle},
     }};
-    for (const Fields *fields : {&channelFields_, &observerFields_}) {
+    for (const Fields *fields : {&m_channelFields, &m_observerFields}) {
         for (const NumberField &field : *fields) {
-            field.edit->setValidator(validator_);
+            field.edit->setValidator(m_validator);
             field.edit->setText(QStringLiteral("0"));
         }
     }
 
     setChannelWidgetsEnabled(false);
-    for (const NumberField &field : observerFields_)
+    for (const NumberField &field : m_observerFields)
         field.edit->setEnabled(false);
-    for (QComboBox *box : {ui_->lookFrom, ui_->lookAt}) {
+    for (QComboBox *box : {m_ui->lookFrom, m_ui->lookAt}) {
         box->addItem(scenedoc::kNone);
         box->setEnabled(false);
     }
 
-    connect(ui_->editButton, &QPushButton::clicked, this, &SynWindow::editObserver);
-    connect(ui_->menu, &QMenu::aboutToShow, this, &SynWindow::saveFile);
-    connect(ui_->lookFrom, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(m_ui->editButton, &QPushButton::clicked, this, &SynWindow::editObserver);
+    connect(m_ui->menu, &QMenu::aboutToShow, this, &SynWindow::saveFile);
+    connect(m_ui->lookFrom, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &SynWindow::lookFromChangedInterface);
-    connect(ui_->lookAt, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(m_ui->lookAt, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &SynWindow::lookAtChangedInterface);
-    connect(ui_->timeSlider, &QSlider::valueChanged, this, &SynWindow::setTime);
-    connect(ui_->obsInfoCheck, &QCheckBox::stateChanged, this, &SynWindow::setObsInfo);
-    connect(ui_->turnOnCheck, &QCheckBox::stateChanged, this, &SynWindow::setEnvir);
+    connect(m_ui->timeSlider, &QSlider::valueChanged, this, &SynWindow::setTime);
+    connect(m_ui->obsInfoCheck, &QCheckBox::stateChanged, this, &SynWindow::setObsInfo);
+    connect(m_ui->turnOnCheck, &QCheckBox::stateChanged, this, &SynWindow::setEnvir);
 
-    timer_->setInterval(kCheckIntervalMs);
-    connect(timer_, &QTimer::timeout, this, &SynWindow::checkState);
-    timer_->start();
+    m_timer->setInterval(kCheckIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &SynWindow::checkState);
+    m_timer->start();
 }
 
 SynWindow::~SynWindow() = default;
 
 void SynWindow::setChannelWidgetsEnabled(bool enabled)
 {
-    ui_->observerCombo->setEnabled(enabled);
-    ui_->editButton->setEnabled(enabled);
-    for (const NumberField &field : channelFields_)
+    m_ui->observerCombo->setEnabled(enabled);
+    m_ui->editButton->setEnabled(enabled);
+    for (const NumberField &field : m_channelFields)
         field.edit->setEnabled(enabled);
 }
 
 void SynWindow::dropModels()
 {
     // Views first, so none of them keeps a model that is about to go.
-    QItemSelectionModel *treeSelection = ui_->treeView->selectionModel();
-    QItemSelectionModel *listSelection = ui_->observerList->selectionModel();
-    ui_->treeView->setModel(nullptr);
-    ui_->observerList->setModel(nullptr);
+    QItemSelectionModel *treeSelection = m_ui->treeView->selectionModel();
+    QItemSelectionModel *listSelection = m_ui->observerList->selectionModel();
+    m_ui->treeView->setModel(nullptr);
+    m_ui->observerList->setModel(nullptr);
     delete treeSelection;
     delete listSelection;
-    delete domModel_;
-    delete observerModel_;
-    delete lookFromModel_;
-    delete lookAtModel_;
-    domModel_ = nullptr;
-    observerModel_ = nullptr;
-    lookFromModel_ = nullptr;
-    lookAtModel_ = nullptr;
-    ui_->observerCombo->clear();
-    ui_->lookFrom->clear();
-    ui_->lookAt->clear();
+    delete m_domModel;
+    delete m_observerModel;
+    delete m_lookFromModel;
+    delete m_lookAtModel;
+    m_domModel = nullptr;
+    m_observerModel = nullptr;
+    m_lookFromModel = nullptr;
+    m_lookAtModel = nullptr;
+    m_ui->observerCombo->clear();
+    m_ui->lookFrom->clear();
+    m_ui->lookAt->clear();
 }
 
 void SynWindow::openFile(std::string PathToVistorXML)
@@ -150,54 +150,54 @@ void SynWindow::openFile(std::string PathToVistorXML)
     }
     scenelink::bridge().windowReloadPending.store(false);
     dropModels();
-    document_ = parsed;
-    icPath_ = path;
+    m_document = parsed;
+    m_icPath = path;
 
-    lookFromModel_ = new SceneListModel(document_, SceneListModel::Kind::SceneObjects, this);
-    lookAtModel_ = new SceneListModel(document_, SceneListModel::Kind::SceneObjects, this);
-    ui_->lookFrom->addItems(lookFromModel_->names());
-    ui_->lookAt->addItems(lookAtModel_->names());
+    m_lookFromModel = new SceneListModel(m_document, SceneListModel::Kind::SceneObjects, this);
+    m_lookAtModel = new SceneListModel(m_document, SceneListModel::Kind::SceneObjects, this);
+    m_ui->lookFrom->addItems(m_lookFromModel->names());
+    m_ui->lookAt->addItems(m_lookAtModel->names());
 
-    scenedoc::prepareForEditing(document_);
+    scenedoc::prepareForEditing(m_document);
 
-    observerModel_ = new SceneListModel(document_, SceneListModel::Kind::Observers, this);
-    ui_->observerList->setModel(observerModel_);
+    m_observerModel = new SceneListModel(m_document, SceneListModel::Kind::Observers, this);
+    m_ui->observerList->setModel(m_observerModel);
     static constexpr void (SceneListModel::*kObserverSetters[6])(const QString &) = {
         &SceneListModel::setXobs,   &SceneListModel::setYobs,     &SceneListModel::setZobs,
         &SceneListModel::setYawObs, &SceneListModel::setPitchObs, &SceneListModel::setRollObs};
-    for (int i = 0; i < int(observerFields_.size()); ++i)
-        connect(this, observerFields_[i].send, observerModel_, kObserverSetters[i]);
-    connect(ui_->lookAt, &QComboBox::currentTextChanged, observerModel_,
+    for (int i = 0; i < int(m_observerFields.size()); ++i)
+        connect(this, m_observerFields[i].send, m_observerModel, kObserverSetters[i]);
+    connect(m_ui->lookAt, &QComboBox::currentTextChanged, m_observerModel,
             &SceneListModel::lookAtChangedDocument);
-    connect(ui_->lookFrom, &QComboBox::currentTextChanged, observerModel_,
+    connect(m_ui->lookFrom, &QComboBox::currentTextChanged, m_observerModel,
             &SceneListModel::lookFromChangedDocument);
-    connect(this, &SynWindow::newObserverSelected, observerModel_,
+    connect(this, &SynWindow::newObserverSelected, m_observerModel,
             &SceneListModel::setSelectedObserver);
-    connect(ui_->observerList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_ui->observerList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &SynWindow::chooseObserver);
 
-    domModel_ = new DomModel(document_, this);
-    ui_->treeView->setModel(domModel_);
-    connect(ui_->gridCheck, &QCheckBox::stateChanged, domModel_, &DomModel::setWireframeMode);
+    m_domModel = new DomModel(m_document, this);
+    m_ui->treeView->setModel(m_domModel);
+    connect(m_ui->gridCheck, &QCheckBox::stateChanged, m_domModel, &DomModel::setWireframeMode);
     static constexpr void (DomModel::*kChannelSetters[6])(const QString &) = {
         &DomModel::setX,   &DomModel::setY,     &DomModel::setZ,
         &DomModel::setYaw, &DomModel::setPitch, &DomModel::setRoll};
-    for (int i = 0; i < int(channelFields_.size()); ++i)
-        connect(this, channelFields_[i].send, domModel_, kChannelSetters[i]);
-    connect(ui_->observerCombo, &QComboBox::currentTextChanged, domModel_,
+    for (int i = 0; i < int(m_channelFields.size()); ++i)
+        connect(this, m_channelFields[i].send, m_domModel, kChannelSetters[i]);
+    connect(m_ui->observerCombo, &QComboBox::currentTextChanged, m_domModel,
             &DomModel::setObserverToChannel);
-    connect(this, &SynWindow::newChannelSelected, domModel_, &DomModel::setSelectedChannel);
-    connect(ui_->treeView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(this, &SynWindow::newChannelSelected, m_domModel, &DomModel::setSelectedChannel);
+    connect(m_ui->treeView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &SynWindow::chooseChannel);
 
-    ui_->observerCombo->addItems(observerModel_->names());
+    m_ui->observerCombo->addItems(m_observerModel->names());
 
     // Through the connected slots, like the operator's own change: document and engine agree.
     const QString on = QStringLiteral("true");
-    ui_->obsInfoCheck->setChecked(scenedoc::firstText(document_, QStringLiteral("IsFrameRateEnabled")) == on);
-    ui_->gridCheck->setChecked(scenedoc::firstText(document_, QStringLiteral("IsWireframeEnabled")) == on);
-    ui_->turnOnCheck->setChecked(scenedoc::environmentEnabledText(document_) == on);
-    ui_->timeSlider->setValue(scenedoc::timeOfDay(document_));
+    m_ui->obsInfoCheck->setChecked(scenedoc::firstText(m_document, QStringLiteral("IsFrameRateEnabled")) == on);
+    m_ui->gridCheck->setChecked(scenedoc::firstText(m_document, QStringLiteral("IsWireframeEnabled")) == on);
+    m_ui->turnOnCheck->setChecked(scenedoc::environmentEnabledText(m_document) == on);
+    m_ui->timeSlider->setValue(scenedoc::timeOfDay(m_document));
 
     show();
     raise();
@@ -215,38 +215,38 @@ void SynWindow::selectByText(QComboBox *box, const QString &text, bool noEntryWh
 
 void SynWindow::chooseChannel(const QModelIndex &index)
 {
-    const QDomElement channel = domModel_ ? domModel_->nodeAt(index).toElement() : QDomElement();
+    const QDomElement channel = m_domModel ? m_domModel->nodeAt(index).toElement() : QDomElement();
     if (channel.tagName() != QLatin1String("Channel")) {
         setChannelWidgetsEnabled(false);
         return;
     }
     emit newChannelSelected(channel);
     const QDomElement offset = channel.firstChildElement(QStringLiteral("Offset"));
-    for (int i = 0; i < int(channelFields_.size()); ++i)
-        channelFields_[i].edit->setText(
+    for (int i = 0; i < int(m_channelFields.size()); ++i)
+        m_channelFields[i].edit->setText(
             scenedoc::childTextAt(scenedoc::childElementAt(offset, i / 3), i % 3));
-    selectByText(ui_->observerCombo,
+    selectByText(m_ui->observerCombo,
                  scenedoc::referencedName(channel.firstChildElement(QStringLiteral("Observer")),
                                           QStringLiteral("Observer")),
                  false);
-    restyle(channelFields_);
+    restyle(m_channelFields);
     setChannelWidgetsEnabled(true);
 }
 
 void SynWindow::chooseObserver(const QModelIndex &index)
 {
     const QDomElement observer =
-        observerModel_ ? observerModel_->nodeAt(index.row()).toElement() : QDomElement();
+        m_observerModel ? m_observerModel->nodeAt(index.row()).toElement() : QDomElement();
     if (observer.isNull())
         return;
     emit newObserverSelected(observer);
-    ui_->editButton->setEnabled(true);
-    ui_->lookFrom->setEnabled(true);
-    ui_->lookAt->setEnabled(true);
+    m_ui->editButton->setEnabled(true);
+    m_ui->lookFrom->setEnabled(true);
+    m_ui->lookAt->setEnabled(true);
 
     const QDomElement orientation = observer.firstChildElement(QStringLiteral("Orientation"));
     for (int i = 0; i < 3; ++i)
-        observerFields_[3 + i].edit->setText(scenedoc::childTextAt(orientation, i));
+        m_observerFields[3 + i].edit->setText(scenedoc::childTextAt(orientation, i));
 
     const QDomElement coordinates = observer.firstChildElement(QStringLiteral("Coordinates"));
     bool ok = false;
@@ -256,15 +256,15 @@ void SynWindow::chooseObserver(const QModelIndex &index)
         const QDomElement spherical =
             coordinates.firstChildElement(QStringLiteral("CoordinatesSpherical"));
         for (int i = 0; i < 3; ++i)
-            observerFields_[i].edit->setText(scenedoc::childTextAt(spherical, i));
-        ui_->labelXobs->setText(tr("Широта"));
-        ui_->labelYobs->setText(tr("Долгота"));
-        ui_->labelZobs->setText(tr("Высота"));
-        ui_->unitXobs->setText(tr("град"));
-        ui_->unitYobs->setText(tr("град"));
+            m_observerFields[i].edit->setText(scenedoc::childTextAt(spherical, i));
+        m_ui->labelXobs->setText(tr("Широта"));
+        m_ui->labelYobs->setText(tr("Долгота"));
+        m_ui->labelZobs->setText(tr("Высота"));
+        m_ui->unitXobs->setText(tr("град"));
+        m_ui->unitYobs->setText(tr("град"));
     } else {
         for (int i = 0; i < 3; ++i)
-            observerFields_[i].edit->clear();
+            m_observerFields[i].edit->clear();
     }
 
     const auto selectTarget = [&observer](QComboBox *box, const QString &tag) {
@@ -274,22 +274,22 @@ void SynWindow::chooseObserver(const QModelIndex &index)
         else
             selectByText(box, scenedoc::referencedName(target, QStringLiteral("SceneObject")), true);
     };
-    selectTarget(ui_->lookFrom, QStringLiteral("LookFromTarget"));
-    selectTarget(ui_->lookAt, QStringLiteral("LookAtTarget"));
+    selectTarget(m_ui->lookFrom, QStringLiteral("LookFromTarget"));
+    selectTarget(m_ui->lookAt, QStringLiteral("LookAtTarget"));
 
-    restyle(observerFields_);
-    for (const NumberField &field : observerFields_)
+    restyle(m_observerFields);
+    for (const NumberField &field : m_observerFields)
         field.edit->setEnabled(true);
     applyLookRules();
 }
 
 void SynWindow::applyLookRules()
 {
-    const bool positionFree = ui_->lookFrom->currentText() == scenedoc::kNone;
-    const bool orientationFree = ui_->lookAt->currentText() == scenedoc::kNone;
+    const bool positionFree = m_ui->lookFrom->currentText() == scenedoc::kNone;
+    const bool orientationFree = m_ui->lookAt->currentText() == scenedoc::kNone;
     for (int i = 0; i < 3; ++i) {
-        observerFields_[i].edit->setEnabled(positionFree);
-        observerFields_[3 + i].edit->setEnabled(orientationFree);
+        m_observerFields[i].edit->setEnabled(positionFree);
+        m_observerFields[3 + i].edit->setEnabled(orientationFree);
     }
 }
 
@@ -305,18 +305,18 @@ void SynWindow::lookAtChangedInterface()
 
 void SynWindow::editObserver()
 {
-    if (observerModel_ == nullptr)
+    if (m_observerModel == nullptr)
         return;
-    const int row = observerModel_->rowOf(ui_->observerCombo->currentText());
+    const int row = m_observerModel->rowOf(m_ui->observerCombo->currentText());
     if (row < 0)
         return;
-    ui_->Tabs->setCurrentWidget(ui_->Observer);
+    m_ui->Tabs->setCurrentWidget(m_ui->Observer);
     // The tree first: clearing its row disables the channel widgets, and chooseObserver, run last,
     // enables the edit button again.
-    ui_->treeView->setCurrentIndex(QModelIndex());
-    const QModelIndex index = observerModel_->index(row);
-    const bool alreadyCurrent = ui_->observerList->currentIndex() == index;
-    ui_->observerList->setCurrentIndex(index);
+    m_ui->treeView->setCurrentIndex(QModelIndex());
+    const QModelIndex index = m_observerModel->index(row);
+    const bool alreadyCurrent = m_ui->observerList->currentIndex() == index;
+    m_ui->observerList->setCurrentIndex(index);
     // A change of the current row runs chooseObserver through its connection.
     if (alreadyCurrent)
         chooseObserver(index);
@@ -325,18 +325,18 @@ void SynWindow::editObserver()
 void SynWindow::saveFile()
 {
     const QString fileName = ui::dialogs().saveFileName(
-        this, tr("Save File"), QFileInfo(icPath_).absolutePath(),
+        this, tr("Save File"), QFileInfo(m_icPath).absolutePath(),
         QStringLiteral("XML files (*.xml);; ic files (*.ic)"));
     if (fileName.isEmpty())
         return;
     QString reason;
-    if (!scenedoc::save(document_, fileName, &reason)) {
+    if (!scenedoc::save(m_document, fileName, &reason)) {
         // Saying nothing here would let the operator believe the scene was kept.
         ui::dialogs().message(QMessageBox::Critical, this, tr("Настройки"),
                               tr("Не удалось сохранить файл '%1': %2").arg(fileName, reason));
         return;
     }
-    ui_->statusBar->showMessage(tr("Файл сохранён: %1").arg(fileName));
+    m_ui->statusBar->showMessage(tr("Файл сохранён: %1").arg(fileName));
 }
 
 bool SynWindow::testNumber(const NumberField &field, const QDomElement &element, double &coor)
@@ -397,24 +397,24 @@ void SynWindow::keyPressEvent(QKeyEvent *event)
         QMainWindow::keyPressEvent(event);
         return;
     }
-    if (ui_->Tabs->currentWidget() == ui_->window)
+    if (m_ui->Tabs->currentWidget() == m_ui->window)
         applyChannelEdits();
-    else if (ui_->Tabs->currentWidget() == ui_->Observer)
+    else if (m_ui->Tabs->currentWidget() == m_ui->Observer)
         applyObserverEdits();
 }
 
 void SynWindow::applyChannelEdits()
 {
-    if (domModel_ == nullptr)
+    if (m_domModel == nullptr)
         return;
-    const QDomElement channel = domModel_->nodeAt(ui_->treeView->currentIndex()).toElement();
+    const QDomElement channel = m_domModel->nodeAt(m_ui->treeView->currentIndex()).toElement();
     if (channel.tagName() != QLatin1String("Channel"))
         return;
     const QDomElement offset = channel.firstChildElement(QStringLiteral("Offset"));
-    restyle(channelFields_);
+    restyle(m_channelFields);
     std::array<double, 6> values{};
-    for (int i = 0; i < int(channelFields_.size()); ++i) {
-        const NumberField &field = channelFields_[i];
+    for (int i = 0; i < int(m_channelFields.size()); ++i) {
+        const NumberField &field = m_channelFields[i];
         const QDomElement element =
             scenedoc::childElementAt(scenedoc::childElementAt(offset, i / 3), i % 3);
         if (testNumber(field, element, values[i]))
@@ -426,19 +426,19 @@ void SynWindow::applyChannelEdits()
 
 void SynWindow::applyObserverEdits()
 {
-    if (observerModel_ == nullptr)
+    if (m_observerModel == nullptr)
         return;
     const QDomElement observer =
-        observerModel_->nodeAt(ui_->observerList->currentIndex().row()).toElement();
+        m_observerModel->nodeAt(m_ui->observerList->currentIndex().row()).toElement();
     if (observer.isNull())
         return;
     const QDomElement spherical = observer.firstChildElement(QStringLiteral("Coordinates"))
                                       .firstChildElement(QStringLiteral("CoordinatesSpherical"));
     const QDomElement orientation = observer.firstChildElement(QStringLiteral("Orientation"));
-    restyle(observerFields_);
+    restyle(m_observerFields);
     std::array<double, 6> values{};
-    for (int i = 0; i < int(observerFields_.size()); ++i) {
-        const NumberField &field = observerFields_[i];
+    for (int i = 0; i < int(m_observerFields.size()); ++i) {
+        const NumberField &field = m_observerFields[i];
         const QDomElement element = scenedoc::childElementAt(i < 3 ? spherical : orientation, i % 3);
         if (testNumber(field, element, values[i]))
             emit(this->*field.send)(field.edit->text());
@@ -449,7 +449,7 @@ void SynWindow::applyObserverEdits()
 
 void SynWindow::setTime(int hour)
 {
-    scenedoc::setTimeOfDay(document_, hour);
+    scenedoc::setTimeOfDay(m_document, hour);
     scenelink::applyTimeOfDay(scenelink::sliderHours(hour));
 }
 
@@ -459,7 +459,7 @@ void SynWindow::setObsInfo(int checkState)
     if (!scenedoc::switchFlag(checkState, &on))
         return;
     scenelink::applyRenderFlag(tellurn::kRenderObserverInfo, on);
-    scenedoc::setSwitch(document_, QStringLiteral("IsFrameRateEnabled"), checkState);
+    scenedoc::setSwitch(m_document, QStringLiteral("IsFrameRateEnabled"), checkState);
 }
 
 void SynWindow::setEnvir(int checkState)
@@ -468,7 +468,7 @@ void SynWindow::setEnvir(int checkState)
     if (!scenedoc::switchFlag(checkState, &on))
         return;
     scenelink::applyRenderFlag(tellurn::kRenderEnvironment, on);
-    scenedoc::setEnvironmentEnabled(document_, checkState);
+    scenedoc::setEnvironmentEnabled(m_document, checkState);
 }
 
 void SynWindow::checkState()
@@ -478,7 +478,7 @@ void SynWindow::checkState()
     if (state == RunState::Preinit || state == RunState::Init || state == RunState::Closed) {
         close();
         if (state == RunState::Closed) {
-            timer_->stop();
+            m_timer->stop();
             deleteLater();
         }
     } else if (bridge.terminated.load()) {

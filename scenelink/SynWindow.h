@@ -35,9 +35,9 @@ public:
     /// Red frame of a number edit that holds no number or was clamped.
     static const char *const kRedStyle;
 
-    const QDomDocument &document() const { return document_; }
-    DomModel *domModel() const { return domModel_; }
-    SceneListModel *observerModel() const { return observerModel_; }
+    const QDomDocument &document() const { return m_document; }
+    DomModel *domModel() const { return m_domModel; }
+    SceneListModel *observerModel() const { return m_observerModel; }
 
 signals:
     void sendX(const QString &text);
@@ -98,15 +98,15 @@ private:
     void dropModels();
     static void selectByText(QComboBox *box, const QString &text, bool noEntryWhenMissing);
 
-    std::unique_ptr<Ui::SynWindowClass> ui_;
-    QRegExpValidator *validator_;
-    QTimer *timer_;
-    QDomDocument document_;
-    QString icPath_;
-    DomModel *domModel_ = nullptr;
-    SceneListModel *observerModel_ = nullptr;
-    SceneListModel *lookFromModel_ = nullptr;
-    SceneListModel *lookAtModel_ = nullptr;
-    Fields channelFields_;
-    Fields observerFields_;
+    std::unique_ptr<Ui::SynWindowClass> m_ui;
+    QRegExpValidator *m_validator;
+    QTimer *m_timer;
+    QDomDocument m_document;
+    QString m_icPath;
+    DomModel *m_domModel = nullptr;
+    SceneListModel *m_observerModel = nullptr;
+    SceneListModel *m_lookFromModel = nullptr;
+    SceneListModel *m_lookAtModel = nullptr;
+    Fields m_channelFields;
+    Fields m_observerFields;
 };

@@ -85,72 +85,72 @@ QByteArray fieldName(const QString &name)
 
 HRESULT Publisher::AttachRealTime(void *realTimeObject)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto *rt = static_cast<host::IRealTimeObject *>(realTimeObject);
-    if (rt != realTime_.load()) {
-        namesHandle_ = descHandle_ = -1;
-        published_ = nullptr;
-        tracks_.clear();
+    if (rt != m_realTime.load()) {
+        m_namesHandle = m_descHandle = -1;
+        m_published = nullptr;
+        m_tracks.clear();
     }
-    realTime_ = rt;
+    m_realTime = rt;
     return S_OK;
 }
 
 void Publisher::withdraw()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    host::IRealTimeObject *rt = realTime_.load();
-    if (rt == nullptr || namesHandle_ == -1)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    host::IRealTimeObject *rt = m_realTime.load();
+    if (rt == nullptr || m_namesHandle == -1)
         return;
     // One NUL byte: a size below one name means no names; zeroed descriptors carry no name.
     const char none = 0;
-    rt->WriteField(namesHandle_, &none, 1);
-    if (descHandle_ != -1) {
+    rt->WriteField(m_namesHandle, &none, 1);
+    if (m_descHandle != -1) {
         const QByteArray empty(int(sizeof(ParameterDescriptor)) * kParameterCount, '\0');
-        rt->WriteField(descHandle_, empty.constData(), empty.size());
+        rt->WriteField(m_descHandle, empty.constData(), empty.size());
     }
 }
 
 void Publisher::publishNames(const Generation &generation)
 {
-    host::IRealTimeObject *rt = realTime_.load();
+    host::IRealTimeObject *rt = m_realTime.load();
     using sharedfields::kFieldKind;
     using sharedfields::kSceneObjectNames;
     using sharedfields::kSceneObjectDesc;
-    if (namesHandle_ == -1)
+    if (m_namesHandle == -1)
         rt->CreateField(kSceneObjectNames.name, kFieldKind, kSceneObjectNames.size,
-                        kSceneObjectNames.flag, &namesHandle_);
-    if (descHandle_ == -1)
+                        kSceneObjectNames.flag, &m_namesHandle);
+    if (m_descHandle == -1)
         rt->CreateField(kSceneObjectDesc.name, kFieldKind, kSceneObjectDesc.size,
-                        kSceneObjectDesc.flag, &descHandle_);
+                        kSceneObjectDesc.flag, &m_descHandle);
     QByteArray names(int(generation.objects.size()) * kNameBytes, '\0');
-    tracks_.assign(generation.objects.size(), Track{});
+    m_tracks.assign(generation.objects.size(), Track{});
     for (std::size_t i = 0; i < generation.objects.size(); ++i) {
         const QByteArray name = fieldName(generation.objects[i]->name());
         std::memcpy(names.data() + int(i) * kNameBytes, name.constData(), std::size_t(name.size()));
         rt->CreateField(name.constData(), kFieldKind, sharedfields::kObjectValues.size,
-                        sharedfields::kObjectValues.flag, &tracks_[i].handle);
+                        sharedfields::kObjectValues.flag, &m_tracks[i].handle);
     }
-    if (descHandle_ != -1) {
+    if (m_descHandle != -1) {
         const QByteArray block = descriptorBlock();
-        rt->WriteField(descHandle_, block.constData(), block.size());
+        rt->WriteField(m_descHandle, block.constData(), block.size());
     }
-    if (namesHandle_ != -1)
-        rt->WriteField(namesHandle_, names.constData(), names.size());
-    published_ = &generation;
+    if (m_namesHandle != -1)
+        rt->WriteField(m_namesHandle, names.constData(), names.size());
+    m_published = &generation;
 }
 
 HRESULT Publisher::Tick(int32_t modelTimeMs)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    host::IRealTimeObject *rt = realTime_.load();
-    const Generation *generation = engine_.current();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    host::IRealTimeObject *rt = m_realTime.load();
+    const Generation *generation = m_engine.current();
     if (rt == nullptr || generation == nullptr)
         return S_OK;
-    if (generation != published_)
+    if (generation != m_published)
         publishNames(*generation);
-    for (std::size_t i = 0; i < generation->objects.size() && i < tracks_.size(); ++i) {
-        Track &track = tracks_[i];
+    for (std::size_t i = 0; i < generation->objects.size() && i < m_tracks.size(); ++i) {
+        Track &track = m_tracks[i];
         if (track.handle == -1)
             continue;
         const ObjectValues v = generation->objects[i]->values();
@@ -178,7 +178,7 @@ HRESULT Publisher::Tick(int32_t modelTimeMs)
 
 // ------------------------------------------------------------------ engine
 
-Engine::Engine() : publisher_(*this) {}
+Engine::Engine() : m_publisher(*this) {}
 
 Engine::~Engine()
 {
@@ -197,14 +197,14 @@ void Engine::configure(const QString &key, const QString &value)
         bool ok = false;
         const int ms = value.toInt(&ok);
         if (ok && ms >= 0 && ms <= 600000)
-            loadingMs_ = ms;
+            m_loadingMs = ms;
         else
             journal::error(QStringLiteral("Недопустимое время загрузки: ") + value);
     } else if (key == QLatin1String("CallLogFile")) {
         callLogSetFile(value);
     } else if (key == QLatin1String("InitialCondition")) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        startIc_ = value;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_startIc = value;
     }
 }
 
@@ -212,11 +212,11 @@ void Engine::configured()
 {
     QString path;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        path = startIc_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        path = m_startIc;
         if (path.isEmpty())
             return;
-        icPath_ = path;
+        m_icPath = path;
     }
     callLogAppend(QStringLiteral("Engine SetInitialCondition ") + path);
     Load();
@@ -234,52 +234,52 @@ void *Engine::interfaceFor(const char *interfaceId, const char *classId, const c
         if (is(interfaceId, kICallbackProviderId))
             return static_cast<ICallbackProvider *>(this);
     } else if (is(classId, kConverterClass) && is(interfaceId, kIConverterId)) {
-        return static_cast<IConverter *>(&converter_);
+        return static_cast<IConverter *>(&m_converter);
     } else if (is(classId, kRTManagerClass) && is(interfaceId, kIRTManagerId)) {
-        return static_cast<IRTManager *>(&publisher_);
+        return static_cast<IRTManager *>(&m_publisher);
     } else if (is(classId, kCameraClass) && is(interfaceId, kICameraId)) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return current_ ? static_cast<ICamera *>(current_->camera(objectName)) : nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_current ? static_cast<ICamera *>(m_current->camera(objectName)) : nullptr;
     } else if (is(classId, kChannelClass) && is(interfaceId, kIChannelId)) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return current_ ? static_cast<IChannel *>(current_->channel(objectName)) : nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_current ? static_cast<IChannel *>(m_current->channel(objectName)) : nullptr;
     }
     return nullptr;
 }
 
 const Generation *Engine::current() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return current_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_current;
 }
 
 void Engine::stopWorker()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++ticket_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_ticket;
     }
-    wake_.notify_all();
-    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id())
-        worker_.join();
+    m_wake.notify_all();
+    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
+        m_worker.join();
 }
 
 void Engine::reset()
 {
     stopWorker();
-    publisher_.AttachRealTime(nullptr);
-    std::lock_guard<std::mutex> lock(mutex_);
-    subscriptions_.clear();
-    current_ = nullptr;
-    icPath_.clear();
+    m_publisher.AttachRealTime(nullptr);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_subscriptions.clear();
+    m_current = nullptr;
+    m_icPath.clear();
 }
 
 HRESULT Engine::SetInitialCondition(BSTR icPath)
 {
     const QString path = QString::fromUtf16(icPath, int(SysStringLen(icPath)));
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        icPath_ = path;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_icPath = path;
     }
     callLogAppend(QStringLiteral("Engine SetInitialCondition ") + path);
     return S_OK;
@@ -289,17 +289,17 @@ HRESULT Engine::Load()
 {
     callLogAppend(QStringLiteral("Engine Load"));
     stopWorker();
-    if (worker_.joinable())
-        worker_.detach(); // Load from inside an event callback: that worker ends on its own
-    publisher_.withdraw();
+    if (m_worker.joinable())
+        m_worker.detach(); // Load from inside an event callback: that worker ends on its own
+    m_publisher.withdraw();
     QString path;
     uint64_t ticket = 0;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        path = icPath_;
-        ticket = ++ticket_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        path = m_icPath;
+        ticket = ++m_ticket;
     }
-    worker_ = std::thread([this, path, ticket] { loadWorker(path, ticket); });
+    m_worker = std::thread([this, path, ticket] { loadWorker(path, ticket); });
     return S_OK;
 }
 
@@ -307,8 +307,8 @@ void Engine::raise(int32_t event)
 {
     std::vector<Subscription> subscribers;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        subscribers = subscriptions_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        subscribers = m_subscriptions;
     }
     for (const Subscription &s : subscribers)
         if (s.event == event && s.callback != nullptr)
@@ -329,15 +329,15 @@ void Engine::loadWorker(QString path, uint64_t ticket)
     auto generation = std::make_unique<Generation>(path, scene);
     bool replaced = false;
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(m_mutex);
         const auto until = std::chrono::steady_clock::now() +
-                           std::chrono::milliseconds(loadingMs_.load());
-        wake_.wait_until(lock, until, [&] { return ticket_ != ticket; });
-        if (ticket_ != ticket)
+                           std::chrono::milliseconds(m_loadingMs.load());
+        m_wake.wait_until(lock, until, [&] { return m_ticket != ticket; });
+        if (m_ticket != ticket)
             return; // a newer load or the engine's end took over
-        replaced = current_ != nullptr;
-        current_ = generation.get();
-        generations_.push_back(std::move(generation));
+        replaced = m_current != nullptr;
+        m_current = generation.get();
+        m_generations.push_back(std::move(generation));
     }
     journal::info(QStringLiteral("Сцена загружена: объектов %1, каналов %2, наблюдателей %3")
                       .arg(scene.objects.size())
@@ -352,8 +352,8 @@ HRESULT Engine::GetChannelCount(int32_t *count)
 {
     if (count == nullptr)
         return E_POINTER;
-    std::lock_guard<std::mutex> lock(mutex_);
-    *count = current_ ? int32_t(current_->channels.size()) : 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    *count = m_current ? int32_t(m_current->channels.size()) : 0;
     return S_OK;
 }
 
@@ -361,8 +361,8 @@ HRESULT Engine::GetChannelIds(int32_t capacity, int32_t *ids)
 {
     if (ids == nullptr)
         return E_POINTER;
-    std::lock_guard<std::mutex> lock(mutex_);
-    const int32_t n = current_ ? int32_t(current_->channels.size()) : 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int32_t n = m_current ? int32_t(m_current->channels.size()) : 0;
     for (int32_t i = 0; i < n && i < capacity; ++i)
         ids[i] = i + 1; // channel ids count from 1 in document order
     return S_OK;
@@ -372,10 +372,10 @@ HRESULT Engine::GetChannel(int32_t id, IChannel **channel)
 {
     if (channel == nullptr)
         return E_POINTER;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     *channel = nullptr;
-    if (current_ && id >= 1 && id <= int32_t(current_->channels.size()))
-        *channel = current_->channels[std::size_t(id - 1)].get();
+    if (m_current && id >= 1 && id <= int32_t(m_current->channels.size()))
+        *channel = m_current->channels[std::size_t(id - 1)].get();
     return *channel ? S_OK : E_INVALIDARG;
 }
 
@@ -405,15 +405,15 @@ HRESULT Engine::GetProtocolState(IGProtocolState **state)
 
 HRESULT Engine::Subscribe(EngineCallback callback, int32_t event, int32_t, int32_t *cookie)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     // The same callback for the same event is kept once: a bridge that subscribes before every
     // load is called once per event.
     std::size_t i = 0;
-    while (i < subscriptions_.size() &&
-           !(subscriptions_[i].callback == callback && subscriptions_[i].event == event))
+    while (i < m_subscriptions.size() &&
+           !(m_subscriptions[i].callback == callback && m_subscriptions[i].event == event))
         ++i;
-    if (i == subscriptions_.size())
-        subscriptions_.push_back({callback, event});
+    if (i == m_subscriptions.size())
+        m_subscriptions.push_back({callback, event});
     if (cookie != nullptr)
         *cookie = int32_t(i + 1);
     return S_OK;
@@ -424,8 +424,8 @@ HRESULT Engine::FindObject(const char *name, IGMovableObject **object)
     if (object == nullptr)
         return E_POINTER;
     const QString wanted = QString::fromLocal8Bit(name != nullptr ? name : "");
-    std::lock_guard<std::mutex> lock(mutex_);
-    *object = current_ ? current_->object(wanted) : nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    *object = m_current ? m_current->object(wanted) : nullptr;
     return S_OK;
 }
 
@@ -433,13 +433,13 @@ HRESULT Engine::GetObjects(SAFEARRAY **objects)
 {
     if (objects == nullptr)
         return E_POINTER;
-    std::lock_guard<std::mutex> lock(mutex_);
-    const std::size_t n = current_ ? current_->objects.size() : 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::size_t n = m_current ? m_current->objects.size() : 0;
     *objects = SafeArrayCreateVector(uint32_t(n));
     if (*objects == nullptr)
         return E_FAIL;
     for (std::size_t i = 0; i < n; ++i)
-        (*objects)->pvData[i] = static_cast<IGSceneObject *>(current_->objects[i].get());
+        (*objects)->pvData[i] = static_cast<IGSceneObject *>(m_current->objects[i].get());
     return S_OK;
 }
 
@@ -453,8 +453,8 @@ HRESULT Engine::IsXorProtocolActive(VARIANT_BOOL *active)
 {
     if (active == nullptr)
         return E_POINTER;
-    std::lock_guard<std::mutex> lock(mutex_);
-    *active = toVariantBool(current_ != nullptr && current_->description.xorProtocolActive);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    *active = toVariantBool(m_current != nullptr && m_current->description.xorProtocolActive);
     return S_OK;
 }
 

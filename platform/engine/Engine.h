@@ -28,7 +28,7 @@ class Engine;
 /// Real-time manager: the shared-memory fields the parameter viewer reads.
 class Publisher final : public IRTManager {
 public:
-    explicit Publisher(Engine &engine) : engine_(engine) {}
+    explicit Publisher(Engine &engine) : m_engine(engine) {}
     HRESULT AttachRealTime(void *realTimeObject) override;
     HRESULT Tick(int32_t modelTimeMs) override;
     /// Empties the name list and the descriptors so nobody reads a scene that is being replaced.
@@ -44,13 +44,13 @@ private:
     };
     void publishNames(const Generation &generation);
 
-    Engine &engine_;
-    std::mutex mutex_;
-    std::atomic<host::IRealTimeObject *> realTime_{nullptr};
-    int32_t namesHandle_ = -1;
-    int32_t descHandle_ = -1;
-    const Generation *published_ = nullptr;
-    std::vector<Track> tracks_;
+    Engine &m_engine;
+    std::mutex m_mutex;
+    std::atomic<host::IRealTimeObject *> m_realTime{nullptr};
+    int32_t m_namesHandle = -1;
+    int32_t m_descHandle = -1;
+    const Generation *m_published = nullptr;
+    std::vector<Track> m_tracks;
 };
 
 class Engine final : public IEngine,
@@ -74,7 +74,7 @@ public:
     void reset();
 
     const Generation *current() const;
-    int loadingMs() const { return loadingMs_.load(); }
+    int loadingMs() const { return m_loadingMs.load(); }
 
     // IEngine
     HRESULT SetInitialCondition(BSTR icPath) override;
@@ -105,18 +105,18 @@ private:
     void loadWorker(QString path, uint64_t ticket);
     void stopWorker();
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    QString icPath_;
-    QString startIc_; // "InitialCondition" of the provider, loaded by configured()
-    std::vector<Subscription> subscriptions_;
-    std::vector<std::unique_ptr<Generation>> generations_; // kept until unload
-    Generation *current_ = nullptr;
-    std::thread worker_;
-    uint64_t ticket_ = 0; // the load a worker serves; a newer Load cancels the older
-    std::atomic<int> loadingMs_{1000};
-    Converter converter_;
-    Publisher publisher_;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    QString m_icPath;
+    QString m_startIc; // "InitialCondition" of the provider, loaded by configured()
+    std::vector<Subscription> m_subscriptions;
+    std::vector<std::unique_ptr<Generation>> m_generations; // kept until unload
+    Generation *m_current = nullptr;
+    std::thread m_worker;
+    uint64_t m_ticket = 0; // the load a worker serves; a newer Load cancels the older
+    std::atomic<int> m_loadingMs{1000};
+    Converter m_converter;
+    Publisher m_publisher;
 };
 
 /// The engine of this library.

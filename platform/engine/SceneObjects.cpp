@@ -49,8 +49,8 @@ HRESULT GLod::GetFileName(BSTR *fileName)
 {
     if (fileName == nullptr)
         return E_POINTER;
-    *fileName = SysAllocStringLen(reinterpret_cast<const OLECHAR *>(fileName_.utf16()),
-                                  int32_t(fileName_.size()));
+    *fileName = SysAllocStringLen(reinterpret_cast<const OLECHAR *>(m_fileName.utf16()),
+                                  int32_t(m_fileName.size()));
     return S_OK;
 }
 
@@ -61,83 +61,83 @@ HRESULT GSpherical::GetLatitude(double *v) { return answer(v, latitude); }
 HRESULT GSpherical::GetLongitude(double *v) { return answer(v, longitude); }
 HRESULT GSpherical::GetAltitude(double *v) { return answer(v, altitude); }
 
-GCoordinates::GCoordinates(const IcCoordinates &c) : type_(c.type)
+GCoordinates::GCoordinates(const IcCoordinates &c) : m_type(c.type)
 {
-    cartesian_.x = c.x;
-    cartesian_.y = c.y;
-    cartesian_.z = c.z;
-    spherical_.latitude = c.latitude;
-    spherical_.longitude = c.longitude;
-    spherical_.altitude = c.altitude;
+    m_cartesian.x = c.x;
+    m_cartesian.y = c.y;
+    m_cartesian.z = c.z;
+    m_spherical.latitude = c.latitude;
+    m_spherical.longitude = c.longitude;
+    m_spherical.altitude = c.altitude;
 }
 
-HRESULT GCoordinates::GetType(int32_t *type) { return answer(type, type_); }
+HRESULT GCoordinates::GetType(int32_t *type) { return answer(type, m_type); }
 
 HRESULT GCoordinates::GetCartesian(IGCartesian **cartesian)
 {
-    return answer<IGCartesian *>(cartesian, &cartesian_);
+    return answer<IGCartesian *>(cartesian, &m_cartesian);
 }
 
 HRESULT GCoordinates::GetSpherical(IGSpherical **spherical)
 {
-    return answer<IGSpherical *>(spherical, &spherical_);
+    return answer<IGSpherical *>(spherical, &m_spherical);
 }
 
 GSceneObject::GSceneObject(const IcSceneObject &description)
-    : description_(description), coordinates_(description.coordinates)
+    : m_description(description), m_coordinates(description.coordinates)
 {
     for (const QString &file : description.lods)
-        lods_.push_back(std::make_unique<GLod>(file));
+        m_lods.push_back(std::make_unique<GLod>(file));
     const IcCoordinates &c = description.coordinates;
     if (c.type == kCoordinatesSpherical)
-        geodeticToCartesian({c.latitude, c.longitude, c.altitude}, values_.position);
+        geodeticToCartesian({c.latitude, c.longitude, c.altitude}, m_values.position);
     else
-        values_.position = {c.x, c.y, c.z};
-    values_.yaw = description.yaw;
-    values_.pitch = description.pitch;
-    values_.roll = description.roll;
+        m_values.position = {c.x, c.y, c.z};
+    m_values.yaw = description.yaw;
+    m_values.pitch = description.pitch;
+    m_values.roll = description.roll;
 }
 
 ObjectValues GSceneObject::values() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return values_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_values;
 }
 
 HRESULT GSceneObject::GetCoordinates(IGCoordinates **coordinates)
 {
-    return answer<IGCoordinates *>(coordinates, &coordinates_);
+    return answer<IGCoordinates *>(coordinates, &m_coordinates);
 }
 
 HRESULT GSceneObject::GetLods(SAFEARRAY **lods)
 {
     if (lods == nullptr)
         return E_POINTER;
-    *lods = SafeArrayCreateVector(uint32_t(lods_.size()));
+    *lods = SafeArrayCreateVector(uint32_t(m_lods.size()));
     if (*lods == nullptr)
         return E_FAIL;
-    for (std::size_t i = 0; i < lods_.size(); ++i)
-        (*lods)->pvData[i] = static_cast<IGLod *>(lods_[i].get());
+    for (std::size_t i = 0; i < m_lods.size(); ++i)
+        (*lods)->pvData[i] = static_cast<IGLod *>(m_lods[i].get());
     return S_OK;
 }
 
-HRESULT GSceneObject::HasLods(VARIANT_BOOL *has) { return answer(has, toVariantBool(!lods_.empty())); }
-HRESULT GSceneObject::IsRli(VARIANT_BOOL *isRli) { return answer(isRli, toVariantBool(description_.rli.present)); }
-HRESULT GSceneObject::GetNumber(uint16_t *number) { return answer(number, description_.number); }
-HRESULT GSceneObject::GetX(double *x) { return answer(x, description_.rli.x); }
-HRESULT GSceneObject::GetY(double *y) { return answer(y, description_.rli.y); }
-HRESULT GSceneObject::GetZ(double *z) { return answer(z, description_.rli.z); }
-HRESULT GSceneObject::GetRadius(double *radius) { return answer(radius, description_.rli.radius); }
-HRESULT GSceneObject::GetStartTime(double *time) { return answer(time, description_.rli.startTime); }
-HRESULT GSceneObject::GetEndTime(double *time) { return answer(time, description_.rli.endTime); }
-HRESULT GSceneObject::GetAllIc(VARIANT_BOOL *allIc) { return answer(allIc, toVariantBool(description_.rli.allIc)); }
-HRESULT GSceneObject::GetImitatorNum(uint16_t *number) { return answer(number, description_.rli.imitatorNumber); }
+HRESULT GSceneObject::HasLods(VARIANT_BOOL *has) { return answer(has, toVariantBool(!m_lods.empty())); }
+HRESULT GSceneObject::IsRli(VARIANT_BOOL *isRli) { return answer(isRli, toVariantBool(m_description.rli.present)); }
+HRESULT GSceneObject::GetNumber(uint16_t *number) { return answer(number, m_description.number); }
+HRESULT GSceneObject::GetX(double *x) { return answer(x, m_description.rli.x); }
+HRESULT GSceneObject::GetY(double *y) { return answer(y, m_description.rli.y); }
+HRESULT GSceneObject::GetZ(double *z) { return answer(z, m_description.rli.z); }
+HRESULT GSceneObject::GetRadius(double *radius) { return answer(radius, m_description.rli.radius); }
+HRESULT GSceneObject::GetStartTime(double *time) { return answer(time, m_description.rli.startTime); }
+HRESULT GSceneObject::GetEndTime(double *time) { return answer(time, m_description.rli.endTime); }
+HRESULT GSceneObject::GetAllIc(VARIANT_BOOL *allIc) { return answer(allIc, toVariantBool(m_description.rli.allIc)); }
+HRESULT GSceneObject::GetImitatorNum(uint16_t *number) { return answer(number, m_description.rli.imitatorNumber); }
 
 HRESULT GSceneObject::SetPosition(double x, double y, double z)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        values_.position = {x, y, z};
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_values.position = {x, y, z};
     }
     logCall("Object", name(), "SetPosition", numbers({x, y, z}));
     return S_OK;
@@ -146,71 +146,71 @@ HRESULT GSceneObject::SetPosition(double x, double y, double z)
 HRESULT GSceneObject::SetOrientation(double pitch, double roll, double yaw)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        values_.pitch = pitch;
-        values_.roll = roll;
-        values_.yaw = yaw;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_values.pitch = pitch;
+        m_values.roll = roll;
+        m_values.yaw = yaw;
     }
     logCall("Object", name(), "SetOrientation", numbers({pitch, roll, yaw}));
     return S_OK;
 }
 
-GCamera::GCamera(const IcObserver &description) : name_(description.name) {}
+GCamera::GCamera(const IcObserver &description) : m_name(description.name) {}
 
 HRESULT GCamera::SetPosition(double latitude, double longitude, double altitude)
 {
-    logCall("Camera", name_, "SetPosition", numbers({latitude, longitude, altitude}));
+    logCall("Camera", m_name, "SetPosition", numbers({latitude, longitude, altitude}));
     return S_OK;
 }
 
 HRESULT GCamera::SetOrientation(double yaw, double pitch, double roll)
 {
-    logCall("Camera", name_, "SetOrientation", numbers({yaw, pitch, roll}));
+    logCall("Camera", m_name, "SetOrientation", numbers({yaw, pitch, roll}));
     return S_OK;
 }
 
 HRESULT GCamera::SetLookFrom(IGMovableObject *object)
 {
-    logCall("Camera", name_, "SetLookFrom", nameOf(object));
+    logCall("Camera", m_name, "SetLookFrom", nameOf(object));
     return S_OK;
 }
 
 HRESULT GCamera::ClearLookFrom()
 {
-    logCall("Camera", name_, "ClearLookFrom", {});
+    logCall("Camera", m_name, "ClearLookFrom", {});
     return S_OK;
 }
 
 HRESULT GCamera::SetLookAt(IGMovableObject *object)
 {
-    logCall("Camera", name_, "SetLookAt", nameOf(object));
+    logCall("Camera", m_name, "SetLookAt", nameOf(object));
     return S_OK;
 }
 
 HRESULT GCamera::ClearLookAt()
 {
-    logCall("Camera", name_, "ClearLookAt", {});
+    logCall("Camera", m_name, "ClearLookAt", {});
     return S_OK;
 }
 
-GChannel::GChannel(const IcChannel &description) : name_(description.name) {}
+GChannel::GChannel(const IcChannel &description) : m_name(description.name) {}
 
 HRESULT GChannel::SetRenderFlag(int32_t mask, VARIANT_BOOL on)
 {
-    logCall("Channel", name_, "SetRenderFlag",
+    logCall("Channel", m_name, "SetRenderFlag",
             QStringLiteral("0x%1 %2").arg(uint32_t(mask), 0, 16).arg(on));
     return S_OK;
 }
 
 HRESULT GChannel::SetOffset(double x, double y, double z, double pitch, double roll, double yaw)
 {
-    logCall("Channel", name_, "SetOffset", numbers({x, y, z, pitch, roll, yaw}));
+    logCall("Channel", m_name, "SetOffset", numbers({x, y, z, pitch, roll, yaw}));
     return S_OK;
 }
 
 HRESULT GChannel::SetObserver(ICamera *camera)
 {
-    logCall("Channel", name_, "SetObserver", nameOf(camera));
+    logCall("Channel", m_name, "SetObserver", nameOf(camera));
     return S_OK;
 }
 

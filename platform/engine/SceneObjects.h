@@ -18,11 +18,11 @@ namespace tellurn::engine {
 
 class GLod final : public IGLod {
 public:
-    explicit GLod(QString fileName) : fileName_(std::move(fileName)) {}
+    explicit GLod(QString fileName) : m_fileName(std::move(fileName)) {}
     HRESULT GetFileName(BSTR *fileName) override;
 
 private:
-    QString fileName_;
+    QString m_fileName;
 };
 
 class GCartesian final : public IGCartesian {
@@ -49,9 +49,9 @@ public:
     HRESULT GetSpherical(IGSpherical **spherical) override;
 
 private:
-    int32_t type_;
-    GCartesian cartesian_;
-    GSpherical spherical_;
+    int32_t m_type;
+    GCartesian m_cartesian;
+    GSpherical m_spherical;
 };
 
 /// Current values of an object as the real-time fields publish them.
@@ -63,7 +63,7 @@ struct ObjectValues {
 class GSceneObject final : public IGSceneObject, public IGMovableObject {
 public:
     explicit GSceneObject(const IcSceneObject &description);
-    const QString &name() const { return description_.name; }
+    const QString &name() const { return m_description.name; }
     ObjectValues values() const;
 
     HRESULT GetCoordinates(IGCoordinates **coordinates) override;
@@ -84,17 +84,17 @@ public:
     HRESULT SetOrientation(double pitch, double roll, double yaw) override;
 
 private:
-    IcSceneObject description_;
-    GCoordinates coordinates_;
-    std::vector<std::unique_ptr<GLod>> lods_;
-    mutable std::mutex mutex_;
-    ObjectValues values_;
+    IcSceneObject m_description;
+    GCoordinates m_coordinates;
+    std::vector<std::unique_ptr<GLod>> m_lods;
+    mutable std::mutex m_mutex;
+    ObjectValues m_values;
 };
 
 class GCamera final : public ICamera {
 public:
     explicit GCamera(const IcObserver &description);
-    const QString &name() const { return name_; }
+    const QString &name() const { return m_name; }
 
     HRESULT SetPosition(double latitude, double longitude, double altitude) override;
     HRESULT SetOrientation(double yaw, double pitch, double roll) override;
@@ -104,13 +104,13 @@ public:
     HRESULT ClearLookAt() override;
 
 private:
-    QString name_;
+    QString m_name;
 };
 
 class GChannel final : public IChannel {
 public:
     explicit GChannel(const IcChannel &description);
-    const QString &name() const { return name_; }
+    const QString &name() const { return m_name; }
 
     HRESULT SetRenderFlag(int32_t mask, VARIANT_BOOL on) override;
     HRESULT SetOffset(double x, double y, double z, double pitch, double roll,
@@ -118,7 +118,7 @@ public:
     HRESULT SetObserver(ICamera *camera) override;
 
 private:
-    QString name_;
+    QString m_name;
 };
 
 /// Everything one load built.

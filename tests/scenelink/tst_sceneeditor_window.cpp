@@ -57,15 +57,15 @@ public:
 
 class FakeCamera final : public ICamera {
 public:
-    explicit FakeCamera(QString name) : name_(std::move(name)) {}
+    explicit FakeCamera(QString name) : m_name(std::move(name)) {}
     HRESULT SetPosition(double a, double b, double c) override
     {
-        record(name_, QStringLiteral("SetPosition %1 %2 %3").arg(num(a), num(b), num(c)));
+        record(m_name, QStringLiteral("SetPosition %1 %2 %3").arg(num(a), num(b), num(c)));
         return S_OK;
     }
     HRESULT SetOrientation(double a, double b, double c) override
     {
-        record(name_, QStringLiteral("SetOrientation %1 %2 %3").arg(num(a), num(b), num(c)));
+        record(m_name, QStringLiteral("SetOrientation %1 %2 %3").arg(num(a), num(b), num(c)));
         return S_OK;
     }
     HRESULT SetLookFrom(IGMovableObject *) override { return note("SetLookFrom"); }
@@ -76,34 +76,34 @@ public:
 private:
     HRESULT note(const char *what)
     {
-        record(name_, QLatin1String(what));
+        record(m_name, QLatin1String(what));
         return S_OK;
     }
-    QString name_;
+    QString m_name;
 };
 
 class FakeChannel final : public IChannel {
 public:
-    explicit FakeChannel(QString name) : name_(std::move(name)) {}
+    explicit FakeChannel(QString name) : m_name(std::move(name)) {}
     HRESULT SetRenderFlag(int32_t mask, VARIANT_BOOL on) override
     {
-        record(name_, QStringLiteral("SetRenderFlag 0x%1 %2").arg(mask, 0, 16).arg(on));
+        record(m_name, QStringLiteral("SetRenderFlag 0x%1 %2").arg(mask, 0, 16).arg(on));
         return S_OK;
     }
     HRESULT SetOffset(double x, double y, double z, double pitch, double roll, double yaw) override
     {
-        record(name_, QStringLiteral("SetOffset %1 %2 %3 %4 %5 %6")
+        record(m_name, QStringLiteral("SetOffset %1 %2 %3 %4 %5 %6")
                           .arg(num(x), num(y), num(z), num(pitch), num(roll), num(yaw)));
         return S_OK;
     }
     HRESULT SetObserver(ICamera *) override
     {
-        record(name_, QStringLiteral("SetObserver"));
+        record(m_name, QStringLiteral("SetObserver"));
         return S_OK;
     }
 
 private:
-    QString name_;
+    QString m_name;
 };
 
 class FakeScene final : public IGScene {
@@ -154,7 +154,7 @@ public:
 
     FakeChannel *channel(const QString &name)
     {
-        auto &channel = channels_[name];
+        auto &channel = m_channels[name];
         if (!channel)
             channel = std::make_unique<FakeChannel>(name);
         return channel.get();
@@ -162,7 +162,7 @@ public:
 
 private:
     std::map<QString, std::unique_ptr<FakeCamera>> cameras_;
-    std::map<QString, std::unique_ptr<FakeChannel>> channels_;
+    std::map<QString, std::unique_ptr<FakeChannel>> m_channels;
 };
 
 /// What the engine stand-in takes from an IC file, one line per item.
