@@ -37,7 +37,7 @@ public slots:
 private:
     void fill();
 
-    Ui::InitSKwindow *ui;
+    Ui::InitSKwindow *m_ui;
     const C1_MTM::Init_SK *m_record;
     std::function<void(const C1_MTM::Init_SK &)> m_save;
 };

@@ -12,33 +12,33 @@
 #include <QIcon>
 
 InitialCondWin::InitialCondWin(const QString &icFolder, const QString &editorProgram, QWidget *parent)
-    : QDialog(parent), ui(new Ui::InitialCondWin), m_icFolder(icFolder), m_editorProgram(editorProgram)
+    : QDialog(parent), m_ui(new Ui::InitialCondWin), m_icFolder(icFolder), m_editorProgram(editorProgram)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowIcon(QIcon(QStringLiteral(":/img/ORVEX.ico")));
     resize(593, 300);
 
-    ui->tableWidget->setColumnCount(1);
-    ui->tableWidget->setHorizontalHeaderLabels({tr("Описание")});
-    ui->tableWidget->setColumnWidth(0, 200);
-    ui->tableWidget->horizontalHeader()->setStretchLastSection(true);
-    ui->tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_ui->tableWidget->setColumnCount(1);
+    m_ui->tableWidget->setHorizontalHeaderLabels({tr("Описание")});
+    m_ui->tableWidget->setColumnWidth(0, 200);
+    m_ui->tableWidget->horizontalHeader()->setStretchLastSection(true);
+    m_ui->tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
-    connect(ui->editBtn, &QPushButton::clicked, this, &InitialCondWin::OpnVistorIC);
-    connect(ui->deleteBtn, &QPushButton::clicked, this, &InitialCondWin::DelBtnClicked);
-    connect(ui->okBtn, &QPushButton::clicked, this, &InitialCondWin::OkBtnClicked);
+    connect(m_ui->editBtn, &QPushButton::clicked, this, &InitialCondWin::OpnVistorIC);
+    connect(m_ui->deleteBtn, &QPushButton::clicked, this, &InitialCondWin::DelBtnClicked);
+    connect(m_ui->okBtn, &QPushButton::clicked, this, &InitialCondWin::OkBtnClicked);
     FillTableIC();
 }
 
 InitialCondWin::~InitialCondWin()
 {
-    delete ui;
+    delete m_ui;
 }
 
 QTableWidget *InitialCondWin::table() const
 {
-    return ui->tableWidget;
+    return m_ui->tableWidget;
 }
 
 QFileInfoList InitialCondWin::icFiles(const QString &icFolder)
@@ -53,9 +53,9 @@ void InitialCondWin::FillTableIC()
     if (m_icFolder.isEmpty() || !QDir(m_icFolder).exists())
         return;
     for (const QFileInfo &file : icFiles(m_icFolder)) {
-        const int row = ui->tableWidget->rowCount();
-        ui->tableWidget->insertRow(row);
-        ui->tableWidget->setItem(row, 0, new QTableWidgetItem(
+        const int row = m_ui->tableWidget->rowCount();
+        m_ui->tableWidget->insertRow(row);
+        m_ui->tableWidget->setItem(row, 0, new QTableWidgetItem(
             file.fileName() + QStringLiteral(" - ") + IcDescription::read(file.absoluteFilePath())));
     }
 }
@@ -63,7 +63,7 @@ void InitialCondWin::FillTableIC()
 QList<int> InitialCondWin::selectedRows() const
 {
     QList<int> rows;
-    for (const QModelIndex &index : ui->tableWidget->selectionModel()->selectedRows())
+    for (const QModelIndex &index : m_ui->tableWidget->selectionModel()->selectedRows())
         rows.append(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -109,7 +109,7 @@ void InitialCondWin::DelBtnClicked()
         tr("Вы уверены что хотите удалить %1 ИС?").arg(rows.size()),
         QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok) {
-        ui->tableWidget->clearSelection();
+        m_ui->tableWidget->clearSelection();
         return;
     }
     if (!QDir(m_icFolder).exists())
@@ -121,6 +121,6 @@ void InitialCondWin::DelBtnClicked()
                               tr("Ошибка при удалении файла, попробуйте еще раз."));
         return;
     }
-    ui->tableWidget->setRowCount(0);
+    m_ui->tableWidget->setRowCount(0);
     FillTableIC();
 }

@@ -33,7 +33,7 @@ private:
     /// Rows selected, in ascending order.
     QList<int> selectedRows() const;
 
-    Ui::InitialCondWin *ui;
+    Ui::InitialCondWin *m_ui;
     QString m_icFolder;
     QString m_editorProgram;
 };
