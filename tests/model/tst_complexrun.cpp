@@ -15,6 +15,7 @@
 #include "protocols/DD_UDP_Communication.h"
 #include "protocols/RLS_Server.h"
 #include "tests/connections/ConnectionsTestSupport.h"
+#include "tests/model/LoopbackPeers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,44 +40,6 @@ void writeFile(const QString &path, const QByteArray &content)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
 }
-
-/// The DD partner: object-state datagrams out, ORVEX's status datagrams in.
-struct DdPartner {
-    QUdpSocket socket;
-    quint16 orvexPort = 0;
-
-    DdPartner()
-    {
-        socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
-        QUdpSocket probe;
-        probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-        orvexPort = probe.localPort();
-    }
-    void send(int32_t word, double time)
-    {
-        C1_PEVM_DD::kpm_pack packet{};
-        packet.time = time;
-        packet.kpmState = word;
-        QByteArray bytes;
-        records::append(bytes, packet);
-        socket.writeDatagram(bytes, QHostAddress(QHostAddress::LocalHost), orvexPort);
-    }
-    /// The four station flags of the newest status datagram, waiting until they read flags.
-    QByteArray flagsUntil(const QByteArray &flags)
-    {
-        QByteArray last;
-        (void)QTest::qWaitFor(
-            [&] {
-                while (socket.hasPendingDatagrams()) {
-                    last.resize(int(socket.pendingDatagramSize()));
-                    socket.readDatagram(last.data(), last.size());
-                }
-                return last.mid(4) == flags;
-            },
-            kTimeout);
-        return last.mid(4);
-    }
-};
 
 } // namespace
 
@@ -119,7 +82,8 @@ private slots:
 
     void wholeRun()
     {
-        DdPartner partner;
+        loopback::DdPartner partner;
+        partner.orvexPort = loopback::freeUdpPort();
         // The remote program takes the IC path as its shell's $0: it runs until it is closed.
         const QString settings =
             QStringLiteral("<ComplexSettings><Section Name=\"Стенд\"><ExternalConnections>"
@@ -217,7 +181,7 @@ private slots:
         QByteArray answer;
         records::append(answer, C1_IC::IC{C1_IC::kPacketId, 14, 7, 1, 0, 0, 0});
         station.write(answer);
-        QCOMPARE(partner.flagsUntil(QByteArray::fromHex("01000000")), QByteArray::fromHex("01000000"));
+        QCOMPARE(partner.statusUntil(QByteArray::fromHex("01000000")).mid(4), QByteArray::fromHex("01000000"));
         QCOMPARE(run.generalIC().IC_Got, quint16(1));
 
         // The DD partner's state words run and pause the complex.
