@@ -157,7 +157,7 @@ bool PluginFrame::initializeRt(host::IRealTimeObject *realTime)
     return enter(Entry::InitializeRt);
 }
 
-bool PluginFrame::requestInterfaces(host::InterfaceRequest *records, const RequestSpec *specs,
+bool PluginFrame::requestInterfaces(host::InterfaceRequest *records, const RequestSpec *wanted,
                                     std::size_t count)
 {
     const bool inOrder = enter(Entry::RequestInterfaces);
@@ -165,28 +165,28 @@ bool PluginFrame::requestInterfaces(host::InterfaceRequest *records, const Reque
         return inOrder;
     for (std::size_t i = 0; i < count; ++i) {
         host::InterfaceRequest &r = records[i];
-        records::copyText(r.interfaceId, sizeof r.interfaceId, specs[i].interfaceId,
-                          std::strlen(specs[i].interfaceId));
-        records::copyText(r.libraryName, sizeof r.libraryName, specs[i].libraryOrClass,
-                          std::strlen(specs[i].libraryOrClass));
-        r.flag = specs[i].flag;
+        records::copyText(r.interfaceId, sizeof r.interfaceId, wanted[i].interfaceId,
+                          std::strlen(wanted[i].interfaceId));
+        records::copyText(r.libraryName, sizeof r.libraryName, wanted[i].libraryOrClass,
+                          std::strlen(wanted[i].libraryOrClass));
+        r.flag = wanted[i].flag;
     }
     return inOrder;
 }
 
 // ---------------------------------------------------------------- host services
 
-FieldResult PluginFrame::openField(const sharedfields::FieldSpec &spec, const QString &failureText)
+FieldResult PluginFrame::openField(const sharedfields::FieldSpec &field, const QString &failureText)
 {
     FieldResult result;
-    if (host::IRealTimeObject *rt = realTimeObject.load(); rt != nullptr && spec.name != nullptr) {
+    if (host::IRealTimeObject *rt = realTimeObject.load(); rt != nullptr && field.name != nullptr) {
         int32_t handle = -1;
-        rt->CreateField(spec.name, sharedfields::kFieldKind, spec.size, spec.flag, &handle);
+        rt->CreateField(field.name, sharedfields::kFieldKind, field.size, field.flag, &handle);
         result.handle = handle < 0 ? -1 : handle;
     }
     if (result.handle == -1) {
         result.failure = Failure{Failure::Kind::FieldNotCreated, phase(),
-                                 QString::fromLocal8Bit(spec.name ? spec.name : ""), failureText};
+                                 QString::fromLocal8Bit(field.name ? field.name : ""), failureText};
         fail(*result.failure);
     }
     return result;

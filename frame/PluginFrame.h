@@ -97,17 +97,17 @@ public:
     bool initialize(host::IHostObject *host, host::ILogObject *log);
     /// Keeps the real-time object, in any phase.
     bool initializeRt(host::IRealTimeObject *realTime);
-    /// Writes one record per spec (nothing when records is null), in any phase.
-    bool requestInterfaces(host::InterfaceRequest *records, const RequestSpec *specs, std::size_t count);
+    /// Writes one record per wanted interface (nothing when records is null), in any phase.
+    bool requestInterfaces(host::InterfaceRequest *records, const RequestSpec *wanted, std::size_t count);
     /// get_CountRequestInterfaces, Run, Terminate and Release: the order alone.
     bool enter(Entry entry);
 
     Phase phase() const { return m_phase.load(std::memory_order_acquire); }
 
     // ------------------------------------------------ host services
-    /// CreateField with the spec's kind, size and flag. Without a real-time object, or when the
+    /// CreateField with the field's kind, size and flag. Without a real-time object, or when the
     /// host refuses, the failure is kept and, when failureText is given, journaled once.
-    FieldResult openField(const sharedfields::FieldSpec &spec, const QString &failureText = {});
+    FieldResult openField(const sharedfields::FieldSpec &field, const QString &failureText = {});
     /// The host's GetInterface; null without a host object or when the host has none.
     void *lookup(const char *interfaceId, const char *libraryOrClass, const char *objectName) const;
 

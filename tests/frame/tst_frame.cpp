@@ -275,18 +275,18 @@ private slots:
 
     void interfaceRecordsByteForByte()
     {
-        const frame::RequestSpec specs[] = {{"TypeLib.A", "A.dll", 1}, {"TypeLib.B", "Class.B", 0}};
+        const frame::RequestSpec wanted[] = {{"TypeLib.A", "A.dll", 1}, {"TypeLib.B", "Class.B", 0}};
         host::InterfaceRequest records[2];
         std::memset(records, 0x5A, sizeof records);
         PluginFrame f(kPrefix);
         // Out of order (no Initialize) the records are still written.
-        QVERIFY(!f.requestInterfaces(records, specs, 2));
+        QVERIFY(!f.requestInterfaces(records, wanted, 2));
         const QByteArray bytes(reinterpret_cast<const char *>(records), 2 * 193);
         const auto record = [](const QByteArray &id, const QByteArray &library, char flag) {
             return id + QByteArray(128 - id.size(), '\0') + library + QByteArray(64 - library.size(), '\0') + flag;
         };
         QCOMPARE(bytes, record("TypeLib.A", "A.dll", '\1') + record("TypeLib.B", "Class.B", '\0'));
-        f.requestInterfaces(nullptr, specs, 2); // a host without a buffer gets nothing written
+        f.requestInterfaces(nullptr, wanted, 2); // a host without a buffer gets nothing written
     }
 
     void lookupAsksTheHost()
