@@ -1,12 +1,12 @@
 #include "common/NetworkPath.h"
 
 #include <QDir>
-#include <QMutex>
-#include <QMutexLocker>
+
+#include <mutex>
 
 namespace netpath {
 namespace {
-QMutex g_rootLock;
+std::mutex g_rootLock;
 QString g_root;
 
 bool isSeparator(QChar c)
@@ -23,7 +23,7 @@ bool isNetworkPath(const QString &path)
 QString shareRoot()
 {
     {
-        QMutexLocker lock(&g_rootLock);
+        std::lock_guard<std::mutex> lock(g_rootLock);
         if (!g_root.isEmpty())
             return g_root;
     }
@@ -33,7 +33,7 @@ QString shareRoot()
 
 void setShareRoot(const QString &root)
 {
-    QMutexLocker lock(&g_rootLock);
+    std::lock_guard<std::mutex> lock(g_rootLock);
     g_root = root;
 }
 

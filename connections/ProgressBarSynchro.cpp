@@ -1,7 +1,5 @@
 #include "connections/ProgressBarSynchro.h"
 
-#include <QMutexLocker>
-
 #include <limits>
 
 ProgressBarSynchro::ProgressBarSynchro(QWidget *parent) : QProgressBar(parent)
@@ -14,22 +12,17 @@ ProgressBarSynchro::ProgressBarSynchro(QWidget *parent) : QProgressBar(parent)
 
 qulonglong ProgressBarSynchro::totalSize() const
 {
-    QMutexLocker lock(&m_totalLock);
     return m_total;
 }
 
 qulonglong ProgressBarSynchro::loadedSize() const
 {
-    QMutexLocker lock(&m_loadedLock);
     return m_loaded;
 }
 
 void ProgressBarSynchro::resetCounters()
 {
-    {
-        QMutexLocker lock(&m_loadedLock);
-        m_loaded = 0;
-    }
+    m_loaded = 0;
     setTotalSize(0);
     setValue(0);
 }
@@ -38,28 +31,19 @@ void ProgressBarSynchro::resetCounters()
 // shown: the bar never claims 100 while bytes are still to come.
 void ProgressBarSynchro::addTotalSize(qulonglong size)
 {
-    {
-        QMutexLocker lock(&m_totalLock);
-        m_total += size;
-    }
+    m_total += size;
     showPercent();
 }
 
 void ProgressBarSynchro::setTotalSize(qulonglong size)
 {
-    {
-        QMutexLocker lock(&m_totalLock);
-        m_total = size;
-    }
+    m_total = size;
     showPercent();
 }
 
 void ProgressBarSynchro::addLoadedSize(qulonglong size)
 {
-    {
-        QMutexLocker lock(&m_loadedLock);
-        m_loaded += size;
-    }
+    m_loaded += size;
     showPercent();
 }
 

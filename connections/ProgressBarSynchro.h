@@ -1,8 +1,8 @@
 #pragma once
 // The synchronisation's common progress bar: bytes to copy over all remote computers and bytes
 // copied so far, shown as a whole percentage. Fed by queued signals from the copy threads.
+// GUI thread only, so the counters have no lock.
 
-#include <QMutex>
 #include <QProgressBar>
 
 class ProgressBarSynchro : public QProgressBar {
@@ -24,8 +24,6 @@ public slots:
 private:
     void showPercent();
 
-    mutable QMutex m_totalLock;
-    mutable QMutex m_loadedLock;
     qulonglong m_total = 0;
     qulonglong m_loaded = 0;
 };

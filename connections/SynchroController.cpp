@@ -4,9 +4,9 @@
 #include "connections/SynchroState.h"
 #include "common/Journal.h"
 
-#include <QMutexLocker>
 #include <QThread>
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -69,7 +69,7 @@ void SynchroController::startRun(const SynchroSnapshot &snapshot)
 
 void SynchroController::runBody(const SynchroSnapshot &snapshot)
 {
-    QMutexLocker lock(&synchro::runMutex());
+    std::lock_guard<std::mutex> lock(synchro::runMutex());
     journal::info(QStringLiteral("Начало синхронизации"));
     emit signalSetStateWidgets_synchro(false);
     emit signalSetButtonEnabled_inMain(false);
@@ -137,7 +137,7 @@ void SynchroController::startChangeCheck(const SynchroSnapshot &snapshot, int ro
 
 void SynchroController::changeCheckBody(const SynchroSnapshot &snapshot, int row)
 {
-    QMutexLocker lock(&synchro::runMutex());
+    std::lock_guard<std::mutex> lock(synchro::runMutex());
     // Only the chosen project, whatever the dialog's "all projects" said last time.
     const QStringList sources = synchro::sourceFolders(snapshot.projectDir, false);
     for (const SynchroTarget &target : snapshot.targets) {

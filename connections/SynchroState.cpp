@@ -6,9 +6,9 @@ std::atomic<bool> g_loadAfterSync{false};
 std::atomic<bool> g_verificationRunning{false};
 } // namespace
 
-QMutex &runMutex()
+std::mutex &runMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 

@@ -3,14 +3,13 @@
 // runs and change checks apart, the cancel flag, and the flag with which the main window's Load
 // asks to be continued once a synchronisation has ended.
 
-#include <QMutex>
-
 #include <atomic>
+#include <mutex>
 
 namespace synchro {
 
 /// Held by a synchronisation run and by a change check for their whole length.
-QMutex &runMutex();
+std::mutex &runMutex();
 
 /// Set by the operator's cancel; every running copy stops after its current chunk.
 std::atomic<bool> &cancelFlag();

@@ -3,8 +3,6 @@
 #include "core/OrvexState.h"
 #include "model/ComplexSettingsStore.h"
 
-#include <QMutexLocker>
-
 #include <algorithm>
 
 namespace {
@@ -31,7 +29,6 @@ ComplexSettingsStore &store()
 
 void ComplexConfiguration::load()
 {
-    QMutexLocker lock(&ComplexSettingsStore::mutex());
     store().loadComplexSettings();
     m_names = store().sectionNames();
 }

@@ -29,12 +29,6 @@ ComplexSettingsStore &ComplexSettingsStore::instance()
     return store;
 }
 
-QMutex &ComplexSettingsStore::mutex()
-{
-    static QMutex lock;
-    return lock;
-}
-
 ComplexSettingsStore::ComplexSettingsStore(const QString &filePath) : m_filePath(filePath) {}
 
 void ComplexSettingsStore::loadComplexSettings()

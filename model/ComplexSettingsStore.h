@@ -1,11 +1,10 @@
 #pragma once
 // The complex settings document ("ComplexSettings.xml"): per named configuration the remote
-// computers, the radar stations and the DD partner. One document for the process, used from the GUI
-// thread; read and written whole.
+// computers, the radar stations and the DD partner. One document for the process, read and written
+// whole; GUI thread only, so it has no lock.
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +20,6 @@ public:
 
     /// The process's document, on the file in the current directory.
     static ComplexSettingsStore &instance();
-    /// Held while the document is loaded and while synchronisation builds destination paths.
-    static QMutex &mutex();
 
     explicit ComplexSettingsStore(const QString &filePath = kFileName);
 

@@ -284,7 +284,7 @@ void PlotterModule::buildObjectList()
     }
     const bool any = !built.isEmpty();
     {
-        QMutexLocker locker(&m_feed->lock);
+        std::lock_guard<std::mutex> locker(m_feed->lock);
         m_feed->objects = std::move(built);
     }
     if (any) {
@@ -298,7 +298,7 @@ void PlotterModule::sample()
     try {
         std::vector<int32_t> handles;
         {
-            QMutexLocker locker(&m_feed->lock);
+            std::lock_guard<std::mutex> locker(m_feed->lock);
             for (const SceneObjectRecord &o : m_feed->objects)
                 handles.push_back(o.fieldHandle);
         }
@@ -308,7 +308,7 @@ void PlotterModule::sample()
             if (handles[i] == -1 || rt()->QueryField(handles[i], &size) != 0 || size <= 0)
                 continue;
             plotterfields::ObjectValues values{};
-            QMutexLocker locker(&m_feed->lock);
+            std::lock_guard<std::mutex> locker(m_feed->lock);
             if (int(i) >= m_feed->objects.size())
                 break;
             SceneObjectRecord &o = m_feed->objects[int(i)];

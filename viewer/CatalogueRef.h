@@ -5,11 +5,11 @@
 #include "viewer/ArchiveReader.h"
 #include "viewer/ParameterDescriptor.h"
 
-#include <QMutex>
 #include <QPair>
 #include <QVector>
 
 #include <memory>
+#include <mutex>
 
 namespace viewer {
 
@@ -22,16 +22,16 @@ using ParameterPairs = QVector<ParameterPair>;
 /// The archive objects of one selection window with their reader.
 struct ArchiveSource {
     explicit ArchiveSource(const ViewerVariant &variant) : reader(variant) {}
-    QMutex lock;
+    std::mutex lock;
     Catalogue objects;
     ArchiveReader reader;
     /// The reader's file is one: loaders of the same window read it one after another.
-    QMutex readLock;
+    std::mutex readLock;
 };
 
 struct CatalogueRef {
     std::shared_ptr<void> owner;
-    QMutex *lock = nullptr;
+    std::mutex *lock = nullptr;
     Catalogue *objects = nullptr;
 
     static CatalogueRef live(const std::shared_ptr<ViewerFeed> &feed);

@@ -50,7 +50,7 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
     m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(0), QDateTime::fromMSecsSinceEpoch(start + 10000));
 
     {
-        QMutexLocker locker(m_catalogue.lock);
+        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
         const Catalogue &objects = *m_catalogue.objects;
         for (int k = 0; k < m_pairs.size(); ++k) {
             const ParameterPair pair = m_pairs[k];
@@ -261,7 +261,7 @@ void ChartModel::liveTick()
 void ChartModel::bufferTick()
 {
     const qint64 now = m_feed->currentTime.load();
-    QMutexLocker locker(m_catalogue.lock);
+    std::lock_guard<std::mutex> locker(*m_catalogue.lock);
     const Catalogue &objects = *m_catalogue.objects;
     if (objects.isEmpty() || objects.first().values.isEmpty() || objects.first().values.first().isEmpty())
         return;
@@ -294,7 +294,7 @@ void ChartModel::draw()
             double v = 0;
             bool has = false;
             {
-                QMutexLocker locker(m_catalogue.lock);
+                std::lock_guard<std::mutex> locker(*m_catalogue.lock);
                 has = valueAt(*m_catalogue.objects, m_pairs[k], -1, v);
             }
             // An object not sampled yet adds no point.
@@ -319,7 +319,7 @@ qint64 ChartModel::lastArchiveTime(bool *found) const
     *found = false;
     if (m_pairs.isEmpty())
         return 0;
-    QMutexLocker locker(m_catalogue.lock);
+    std::lock_guard<std::mutex> locker(*m_catalogue.lock);
     const Catalogue &objects = *m_catalogue.objects;
     const int o = m_pairs.first().first;
     if (o < 0 || o >= objects.size() || objects[o].times.isEmpty())
@@ -335,7 +335,7 @@ void ChartModel::slotArchiveLoaded()
     if (found)
         setTimeWindow(last);
     {
-        QMutexLocker locker(m_catalogue.lock);
+        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
         const Catalogue &objects = *m_catalogue.objects;
         for (int k = 0; k < m_pairs.size(); ++k) {
             const ParameterPair pair = m_pairs[k];

@@ -29,7 +29,7 @@ int Selection::mark(int object, int parameter) const
 
 ListModel::ListModel(Selection *selection, QObject *parent) : QAbstractListModel(parent), m_selection(selection)
 {
-    QMutexLocker locker(m_selection->catalogue.lock);
+    std::lock_guard<std::mutex> locker(*m_selection->catalogue.lock);
     m_selection->fitMarks();
 }
 
@@ -37,7 +37,7 @@ int ListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    QMutexLocker locker(m_selection->catalogue.lock);
+    std::lock_guard<std::mutex> locker(*m_selection->catalogue.lock);
     return m_selection->catalogue.objects->size();
 }
 
@@ -45,7 +45,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
-    QMutexLocker locker(m_selection->catalogue.lock);
+    std::lock_guard<std::mutex> locker(*m_selection->catalogue.lock);
     const Catalogue &objects = *m_selection->catalogue.objects;
     if (index.row() < 0 || index.row() >= objects.size())
         return QVariant();

@@ -39,7 +39,7 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     if (index.row() < 0 || index.row() >= m_rows.size())
         return QVariant();
     const ParameterPair pair = m_rows[index.row()];
-    QMutexLocker locker(m_selection->catalogue.lock);
+    std::lock_guard<std::mutex> locker(*m_selection->catalogue.lock);
     const Catalogue &objects = *m_selection->catalogue.objects;
     if (pair.first < 0 || pair.first >= objects.size())
         return QVariant();
@@ -74,7 +74,7 @@ void TableModel::refreshRows()
     int chosen = 0;
     bool empty = false;
     {
-        QMutexLocker locker(m_selection->catalogue.lock);
+        std::lock_guard<std::mutex> locker(*m_selection->catalogue.lock);
         m_selection->fitMarks();
         const Catalogue &objects = *m_selection->catalogue.objects;
         empty = objects.isEmpty();
@@ -112,7 +112,7 @@ bool TableModel::toggleParameter(int row)
     const ParameterPair pair = m_rows[row];
     bool refused = false;
     {
-        QMutexLocker locker(m_selection->catalogue.lock);
+        std::lock_guard<std::mutex> locker(*m_selection->catalogue.lock);
         m_selection->fitMarks();
         if (pair.first >= m_selection->marks.size() || pair.second >= m_selection->marks[pair.first].size())
             return false;

@@ -17,7 +17,7 @@ TableModelValues::TableModelValues(CatalogueRef catalogue, ParameterPairs pairs,
 {
     m_header.append(tr("Время"));
     {
-        QMutexLocker locker(m_catalogue.lock);
+        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
         const Catalogue &objects = *m_catalogue.objects;
         for (const ParameterPair &pair : m_pairs) {
             QString title;
@@ -114,7 +114,7 @@ void TableModelValues::timerDeal()
     QVector<double> row(m_pairs.size());
     qint64 t = 0;
     {
-        QMutexLocker locker(m_catalogue.lock);
+        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
         const Catalogue &objects = *m_catalogue.objects;
         const int o = m_pairs.first().first;
         if (o < 0 || o >= objects.size() || objects[o].times.isEmpty())
@@ -141,7 +141,7 @@ void TableModelValues::timerDealArchive()
 void TableModelValues::slotArchiveLoaded()
 {
     if (!m_pairs.isEmpty()) {
-        QMutexLocker locker(m_catalogue.lock);
+        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
         const Catalogue &objects = *m_catalogue.objects;
         const int o = m_pairs.first().first;
         if (o >= 0 && o < objects.size()) {

@@ -39,11 +39,11 @@ void ViewerFeed::archiveStep()
     const QByteArray path = icPath ? icPath() : QByteArray();
     // Steps of one feed never overlap (one worker, or the GUI thread), so the file is written
     // outside the lock in the order the steps were prepared.
-    QMutexLocker locker(&lock);
+    std::unique_lock<std::mutex> locker(lock);
     const ArchiveWriter::Append append = writer.prepare(objects, state, path, variant);
     locker.unlock();
     if (!ArchiveWriter::write(append)) {
-        locker.relock();
+        locker.lock();
         writer.headerLost(append);
     }
 }
@@ -125,7 +125,7 @@ bool feedKpm(ViewerFeed &feed, const C1_PEVM_DD::kpm_pack &packet, const QString
         return false;
     const qint64 t = static_cast<qint64>(ms);
     {
-        QMutexLocker locker(&feed.lock);
+        std::lock_guard<std::mutex> locker(feed.lock);
         for (SceneObjectRecord &object : feed.objects) {
             if (object.name != name)
                 continue;

@@ -8,11 +8,11 @@
 #include "viewer/ViewerVariant.h"
 
 #include <QByteArray>
-#include <QMutex>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace C1_PEVM_DD {
 struct kpm_pack;
@@ -27,7 +27,7 @@ public:
     const ViewerVariant variant;
 
     /// The archive lock: guards objects, their lists and the archive writer.
-    QMutex lock;
+    std::mutex lock;
     Catalogue objects;
     ArchiveWriter writer;
 

@@ -139,7 +139,7 @@ bool WindowSelectParams::loadArchiveHeader(const QString &path)
     bool ok = false;
     QString error;
     {
-        QMutexLocker locker(&m_archive->lock);
+        std::lock_guard<std::mutex> locker(m_archive->lock);
         ok = m_archive->reader.readHeader(path, m_archive->objects);
         error = m_archive->reader.errorString();
         m_selection->marks.clear();
@@ -234,7 +234,7 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
     SelectionMarks marks;
     Catalogue objects;
     {
-        QMutexLocker locker(&source->lock);
+        std::lock_guard<std::mutex> locker(source->lock);
         marks = m_selection->marks;
         objects = source->objects;
     }
@@ -250,7 +250,7 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
         bool ok = false;
         QString error;
         {
-            QMutexLocker reading(&source->readLock);
+            std::lock_guard<std::mutex> reading(source->readLock);
             ok = source->reader.readData(objects, marks);
             error = source->reader.errorString();
         }
@@ -266,7 +266,7 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
                     // land in the newer view, next to that view's own.
                     if (target && self->m_openedView.data() == target.data()) {
                         {
-                            QMutexLocker locker(&source->lock);
+                            std::lock_guard<std::mutex> locker(source->lock);
                             source->objects = std::move(objects);
                         }
                         emit self->signalArchiveLoaded();

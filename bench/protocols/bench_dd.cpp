@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -21,6 +20,7 @@
 #include <sys/time.h>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -36,7 +36,7 @@ quint16 freePort()
 /// What ORVEX does per packet: the DD time under its lock, and one archive line of all values
 /// (the built-in viewer's archiving, written through a buffered file).
 struct Consumer {
-    QMutex ddTimeMutex;
+    std::mutex ddTimeMutex;
     double ddTime = 0;
     QTemporaryDir dir;
     QFile archive{dir.filePath(QStringLiteral("archive.csv"))};
@@ -54,7 +54,7 @@ struct Consumer {
     void handle(const C1_PEVM_DD::kpm_pack &p)
     {
         {
-            QMutexLocker lock(&ddTimeMutex);
+            std::lock_guard<std::mutex> lock(ddTimeMutex);
             ddTime = p.time;
         }
         qint32 ms = 0;

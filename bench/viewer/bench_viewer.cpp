@@ -184,7 +184,7 @@ struct LiveCharts {
     }
     void sample(qint64 t)
     {
-        QMutexLocker locker(&feed->lock);
+        std::lock_guard<std::mutex> locker(feed->lock);
         for (SceneObjectRecord &o : feed->objects) {
             o.times = {t};
             for (QVector<double> &v : o.values)

@@ -101,7 +101,7 @@ struct Bench {
     }
     int objectCount()
     {
-        QMutexLocker locker(&module.feed()->lock);
+        std::lock_guard<std::mutex> locker(module.feed()->lock);
         return module.feed()->objects.size();
     }
 };
@@ -157,7 +157,7 @@ void PlotterFeedTest::ninetySixBytesBuildThreeObjects()
     QVERIFY(b.module.viewEnabled());
     for (const char *n : {"Obj1", "Obj2", "Obj3"})
         QVERIFY2(b.fields.createdWith(n, 60), n);
-    QMutexLocker locker(&b.module.feed()->lock);
+    std::lock_guard<std::mutex> locker(b.module.feed()->lock);
     QCOMPARE(b.module.feed()->objects[2].name, QString("Obj3"));
     QCOMPARE(b.module.feed()->objects[0].descriptors.size(), 7);
     QCOMPARE(b.module.feed()->objects[0].descriptors[2].name, QString("Alt"));
@@ -238,7 +238,7 @@ void PlotterFeedTest::fullNameStaysInItsField()
     b.setState(RunState::Init);
     b.module.run(100);
     QCOMPARE(b.objectCount(), 2);
-    QMutexLocker locker(&b.module.feed()->lock);
+    std::lock_guard<std::mutex> locker(b.module.feed()->lock);
     QCOMPARE(b.module.feed()->objects[0].fieldName, full);
     QCOMPARE(b.module.feed()->objects[1].name, QString("Next"));
 }
@@ -278,7 +278,7 @@ void PlotterFeedTest::sampleAndArchive()
         QVERIFY(lines[9].startsWith("120500;10,000000;11,000000;"));
         QVERIFY(lines[10].startsWith("120800;10,000000;"));
         QVERIFY(lines[10].contains(";20,000000;21,000000;"));
-        QMutexLocker locker(&b.module.feed()->lock);
+        std::lock_guard<std::mutex> locker(b.module.feed()->lock);
         QCOMPARE(b.module.feed()->objects[0].times.size(), 1);
     }
     QDir::setCurrent(previous);
@@ -298,7 +298,7 @@ void PlotterFeedTest::runToInitRebuilds()
     b.setState(RunState::Init);
     b.module.run(300);
     QCOMPARE(b.objectCount(), 1);
-    QMutexLocker locker(&b.module.feed()->lock);
+    std::unique_lock<std::mutex> locker(b.module.feed()->lock);
     QCOMPARE(b.module.feed()->objects[0].name, QString("Only"));
     QCOMPARE(b.module.feed()->objects[0].descriptors[2].name, QString("Height"));
     locker.unlock();

@@ -4,10 +4,10 @@
 #include "contracts/HostInterface.h"
 #include "common/Journal.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringList>
 #include <QTextCodec>
+
+#include <mutex>
 
 class JournalCapture final : public host::ILogObject {
 public:
@@ -24,13 +24,13 @@ public:
     /// Lines as "I text" / "E text", without the prefix.
     QStringList lines() const
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         return lines_;
     }
     QStringList matching(const QString &part) const { return lines().filter(part); }
     void clear()
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         lines_.clear();
     }
 
@@ -39,9 +39,9 @@ private:
     {
         QString text = QString::fromLocal8Bit(line);
         text.remove(0, int(qstrlen("[ORVEX] ")));
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         lines_.append(level + text);
     }
-    mutable QMutex mutex_;
+    mutable std::mutex mutex_;
     QStringList lines_;
 };

@@ -51,7 +51,7 @@ inline std::shared_ptr<viewer::ViewerFeed> plotterFeed(const QStringList &names,
 /// One sample for every object: value j of object i is base + 10 i + j.
 inline void addSample(viewer::ViewerFeed &feed, qint64 t, double base)
 {
-    QMutexLocker locker(&feed.lock);
+    std::lock_guard<std::mutex> locker(feed.lock);
     for (int i = 0; i < feed.objects.size(); ++i) {
         viewer::SceneObjectRecord &o = feed.objects[i];
         o.times.append(t);

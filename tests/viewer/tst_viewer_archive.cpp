@@ -452,7 +452,7 @@ void ArchiveTest::unsampledObjectKeepsLineShape()
 {
     auto feed = fixtures::plotterFeed({"A", "B"});
     {
-        QMutexLocker locker(&feed->lock);
+        std::lock_guard<std::mutex> locker(feed->lock);
         feed->objects[0].times.append(5);
         for (auto &v : feed->objects[0].values)
             v.append(1);

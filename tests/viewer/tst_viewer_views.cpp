@@ -87,7 +87,7 @@ void ViewsTest::tableTitles()
 {
     LiveFeed live;
     {
-        QMutexLocker locker(&live.feed->lock);
+        std::lock_guard<std::mutex> locker(live.feed->lock);
         live.feed->objects[0].descriptors[2].unit = "м";
     }
     TableModelValues model(CatalogueRef::live(live.feed), {{0, 2}, {1, 0}}, Mode::Live, live.feed);
@@ -175,7 +175,7 @@ void ViewsTest::tableEmptyListShowsEmptyCell()
 {
     LiveFeed live;
     {
-        QMutexLocker locker(&live.feed->lock);
+        std::lock_guard<std::mutex> locker(live.feed->lock);
         live.feed->objects[0].times.append(1000);
         live.feed->objects[0].values[0].append(4);
     }
