@@ -1,5 +1,6 @@
 // ORVEX's exported entry points: the common exports over the plug-in's entry functions; the main
 // window is handed to the plug-in as its window factory.
+#include "campaign/CampaignSession.h"
 #include "core/OrvexPlugin.h"
 #include "frame/PluginExports.h"
 // RunParts.h first: MainWindow.h converts a QPointer of a type it only declares.
@@ -11,6 +12,7 @@ QWidget *createMainWindow(ModuleConfig *config)
 {
     auto *window = new MainWindow(config);
     window->installToolsMenu();
+    campaign::startCampaignSession(window, campaign::SessionSettings::fromEnvironment());
     return window;
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+// A run's archives as the campaign reads them, through the viewer's own reader: which kind a file
+// is (ORVEX's DD archive or Plotter's), the part of a file one run wrote, and one parameter's
+// values over the run. Every data line is read (the viewer's windows load one in twenty of
+// Plotter's; a limit must see them all).
+
+#include "campaign/CampaignFile.h"
+#include "campaign/Limits.h"
+
+#include <QString>
+
+namespace campaign {
+
+/// By the header's form; Plotter's when it is not a readable DD archive.
+ArchiveKind archiveKindOf(const QString &path);
+/// Empty when path is a DD archive with data lines, else why not.
+QString checkDdArchive(const QString &path);
+/// Copies source's header and its data from byte offset `from` (0: the whole file) to target.
+bool copyArchivePart(const QString &source, qint64 from, const QString &target);
+/// The parameter's values; seconds count from the archive's first data line.
+Series readSeries(const QString &archive, const ParameterRef &parameter);
+
+/// The parameter ids of each archive kind.
+QStringList ddParameterIds();
+QStringList plotterParameterIds();
+
+} // namespace campaign
