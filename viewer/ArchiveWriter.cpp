@@ -81,6 +81,30 @@ QByteArray ArchiveWriter::dataLine(const Catalogue &objects)
 }
 
 namespace {
+// Enough for every writer of one folder to make a name in the same second.
+constexpr int kMaxNameSuffix = 100;
+
+/// Creates the file, or one named with the first free suffix when a file of that name exists
+/// already. False when it cannot be created (the name stays; the append reports it and the next
+/// step tries again).
+bool claimFile(QString &fileName)
+{
+    const QFileInfo info(fileName);
+    for (int n = 1; n <= kMaxNameSuffix; ++n) {
+        const QString name = n == 1 ? fileName
+                                    : info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_') +
+                                          QString::number(n) + QLatin1Char('.') + info.suffix();
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            fileName = name;
+            return true;
+        }
+        if (!QFileInfo(name).isFile())
+            return false;
+    }
+    return false;
+}
+
 template <class T>
 void cutToLast(QVector<T> &list)
 {
@@ -100,6 +124,7 @@ ArchiveWriter::Append ArchiveWriter::prepare(Catalogue &objects, int runState, c
     if (rename) {
         m_fileName = makeFileName(icPath, m_clock());
         m_headerWritten = false;
+        m_claimed = false;
         m_named = true;
         m_namedFor = icPath;
         // The folder the file goes to, which is "Archive" of the working directory only when that
@@ -116,6 +141,8 @@ ArchiveWriter::Append ArchiveWriter::prepare(Catalogue &objects, int runState, c
 
     // Without a name (ORVEX before any IC) the lists are still cut back, so they never grow.
     if (!m_fileName.isEmpty()) {
+        if (!m_claimed)
+            m_claimed = claimFile(m_fileName);
         out.fileName = m_fileName;
         if (!m_headerWritten) {
             out.bytes = header(objects, variant);

@@ -32,7 +32,10 @@ public:
     };
 
     /// One step under the archive lock: maybe a new name, then (when allowed) the header once and a
-    /// data line; every list is then cut back to its last element. The bytes are written by
+    /// data line; every list is then cut back to its last element. Before its header the writer
+    /// creates its file: ORVEX's and Plotter's archives are named alike in the same folder, and a
+    /// name made in the same second by the other writer gets "_2", "_3"… rather than one file
+    /// holding both (which neither reader could read). The bytes are written by
     /// write() after the lock is released, so sampling never waits for the disk.
     Append prepare(Catalogue &objects, int runState, const QByteArray &icPath, const ViewerVariant &variant);
     /// Appends to the file; false when it cannot be opened (nothing written).
@@ -49,6 +52,7 @@ private:
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     QString m_fileName;
     bool m_headerWritten = false;
+    bool m_claimed = false; ///< the file of m_fileName was created by this writer
     bool m_named = false;
     QByteArray m_namedFor;
 };

@@ -217,6 +217,21 @@ private slots:
         QVERIFY2(errors.first().contains(says), qPrintable(errors.first()));
     }
 
+    void readsOneParameterOfAnArchive()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("campaigns/recorded/day.csv"));
+        QCOMPARE(archiveKindOf(path), ArchiveKind::Dd);
+        QCOMPARE(archiveKindOf(m_dir.filePath(QStringLiteral("campaigns/recorded/plotter.csv"))), ArchiveKind::Plotter);
+        ParameterRef p;
+        p.object = QStringLiteral("Главный");
+        p.parameter = QStringLiteral("Zo");
+        const Series s = readSeries(path, p);
+        QCOMPARE(s.values, (QVector<double>{2.5, 12.5, 22.5, 32.5, 42.5}));
+        QCOMPARE(s.seconds, (QVector<double>{0, 0.02, 0.04, 0.06, 0.08}));
+        p.object = QStringLiteral("Другой");
+        QVERIFY(readSeries(path, p).values.isEmpty());
+    }
+
     void jsonLinesAreExact()
     {
         JsonWithLines json;

@@ -71,6 +71,7 @@ private slots:
     void newInitStartsNewFile();
     void archiveFolderCreatedWhereFilesGo();
     void unwritableFileKeepsHeaderForLater();
+    void twoWritersNamedInTheSameSecondKeepApart();
     void builtInNamesFileWhenPathChanges();
     void ddPacketFeedsNamedObject();
     void loadsOneLineInTwenty();
@@ -212,6 +213,43 @@ void ArchiveTest::unwritableFileKeepsHeaderForLater()
     QCOMPARE(lines.size(), 11);
     QVERIFY(lines[0].startsWith("A;"));
     QVERIFY(lines[9].startsWith("1300;2,000000;"));
+}
+
+void ArchiveTest::twoWritersNamedInTheSameSecondKeepApart()
+{
+    // Plotter's and ORVEX's archives of one IC, named in the same second: two files, each
+    // readable on its own, the second with "_2".
+    fixtures::ArchiveFolder folder;
+    const QDateTime clock(QDate(2024, 3, 5), QTime(14, 7, 9));
+    auto plotter = fixtures::plotterFeed({"A"});
+    auto builtIn = viewer::makeBuiltInFeed(QStringLiteral("Главный"), nullptr, nullptr);
+    int state = int(RunState::Init);
+    for (ViewerFeed *feed : {plotter.get(), builtIn.get()}) {
+        feed->writer.setClock([&] { return clock; });
+        feed->runState = [&] { return state; };
+        feed->icPath = [] { return QByteArray("/p/IC/scene1.xml"); };
+    }
+    plotter->archiveStep();
+    builtIn->archiveStep();
+    state = int(RunState::Run);
+    for (int i = 0; i < 3; ++i) {
+        fixtures::addSample(*plotter, 1000 + 100 * i, i);
+        plotter->archiveStep();
+        C1_PEVM_DD::kpm_pack packet{};
+        packet.time = 1 + i * 0.1;
+        packet.kpmState = 1;
+        QVERIFY(feedKpm(*builtIn, packet, QStringLiteral("Главный")));
+        builtIn->archiveStep();
+    }
+    QCOMPARE(folder.files(), QStringList({"scene1_2024-03-05_14-07-09.csv", "scene1_2024-03-05_14-07-09_2.csv"}));
+    for (const QString &name : folder.files()) {
+        const bool isBuiltIn = name.endsWith(QStringLiteral("_2.csv")) == (builtIn->writer.fileName().endsWith(QStringLiteral("_2.csv")));
+        ArchiveReader reader(isBuiltIn ? builtInVariant() : plotterVariant());
+        Catalogue objects;
+        QVERIFY2(reader.readHeader(folder.archiveDir() + '/' + name, objects), qPrintable(name));
+        QVERIFY(reader.readData(objects, allMarked(objects)));
+        QVERIFY(!objects.first().times.isEmpty());
+    }
 }
 
 void ArchiveTest::builtInNamesFileWhenPathChanges()
