@@ -300,10 +300,14 @@ void CampaignDriver::collect(RunResult &result)
     QFile journal(m_setup.journalPath);
     if (journal.open(QIODevice::ReadOnly) && journal.seek(std::min(m_journalStart, journal.size())))
         writeBytes(QDir(runDir).filePath(QStringLiteral("journal.log")), journal.readAll());
-    // The packet the stations were sent last.
+    // The packet the stations were sent last, as sent and as the station logged it.
     const QByteArray packet = m_setup.complex->rlsServer() ? m_setup.complex->rlsServer()->packetBuffer() : QByteArray();
     if (!packet.isEmpty())
-        writeBytes(QDir(runDir).filePath(QStringLiteral("station-packet.bin")), packet);
+        writeBytes(QDir(runDir).filePath(QStringLiteral("sent-to-stations.bin")), packet);
+    if (!m_setup.stationLog.isEmpty() && QFileInfo(m_setup.stationLog).isFile()) {
+        QFile::remove(QDir(runDir).filePath(QStringLiteral("station-last-packet.txt")));
+        QFile::copy(m_setup.stationLog, QDir(runDir).filePath(QStringLiteral("station-last-packet.txt")));
+    }
 
     // The archives written during the run: new files whole, grown ones from where they stood
     // (with their header, so each copy reads on its own).

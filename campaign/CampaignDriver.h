@@ -33,6 +33,7 @@ struct DriverSetup {
     QString resultsRoot;  ///< results folders go below it
     QString archiveDir;   ///< where ORVEX and Plotter write their archives
     QString journalPath;  ///< the host's log file (the run's lines are cut from it)
+    QString stationLog;   ///< the radar station's record of its last packet (may be empty)
     QString ddPartner;    ///< the DD partner stand-in's program
     QStringList ddArguments; ///< its address and port options for this station
     int loadTimeoutMs = 120000;

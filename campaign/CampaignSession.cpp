@@ -101,6 +101,7 @@ SessionSettings SessionSettings::fromEnvironment()
     s.file = qEnvironmentVariable("ORVEX_CAMPAIGN");
     s.resultsRoot = qEnvironmentVariable("ORVEX_CAMPAIGN_RESULTS", QStringLiteral("../campaigns"));
     s.journal = qEnvironmentVariable("ORVEX_CAMPAIGN_JOURNAL");
+    s.stationLog = qEnvironmentVariable("ORVEX_CAMPAIGN_STATION_LOG");
     s.ddPartner = qEnvironmentVariable("ORVEX_CAMPAIGN_DDPARTNER", QStringLiteral("ddpartner"));
     s.ddArguments = qEnvironmentVariable("ORVEX_CAMPAIGN_DD_ARGS");
     s.statusFile = qEnvironmentVariable("ORVEX_CAMPAIGN_STATUS");
@@ -148,6 +149,7 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
         stop(2, QString());
         return true;
     }
+    window->connections()->setUnattended();
     if (c.project.isEmpty())
         c.project = QDir::cleanPath(QDir(environment.icFolder).absoluteFilePath(QStringLiteral("..")));
 
@@ -158,6 +160,7 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
     setup.resultsRoot = QDir(settings.resultsRoot).absolutePath();
     setup.archiveDir = QDir(QStringLiteral("../ORVEX/Archive")).absolutePath();
     setup.journalPath = settings.journal;
+    setup.stationLog = settings.stationLog;
     setup.ddPartner = settings.ddPartner;
     setup.ddArguments = QProcess::splitCommand(settings.ddArguments);
     setup.loadTimeoutMs = settings.loadTimeoutS * 1000;

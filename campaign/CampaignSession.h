@@ -15,6 +15,7 @@ struct SessionSettings {
     QString file;        ///< ORVEX_CAMPAIGN
     QString resultsRoot; ///< ORVEX_CAMPAIGN_RESULTS (default: ../campaigns)
     QString journal;     ///< ORVEX_CAMPAIGN_JOURNAL: the host's log file
+    QString stationLog;  ///< ORVEX_CAMPAIGN_STATION_LOG: the station's last-packet log
     QString ddPartner;   ///< ORVEX_CAMPAIGN_DDPARTNER
     QString ddArguments; ///< ORVEX_CAMPAIGN_DD_ARGS, split as a command line
     QString statusFile;  ///< ORVEX_CAMPAIGN_STATUS: gets the exit status and the results folder

@@ -49,6 +49,14 @@ public:
         if (m_window)
             m_window->synchroSettings_clicked();
     }
+    void setUnattended() override
+    {
+        if (m_window)
+            m_window->synchroQuestions().setOptionsDialog([](QWidget *, const QString &, SynchroOptions &options) {
+                options = SynchroOptions(); // the dialog's defaults: both options off
+                return true;
+            });
+    }
 
 private:
     ComplexModel *m_model;

@@ -28,6 +28,9 @@ public:
     virtual void setButtonSynchroEnabled(bool enabled) = 0;
     /// Opens the synchronisation settings; the load continues through ComplexPort::loadMayContinue.
     virtual void synchroniseBeforeLoad() = 0;
+    /// Nobody is at the station (a campaign): a synchronisation takes its settings' defaults
+    /// instead of asking for them.
+    virtual void setUnattended() {}
 };
 
 /// ORVEX's built-in viewer of the DD parameters, as the main window's menu items use it.
