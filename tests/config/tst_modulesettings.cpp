@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(double(s.initSk.TP.y), 0.001);
         QCOMPARE(double(s.initSk.TP.z), 0.0); // not a number
         QCOMPARE(double(s.initSk.Pel), 0.125);
-        QCOMPARE(int(s.initSk.flag_Pel), 1); // kept in 8 bits
+        QCOMPARE(int(s.initSk.flag_Pel), 0); // 257 is no yes/no: invalid, the default
     }
 
     void defaultsOnBadFile_data()
