@@ -2,8 +2,114 @@
 
 #include "common/GuardedXml.h"
 
-#include <QDomDocument>
-#include <QDomElement>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <mutex>
+
+namespace {
+
+enum class Kind { Invalid, Empty, Text };
+
+struct Reading {
+    Kind kind = Kind::Invalid;
+    QString text;
+};
+
+/// One pass of a stream reader over the file: the first "Description" child of a root's
+/// "Pipeline" whose first "PipelineID" child reads as 0 (or is absent), with the text a DOM would
+/// give (whitespace-only text left out), while the rest of the file is still checked to the end
+/// as the guarded loader would (well-formed, no entity declarations, bounded depth). Memory stays
+/// that of the description, whatever the file's size.
+Reading scan(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > xmlguard::kMaxFileBytes)
+        return {};
+    QXmlStreamReader reader(&file);
+    Reading found;
+    bool haveFound = false;
+    int depth = 0;
+    bool inPipeline = false;
+    bool inCandidate = false; // a "Description" child of a pipeline
+    bool idSeen = false;      // its first "PipelineID" child has begun
+    int idDepth = 0;          // > 0 while inside that first "PipelineID"
+    QString text, idText;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
+                return {};
+            break;
+        case QXmlStreamReader::StartElement:
+            if (++depth > xmlguard::kMaxDepth)
+                return {};
+            if (haveFound)
+                break;
+            if (depth == 2) {
+                inPipeline = reader.name() == QLatin1String("Pipeline");
+            } else if (depth == 3 && inPipeline) {
+                inCandidate = reader.name() == QLatin1String("Description");
+                idSeen = false;
+                idDepth = 0;
+                text.clear();
+                idText.clear();
+            } else if (inCandidate) {
+                if (idDepth > 0)
+                    ++idDepth;
+                else if (depth == 4 && !idSeen && reader.name() == QLatin1String("PipelineID")) {
+                    idSeen = true;
+                    idDepth = 1;
+                }
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (!haveFound && inCandidate) {
+                if (depth == 3) {
+                    inCandidate = false;
+                    // An absent or non-numeric id reads as 0: such children belong to the main pipeline.
+                    if (idText.toInt() == 0) {
+                        haveFound = true;
+                        found = text.isEmpty() ? Reading{Kind::Empty, QString()} : Reading{Kind::Text, text};
+                    }
+                } else if (idDepth > 0) {
+                    --idDepth;
+                }
+            }
+            if (depth == 2)
+                inPipeline = false;
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (!haveFound && inCandidate && (reader.isCDATA() || !reader.isWhitespace())) {
+                text += reader.text();
+                if (idDepth > 0)
+                    idText += reader.text();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError() || !haveFound)
+        return {};
+    return found;
+}
+
+struct CacheEntry {
+    qint64 size = -1;
+    qint64 modifiedMs = 0;
+    Reading reading;
+};
+
+std::mutex g_cacheMutex;
+QHash<QString, CacheEntry> g_cache;
+constexpr int kMaxCacheEntries = 4096;
+
+} // namespace
 
 QString IcDescription::invalidText()
 {
@@ -17,23 +123,37 @@ QString IcDescription::emptyText()
 
 QString IcDescription::read(const QString &path)
 {
-    QDomDocument doc;
-    if (!xmlguard::load(path, doc))
-        return invalidText();
+    const QFileInfo info(path);
+    const QString key = info.absoluteFilePath();
+    const qint64 size = info.exists() ? info.size() : -1;
+    const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
 
-    const QDomElement root = doc.documentElement();
-    for (QDomElement pipeline = root.firstChildElement(); !pipeline.isNull();
-         pipeline = pipeline.nextSiblingElement()) {
-        if (pipeline.tagName() != QLatin1String("Pipeline"))
-            continue;
-        for (QDomNode node = pipeline.firstChild(); !node.isNull(); node = node.nextSibling()) {
-            // An absent or non-numeric id reads as 0: such children belong to the main pipeline.
-            const int id = node.firstChildElement(QStringLiteral("PipelineID")).text().toInt();
-            if (id != 0 || !node.isElement() || node.toElement().tagName() != QLatin1String("Description"))
-                continue;
-            const QString text = node.toElement().text();
-            return text.isEmpty() ? emptyText() : text;
+    Reading reading;
+    bool cached = false;
+    if (size >= 0) {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        const auto it = g_cache.constFind(key);
+        if (it != g_cache.constEnd() && it->size == size && it->modifiedMs == modified) {
+            reading = it->reading;
+            cached = true;
         }
+    }
+    if (!cached) {
+        reading = scan(path);
+        if (size >= 0) {
+            std::lock_guard<std::mutex> lock(g_cacheMutex);
+            if (g_cache.size() >= kMaxCacheEntries)
+                g_cache.clear();
+            g_cache.insert(key, CacheEntry{size, modified, reading});
+        }
+    }
+    switch (reading.kind) {
+    case Kind::Text:
+        return reading.text;
+    case Kind::Empty:
+        return emptyText();
+    case Kind::Invalid:
+        break;
     }
     return invalidText();
 }

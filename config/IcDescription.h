@@ -9,6 +9,8 @@ class IcDescription {
 public:
     /// The description of the IC file at path; invalidText() when the file cannot be read or
     /// parsed or has no qualifying description, emptyText() when the description is empty.
+    /// One streaming pass per file; the result is kept while the file's size and modification
+    /// time stay the same, so reopening a list of large files reads nothing again. Any thread.
     static QString read(const QString &path);
 
     /// Marks an unusable file; callers compare descriptions against this exact text.

@@ -2,9 +2,12 @@
 
 #include "common/AtomicWrite.h"
 #include "common/GuardedXml.h"
+#include "common/Journal.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -20,13 +23,31 @@ const QString kVistorExe = QStringLiteral("VistorExe");
 const QString kVistorExeName = QStringLiteral("VistorExeName");
 const QString kTimeManager = QStringLiteral("TimeManager");
 const QString kInitSk = QStringLiteral("Init_SK");
+const QString kLoadTimeout = QStringLiteral("LoadTimeout");
+
+/// A number of "Init_SK": absent or empty reads as 0; anything else must be a finite number
+/// (the C locale's "nan", "inf" and overflowing "1e999" are not), else a journal line and 0.
+double parseNumber(const QString &text, const QString &what)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (ok && std::isfinite(value))
+        return value;
+    journal::error(QStringLiteral("ORVEX.conf: значение %1 \"%2\" не является конечным числом, взято 0")
+                       .arg(what, text));
+    return 0;
+}
 
 C1_MTM::Point parsePoint(const QDomElement &element)
 {
-    // QString::toDouble reads with the C locale and yields 0 for text that is no number.
-    return C1_MTM::Point{element.attribute(QStringLiteral("x")).toDouble(),
-                         element.attribute(QStringLiteral("y")).toDouble(),
-                         element.attribute(QStringLiteral("z")).toDouble()};
+    const QString tag = element.tagName();
+    const auto coordinate = [&](const char *name) {
+        const QString attribute = QLatin1String(name);
+        return parseNumber(element.attribute(attribute), QStringLiteral("Init_SK/%1/%2").arg(tag, attribute));
+    };
+    return C1_MTM::Point{coordinate("x"), coordinate("y"), coordinate("z")};
 }
 
 QDomElement pointElement(QDomDocument &doc, const QString &tag, const C1_MTM::Point &p)
@@ -50,13 +71,26 @@ QDomElement textElement(QDomDocument &doc, const QString &tag, const QString &te
 /// Parses the file, lets change() edit the document and puts the result in place atomically. A
 /// missing or unparsable file is left untouched: rewriting it from an empty document would wipe
 /// the operator's settings.
-bool rewriteFile(const QString &path, int indent, const std::function<void(QDomDocument &)> &change)
+SettingsWrite rewriteFile(const QString &path, int indent, const std::function<void(QDomDocument &)> &change)
 {
+    SettingsWrite result;
+    if (!QFileInfo::exists(path)) {
+        result.reason = ModuleSettings::tr("файл %1 не найден").arg(QFileInfo(path).absoluteFilePath());
+        return result;
+    }
     QDomDocument doc;
-    if (!xmlguard::load(path, doc) || doc.documentElement().isNull())
-        return false;
+    QString error;
+    if (!xmlguard::load(path, doc, &error) || doc.documentElement().isNull()) {
+        result.reason = ModuleSettings::tr("файл %1 не читается: %2").arg(QFileInfo(path).absoluteFilePath(), error);
+        return result;
+    }
     change(doc);
-    return atomicwrite::replaceFile(path, doc.toByteArray(indent));
+    if (!atomicwrite::replaceFile(path, doc.toByteArray(indent), &error)) {
+        result.reason = ModuleSettings::tr("файл %1 не записывается: %2").arg(QFileInfo(path).absoluteFilePath(), error);
+        return result;
+    }
+    result.ok = true;
+    return result;
 }
 
 } // namespace
@@ -96,6 +130,8 @@ bool ModuleSettings::read(QDomDocument *launcherDocument)
             timeManager = text == QLatin1String("True");
         else if (tag == kInitSk)
             initSk = parseInitSk(e);
+        else if (tag == kLoadTimeout)
+            loadTimeoutSeconds = parseLoadTimeout(text);
     }
 
     if (launcherDocument) {
@@ -111,9 +147,45 @@ C1_MTM::Init_SK ModuleSettings::parseInitSk(const QDomElement &element)
     C1_MTM::Init_SK r{};
     r.TSt = parsePoint(element.firstChildElement(QStringLiteral("TSt")));
     r.TP = parsePoint(element.firstChildElement(QStringLiteral("TP")));
-    r.Pel = element.firstChildElement(QStringLiteral("Pel")).text().toDouble();
-    r.flag_Pel = static_cast<uint8_t>(element.firstChildElement(QStringLiteral("flag_Pel")).text().toUInt());
+    r.Pel = parseNumber(element.firstChildElement(QStringLiteral("Pel")).text(), QStringLiteral("Init_SK/Pel"));
+    // The flag is a yes/no: a wider number would be cut to 8 bits and sent as something else.
+    const QString flag = element.firstChildElement(QStringLiteral("flag_Pel")).text();
+    bool ok = false;
+    const uint value = flag.trimmed().toUInt(&ok);
+    if (flag.trimmed().isEmpty()) {
+        r.flag_Pel = 0;
+    } else if (ok && value <= 1) {
+        r.flag_Pel = static_cast<uint8_t>(value);
+    } else {
+        journal::error(QStringLiteral("ORVEX.conf: значение Init_SK/flag_Pel \"%1\" не 0 и не 1, взято 0").arg(flag));
+        r.flag_Pel = 0;
+    }
     return r;
+}
+
+QString ModuleSettings::invalidInitSk(const C1_MTM::Init_SK &record)
+{
+    const double values[] = {record.TSt.x, record.TSt.y, record.TSt.z, record.TP.x, record.TP.y, record.TP.z, record.Pel};
+    for (double v : values) {
+        if (!std::isfinite(v))
+            return tr("значение %1 не является конечным числом").arg(QString::number(v));
+    }
+    if (record.flag_Pel > 1)
+        return tr("флаг пеленга %1 не 0 и не 1").arg(unsigned(record.flag_Pel));
+    return QString();
+}
+
+double ModuleSettings::parseLoadTimeout(const QString &text)
+{
+    bool ok = false;
+    const double seconds = text.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(seconds) && seconds > 0 && seconds <= kMaxLoadTimeoutSeconds)
+        return seconds;
+    journal::error(QStringLiteral("ORVEX.conf: значение LoadTimeout \"%1\" вне (0, %2] с, взято %3 с")
+                       .arg(text)
+                       .arg(kMaxLoadTimeoutSeconds)
+                       .arg(kDefaultLoadTimeoutSeconds));
+    return kDefaultLoadTimeoutSeconds;
 }
 
 QString ModuleSettings::vistorProgramPath() const
@@ -127,7 +199,7 @@ QString ModuleSettings::vistorProgramPath() const
     return dir + QLatin1Char('/') + vistorExeName;
 }
 
-bool ModuleSettings::rewriteText(const QString &tag, const QString &value, bool replaceNode)
+SettingsWrite ModuleSettings::rewriteText(const QString &tag, const QString &value, bool replaceNode)
 {
     return rewriteFile(m_filePath, 2, [&](QDomDocument &doc) {
         const QDomElement root = doc.documentElement();
@@ -143,26 +215,31 @@ bool ModuleSettings::rewriteText(const QString &tag, const QString &value, bool 
     });
 }
 
-bool ModuleSettings::saveLanguage(const QString &code)
+SettingsWrite ModuleSettings::saveLanguage(const QString &code)
 {
     language = code;
     return rewriteText(kLanguage, code, false);
 }
 
-bool ModuleSettings::saveProjectDir(const QString &dir)
+SettingsWrite ModuleSettings::saveProjectDir(const QString &dir)
 {
     projectDir = dir;
     return rewriteText(kProjectDir, dir, true);
 }
 
-bool ModuleSettings::saveComplexSection(const QString &section)
+SettingsWrite ModuleSettings::saveComplexSection(const QString &section)
 {
     complexSection = section;
     return rewriteText(kComplexSection, section, true);
 }
 
-bool ModuleSettings::saveInitSk(const C1_MTM::Init_SK &record)
+SettingsWrite ModuleSettings::saveInitSk(const C1_MTM::Init_SK &record)
 {
+    const QString invalid = invalidInitSk(record);
+    if (!invalid.isEmpty()) {
+        journal::error(QStringLiteral("Init_SK не сохранён и не отправляется: ") + invalid);
+        return SettingsWrite{false, invalid};
+    }
     initSk = record;
     return rewriteFile(m_filePath, 1, [&](QDomDocument &doc) {
         QDomElement root = doc.documentElement();

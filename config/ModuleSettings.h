@@ -5,10 +5,19 @@
 
 #include "contracts/ExchangeRecords.h"
 
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QString>
 
+/// The outcome of one write-back: ok, or the reason the file was left as it was (operator text).
+struct SettingsWrite {
+    bool ok = false;
+    QString reason;
+    explicit operator bool() const { return ok; }
+};
+
 class ModuleSettings {
+    Q_DECLARE_TR_FUNCTIONS(ModuleSettings)
 public:
     /// The file name every reader and writer uses, relative to the process's current directory.
     static constexpr const char *kDefaultFileName = "ORVEX.conf";
@@ -24,13 +33,15 @@ public:
     bool read(QDomDocument *launcherDocument = nullptr);
 
     // The write-backs. Each changes the in-memory value, then rewrites only the elements already
-    // in the file (an absent element is not created). A missing or unparsable file is left as it
-    // is. The result is for tests and diagnostics; the operator is never told.
-    bool saveLanguage(const QString &code);
-    bool saveProjectDir(const QString &dir);
-    bool saveComplexSection(const QString &section);
-    /// Updates the in-memory record, then replaces "Init_SK" as the root's last child.
-    bool saveInitSk(const C1_MTM::Init_SK &record);
+    // in the file (an absent element is not created). A missing or unparsable file, or one that
+    // cannot be replaced, is left as it is; the result names why, for the operator.
+    SettingsWrite saveLanguage(const QString &code);
+    SettingsWrite saveProjectDir(const QString &dir);
+    SettingsWrite saveComplexSection(const QString &section);
+    /// Updates the in-memory record, then replaces "Init_SK" as the root's last child. A record
+    /// with a value that is not a finite number or a flag other than 0 or 1 is refused whole:
+    /// neither kept nor written.
+    SettingsWrite saveInitSk(const C1_MTM::Init_SK &record);
 
     // Values (defaults: empty texts, port 0, not the time manager, an all-zero record).
     QString settingsConfName;  ///< "SettingsConfName": the Launcher configuration file
@@ -49,11 +60,22 @@ public:
     /// portable (the stored folder carries a Windows-style trailing backslash).
     QString vistorProgramPath() const;
 
-    /// Parses one "Init_SK" element (missing parts read as 0).
+    /// The load time-out: seconds the engine has to report an IC loaded ("LoadTimeout").
+    double loadTimeoutSeconds = kDefaultLoadTimeoutSeconds;
+    static constexpr double kDefaultLoadTimeoutSeconds = 60.0;
+    static constexpr double kMaxLoadTimeoutSeconds = 86400.0;
+
+    /// Parses one "Init_SK" element (missing parts read as 0). A value that is no finite number,
+    /// or a flag other than 0 or 1, is invalid: a journal line, and that value reads as 0.
     static C1_MTM::Init_SK parseInitSk(const QDomElement &element);
+    /// The reason the record cannot be sent or saved; empty when every value is valid.
+    static QString invalidInitSk(const C1_MTM::Init_SK &record);
+    /// "LoadTimeout" in seconds (a decimal fraction allowed); out of (0, max] or no number: a
+    /// journal line and the default.
+    static double parseLoadTimeout(const QString &text);
 
 private:
-    bool rewriteText(const QString &tag, const QString &value, bool replaceNode);
+    SettingsWrite rewriteText(const QString &tag, const QString &value, bool replaceNode);
 
     QString m_filePath;
 };

@@ -75,6 +75,9 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
     m_connections = m_parts.createConnections();
     m_complex = &m_connections->complex();
     m_run = new RunController(*m_complex, config, this);
+    ConnectionsPort *port = m_connections;
+    m_run->setLoadHooks({[port](std::function<void()> done) { port->checkChangesBeforeLoad(std::move(done)); },
+                         [port] { return port->remoteComputers(); }});
     m_info = new Info(settings().settingsConfDir + QStringLiteral("version.txt"), this);
     m_initSk = new InitSKwindow(&settings().initSk,
                                 [this](const C1_MTM::Init_SK &sk) { settings().saveInitSk(sk); }, this);
@@ -238,6 +241,9 @@ void MainWindow::connectParts()
         emit generalICready(ic);
     });
     connect(run, &RunController::synchroControlsEnabled, this, &MainWindow::signalSetButtonSynchroEnabled);
+    connect(run, &RunController::operatorWarning, this, [this](const QString &title, const QString &text) {
+        ui::dialogs().message(QMessageBox::Warning, this, title, text);
+    });
     ConnectionsPort *c = m_connections;
     connect(this, &MainWindow::signalSetButtonSynchroEnabled, c, [c](bool on) { c->setButtonSynchroEnabled(on); });
 
@@ -296,6 +302,7 @@ void MainWindow::render()
         m_ui->globalDiagnosticsLabel->setPixmap(QPixmap(QStringLiteral(":/img/yCer.png")));
         break;
     }
+    m_ui->globalDiagnosticsLabel->setToolTip(v.globalLightHint);
 }
 
 void MainWindow::setStatus(const QString &text, bool running)
@@ -544,10 +551,15 @@ void MainWindow::CloseWindows()
 
 void MainWindow::changeLanguageMS(QString lang)
 {
-    settings().saveLanguage(lang);
+    const SettingsWrite saved = settings().saveLanguage(lang);
     settings().language = lang;
     m_langRu->setChecked(lang == QLatin1String("ru"));
     m_langEn->setChecked(lang == QLatin1String("en"));
+    if (!saved) {
+        ui::dialogs().message(QMessageBox::Warning, this, tr("Изменение языка"),
+                              tr("Язык не сохранён: %1. После перезапуска язык не изменится.").arg(saved.reason));
+        return;
+    }
     ui::dialogs().message(QMessageBox::Information, this, tr("Изменение языка"),
                           tr("Изменения языка вступят в силу после перезапуска приложения."));
 }

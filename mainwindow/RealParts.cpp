@@ -5,12 +5,16 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/RunParts.h"
 
+#include "config/ModuleSettings.h"
 #include "connections/ModuleWindow.h"
+#include "connections/SynchroController.h"
 #include "core/OrvexState.h"
 #include "model/ComplexModel.h"
 #include "viewer/WindowSelectParams.h"
 
 #include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -56,6 +60,30 @@ public:
                 options = SynchroOptions(); // the dialog's defaults: both options off
                 return true;
             });
+    }
+    void checkChangesBeforeLoad(std::function<void()> done) override
+    {
+        SynchroController *controller = m_model->synchroController();
+        // Without a project the check does nothing and never reports.
+        if (!controller || orvexState().settings().projectDir.isEmpty()) {
+            done();
+            return;
+        }
+        // Queued behind the rows' statuses of the same check.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(controller, &SynchroController::changeCheckFinished, this,
+                              [connection, done] {
+                                  disconnect(*connection);
+                                  done();
+                              }, Qt::QueuedConnection);
+        m_model->startChangeCheck(-1);
+    }
+    QStringList remoteComputers() const override
+    {
+        QStringList addresses;
+        for (const AgentRow &row : m_model->agentRows())
+            addresses << row.ip;
+        return addresses;
     }
 
 private:

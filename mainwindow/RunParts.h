@@ -8,6 +8,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -31,6 +34,11 @@ public:
     /// Nobody is at the station (a campaign): a synchronisation takes its settings' defaults
     /// instead of asking for them.
     virtual void setUnattended() {}
+    /// Re-runs the quick change check (sizes and times) against every connected target; done runs
+    /// on the GUI thread once the rows show the result (at once when there is nothing to check).
+    virtual void checkChangesBeforeLoad(std::function<void()> done) { done(); }
+    /// The addresses of the remote computers whose programs a Load starts.
+    virtual QStringList remoteComputers() const { return {}; }
 };
 
 /// ORVEX's built-in viewer of the DD parameters, as the main window's menu items use it.

@@ -1,5 +1,6 @@
 #include "model/RunController.h"
 
+#include "common/GuardedXml.h"
 #include "common/Journal.h"
 #include "config/ModuleSettings.h"
 #include "connections/SynchroState.h"
@@ -8,7 +9,12 @@
 #include "core/OrvexState.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -24,8 +30,11 @@ RunController::RunController(ComplexPort &complex, ModuleConfig *config, QObject
 {
     connect(&m_complex, &ComplexPort::ddPacket, this, &RunController::handleDdPacket);
     connect(&m_complex, &ComplexPort::stationsChanged, this, &RunController::updateStations);
-    connect(&m_complex, &ComplexPort::loadMayContinue, this, &RunController::requestLoad);
+    // The synchronisation has just compared every file: the Load goes on without another check.
+    connect(&m_complex, &ComplexPort::loadMayContinue, this, &RunController::decideLoad);
     connect(&m_complex, &ComplexPort::controlsHeld, this, &RunController::holdControls);
+    m_loadTimer.setSingleShot(true);
+    connect(&m_loadTimer, &QTimer::timeout, this, &RunController::loadTimedOut);
     orvexState().setState(RunState::Preinit);
 
     // A remembered project counts only while its IC folder exists.
@@ -96,10 +105,18 @@ RunController::ProjectChoice RunController::chooseProject(const QString &folder)
     m_view.icName.clear();
     m_icPath.clear();
     orvexState().setState(RunState::Preinit);
-    settings().saveProjectDir(dir);
+    m_loadTimer.stop();
+    m_checkingChanges = false; // a Load waiting for its change check is dropped with the old project
+    const SettingsWrite saved = settings().saveProjectDir(dir);
     settings().projectDir = dir; // kept in memory even when the file could not be rewritten
     m_complex.startChangeCheck(-1);
     publish();
+    if (!saved) {
+        journal::error(QStringLiteral("Папка проекта не сохранена в ORVEX.conf: ") + saved.reason);
+        emit operatorWarning(tr("Настройки не сохранены"),
+                             tr("Папка проекта не сохранена: %1. После перезапуска она не будет выбрана.")
+                                 .arg(saved.reason));
+    }
     return ProjectChoice::Chosen;
 }
 
@@ -115,18 +132,43 @@ RunController::IcChoice RunController::chooseIc(const QString &path, const QStri
         state.setState(RunState::Preinit);
         state.clearIcPath();
     }
+    m_loadTimer.stop();
     state.setIcPath(path);
     m_icPath = path;
     m_view.icChosen = true;
     m_view.icName = icShortName(fileName);
     emit clockReset();
-    m_view.loadEnabled = true;
+    m_view.loadEnabled = !m_held && !m_checkingChanges; // a synchronisation holds Load off until it ends
     m_loadPending = true;
     publish();
     return IcChoice::Chosen;
 }
 
 void RunController::requestLoad()
+{
+    if (m_checkingChanges)
+        return;
+    if (!m_hooks.checkChanges) {
+        decideLoad();
+        return;
+    }
+    // Files may have changed since the last check: the rows must show it before Load decides.
+    m_checkingChanges = true;
+    m_view.loadEnabled = false;
+    publish();
+    QPointer<RunController> self(this);
+    m_hooks.checkChanges([self] {
+        if (!self || !self->m_checkingChanges)
+            return;
+        self->m_checkingChanges = false;
+        self->m_view.loadEnabled = !self->m_held;
+        self->publish();
+        if (!self->m_held) // a synchronisation started meanwhile: it carries the Load on
+            self->decideLoad();
+    });
+}
+
+void RunController::decideLoad()
 {
     if (m_complex.hasUnsynchronisedTarget()) {
         emit loadDecisionNeeded(projectName());
@@ -166,7 +208,47 @@ void RunController::proceedLoad()
         journal::info(QStringLiteral("Начало работы в режиме Человек (human's mode)"));
     }
     m_loadPending = true;
+    // The state word of the last run's DD partner says nothing about this one.
+    m_protocolState = C1_PEVM_DD::kPauseState;
     state.setState(RunState::Init);
+    const double seconds = settings().loadTimeoutSeconds;
+    m_loadTimer.start(int(std::lround(std::min(seconds, ModuleSettings::kMaxLoadTimeoutSeconds) * 1000.0)));
+    warnIfRemoteProgramsGetNoProject();
+}
+
+void RunController::warnIfRemoteProgramsGetNoProject()
+{
+    // The remote programs find the project only below the network folder "/Projects".
+    const QStringList computers = m_hooks.remoteComputers ? m_hooks.remoteComputers() : QStringList();
+    if (computers.isEmpty() || m_icPath.contains(QLatin1String("/Projects")))
+        return;
+    emit operatorWarning(tr("Программы без проекта"),
+                         tr("Путь исходного состояния %1 не содержит \"/Projects\": программы на компьютерах "
+                            "%2 запускаются без проекта.")
+                             .arg(QDir::toNativeSeparators(m_icPath), computers.join(QStringLiteral(", "))));
+}
+
+void RunController::loadTimedOut()
+{
+    OrvexState &state = orvexState();
+    if (state.state() != RunState::Init || !m_loadPending)
+        return;
+    // The engine reports an unreadable IC only in the journal; the same guarded reading names why.
+    QDomDocument doc;
+    QString error;
+    const QString reason = xmlguard::load(m_icPath, doc, &error)
+        ? tr("движок не сообщил о загрузке сцены")
+        : tr("исходное состояние не читается (%1)").arg(error);
+    const double seconds = settings().loadTimeoutSeconds;
+    journal::error(QStringLiteral("Загрузка %1 не завершилась за %2 с: %3").arg(m_icPath).arg(seconds).arg(reason));
+    state.setState(RunState::Preinit);
+    handleState();
+    emit operatorWarning(tr("Загрузка не завершена"),
+                         tr("Исходное состояние %1 не загрузилось за %2 с: %3.\nВыберите другое исходное "
+                            "состояние или повторите загрузку.")
+                             .arg(m_view.icName)
+                             .arg(seconds)
+                             .arg(reason));
 }
 
 void RunController::toggleWork()
@@ -215,12 +297,14 @@ void RunController::handleState()
     if (!changed && state != RunState::Preinit)
         return;
 
+    if (state != RunState::Init)
+        m_loadTimer.stop();
     switch (state) {
     case RunState::Preinit:
         // A synchronisation takes the state to preinit and holds these off while it copies.
         if (!m_held) {
             m_view.icEnabled = !m_projectDir.isEmpty();
-            m_view.loadEnabled = m_view.icChosen;
+            m_view.loadEnabled = m_view.icChosen && !m_checkingChanges;
         }
         m_view.sceneSettingsItemEnabled = false;
         if (changed) {
@@ -254,7 +338,7 @@ void RunController::handleState()
     case RunState::Pause:
     case RunState::Run: {
         const bool running = state == RunState::Run;
-        setButtonsEnabled(!running);
+        setButtonsEnabled(!running && !m_held); // a synchronisation still holds them
         m_view.workEnabled = m_humanMode; // in protocol's mode only the DD state word switches
         m_view.icBorder = IcBorder::Loaded;
         m_view.status = running ? RunStatus::Running : RunStatus::Paused;
@@ -284,12 +368,8 @@ void RunController::diagnosticsStep()
     // Without a liveness list the global light keeps its picture.
     if (modules && !modules->empty()) {
         OrvexState &state = orvexState();
-        std::size_t alive = 0;
         for (const ModuleLiveness &module : *modules) {
-            if (!module.alive.load())
-                continue;
-            ++alive;
-            if (module.name != QLatin1String("Scenelink"))
+            if (!module.alive.load() || module.name != QLatin1String("Scenelink"))
                 continue;
             // Scenelink alive in init means the engine holds the new scene. In preinit its counter
             // may still be fresh from the previous scene for up to a second: that is no load.
@@ -298,18 +378,57 @@ void RunController::diagnosticsStep()
             else if (!m_loadPending && state.modelTime.load() == -1)
                 state.modelTime.store(0);
         }
-        if (!diagnosis.healthy)
-            m_view.globalLight = GlobalLight::Fault;
-        else if (alive == modules->size())
-            m_view.globalLight = GlobalLight::AllAlive;
-        else
-            m_view.globalLight = GlobalLight::SomeSilent;
+        updateGlobalLight(diagnosis);
     }
     publish();
 }
 
+void RunController::updateGlobalLight(const ConnectionsDiagnosis &diagnosis)
+{
+    const std::vector<ModuleLiveness> &modules = m_config->liveness();
+    host::IRealTimeObject *rt = orvexState().realTimeObject.load();
+    QStringList silent;
+    for (const ModuleLiveness &module : modules) {
+        const bool scenelink = module.name == QLatin1String("Scenelink");
+        if (module.alive.load()) {
+            // A chosen IC not yet loaded: what Scenelink still holds is the old scene.
+            if (scenelink && m_loadPending)
+                silent << tr("%1: выбранное исходное состояние не загружено").arg(module.name);
+            continue;
+        }
+        // A module the launcher file names but that never wrote its field was not started at all.
+        int32_t size = 0;
+        const bool neverHeard = rt && module.handle != -1 && rt->QueryField(module.handle, &size) == 0 && size == 0;
+        silent << (neverHeard ? tr("%1: не запущен (нет отметок жизни)").arg(module.name)
+                              : tr("%1: не отвечает").arg(module.name));
+    }
+    QStringList faults;
+    if (diagnosis.rls == GlobalDiagnosticState::Error)
+        faults << tr("станции РЛС");
+    if (diagnosis.dd == GlobalDiagnosticState::Error)
+        faults << tr("партнёр ДД");
+    if (!diagnosis.healthy && faults.isEmpty())
+        faults << tr("удалённые компьютеры");
+
+    if (!diagnosis.healthy)
+        m_view.globalLight = GlobalLight::Fault;
+    else if (silent.isEmpty())
+        m_view.globalLight = GlobalLight::AllAlive;
+    else
+        m_view.globalLight = GlobalLight::SomeSilent;
+
+    QStringList lines;
+    if (!silent.isEmpty())
+        lines << tr("Модули не в работе:") << silent;
+    if (!faults.isEmpty())
+        lines << tr("Соединения с ошибкой: %1").arg(faults.join(QStringLiteral(", ")));
+    m_view.globalLightHint = lines.isEmpty() ? tr("Все модули в работе, соединения в норме")
+                                             : lines.join(QLatin1Char('\n'));
+}
+
 void RunController::completeLoad()
 {
+    m_loadTimer.stop();
     OrvexState &state = orvexState();
     state.modelTime.store(-1);
     m_complex.sendSceneToAllStations();

@@ -12,8 +12,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class ModuleConfig;
@@ -46,6 +49,9 @@ struct RunView {
     GlobalDiagnosticState rlsLight = GlobalDiagnosticState::Inactive;
     GlobalDiagnosticState ddLight = GlobalDiagnosticState::Inactive;
     GlobalLight globalLight = GlobalLight::Unset;
+    /// Why the global light is not green: the modules not alive and the connections in error,
+    /// one per line; empty while it keeps its picture.
+    QString globalLightHint;
 };
 
 class RunController : public QObject {
@@ -55,9 +61,20 @@ public:
     enum class ProjectChoice { Chosen, Ignored, NoIcFolder };
     enum class IcChoice { Chosen, PathTooLong };
 
+    /// What Load asks of the connections besides the complex's port; each may be left empty.
+    struct LoadHooks {
+        /// Re-runs the quick change check (sizes and times) against every connected target and
+        /// calls done on the GUI thread when the rows show its result.
+        std::function<void(std::function<void()> done)> checkChanges;
+        /// The addresses of the remote computers whose programs a Load starts.
+        std::function<QStringList()> remoteComputers;
+    };
+
     /// Sets the state to preinit and takes the remembered project folder when its IC folder
     /// exists (else forgets it, in memory only). config: the liveness list (may be null).
     RunController(ComplexPort &complex, ModuleConfig *config, QObject *parent = nullptr);
+
+    void setLoadHooks(LoadHooks hooks) { m_hooks = std::move(hooks); }
 
     const RunView &view() const { return m_view; }
     bool humanMode() const { return m_humanMode; }
@@ -90,8 +107,10 @@ public:
     /// An IC file by path and file name. From run the run pauses first; from init or pause the
     /// state goes to preinit. The path goes into the main structure and a load is pending.
     IcChoice chooseIc(const QString &path, const QString &fileName);
-    /// Load: with an unsynchronised target loadDecisionNeeded() asks first; else the remote
-    /// programs restart, the mode is chosen by the DD connections and the state goes to init.
+    /// Load: the quick change check runs first (Load is off meanwhile); with an unsynchronised
+    /// target loadDecisionNeeded() asks; else the remote programs restart, the mode is chosen by
+    /// the DD connections and the state goes to init. The engine has "LoadTimeout" seconds to
+    /// report the scene loaded; else the state goes back to preinit and operatorWarning names why.
     void requestLoad();
     /// The operator's answer to loadDecisionNeeded().
     void continueLoad(LoadChoice choice);
@@ -130,12 +149,19 @@ signals:
     void stationStateReady(const C1_IC::IC &combined);
     /// The connections window's synchronisation controls follow Load, project and IC.
     void synchroControlsEnabled(bool enabled);
+    /// Something the operator must be told (a load that did not complete, a load whose remote
+    /// programs get no project, a setting that was not saved); the window shows it.
+    void operatorWarning(const QString &title, const QString &text);
 
 private:
     void holdControls(bool held);
     void setButtonsEnabled(bool enabled);
+    void decideLoad();
     void proceedLoad();
     void completeLoad();
+    void loadTimedOut();
+    void warnIfRemoteProgramsGetNoProject();
+    void updateGlobalLight(const ConnectionsDiagnosis &diagnosis);
     void checkProtocolState();
     void publish() { emit viewChanged(); }
 
@@ -150,6 +176,9 @@ private:
     C1_IC::IC m_generalIC = C1_IC::unknownState();
     bool m_loadPending = false;
     bool m_held = false; ///< a synchronisation holds Load, project and IC off until it ends
+    bool m_checkingChanges = false; ///< Load waits for the quick change check
+    LoadHooks m_hooks;
+    QTimer m_loadTimer; ///< the engine's time to report the scene loaded
     bool m_handledOnce = false;
     RunState m_lastHandled = RunState::Preinit;
 };

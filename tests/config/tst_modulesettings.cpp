@@ -1,12 +1,17 @@
 // ORVEX.conf: reading every key with its defaults, and the four write-backs byte for byte.
 #include "config/ModuleSettings.h"
 
+#include "common/Journal.h"
+#include "tests/support/HostDouble.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -106,7 +111,7 @@ private slots:
         QCOMPARE(double(s.initSk.TP.y), 0.001);
         QCOMPARE(double(s.initSk.TP.z), 0.0); // not a number
         QCOMPARE(double(s.initSk.Pel), 0.125);
-        QCOMPARE(int(s.initSk.flag_Pel), 1); // kept in 8 bits
+        QCOMPARE(int(s.initSk.flag_Pel), 0); // 257 is no yes/no: invalid, the default
     }
 
     void defaultsOnBadFile_data()
@@ -291,6 +296,137 @@ private slots:
         else
             QCOMPARE(readAll(path), content);
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.conf.*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Values that are no finite number, and a flag other than 0 or 1, are invalid: a journal line,
+    // the default (0), and such a record is neither kept nor written.
+    void invalidInitSkValues_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("nan") << QByteArray("<TSt x=\"nan\" y=\"1\" z=\"2\"/>") << "Init_SK/TSt/x";
+        QTest::newRow("inf") << QByteArray("<TP x=\"1\" y=\"inf\" z=\"2\"/>") << "Init_SK/TP/y";
+        QTest::newRow("-inf") << QByteArray("<TP x=\"1\" y=\"2\" z=\"-inf\"/>") << "Init_SK/TP/z";
+        QTest::newRow("overflow") << QByteArray("<Pel>1e999</Pel>") << "Init_SK/Pel";
+        QTest::newRow("flag 300") << QByteArray("<flag_Pel>300</flag_Pel>") << "Init_SK/flag_Pel";
+        QTest::newRow("flag 2") << QByteArray("<flag_Pel>2</flag_Pel>") << "Init_SK/flag_Pel";
+    }
+    void invalidInitSkValues()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, named);
+        hostdouble::LogDouble log;
+        journal::attach(&log, "[ORVEX] ");
+        const QString path = m_dir.filePath(QStringLiteral("inv%1.conf").arg(m_counter++));
+        writeFile(path, "<S><Init_SK>" + element + "<Pel>0.5</Pel></Init_SK></S>");
+        ModuleSettings s(path);
+        QVERIFY(s.read());
+        journal::attach(nullptr, "[ORVEX] ");
+        const QStringList lines = log.texts();
+        QVERIFY2(lines.size() == 1 && lines.first().startsWith(QStringLiteral("E [ORVEX] ORVEX.conf: ")) &&
+                     lines.first().contains(named),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        const double values[] = {s.initSk.TSt.x, s.initSk.TSt.y, s.initSk.TSt.z, s.initSk.TP.x,
+                                 s.initSk.TP.y,  s.initSk.TP.z,  s.initSk.Pel};
+        for (double v : values)
+            QVERIFY(std::isfinite(v));
+        QVERIFY(s.initSk.flag_Pel <= 1);
+    }
+
+    void nonFiniteRecordIsNeitherKeptNorSaved_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<double>("value");
+        QTest::newRow("start x nan") << 0 << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("aim z inf") << 5 << std::numeric_limits<double>::infinity();
+        QTest::newRow("bearing -inf") << 6 << -std::numeric_limits<double>::infinity();
+        QTest::newRow("flag 44") << 7 << 44.0;
+    }
+    void nonFiniteRecordIsNeitherKeptNorSaved()
+    {
+        QFETCH(int, field);
+        QFETCH(double, value);
+        const QString path = m_dir.filePath(QStringLiteral("nf%1.conf").arg(m_counter++));
+        const QByteArray before = "<S><Init_SK><Pel>0.5</Pel></Init_SK></S>";
+        writeFile(path, before);
+        ModuleSettings s(path);
+        QVERIFY(s.read());
+        const C1_MTM::Init_SK kept = s.initSk;
+        C1_MTM::Init_SK r{};
+        double *fields[] = {&r.TSt.x, &r.TSt.y, &r.TSt.z, &r.TP.x, &r.TP.y, &r.TP.z, &r.Pel};
+        if (field < 7)
+            *fields[field] = value;
+        else
+            r.flag_Pel = uint8_t(value);
+        const SettingsWrite written = s.saveInitSk(r);
+        QVERIFY(!written);
+        QVERIFY(!written.reason.isEmpty());
+        QCOMPARE(std::memcmp(&s.initSk, &kept, sizeof kept), 0);
+        QCOMPARE(readAll(path), before);
+    }
+
+    // A write that fails says why: no file, an unreadable file, a folder that refuses the new file.
+    void failedWritesNameTheReason_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no ORVEX.conf") << "missing" << "не найден";
+        QTest::newRow("malformed") << "malformed" << "не читается";
+        QTest::newRow("read-only folder") << "read-only" << "не записывается";
+    }
+    void failedWritesNameTheReason()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, reason);
+        const QString folder = m_dir.filePath(QStringLiteral("ro%1").arg(m_counter++));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/ORVEX.conf");
+        if (situation != QLatin1String("missing"))
+            writeFile(path, situation == QLatin1String("malformed") ? QByteArray("<S><Language>ru</S>")
+                                                                     : QByteArray("<S><Language>ru</Language></S>"));
+        if (situation == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        ModuleSettings s(path);
+        const SettingsWrite language = s.saveLanguage(QStringLiteral("en"));
+        const SettingsWrite project = s.saveProjectDir(QStringLiteral("/p"));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (situation == QLatin1String("read-only") && QFileInfo(folder).isWritable() && language)
+            QSKIP("running with rights that ignore folder permissions");
+        for (const SettingsWrite &w : {language, project}) {
+            QVERIFY(!w);
+            QVERIFY2(w.reason.contains(reason) && w.reason.contains(QStringLiteral("ORVEX.conf")), qPrintable(w.reason));
+        }
+        QVERIFY(s.saveComplexSection(QStringLiteral("x")).reason.contains(reason));
+    }
+
+    void loadTimeout_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("journalled");
+        QTest::newRow("absent") << QByteArray() << 60.0 << false;
+        QTest::newRow("90") << QByteArray("90") << 90.0 << false;
+        QTest::newRow("fraction") << QByteArray("0.5") << 0.5 << false;
+        QTest::newRow("zero") << QByteArray("0") << 60.0 << true;
+        QTest::newRow("negative") << QByteArray("-5") << 60.0 << true;
+        QTest::newRow("nan") << QByteArray("nan") << 60.0 << true;
+        QTest::newRow("overflow") << QByteArray("1e999") << 60.0 << true;
+        QTest::newRow("words") << QByteArray("soon") << 60.0 << true;
+    }
+    void loadTimeout()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(double, seconds);
+        QFETCH(bool, journalled);
+        hostdouble::LogDouble log;
+        journal::attach(&log, "[ORVEX] ");
+        const QString path = m_dir.filePath(QStringLiteral("lt%1.conf").arg(m_counter++));
+        writeFile(path, text.isNull() ? QByteArray("<S/>") : "<S><LoadTimeout>" + text + "</LoadTimeout></S>");
+        ModuleSettings s(path);
+        QVERIFY(s.read());
+        journal::attach(nullptr, "[ORVEX] ");
+        QCOMPARE(s.loadTimeoutSeconds, seconds);
+        QCOMPARE(!log.texts().isEmpty(), journalled);
     }
 
 private:

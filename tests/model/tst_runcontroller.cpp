@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -522,6 +524,238 @@ private slots:
         QCOMPARE(state().icPath(), QStringLiteral("/old.xml"));
         QCOMPARE(state().state(), RunState::Pause);
         QVERIFY(!run().loadPending() && !view().icChosen && clockResets.isEmpty());
+    }
+
+    // A load the engine never reports: after "LoadTimeout" the state is preinit again, the
+    // operator is told why, and another IC can be chosen and loaded.
+    void loadTimesOut_data()
+    {
+        QTest::addColumn<QByteArray>("icContent"); // empty: no such file
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unreadable IC") << QByteArray("<IC><Pipeline>") << QStringLiteral("исходное состояние не читается");
+        QTest::newRow("engine silent") << QByteArray("<IC/>") << QStringLiteral("движок не сообщил о загрузке сцены");
+    }
+    void loadTimesOut()
+    {
+        QFETCH(QByteArray, icContent);
+        QFETCH(QString, reason);
+        state().settings().loadTimeoutSeconds = 0.05;
+        make();
+        chooseProjectAndIc();
+        QFile ic(icPath());
+        QVERIFY(ic.open(QIODevice::WriteOnly));
+        ic.write(icContent);
+        ic.close();
+        QList<QStringList> warnings;
+        connect(m_run.get(), &RunController::operatorWarning, this,
+                [&](const QString &title, const QString &text) { warnings << QStringList{title, text}; });
+        run().diagnosticsStep();
+        run().requestLoad();
+        run().diagnosticsStep();
+        QCOMPARE(state().state(), RunState::Init);
+        QVERIFY(!view().loadEnabled && !view().icEnabled);
+        QTRY_COMPARE_WITH_TIMEOUT(state().state(), RunState::Preinit, 2000);
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings.first().at(0), QStringLiteral("Загрузка не завершена"));
+        QVERIFY2(warnings.first().at(1).contains(reason), qPrintable(warnings.first().at(1)));
+        QVERIFY(warnings.first().at(1).contains(QStringLiteral("Полёт")));
+        const QString timedOut = QStringLiteral("E [ORVEX] Загрузка ") + icPath() + QStringLiteral(" не завершилась за 0.05 с: ");
+        const QStringList lines = m_log.texts();
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(),
+                            [&](const QString &line) { return line.startsWith(timedOut) && line.contains(reason); }));
+        // The preinit is handled at once: the operator may choose and load again.
+        QVERIFY(view().projectEnabled && view().icEnabled && view().loadEnabled);
+        QCOMPARE(view().icBorder, IcBorder::Preinit);
+        QCOMPARE(run().chooseIc(icPath(), QStringLiteral("Полёт.01.xml")), RunController::IcChoice::Chosen);
+        run().requestLoad();
+        QCOMPARE(state().state(), RunState::Init);
+    }
+
+    // A load that completes in time stops its time-out: it never sends the state back.
+    void completedLoadHasNoTimeOut()
+    {
+        state().settings().loadTimeoutSeconds = 0.05;
+        make();
+        chooseProjectAndIc();
+        QSignalSpy warnings(m_run.get(), &RunController::operatorWarning);
+        loadToPause();
+        QTest::qWait(150);
+        QCOMPARE(state().state(), RunState::Pause);
+        QVERIFY(warnings.isEmpty());
+    }
+
+    // Load re-runs the quick change check first and decides on what it found.
+    void loadRerunsTheChangeCheck()
+    {
+        make();
+        chooseProjectAndIc();
+        std::function<void()> pendingDone;
+        int checks = 0;
+        RunController::LoadHooks hooks;
+        hooks.checkChanges = [&](std::function<void()> done) {
+            ++checks;
+            pendingDone = std::move(done);
+        };
+        run().setLoadHooks(hooks);
+        QStringList questions;
+        connect(m_run.get(), &RunController::loadDecisionNeeded, this,
+                [&](const QString &project) { questions << project; });
+        run().requestLoad();
+        QCOMPARE(checks, 1);
+        // Nothing is decided while the check runs, and Load cannot be pressed again.
+        QCOMPARE(state().state(), RunState::Preinit);
+        QVERIFY(!view().loadEnabled);
+        run().diagnosticsStep();
+        QVERIFY(!view().loadEnabled);
+        run().requestLoad();
+        QCOMPARE(checks, 1);
+        // The check finds a file changed after the last synchronisation: the question comes.
+        complex().unsynchronised = true;
+        pendingDone();
+        QCOMPARE(questions, QStringList({QStringLiteral("Проект1")}));
+        QVERIFY(view().loadEnabled);
+        QCOMPARE(state().state(), RunState::Preinit);
+        // Nothing changed: the load goes on after the check.
+        complex().unsynchronised = false;
+        run().requestLoad();
+        QCOMPARE(checks, 2);
+        pendingDone();
+        QCOMPARE(state().state(), RunState::Init);
+        QCOMPARE(questions.size(), 1);
+    }
+
+    // An IC path without "/Projects" starts the remote programs without a project: the operator
+    // is told at Load, naming the computers.
+    void loadWarnsOfRemoteProgramsWithoutProject_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("computers");
+        QTest::addColumn<bool>("warned");
+        const QStringList two{QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.3")};
+        QTest::newRow("no /Projects") << QStringLiteral("/data/Demo/IC/a.xml") << two << true;
+        QTest::newRow("with /Projects") << QStringLiteral("/data/Projects/Demo/IC/a.xml") << two << false;
+        QTest::newRow("no remote computers") << QStringLiteral("/data/Demo/IC/a.xml") << QStringList() << false;
+    }
+    void loadWarnsOfRemoteProgramsWithoutProject()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, computers);
+        QFETCH(bool, warned);
+        make();
+        RunController::LoadHooks hooks;
+        hooks.remoteComputers = [computers] { return computers; };
+        run().setLoadHooks(hooks);
+        QCOMPARE(run().chooseIc(path, QStringLiteral("a.xml")), RunController::IcChoice::Chosen);
+        QList<QStringList> warnings;
+        connect(m_run.get(), &RunController::operatorWarning, this,
+                [&](const QString &title, const QString &text) { warnings << QStringList{title, text}; });
+        run().requestLoad();
+        QCOMPARE(state().state(), RunState::Init); // the load goes on
+        QCOMPARE(warnings.size(), warned ? 1 : 0);
+        if (warned) {
+            QVERIFY(warnings.first().at(1).contains(QStringLiteral("/Projects")));
+            QVERIFY(warnings.first().at(1).contains(QStringLiteral("10.0.0.2, 10.0.0.3")));
+        }
+    }
+
+    // A synchronisation holds Load, project and IC off until it ends: neither a pause or run
+    // handled meanwhile nor a new IC gives them back.
+    void heldControlsStayOff_data()
+    {
+        QTest::addColumn<RunState>("entered");
+        QTest::newRow("pause") << RunState::Pause;
+        QTest::newRow("run") << RunState::Run;
+    }
+    void heldControlsStayOff()
+    {
+        QFETCH(RunState, entered);
+        make();
+        chooseProjectAndIc();
+        loadToPause();
+        state().setState(RunState::Run);
+        run().diagnosticsStep();
+        emit complex().controlsHeld(true);
+        const auto buttons = [this] {
+            return QList<bool>({view().projectEnabled, view().icEnabled, view().loadEnabled});
+        };
+        state().setState(entered == RunState::Pause ? RunState::Pause : RunState::Init);
+        run().diagnosticsStep();
+        state().setState(entered);
+        run().diagnosticsStep();
+        QCOMPARE(buttons(), QList<bool>({false, false, false}));
+        QCOMPARE(run().chooseIc(icPath(), QStringLiteral("Полёт.01.xml")), RunController::IcChoice::Chosen);
+        QVERIFY(!view().loadEnabled);
+        emit complex().controlsHeld(false);
+        QCOMPARE(buttons(), QList<bool>({true, true, true}));
+    }
+
+    // The DD partner's state word of an earlier run does not start the next one.
+    void protocolStateStartsAtPauseOnEveryLoad()
+    {
+        make();
+        complex().ddCount = 1;
+        chooseProjectAndIc();
+        loadToPause();
+        emit complex().ddPacket(packet(0));
+        QCOMPARE(state().state(), RunState::Run);
+        QCOMPARE(run().chooseIc(icPath(), QStringLiteral("Полёт.01.xml")), RunController::IcChoice::Chosen);
+        run().diagnosticsStep();
+        liveness(false);
+        loadToPause();
+        QCOMPARE(run().protocolState(), 3);
+        // The stations' answer runs the protocol check: with no new word it stays in pause.
+        emit complex().stationsChanged();
+        QCOMPARE(state().state(), RunState::Pause);
+    }
+
+    // The global light's tooltip names every module not alive (a module the launcher file names
+    // but that never ticked is "not started") and the connections in error; a new IC not yet
+    // loaded is no green light.
+    void globalLightHint()
+    {
+        make({QStringLiteral("Scenelink"), QStringLiteral("Plotter"), QStringLiteral("Призрак")});
+        m_rt->write<uint32_t>("Scenelink_Alive", kNow - 10);
+        m_rt->write<uint32_t>("Plotter_Alive", 0xFFFFFFFEu);
+        state().tick(kNow);
+        complex().diagnosis = ConnectionsDiagnosis{false, GlobalDiagnosticState::Error, GlobalDiagnosticState::Ok};
+        run().diagnosticsStep();
+        QCOMPARE(view().globalLight, GlobalLight::Fault);
+        const QString hint = view().globalLightHint;
+        QVERIFY2(hint.contains(QStringLiteral("Plotter: не отвечает")), qPrintable(hint));
+        QVERIFY2(hint.contains(QStringLiteral("Призрак: не запущен")), qPrintable(hint));
+        QVERIFY2(!hint.contains(QStringLiteral("Scenelink")), qPrintable(hint));
+        QVERIFY2(hint.contains(QStringLiteral("Соединения с ошибкой: станции РЛС")), qPrintable(hint));
+
+        complex().diagnosis = ConnectionsDiagnosis{false, GlobalDiagnosticState::Ok, GlobalDiagnosticState::Ok};
+        run().diagnosticsStep();
+        QVERIFY2(view().globalLightHint.contains(QStringLiteral("удалённые компьютеры")),
+                 qPrintable(view().globalLightHint));
+
+        // Everything alive and healthy: green, and the tooltip says so.
+        complex().diagnosis = ConnectionsDiagnosis{true, GlobalDiagnosticState::Ok, GlobalDiagnosticState::Ok};
+        liveness(true, true);
+        run().diagnosticsStep();
+        QCOMPARE(view().globalLight, GlobalLight::AllAlive);
+        QCOMPARE(view().globalLightHint, QStringLiteral("Все модули в работе, соединения в норме"));
+
+        // A new IC chosen: Scenelink's counter is still fresh from the old scene, yet not green.
+        chooseProjectAndIc();
+        run().diagnosticsStep();
+        QCOMPARE(view().globalLight, GlobalLight::SomeSilent);
+        QVERIFY(view().globalLightHint.contains(QStringLiteral("Scenelink")));
+    }
+
+    // A project folder that cannot be saved is said, with the reason.
+    void unsavedProjectIsSaid()
+    {
+        make();
+        QFile::remove(state().settings().filePath());
+        QDir().mkpath(projectDir() + QStringLiteral("/IC"));
+        QSignalSpy warnings(m_run.get(), &RunController::operatorWarning);
+        QCOMPARE(run().chooseProject(projectDir()), RunController::ProjectChoice::Chosen);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().at(1).toString().contains(QStringLiteral("не найден")));
+        QCOMPARE(state().settings().projectDir, projectDir());
     }
 
     void lights_data()
