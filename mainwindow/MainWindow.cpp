@@ -454,6 +454,8 @@ void MainWindow::pBtn_clicked_OpenProjectDir()
 {
     const QString chosen =
         ui::dialogs().existingDirectory(this, tr("Выберите папку проекта"), m_run->projectDialogStart());
+    if (ui::closing())
+        return;
     if (m_run->chooseProject(chosen) == RunController::ProjectChoice::NoIcFolder)
         ui::dialogs().message(QMessageBox::Critical, this, tr("Отсутствует папка исходных состояний"),
                               tr("В выбранной папке проекта нет папки %1. Создайте ее и положите туда "
@@ -502,6 +504,8 @@ void MainWindow::askLoadDecision(const QString &projectName)
         QMessageBox::Warning, nullptr, tr("Обнаружены изменения"),
         tr("Обнаружены изменения данных в проекте %1").arg(projectName),
         {tr("Синхронизировать и продолжить"), tr("Продолжить без синхронизации"), tr("Отменить загрузку")});
+    if (ui::closing())
+        return; // the module is closing: no Load, no commands to the agents
     using Choice = RunController::LoadChoice;
     // Closing the box goes on without synchronisation.
     m_run->continueLoad(answer == 0 ? Choice::SynchroniseFirst : answer == 2 ? Choice::Cancel
@@ -558,7 +562,7 @@ void MainWindow::TurnOffPC()
         ui::dialogs().message(QMessageBox::Warning, this, tr("Выключение"),
                               tr("Перед выключением убедитесь, что все модули завершили работу"),
                               QMessageBox::Ok | QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
+    if (answer != QMessageBox::Ok || ui::closing())
         return;
     m_complex->stopAllPrograms();
     m_complex->powerOffAllComputers();
