@@ -13,7 +13,10 @@
 #include <QIcon>
 
 InitialCondWin::InitialCondWin(const QString &icFolder, const QString &editorProgram, QWidget *parent)
-    : QDialog(parent), m_ui(new Ui::InitialCondWin), m_icFolder(icFolder), m_editorProgram(editorProgram)
+    : QDialog(parent), m_ui(new Ui::InitialCondWin),
+      // Fixed now: the rows name files of this folder whatever the working folder is later.
+      m_icFolder(icFolder.isEmpty() ? icFolder : QFileInfo(icFolder).absoluteFilePath()),
+      m_editorProgram(editorProgram)
 {
     m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

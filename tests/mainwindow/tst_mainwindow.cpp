@@ -707,6 +707,46 @@ private slots:
         }
     }
 
+    // The module closes while a box is open: the box gives its cancelling answer and nothing the
+    // answer would have started runs (no Load, no commands to the agents, no power-off).
+    void closeDuringBoxStopsItsCaller_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("Load question") << QStringLiteral("load");
+        QTest::newRow("shutdown warning") << QStringLiteral("turnoff");
+        QTest::newRow("project folder") << QStringLiteral("project");
+    }
+    void closeDuringBoxStopsItsCaller()
+    {
+        QFETCH(QString, box);
+        makeWindow();
+        if (box == QLatin1String("load")) {
+            chooseProjectAndIc();
+            complex().unsynchronised = true;
+        }
+        m_dialogs->closeAtCall = m_dialogs->calls.size();
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Ok);
+        m_dialogs->choiceAnswers.enqueue(1);
+        m_dialogs->pathAnswers.enqueue(projectDir());
+        QDir().mkpath(icDir());
+        if (box == QLatin1String("load"))
+            m_window->on_pBtn_Load_clicked();
+        else if (box == QLatin1String("turnoff"))
+            findAction(m_window, QStringLiteral("&Выключение комплекса"))->trigger();
+        else
+            m_window->pBtn_clicked_OpenProjectDir();
+        QVERIFY(ui::closing());
+        QCOMPARE(m_dialogs->calls.size(), m_dialogs->closeAtCall + 1);
+        QCOMPARE(state().state(), RunState::Preinit);
+        QCOMPARE(complex().count(QStringLiteral("restartAllPrograms")), 0);
+        QCOMPARE(complex().count(QStringLiteral("stopAllPrograms")), 0);
+        QCOMPARE(complex().count(QStringLiteral("powerOffAllComputers")), 0);
+        QCOMPARE(conn().count(QStringLiteral("synchroniseBeforeLoad")), 0);
+        QVERIFY(m_starter->starts.isEmpty());
+        if (box == QLatin1String("project"))
+            QCOMPARE(button("projectBtn")->text(), QStringLiteral("Проект"));
+    }
+
     void buttonsFollowTheConnectionsWindow()
     {
         makeWindow();
