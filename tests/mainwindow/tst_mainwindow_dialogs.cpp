@@ -10,6 +10,7 @@
 #include "mainwindow/InitSKwindow.h"
 #include "mainwindow/InitialCondWin.h"
 #include "mainwindow/MainWindow.h"
+#include "orvex/BuildVersion.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -404,8 +405,12 @@ private slots:
         QCOMPARE(info.findChild<QLabel *>(QStringLiteral("versionLabel"))->text(),
                  QStringLiteral("Версия 2.4.1 (сборка 77)"));
         QVERIFY(!info.findChild<QLabel *>(QStringLiteral("pictureLabel"))->pixmap(Qt::ReturnByValue).isNull());
+        // No version file: the build's version, which starts with the project's version.
         Info missing(m_dir->filePath(QStringLiteral("none/version.txt")));
-        QCOMPARE(missing.versionText(), QString());
+        QCOMPARE(missing.versionText(), Info::buildVersion());
+        QVERIFY(Info::buildVersion().startsWith(QStringLiteral(ORVEX_PROJECT_VERSION)));
+        QCOMPARE(missing.findChild<QLabel *>(QStringLiteral("versionLabel"))->text(),
+                 QStringLiteral("Версия ") + Info::buildVersion());
     }
 
     // "Language" en, then a restart: the compiled English files are found beside the plug-in.

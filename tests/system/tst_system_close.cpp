@@ -1,5 +1,8 @@
 // The complex closed (SIGTERM to the launcher) while one of ORVEX's boxes is open: the box ends as
-// its cancelling answer, every module's Release runs and the launcher exits 0.
+// its cancelling answer, every module's Release runs and the launcher exits 0. On the way, the
+// demo's About dialog shows the build's version.
+#include "orvex/BuildVersion.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -129,6 +132,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((m_driver.abort(), m_driver.connectToServer(socketName), m_driver.waitForConnected(500)),
                                  kLong);
         QVERIFY(driveOk(QStringLiteral("text projectBtn")));
+        QCOMPARE(drive(QStringLiteral("text versionLabel")),
+                 QStringLiteral("ok Версия ") + QStringLiteral(ORVEX_BUILD_VERSION));
         for (const QString &step : steps)
             QVERIFY(driveOk(step));
         // The box is open: its buttons and text come back from the driver.
