@@ -188,6 +188,8 @@ void MainWindow::installToolsMenu()
         return;
     OrvexState &state = orvexState();
     m_toolsMenu = new QMenu(tr("Инструменты"), this);
+    // Items of the same text from different modules say in their tips whose they are.
+    m_toolsMenu->setToolTipsVisible(true);
     const QStringList names = m_config ? m_config->moduleNames() : QStringList();
     for (const QString &name : names) {
         host::IOrvexExtension *extension = state.extension(name);
@@ -210,8 +212,12 @@ void MainWindow::appendDataViewItems()
 {
     m_toolsMenu->addAction(tr("Просмотр графиков"), this, [this] { m_views->showCharts(); });
     m_toolsMenu->addAction(tr("Просмотр таблиц"), this, [this] { m_views->showTables(); });
-    m_toolsMenu->addAction(tr("Просмотр архивных данных"), this,
-                           [this] { m_views->openArchive(m_complex->controlledObjectName(), nullptr); });
+    QAction *archive = m_toolsMenu->addAction(tr("Просмотр архивных данных"), this, [this] {
+        m_views->openArchive(m_complex->controlledObjectName(), nullptr);
+    });
+    const QString whose = tr("Архив параметров ДД, записанный ORVEX");
+    archive->setToolTip(whose);
+    archive->setStatusTip(whose);
 }
 
 void MainWindow::connectParts()
@@ -475,8 +481,9 @@ void MainWindow::onICbuttoonClicked()
         m_icMenu->addAction(tr("[Нет исходных состояний]"));
     for (const QFileInfo &file : files) {
         const QString description = IcDescription::read(file.absoluteFilePath());
-        QAction *item =
-            m_icMenu->addAction(RunController::icShortName(file.fileName()) + QStringLiteral(" - ") + description);
+        // "&" in a name or description is a letter, not a menu accelerator.
+        QString text = RunController::icShortName(file.fileName()) + QStringLiteral(" - ") + description;
+        QAction *item = m_icMenu->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setEnabled(!IcDescription::isInvalid(description));
         const QString path = file.absoluteFilePath();
         const QString name = file.fileName();
@@ -490,7 +497,7 @@ void MainWindow::icselected(QString path, QString name)
     if (m_run->chooseIc(path, name) == RunController::IcChoice::PathTooLong)
         ui::dialogs().message(QMessageBox::Critical, this, tr("Длинна строки"),
                               tr("Путь к ИС содержит слишком много символов (больше %1).")
-                                  .arg(OrvexState::kIcPathMaxBytes));
+                                  .arg(OrvexState::icPathMaxCharacters(path)));
 }
 
 void MainWindow::on_pBtn_Load_clicked()
