@@ -4,6 +4,7 @@
 
 #include "common/Journal.h"
 #include "common/OperatorDialogs.h"
+#include "common/QtTranslations.h"
 #include "config/IcDescription.h"
 #include "config/ModuleSettings.h"
 #include "contracts/HostInterface.h"
@@ -21,7 +22,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -135,6 +135,8 @@ QStringList MainWindow::translationFolders()
 
 void MainWindow::loadTranslations(const QString &language)
 {
+    // Qt's own texts (standard buttons, file dialogs), Russian ones too.
+    qttranslations::install(language);
     if (language.isEmpty() || !qApp)
         return;
     // One translator per plug-in, installed in the process's one application object, so the
@@ -153,12 +155,6 @@ void MainWindow::loadTranslations(const QString &language)
         else
             delete translator;
     }
-    // Qt's own texts (standard buttons of the message boxes).
-    auto *qt = new QTranslator(qApp);
-    if (qt->load(QStringLiteral("qtbase_") + language, QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
-        qApp->installTranslator(qt);
-    else
-        delete qt;
 }
 
 void MainWindow::buildMenus()
