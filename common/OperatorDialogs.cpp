@@ -17,15 +17,21 @@ constexpr char kClosing[] = "orvexDialogsClosing";
 constexpr char kOpenBoxes[] = "orvexOpenBoxes";
 constexpr char kBoxMark[] = "orvexOperatorBox";
 
+// The application object as a QObject: a test may run these under a plain QCoreApplication.
+QObject *app()
+{
+    return QCoreApplication::instance();
+}
+
 int openBoxes()
 {
-    return qApp ? qApp->property(kOpenBoxes).toInt() : 0;
+    return app() ? app()->property(kOpenBoxes).toInt() : 0;
 }
 
 void countOpen(int change)
 {
-    if (qApp)
-        qApp->setProperty(kOpenBoxes, openBoxes() + change);
+    if (app())
+        app()->setProperty(kOpenBoxes, openBoxes() + change);
 }
 
 OperatorDialogs g_realDialogs;
@@ -128,14 +134,14 @@ QMessageBox::StandardButton cancelAnswer(QMessageBox::StandardButtons buttons)
 
 bool closing()
 {
-    return qApp && qApp->property(kClosing).toBool();
+    return app() && app()->property(kClosing).toBool();
 }
 
 int endOpenBoxes()
 {
-    if (!qApp)
+    if (!app())
         return 0;
-    qApp->setProperty(kClosing, true);
+    app()->setProperty(kClosing, true);
     for (QWidget *w : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<QDialog *>(w);
         if (box && box->property(kBoxMark).toBool() && box->isVisible())
@@ -146,8 +152,8 @@ int endOpenBoxes()
 
 void clearClosing()
 {
-    if (qApp)
-        qApp->setProperty(kClosing, false);
+    if (app())
+        app()->setProperty(kClosing, false);
 }
 
 int runModal(QDialog &dialog)
