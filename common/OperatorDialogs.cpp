@@ -1,5 +1,7 @@
 #include "common/OperatorDialogs.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QProcess>
@@ -9,6 +11,29 @@
 
 namespace ui {
 namespace {
+// Every plug-in links its own copy of this library, but they share one application object: the
+// close and the open boxes are kept on it so that one module's close ends every module's boxes.
+constexpr char kClosing[] = "orvexDialogsClosing";
+constexpr char kOpenBoxes[] = "orvexOpenBoxes";
+constexpr char kBoxMark[] = "orvexOperatorBox";
+
+// The application object as a QObject: a test may run these under a plain QCoreApplication.
+QObject *app()
+{
+    return QCoreApplication::instance();
+}
+
+int openBoxes()
+{
+    return app() ? app()->property(kOpenBoxes).toInt() : 0;
+}
+
+void countOpen(int change)
+{
+    if (app())
+        app()->setProperty(kOpenBoxes, openBoxes() + change);
+}
+
 OperatorDialogs g_realDialogs;
 std::atomic<OperatorDialogs *> g_dialogs{nullptr};
 DetachedStarter g_realStarter;
@@ -20,47 +45,126 @@ QMessageBox::StandardButton OperatorDialogs::message(QMessageBox::Icon icon, QWi
                                                      QMessageBox::StandardButtons buttons,
                                                      QMessageBox::StandardButton defaultButton)
 {
+    if (closing())
+        return cancelAnswer(buttons);
     QMessageBox box(icon, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const int answer = runModal(box);
+    return closing() ? cancelAnswer(buttons) : static_cast<QMessageBox::StandardButton>(answer);
 }
 
 int OperatorDialogs::choice(QMessageBox::Icon icon, QWidget *parent, const QString &title,
                             const QString &text, const QStringList &buttons, int escapeIndex)
 {
+    const int cancelled = escapeIndex >= 0 && escapeIndex < buttons.size() ? escapeIndex : -1;
+    if (closing())
+        return cancelled;
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     QList<QAbstractButton *> added;
     for (const QString &label : buttons)
         added.append(box.addButton(label, QMessageBox::ActionRole));
-    if (escapeIndex >= 0 && escapeIndex < added.size())
-        box.setEscapeButton(added.at(escapeIndex));
-    box.exec();
-    return added.indexOf(box.clickedButton());
+    if (cancelled >= 0)
+        box.setEscapeButton(added.at(cancelled));
+    runModal(box);
+    return closing() ? cancelled : int(added.indexOf(box.clickedButton()));
 }
 
 QString OperatorDialogs::textInput(QWidget *parent, const QString &title, const QString &label,
                                    const QString &initial)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
-    return ok ? (text.isNull() ? QString(QLatin1String("")) : text) : QString();
+    if (closing())
+        return QString();
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(initial);
+    if (runModal(dialog) != QDialog::Accepted)
+        return QString();
+    const QString text = dialog.textValue();
+    return text.isNull() ? QString(QLatin1String("")) : text;
 }
+
+namespace {
+QString runFileDialog(QFileDialog &dialog)
+{
+    return runModal(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+} // namespace
 
 QString OperatorDialogs::existingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    if (closing())
+        return QString();
+    QFileDialog dialog(parent, caption, dir);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return runFileDialog(dialog);
 }
 
 QString OperatorDialogs::openFileName(QWidget *parent, const QString &caption, const QString &dir,
                                       const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    if (closing())
+        return QString();
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog);
 }
 
 QString OperatorDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                       const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    if (closing())
+        return QString();
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return runFileDialog(dialog);
+}
+
+QMessageBox::StandardButton cancelAnswer(QMessageBox::StandardButtons buttons)
+{
+    for (const QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort,
+                                                QMessageBox::Close}) {
+        if (buttons.testFlag(b))
+            return b;
+    }
+    return QMessageBox::NoButton;
+}
+
+bool closing()
+{
+    return app() && app()->property(kClosing).toBool();
+}
+
+int endOpenBoxes()
+{
+    if (!app())
+        return 0;
+    app()->setProperty(kClosing, true);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QDialog *>(w);
+        if (box && box->property(kBoxMark).toBool() && box->isVisible())
+            box->done(QDialog::Rejected);
+    }
+    return openBoxes();
+}
+
+void clearClosing()
+{
+    if (app())
+        app()->setProperty(kClosing, false);
+}
+
+int runModal(QDialog &dialog)
+{
+    if (closing())
+        return QDialog::Rejected;
+    dialog.setProperty(kBoxMark, true);
+    countOpen(+1);
+    const int result = dialog.exec();
+    countOpen(-1);
+    return closing() ? int(QDialog::Rejected) : result;
 }
 
 OperatorDialogs &dialogs()

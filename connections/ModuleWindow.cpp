@@ -395,7 +395,7 @@ void ModuleWindow::cellEdited(QTableWidgetItem *item)
 bool ModuleWindow::askSectionName(QString &name)
 {
     name = ui::dialogs().textInput(this, tr("Введите название конфигурации"), tr("Название:"));
-    return !name.isNull();
+    return !name.isNull() && !ui::closing();
 }
 
 void ModuleWindow::AddNewSection()
@@ -416,7 +416,7 @@ void ModuleWindow::DeleteSection()
     const auto answer = ui::dialogs().message(QMessageBox::Question, this, tr("Удаление конфигурации"),
                                               tr("Вы уверены, что хотите удалить конфигурацию \"%1\"?").arg(name),
                                               QMessageBox::Ok | QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
+    if (answer != QMessageBox::Ok || ui::closing())
         return;
     m_model->deleteCurrentConfiguration();
 }
@@ -450,6 +450,8 @@ void ModuleWindow::DeleteConnection()
         question = tr("Вы уверены, что хотите удалить %n ДД соединений?", nullptr, n);
     const auto answer = ui::dialogs().message(QMessageBox::Question, this, tr("Удаление соединений"), question,
                                               QMessageBox::Ok | QMessageBox::Cancel);
+    if (ui::closing())
+        return;
     if (answer != QMessageBox::Ok) {
         if (m_currentTab == ExternalTab)
             table->clearSelection();

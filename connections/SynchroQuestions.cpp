@@ -11,7 +11,7 @@ namespace {
 bool defaultOptionsDialog(QWidget *parent, const QString &projectDir, SynchroOptions &options)
 {
     DialogSynchroSettings dialog(projectDir, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ui::runModal(dialog) != QDialog::Accepted)
         return false;
     options.syncAllProjects = dialog.syncAllProjects();
     options.verifyChecksums = dialog.verifyChecksums();
@@ -35,10 +35,14 @@ bool SynchroQuestions::askOptions(QWidget *parent, const QString &projectDir, Sy
         ui::dialogs().message(
             QMessageBox::Warning, parent, QCoreApplication::translate("SynchroController", "Настройки синхронизации"),
             QCoreApplication::translate("SynchroController", "Перед настройкой синхронизации укажите проект в главном окне"));
+        if (ui::closing())
+            return false;
         synchro::setLoadAfterSync(false);
         return false;
     }
     if (!m_optionsDialog(parent, projectDir, options)) {
+        if (ui::closing())
+            return false;
         synchro::setLoadAfterSync(false);
         return false;
     }
@@ -52,5 +56,5 @@ bool SynchroQuestions::askCancel(QWidget *parent)
         QCoreApplication::translate("SynchroController", "Вы уверены, что хотите отменить синхронизацию проектов?"),
         {QCoreApplication::translate("SynchroController", "Да"), QCoreApplication::translate("SynchroController", "Нет")},
         1);
-    return answer == 0;
+    return answer == 0 && !ui::closing();
 }

@@ -3,11 +3,13 @@
 #include "contracts/HostInterface.h"
 #include "contracts/SharedFieldNames.h"
 #include "common/Journal.h"
+#include "common/OperatorDialogs.h"
 #include "core/OrvexState.h"
 #include "frame/PluginFrame.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -58,8 +60,17 @@ void defaultExit(int code)
     std::exit(code);
 }
 
+constexpr int kBoxUnwindPollMs = 5;
+
+/// A box still open sits on the stack of the window's own code: deleting the window under it frees
+/// the box twice and lets the caller run on a destroyed window. The boxes are ended first (each
+/// gives its cancelling answer, their callers stop) and the window closes once all have returned.
 void closeWindowOnGuiThread()
 {
+    if (ui::endOpenBoxes() > 0) {
+        QTimer::singleShot(kBoxUnwindPollMs, &closeWindowOnGuiThread);
+        return;
+    }
     if (g_window)
         g_window->close();
 }
@@ -116,7 +127,7 @@ void guiThreadMain()
     s.windowGone = false;
     window->show();
     if (g_closeRequested.load()) // Release came while the window was being built
-        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, &closeWindowOnGuiThread, Qt::QueuedConnection);
     app->exec();
     {
         std::lock_guard<std::mutex> lock(g_guiMutex);

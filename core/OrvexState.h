@@ -29,6 +29,9 @@ class OrvexState {
 
 public:
     static constexpr int kIcPathMaxBytes = 255; ///< icPath's capacity before its terminator
+    /// How many leading characters of this path the field holds: the byte limit over the path's own
+    /// letters in the local 8-bit encoding (255 for a Latin path, fewer where letters take two bytes).
+    static int icPathMaxCharacters(const QString &path);
     static constexpr const char *kJournalPrefix = "[ORVEX] ";
 
     OrvexState();

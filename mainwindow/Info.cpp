@@ -1,10 +1,17 @@
 #include "mainwindow/Info.h"
 
+#include "orvex/BuildVersion.h"
+
 #include <QFile>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
+
+QString Info::buildVersion()
+{
+    return QStringLiteral(ORVEX_BUILD_VERSION);
+}
 
 Info::Info(const QString &versionFile, QWidget *parent) : QDialog(parent)
 {
@@ -16,6 +23,9 @@ Info::Info(const QString &versionFile, QWidget *parent) : QDialog(parent)
     QFile file(versionFile);
     if (!versionFile.isEmpty() && file.open(QIODevice::ReadOnly))
         m_version = QString::fromLocal8Bit(file.read(4096)).trimmed();
+    // Without a version file of the station the build's own version is shown, never nothing.
+    if (m_version.isEmpty())
+        m_version = buildVersion();
 
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("pictureLabel"));

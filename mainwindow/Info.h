@@ -1,5 +1,6 @@
 #pragma once
-// The About dialog: the product's name, its version from "version.txt" and the maker's notices.
+// The About dialog: the product's name, its version from "version.txt" (the build's version when the
+// station has none) and the maker's notices.
 
 #include <QDialog>
 
@@ -8,8 +9,11 @@ class QLabel;
 class Info : public QDialog {
     Q_OBJECT
 public:
-    /// versionFile is read once, here; a missing file gives an empty version.
+    /// versionFile is read once, here; a missing or empty file gives the build's version.
     explicit Info(const QString &versionFile, QWidget *parent = nullptr);
+
+    /// The version the build wrote (the project's version with the source tree's git description).
+    static QString buildVersion();
 
     QString versionText() const { return m_version; }
 

@@ -8,11 +8,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 
 InitialCondWin::InitialCondWin(const QString &icFolder, const QString &editorProgram, QWidget *parent)
-    : QDialog(parent), m_ui(new Ui::InitialCondWin), m_icFolder(icFolder), m_editorProgram(editorProgram)
+    : QDialog(parent), m_ui(new Ui::InitialCondWin),
+      // Fixed now: the rows name files of this folder whatever the working folder is later.
+      m_icFolder(icFolder.isEmpty() ? icFolder : QFileInfo(icFolder).absoluteFilePath()),
+      m_editorProgram(editorProgram)
 {
     m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -55,9 +59,34 @@ void InitialCondWin::FillTableIC()
     for (const QFileInfo &file : icFiles(m_icFolder)) {
         const int row = m_ui->tableWidget->rowCount();
         m_ui->tableWidget->insertRow(row);
-        m_ui->tableWidget->setItem(row, 0, new QTableWidgetItem(
-            file.fileName() + QStringLiteral(" - ") + IcDescription::read(file.absoluteFilePath())));
+        auto *item = new QTableWidgetItem(file.fileName() + QStringLiteral(" - ") +
+                                          IcDescription::read(file.absoluteFilePath()));
+        // The row acts on the file it shows, whatever the folder holds by the time the operator acts.
+        item->setData(kFileNameRole, file.fileName());
+        m_ui->tableWidget->setItem(row, 0, item);
     }
+}
+
+QString InitialCondWin::rowFilePath(int row) const
+{
+    const QTableWidgetItem *item = m_ui->tableWidget->item(row, 0);
+    if (!item)
+        return QString();
+    // Absolute: the scene editor runs in its own working folder.
+    return QFileInfo(QDir(m_icFolder), item->data(kFileNameRole).toString()).absoluteFilePath();
+}
+
+bool InitialCondWin::refuseIfGone(const QString &path, const QString &title)
+{
+    if (QFileInfo(path).isFile())
+        return false;
+    ui::dialogs().message(QMessageBox::Warning, this, title,
+                          tr("Файл %1 больше не существует. Список обновлён.").arg(QFileInfo(path).fileName()));
+    if (ui::closing())
+        return true;
+    m_ui->tableWidget->setRowCount(0);
+    FillTableIC();
+    return true;
 }
 
 QList<int> InitialCondWin::selectedRows() const
@@ -77,10 +106,9 @@ void InitialCondWin::OpnVistorIC()
                               tr("Для просмотра необходимо выбрать строку."));
         return;
     }
-    const QFileInfoList files = icFiles(m_icFolder);
-    if (rows.first() >= files.size())
-        return; // the folder changed under the table: nothing sensible to open
-    const QString path = m_icFolder + QLatin1Char('/') + files.at(rows.first()).fileName();
+    const QString path = rowFilePath(rows.first());
+    if (refuseIfGone(path, tr("Изменить")))
+        return;
 
     const QFileInfo editor(m_editorProgram);
     if (!m_editorProgram.isEmpty() && editor.isFile() && !IcDescription::isInvalid(IcDescription::read(path))) {
@@ -104,19 +132,25 @@ void InitialCondWin::DelBtnClicked()
                               tr("Для удаления необходимо выбрать строку."));
         return;
     }
+    // The question counts the selected rows; the file of the first one is the one deleted, and the
+    // question names it.
+    const QString path = rowFilePath(rows.first());
     const QMessageBox::StandardButton answer = ui::dialogs().message(
         QMessageBox::Information, this, tr("Удаление ИС"),
-        tr("Вы уверены что хотите удалить %1 ИС?").arg(rows.size()),
+        tr("Вы уверены что хотите удалить %1 ИС?").arg(rows.size()) + QLatin1Char('\n') +
+            tr("Будет удалён файл %1").arg(QFileInfo(path).fileName()),
         QMessageBox::Ok | QMessageBox::Cancel);
+    if (ui::closing())
+        return;
     if (answer != QMessageBox::Ok) {
         m_ui->tableWidget->clearSelection();
         return;
     }
     if (!QDir(m_icFolder).exists())
         return;
-    const QFileInfoList files = icFiles(m_icFolder);
-    const bool removed = rows.first() < files.size() && QFile::remove(files.at(rows.first()).absoluteFilePath());
-    if (!removed) {
+    if (refuseIfGone(path, tr("Удаление ИС")))
+        return;
+    if (!QFile::remove(path)) {
         ui::dialogs().message(QMessageBox::Warning, this, tr("Удаление ИС"),
                               tr("Ошибка при удалении файла, попробуйте еще раз."));
         return;

@@ -32,6 +32,12 @@ public slots:
 private:
     /// Rows selected, in ascending order.
     QList<int> selectedRows() const;
+    /// The absolute path of the file the row shows (empty for a row without one).
+    QString rowFilePath(int row) const;
+    /// The file is gone: says so, lists the folder afresh and returns true.
+    bool refuseIfGone(const QString &path, const QString &title);
+
+    static constexpr int kFileNameRole = Qt::UserRole + 1;
 
     Ui::InitialCondWin *m_ui;
     QString m_icFolder;

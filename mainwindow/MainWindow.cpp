@@ -4,6 +4,7 @@
 
 #include "common/Journal.h"
 #include "common/OperatorDialogs.h"
+#include "common/QtTranslations.h"
 #include "config/IcDescription.h"
 #include "config/ModuleSettings.h"
 #include "contracts/HostInterface.h"
@@ -21,7 +22,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -138,6 +138,8 @@ QStringList MainWindow::translationFolders()
 
 void MainWindow::loadTranslations(const QString &language)
 {
+    // Qt's own texts (standard buttons, file dialogs), Russian ones too.
+    qttranslations::install(language);
     if (language.isEmpty() || !qApp)
         return;
     // One translator per plug-in, installed in the process's one application object, so the
@@ -156,12 +158,6 @@ void MainWindow::loadTranslations(const QString &language)
         else
             delete translator;
     }
-    // Qt's own texts (standard buttons of the message boxes).
-    auto *qt = new QTranslator(qApp);
-    if (qt->load(QStringLiteral("qtbase_") + language, QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
-        qApp->installTranslator(qt);
-    else
-        delete qt;
 }
 
 void MainWindow::buildMenus()
@@ -191,6 +187,8 @@ void MainWindow::installToolsMenu()
         return;
     OrvexState &state = orvexState();
     m_toolsMenu = new QMenu(tr("Инструменты"), this);
+    // Items of the same text from different modules say in their tips whose they are.
+    m_toolsMenu->setToolTipsVisible(true);
     const QStringList names = m_config ? m_config->moduleNames() : QStringList();
     for (const QString &name : names) {
         host::IOrvexExtension *extension = state.extension(name);
@@ -213,8 +211,12 @@ void MainWindow::appendDataViewItems()
 {
     m_toolsMenu->addAction(tr("Просмотр графиков"), this, [this] { m_views->showCharts(); });
     m_toolsMenu->addAction(tr("Просмотр таблиц"), this, [this] { m_views->showTables(); });
-    m_toolsMenu->addAction(tr("Просмотр архивных данных"), this,
-                           [this] { m_views->openArchive(m_complex->controlledObjectName(), nullptr); });
+    QAction *archive = m_toolsMenu->addAction(tr("Просмотр архивных данных"), this, [this] {
+        m_views->openArchive(m_complex->controlledObjectName(), nullptr);
+    });
+    const QString whose = tr("Архив параметров ДД, записанный ORVEX");
+    archive->setToolTip(whose);
+    archive->setStatusTip(whose);
 }
 
 void MainWindow::connectParts()
@@ -461,6 +463,8 @@ void MainWindow::pBtn_clicked_OpenProjectDir()
 {
     const QString chosen =
         ui::dialogs().existingDirectory(this, tr("Выберите папку проекта"), m_run->projectDialogStart());
+    if (ui::closing())
+        return;
     if (m_run->chooseProject(chosen) == RunController::ProjectChoice::NoIcFolder)
         ui::dialogs().message(QMessageBox::Critical, this, tr("Отсутствует папка исходных состояний"),
                               tr("В выбранной папке проекта нет папки %1. Создайте ее и положите туда "
@@ -480,8 +484,9 @@ void MainWindow::onICbuttoonClicked()
         m_icMenu->addAction(tr("[Нет исходных состояний]"));
     for (const QFileInfo &file : files) {
         const QString description = IcDescription::read(file.absoluteFilePath());
-        QAction *item =
-            m_icMenu->addAction(RunController::icShortName(file.fileName()) + QStringLiteral(" - ") + description);
+        // "&" in a name or description is a letter, not a menu accelerator.
+        QString text = RunController::icShortName(file.fileName()) + QStringLiteral(" - ") + description;
+        QAction *item = m_icMenu->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setEnabled(!IcDescription::isInvalid(description));
         const QString path = file.absoluteFilePath();
         const QString name = file.fileName();
@@ -495,7 +500,7 @@ void MainWindow::icselected(QString path, QString name)
     if (m_run->chooseIc(path, name) == RunController::IcChoice::PathTooLong)
         ui::dialogs().message(QMessageBox::Critical, this, tr("Длинна строки"),
                               tr("Путь к ИС содержит слишком много символов (больше %1).")
-                                  .arg(OrvexState::kIcPathMaxBytes));
+                                  .arg(OrvexState::icPathMaxCharacters(path)));
 }
 
 void MainWindow::on_pBtn_Load_clicked()
@@ -509,6 +514,8 @@ void MainWindow::askLoadDecision(const QString &projectName)
         QMessageBox::Warning, nullptr, tr("Обнаружены изменения"),
         tr("Обнаружены изменения данных в проекте %1").arg(projectName),
         {tr("Синхронизировать и продолжить"), tr("Продолжить без синхронизации"), tr("Отменить загрузку")});
+    if (ui::closing())
+        return; // the module is closing: no Load, no commands to the agents
     using Choice = RunController::LoadChoice;
     // Closing the box goes on without synchronisation.
     m_run->continueLoad(answer == 0 ? Choice::SynchroniseFirst : answer == 2 ? Choice::Cancel
@@ -570,7 +577,7 @@ void MainWindow::TurnOffPC()
         ui::dialogs().message(QMessageBox::Warning, this, tr("Выключение"),
                               tr("Перед выключением убедитесь, что все модули завершили работу"),
                               QMessageBox::Ok | QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
+    if (answer != QMessageBox::Ok || ui::closing())
         return;
     m_complex->stopAllPrograms();
     m_complex->powerOffAllComputers();

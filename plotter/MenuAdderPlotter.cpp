@@ -11,6 +11,8 @@ MenuAdderPlotter::MenuAdderPlotter(plotter::PlotterModule *module, QMenu *menu) 
 {
     m_live = new QAction(tr("Просмотр данных"), this);
     m_archive = new QAction(tr("Просмотр архивных данных"), this);
+    m_archive->setToolTip(tr("Архив таблиц и графиков Plotter"));
+    m_archive->setStatusTip(m_archive->toolTip());
     menu->addAction(m_live);
     menu->addAction(m_archive);
     connect(m_live, &QAction::triggered, this, &MenuAdderPlotter::showLiveData);

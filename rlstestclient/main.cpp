@@ -1,5 +1,7 @@
 #include "rlstestclient/MainWindow.h"
 
+#include "common/QtTranslations.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLineEdit>
@@ -9,6 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
+    qttranslations::install(QStringLiteral("ru")); // the window speaks Russian: so do Qt's buttons
     app.processEvents();
     // Optional, for scripted starts of the whole complex: fill the address and port and connect, as
     // the operator would by hand.

@@ -2,6 +2,7 @@
 
 #include "scenelink/Exports.h"
 
+#include "common/QtTranslations.h"
 #include "frame/PluginExports.h"
 #include "scenelink/Bridge.h"
 
@@ -16,6 +17,7 @@ ORVEX_PLUGIN_EXPORTS(ScenelinkModule{})
 
 int32_t AddMenuItem(QMenu *toolsMenu)
 {
+    qttranslations::install(QString()); // Qt's buttons in Russian unless the application chose already
     return scenelink::addMenuItem(toolsMenu);
 }
 

@@ -327,7 +327,7 @@ void SynWindow::saveFile()
     const QString fileName = ui::dialogs().saveFileName(
         this, tr("Save File"), QFileInfo(m_icPath).absolutePath(),
         QStringLiteral("XML files (*.xml);; ic files (*.ic)"));
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || ui::closing())
         return;
     QString reason;
     if (!scenedoc::save(m_document, fileName, &reason)) {

@@ -127,7 +127,7 @@ bool WindowSelectParams::openArchive()
 {
     const QString path = ui::dialogs().openFileName(this, tr("Открытие файла с архивом"), QDir::currentPath(),
                                                     tr("CSV files (*.csv)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || ui::closing())
         return false;
     return loadArchiveHeader(path);
 }

@@ -2,6 +2,7 @@
 // thread with its start-up order, and both shutdown orders. The GUI thread creates the process's
 // only Qt application, so this test has its own main without one.
 #include "core/OrvexPlugin.h"
+#include "common/OperatorDialogs.h"
 #include "core/OrvexState.h"
 #include "contracts/SharedFieldNames.h"
 #include "frame/PluginFrame.h"
@@ -9,6 +10,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -38,6 +41,27 @@ std::atomic<int> g_factoryCalls{0};
 std::atomic<QWidget *> g_window{nullptr};
 std::atomic<int> g_exitCode{-1};
 std::atomic<bool> g_holdFactory{false}; ///< the factory waits while set (a slow window)
+std::atomic<int> g_boxesOnShow{0};      ///< the window opens this many nested boxes once shown
+std::atomic<bool> g_boxShown{false};    ///< the innermost box's loop runs
+std::atomic<int> g_ranAfterBox{0};      ///< callers that went on after their box returned
+std::atomic<int> g_cancelAnswers{0};    ///< boxes that returned their cancelling answer
+
+/// Opens a question box owned by the window; inside it, the next one, down to `depth` boxes.
+void openBox(QWidget *owner, int depth)
+{
+    if (depth == 0) {
+        g_boxShown = true;
+        return;
+    }
+    QTimer::singleShot(0, owner, [owner, depth] { openBox(owner, depth - 1); });
+    const QMessageBox::StandardButton answer =
+        ui::dialogs().message(QMessageBox::Question, owner, QStringLiteral("Вопрос"), QStringLiteral("Да?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    g_cancelAnswers += answer == QMessageBox::No;
+    if (ui::closing())
+        return;
+    ++g_ranAfterBox;
+}
 QStringList g_journalAtFactory;
 hostdouble::HostDouble *g_host = nullptr;
 
@@ -82,6 +106,8 @@ private slots:
             w->setAttribute(Qt::WA_DeleteOnClose);
             g_window = w;
             QObject::connect(w, &QObject::destroyed, [] { g_window = nullptr; });
+            if (const int boxes = g_boxesOnShow.load())
+                QTimer::singleShot(0, w, [w, boxes] { openBox(w, boxes); });
             // A second visible top-level window with a dialog of its own, as the connections
             // window is: it must neither keep the GUI alive nor be deleted twice at the end.
             auto *other = new QWidget;
@@ -97,6 +123,10 @@ private slots:
         g_host = new hostdouble::HostDouble;
         g_factoryCalls = 0;
         g_exitCode = -1;
+        g_boxesOnShow = 0;
+        g_boxShown = false;
+        g_ranAfterBox = 0;
+        g_cancelAnswers = 0;
     }
     void cleanup()
     {
@@ -239,6 +269,34 @@ private slots:
         QVERIFY(g_window.load() == nullptr);
         QCOMPARE(g_exitCode.load(), -1);
         QCOMPARE(h.host.guiEndedCount.load(), 0);
+    }
+
+    // Release while boxes owned by the window are open: each box gives its cancelling answer, its
+    // caller stops, and the window goes only once they have all returned (deleting it under a box
+    // frees the box twice).
+    void releaseWhileBoxesAreOpen_data()
+    {
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("one box") << 1;
+        QTest::newRow("a box inside a box") << 2;
+    }
+    void releaseWhileBoxesAreOpen()
+    {
+        QFETCH(int, boxes);
+        hostdouble::HostDouble &h = *g_host;
+        writeSettings("<L/>", false);
+        orvexplugin::initialize(&h.host, &h.log);
+        orvexplugin::initializeRt(nullptr, &h.realTime);
+        g_boxesOnShow = boxes;
+        orvexplugin::run(10);
+        QVERIFY(waitFor([] { return g_boxShown.load(); }));
+
+        QCOMPARE(orvexplugin::release(), 0);
+        QVERIFY(g_window.load() == nullptr);
+        QCOMPARE(QCoreApplication::instance(), static_cast<QCoreApplication *>(nullptr));
+        QCOMPARE(g_cancelAnswers.load(), boxes);
+        QCOMPARE(g_ranAfterBox.load(), 0);
+        QCOMPARE(g_exitCode.load(), -1);
     }
 
     void operatorClosesFirstThenReleaseEndsTheProcess()

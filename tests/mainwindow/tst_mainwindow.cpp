@@ -217,6 +217,10 @@ private slots:
         QVERIFY(logged(QStringLiteral("[ORVEX] Добавлено меню для расширения Plotter")));
         QVERIFY(logged(QStringLiteral("E [ORVEX] Не удалось получить указатель на расширение Missing")));
         QCOMPARE(m_window->toolsMenu()->parent(), m_window.data());
+        // ORVEX's archive item says whose archive it opens (Plotter's item of the same text says its own).
+        QVERIFY(m_window->toolsMenu()->toolTipsVisible());
+        QCOMPARE(m_window->toolsMenu()->actions().last()->toolTip(), QStringLiteral("Архив параметров ДД, записанный ORVEX"));
+        QCOMPARE(m_window->toolsMenu()->actions().last()->statusTip(), QStringLiteral("Архив параметров ДД, записанный ORVEX"));
 
         // The window's own items reach the viewer.
         const QList<QAction *> items = m_window->toolsMenu()->actions();
@@ -615,7 +619,19 @@ private slots:
         writeFile(icDir() + QStringLiteral("/notes.txt"), "not an IC");
         QDir().mkpath(icDir() + QStringLiteral("/folder.xml"));
         m_window->onICbuttoonClicked();
+        writeFile(icDir() + QStringLiteral("/R&D.xml"), icFile(QStringLiteral("R&amp;D полигон &amp; море")));
+        m_window->onICbuttoonClicked();
         QStringList texts = itemTexts(m_window->icMenu());
+        texts.sort();
+        // "&" is escaped: the menu shows it as written, with no accelerator.
+        QCOMPARE(texts, QStringList({QStringLiteral("R&&D - R&&D полигон && море"), QStringLiteral("Альфа - Первое"),
+                                     QStringLiteral("Битый - Некорректный файл")}));
+        for (QAction *a : m_window->icMenu()->actions())
+            if (a->text().startsWith(QStringLiteral("R&&D")))
+                QCOMPARE(a->iconText(), QStringLiteral("R&D - R&D полигон & море"));
+        QFile::remove(icDir() + QStringLiteral("/R&D.xml"));
+        m_window->onICbuttoonClicked();
+        texts = itemTexts(m_window->icMenu());
         texts.sort();
         QCOMPARE(texts, QStringList({QStringLiteral("Альфа - Первое"), QStringLiteral("Битый - Некорректный файл")}));
         for (QAction *a : m_window->icMenu()->actions())
@@ -631,19 +647,25 @@ private slots:
     {
         QTest::addColumn<int>("bytes");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("255 bytes") << 255 << true;
-        QTest::newRow("256 bytes") << 256 << false;
+        QTest::addColumn<QString>("filler");
+        QTest::addColumn<int>("characters"); // the limit the message names
+        QTest::newRow("255 bytes") << 255 << true << "a" << 0;
+        QTest::newRow("256 bytes") << 256 << false << "a" << 254;
+        QTest::newRow("256 bytes of Cyrillic") << 256 << false << "ж" << 128;
     }
     void icPathLimit()
     {
         QFETCH(int, bytes);
         QFETCH(bool, accepted);
+        QFETCH(QString, filler);
+        QFETCH(int, characters);
         makeWindow();
         state().setIcPath(QStringLiteral("/old.xml"));
         state().setState(RunState::Pause);
         // Two-byte letters count twice in the 8-bit field.
         const QString prefix = QStringLiteral("/ж/");
-        const QString path = prefix + QString(bytes - prefix.toLocal8Bit().size(), QLatin1Char('a'));
+        const int fill = (bytes - prefix.toLocal8Bit().size()) / filler.toLocal8Bit().size();
+        const QString path = prefix + filler.repeated(fill);
         QCOMPARE(path.toLocal8Bit().size(), bytes);
         m_window->icselected(path, QStringLiteral("a.xml"));
         QCOMPARE(state().icPath(), accepted ? path : QStringLiteral("/old.xml"));
@@ -652,6 +674,10 @@ private slots:
         if (!accepted) {
             QCOMPARE(m_dialogs->calls.first().icon, int(QMessageBox::Critical));
             QCOMPARE(m_dialogs->calls.first().title, QStringLiteral("Длинна строки"));
+            // The limit is told in characters of this path, which is what the text says.
+            QCOMPARE(m_dialogs->calls.first().text,
+                     QStringLiteral("Путь к ИС содержит слишком много символов (больше %1).").arg(characters));
+            QVERIFY(path.size() > characters);
             QVERIFY(!m_window->loadPending());
         }
     }
@@ -705,6 +731,46 @@ private slots:
             emit complex().loadMayContinue();
             QCOMPARE(state().state(), RunState::Init);
         }
+    }
+
+    // The module closes while a box is open: the box gives its cancelling answer and nothing the
+    // answer would have started runs (no Load, no commands to the agents, no power-off).
+    void closeDuringBoxStopsItsCaller_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("Load question") << QStringLiteral("load");
+        QTest::newRow("shutdown warning") << QStringLiteral("turnoff");
+        QTest::newRow("project folder") << QStringLiteral("project");
+    }
+    void closeDuringBoxStopsItsCaller()
+    {
+        QFETCH(QString, box);
+        makeWindow();
+        if (box == QLatin1String("load")) {
+            chooseProjectAndIc();
+            complex().unsynchronised = true;
+        }
+        m_dialogs->closeAtCall = m_dialogs->calls.size();
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Ok);
+        m_dialogs->choiceAnswers.enqueue(1);
+        m_dialogs->pathAnswers.enqueue(projectDir());
+        QDir().mkpath(icDir());
+        if (box == QLatin1String("load"))
+            m_window->on_pBtn_Load_clicked();
+        else if (box == QLatin1String("turnoff"))
+            findAction(m_window, QStringLiteral("&Выключение комплекса"))->trigger();
+        else
+            m_window->pBtn_clicked_OpenProjectDir();
+        QVERIFY(ui::closing());
+        QCOMPARE(m_dialogs->calls.size(), m_dialogs->closeAtCall + 1);
+        QCOMPARE(state().state(), RunState::Preinit);
+        QCOMPARE(complex().count(QStringLiteral("restartAllPrograms")), 0);
+        QCOMPARE(complex().count(QStringLiteral("stopAllPrograms")), 0);
+        QCOMPARE(complex().count(QStringLiteral("powerOffAllComputers")), 0);
+        QCOMPARE(conn().count(QStringLiteral("synchroniseBeforeLoad")), 0);
+        QVERIFY(m_starter->starts.isEmpty());
+        if (box == QLatin1String("project"))
+            QCOMPARE(button("projectBtn")->text(), QStringLiteral("Проект"));
     }
 
     void buttonsFollowTheConnectionsWindow()

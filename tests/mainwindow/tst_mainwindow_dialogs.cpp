@@ -10,6 +10,7 @@
 #include "mainwindow/InitSKwindow.h"
 #include "mainwindow/InitialCondWin.h"
 #include "mainwindow/MainWindow.h"
+#include "orvex/BuildVersion.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -301,7 +302,9 @@ private slots:
         window.table()->selectRow(1);
         m_dialogs->messageAnswers.enqueue(QMessageBox::Cancel);
         window.DelBtnClicked();
-        QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Вы уверены что хотите удалить 2 ИС?"));
+        // The question counts the rows and names the file that goes.
+        QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Вы уверены что хотите удалить 2 ИС?\nБудет удалён файл ")
+                                                   + files.at(1).fileName());
         QCOMPARE(m_dialogs->calls.last().icon, int(QMessageBox::Information));
         QVERIFY(window.table()->selectionModel()->selectedRows().isEmpty());
         QCOMPARE(InitialCondWin::icFiles(ic).size(), 3);
@@ -315,17 +318,72 @@ private slots:
         QVERIFY(QFile::exists(files.at(2).absoluteFilePath()));
         QCOMPARE(window.table()->rowCount(), 2);
 
-        // A file that cannot be removed: the failure warning.
-        QFile::remove(files.at(0).absoluteFilePath());
+        // The folder changes under the table: the file a row shows is removed from outside. Delete
+        // refuses and names it; the other file stays.
+        const QString shown = window.table()->item(0, 0)->text().section(QStringLiteral(" - "), 0, 0);
+        const QString other = window.table()->item(1, 0)->text().section(QStringLiteral(" - "), 0, 0);
+        QVERIFY(QFile::remove(ic + QLatin1Char('/') + shown));
         window.table()->clearSelection();
-        window.table()->selectRow(1);
-        QDir().mkpath(ic + QStringLiteral("/locked"));
+        window.table()->selectRow(0);
         m_dialogs->messageAnswers.enqueue(QMessageBox::Ok);
         const int before = m_dialogs->calls.size();
-        // Row 1 no longer has a file behind it (the folder changed under the table).
         window.DelBtnClicked();
         QCOMPARE(m_dialogs->calls.size(), before + 2);
-        QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Ошибка при удалении файла, попробуйте еще раз."));
+        QCOMPARE(m_dialogs->calls.at(before).text,
+                 QStringLiteral("Вы уверены что хотите удалить 1 ИС?\nБудет удалён файл ") + shown);
+        QCOMPARE(m_dialogs->calls.last().title, QStringLiteral("Удаление ИС"));
+        QCOMPARE(m_dialogs->calls.last().text,
+                 QStringLiteral("Файл %1 больше не существует. Список обновлён.").arg(shown));
+        QVERIFY(QFile::exists(ic + QLatin1Char('/') + other));
+        QCOMPARE(window.table()->rowCount(), 1);
+
+        // A file added from outside does not shift what a row deletes.
+        writeFile(ic + QStringLiteral("/0-new.xml"), "<S/>");
+        window.table()->clearSelection();
+        window.table()->selectRow(0);
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Ok);
+        window.DelBtnClicked();
+        QVERIFY(!QFile::exists(ic + QLatin1Char('/') + other));
+        QVERIFY(QFile::exists(ic + QStringLiteral("/0-new.xml")));
+    }
+
+    // The module closes while the delete question is open: nothing is deleted, nothing more is asked.
+    void icListCloseDuringQuestion()
+    {
+        const QString ic = m_dir->filePath(QStringLiteral("IC"));
+        writeFile(ic + QStringLiteral("/a.xml"), "<S/>");
+        InitialCondWin window(ic, QString());
+        window.table()->selectRow(0);
+        m_dialogs->closeAtCall = 0;
+        m_dialogs->messageAnswers.enqueue(QMessageBox::Ok);
+        window.DelBtnClicked();
+        QCOMPARE(m_dialogs->calls.size(), 1);
+        QVERIFY(QFile::exists(ic + QStringLiteral("/a.xml")));
+    }
+
+    // Edit opens the file the row shows by its absolute path, and refuses one that is gone.
+    void icListEditsByAbsolutePath()
+    {
+        writeFile(m_dir->filePath(QStringLiteral("Projects/IC/a.xml")),
+                  "<S><Pipeline><Description>А</Description></Pipeline></S>");
+        const QString editor = m_dir->filePath(QStringLiteral("editor/SceneEditor"));
+        writeFile(editor, "#!/bin/sh\n");
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->filePath(QStringLiteral("editor"))));
+        InitialCondWin window(QStringLiteral("../Projects/IC"), editor);
+        QCOMPARE(window.table()->rowCount(), 1);
+        window.table()->selectRow(0);
+        window.OpnVistorIC();
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(m_starter->starts.size(), 1);
+        QCOMPARE(m_starter->starts.last().arguments,
+                 QStringList{QFileInfo(m_dir->filePath(QStringLiteral("Projects/IC/a.xml"))).absoluteFilePath()});
+        QVERIFY(QFileInfo(m_starter->starts.last().arguments.first()).isAbsolute());
+
+        QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("Projects/IC/a.xml"))));
+        window.OpnVistorIC();
+        QCOMPARE(m_starter->starts.size(), 1);
+        QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Файл a.xml больше не существует. Список обновлён."));
     }
 
     void icListWithoutProject()
@@ -347,8 +405,12 @@ private slots:
         QCOMPARE(info.findChild<QLabel *>(QStringLiteral("versionLabel"))->text(),
                  QStringLiteral("Версия 2.4.1 (сборка 77)"));
         QVERIFY(!info.findChild<QLabel *>(QStringLiteral("pictureLabel"))->pixmap(Qt::ReturnByValue).isNull());
+        // No version file: the build's version, which starts with the project's version.
         Info missing(m_dir->filePath(QStringLiteral("none/version.txt")));
-        QCOMPARE(missing.versionText(), QString());
+        QCOMPARE(missing.versionText(), Info::buildVersion());
+        QVERIFY(Info::buildVersion().startsWith(QStringLiteral(ORVEX_PROJECT_VERSION)));
+        QCOMPARE(missing.findChild<QLabel *>(QStringLiteral("versionLabel"))->text(),
+                 QStringLiteral("Версия ") + Info::buildVersion());
     }
 
     // "Language" en, then a restart: the compiled English files are found beside the plug-in.

@@ -329,6 +329,8 @@ void PlotterFeedTest::liveMenuMessages()
     QCOMPARE(menu.actions().size(), 2);
     QCOMPARE(menu.actions()[0]->text(), QString("Просмотр данных"));
     QCOMPARE(menu.actions()[1]->text(), QString("Просмотр архивных данных"));
+    QCOMPARE(menu.actions()[1]->toolTip(), QString("Архив таблиц и графиков Plotter"));
+    QCOMPARE(menu.actions()[1]->statusTip(), QString("Архив таблиц и графиков Plotter"));
 
     b.setState(RunState::Preinit);
     b.module.run(1);
