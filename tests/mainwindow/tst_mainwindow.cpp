@@ -643,6 +643,28 @@ private slots:
         QCOMPARE(state().icPath(), icDir() + QStringLiteral("/Альфа.v2.xml"));
     }
 
+    // A large IC file nobody has read yet: the menu opens without reading it, its item shows it
+    // as being read and is off, then shows the description and is on once the worker read it.
+    void icMenuLargeFilePending()
+    {
+        makeWindow();
+        QDir().mkpath(icDir());
+        m_dialogs->pathAnswers.enqueue(projectDir());
+        m_window->pBtn_clicked_OpenProjectDir();
+        QByteArray scene = icFile(QStringLiteral("Большое"));
+        const int end = scene.lastIndexOf("</");
+        QByteArray objects;
+        while (objects.size() < (4 << 20))
+            objects += "<Object ItemHeader=\"Объект\"><Position><X>1</X><Y>2</Y><Z>3</Z></Position></Object>\n";
+        scene.insert(end, objects);
+        writeFile(icDir() + QStringLiteral("/Большое.xml"), scene);
+        m_window->onICbuttoonClicked();
+        QCOMPARE(itemTexts(m_window->icMenu()), QStringList({QStringLiteral("Большое - Чтение…")}));
+        QVERIFY(!m_window->icMenu()->actions().first()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(itemTexts(m_window->icMenu()), QStringList({QStringLiteral("Большое - Большое")}), 30000);
+        QVERIFY(m_window->icMenu()->actions().first()->isEnabled());
+    }
+
     void icPathLimit_data()
     {
         QTest::addColumn<int>("bytes");
