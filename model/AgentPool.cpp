@@ -1,5 +1,6 @@
 #include "model/AgentPool.h"
 
+#include "common/Journal.h"
 #include "core/OrvexState.h"
 #include "protocols/RemoteControlConnection.h"
 
@@ -15,6 +16,8 @@ constexpr int kStatusPollMs = 1000;
 AgentPool::AgentPool(QObject *parent) : QObject(parent), m_creator(new RemoteControlConnectionCreator(this))
 {
     connect(m_creator, &RemoteControlConnectionCreator::connection_ready, this, &AgentPool::adopt);
+    connect(m_creator, &RemoteControlConnectionCreator::attempt_failed, this,
+            [this](const QHostAddress &address, quint16 port, const QString &) { attemptFailed(address, port); });
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(kStatusPollMs);
     connect(m_statusTimer, &QTimer::timeout, this, &AgentPool::requestStatus);
@@ -57,9 +60,28 @@ bool AgentPool::isValidIPv4(const QString &text)
     return true;
 }
 
+int AgentPool::nextRetryMs(int previousMs)
+{
+    if (previousMs <= 0)
+        return kFirstRetryMs;
+    return previousMs >= kMaxRetryMs / 2 ? kMaxRetryMs : previousMs * 2;
+}
+
+int AgentPool::retryMs(const QHostAddress &address, quint16 port) const
+{
+    return m_lost.value(keyOf(address, port), 0);
+}
+
+QString AgentPool::keyOf(const QHostAddress &address, quint16 port)
+{
+    return address.toString() + QLatin1Char(':') + QString::number(port);
+}
+
 void AgentPool::reconnect(const QList<Target> &targets)
 {
     // Attempts of an earlier round would otherwise pile up behind unreachable addresses.
+    ++m_round;
+    m_lost.clear();
     m_creator->abortPending();
     QSet<RemoteControlConnection *> dropped;
     for (const RemoteAgentEntry &entry : list()) {
@@ -121,18 +143,61 @@ void AgentPool::drop(RemoteControlConnection *connection)
     connection->deleteLater();
 }
 
+void AgentPool::lost(RemoteControlConnection *connection, const QString &text)
+{
+    const QHostAddress address = connection->peerAddress();
+    const quint16 port = connection->peerPort();
+    // Once per connection: it is let go here, later errors of its socket are not heard.
+    drop(connection);
+    for (RemoteAgentEntry &entry : list()) {
+        if (entry.connection == connection)
+            entry.connection = nullptr; // let go above: its destruction is not reported any more
+        if (entry.address == address)
+            entry.connected = false;
+    }
+    emit agentFailed(address, port);
+    journal::error(QStringLiteral("Связь с агентом IP %1 (порт %2) потеряна: %3; подключение повторяется "
+                                  "само (через %4…%5 с)")
+                       .arg(address.toString())
+                       .arg(port)
+                       .arg(text)
+                       .arg(kFirstRetryMs / 1000)
+                       .arg(kMaxRetryMs / 1000));
+    const QString key = keyOf(address, port);
+    m_lost.insert(key, 0);
+    scheduleRetry(key, address, port);
+}
+
+void AgentPool::scheduleRetry(const QString &key, const QHostAddress &address, quint16 port)
+{
+    const int wait = nextRetryMs(m_lost.value(key));
+    m_lost.insert(key, wait);
+    const quint64 round = m_round;
+    QTimer::singleShot(wait, this, [this, key, address, port, round] {
+        if (round == m_round && m_lost.contains(key))
+            m_creator->connectToAgent(address, port);
+    });
+}
+
+void AgentPool::attemptFailed(const QHostAddress &address, quint16 port)
+{
+    const QString key = keyOf(address, port);
+    if (m_lost.contains(key))
+        scheduleRetry(key, address, port);
+}
+
 void AgentPool::adopt(RemoteControlConnection *connection)
 {
+    const QString key = keyOf(connection->peerAddress(), connection->peerPort());
+    if (m_lost.remove(key) > 0)
+        journal::info(QStringLiteral("Связь с агентом IP %1 (порт %2) восстановлена")
+                          .arg(connection->peerAddress().toString())
+                          .arg(connection->peerPort()));
     emit connectionReady(connection);
 
     const QHostAddress address = connection->peerAddress();
-    connect(connection, &RemoteControlConnection::error_occured, this, [this, address](const QString &) {
-        emit agentFailed(address);
-        for (RemoteAgentEntry &entry : list()) {
-            if (entry.address == address)
-                entry.connected = false;
-        }
-    });
+    connect(connection, &RemoteControlConnection::error_occured, this,
+            [this, connection](const QString &text) { lost(connection, text); });
     connect(connection, &RemoteControlConnection::program_status_received, this,
             [this, connection](const QStringList &status) {
                 m_lastStatus = status;
