@@ -91,6 +91,7 @@ void AgentPool::reconnect(const QList<Target> &targets)
         }
     }
     list().clear();
+    m_entryPorts.clear();
 
     QSet<QString> attempted;
     for (const Target &target : targets) {
@@ -100,6 +101,7 @@ void AgentPool::reconnect(const QList<Target> &targets)
         list().append(RemoteAgentEntry{address, nullptr, QStringList{QString()}, false});
         bool ok = false;
         const uint port = target.port.toUInt(&ok);
+        m_entryPorts.append(ok && port <= 0xFFFF ? quint16(port) : quint16(0));
         // One attempt per agent: rows that share an address and port share its connection.
         const QString key = target.ip + QLatin1Char(':') + target.port;
         if (!ok || port == 0 || port > 0xFFFF || address.isNull() || attempted.contains(key))
@@ -109,14 +111,15 @@ void AgentPool::reconnect(const QList<Target> &targets)
     }
 }
 
-QList<RemoteControlConnection *> AgentPool::connectionsFor(const QString &ip) const
+QList<RemoteControlConnection *> AgentPool::connectionsFor(const QString &ip, const QString &port) const
 {
     QList<RemoteControlConnection *> result;
     const QHostAddress address(ip);
     if (address.isNull())
         return result;
     for (const RemoteAgentEntry &entry : agents()) {
-        if (entry.connection && entry.address == address && !result.contains(entry.connection))
+        if (entry.connection && entry.address == address && QString::number(entry.connection->peerPort()) == port
+            && !result.contains(entry.connection))
             result.append(entry.connection);
     }
     return result;
@@ -150,10 +153,10 @@ void AgentPool::lost(RemoteControlConnection *connection, const QString &text)
     // Once per connection: it is let go here, later errors of its socket are not heard.
     drop(connection);
     for (RemoteAgentEntry &entry : list()) {
-        if (entry.connection == connection)
+        if (entry.connection == connection) {
             entry.connection = nullptr; // let go above: its destruction is not reported any more
-        if (entry.address == address)
             entry.connected = false;
+        }
     }
     emit agentFailed(address, port);
     journal::error(QStringLiteral("Связь с агентом IP %1 (порт %2) потеряна: %3; подключение повторяется "
@@ -217,10 +220,14 @@ void AgentPool::adopt(RemoteControlConnection *connection)
         }
     });
 
+    // Another agent on the same computer (another port) keeps its own connection.
+    const quint16 port = connection->peerPort();
     bool found = false;
     QSet<RemoteControlConnection *> dropped;
-    for (RemoteAgentEntry &entry : list()) {
-        if (entry.address != address)
+    for (int i = 0; i < list().size(); ++i) {
+        RemoteAgentEntry &entry = list()[i];
+        const quint16 entryPort = m_entryPorts.value(i, 0);
+        if (entry.address != address || (entryPort != 0 && entryPort != port))
             continue;
         found = true;
         if (entry.connection && entry.connection != connection && !dropped.contains(entry.connection)) {
@@ -230,6 +237,9 @@ void AgentPool::adopt(RemoteControlConnection *connection)
         entry.connection = connection;
         entry.connected = true;
     }
-    if (!found)
+    if (!found) {
+        m_entryPorts.resize(list().size());
         list().append(RemoteAgentEntry{address, connection, m_lastStatus, true});
+        m_entryPorts.append(port);
+    }
 }

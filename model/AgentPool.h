@@ -11,6 +11,7 @@
 #include "core/ModuleConfig.h"
 
 #include <QHash>
+#include <QVector>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -38,8 +39,9 @@ public:
     /// Drops every connection and pending attempt and forgets the agent list, then lists one entry
     /// per target with a valid IPv4 address and starts one attempt per address and port.
     void reconnect(const QList<Target> &targets);
-    /// The connections that serve an address given as text (none for a text that is no address).
-    QList<RemoteControlConnection *> connectionsFor(const QString &ip) const;
+    /// The connections that serve an agent given as address and port texts (none for a text that
+    /// is no address).
+    QList<RemoteControlConnection *> connectionsFor(const QString &ip, const QString &port) const;
     /// Sends the status request to every agent that has a connection, once per connection.
     void requestStatus();
 
@@ -80,6 +82,8 @@ private:
     RemoteControlConnectionCreator *m_creator = nullptr;
     /// Lost agents by "address:port": the wait before their next attempt.
     QHash<QString, int> m_lost;
+    /// The port of each entry of the agent list (same order; 0: any), which keeps only the address.
+    QVector<quint16> m_entryPorts;
     /// Counts the reconnect rounds: a retry scheduled in an earlier round is void.
     quint64 m_round = 0;
     QTimer *m_statusTimer = nullptr;

@@ -488,7 +488,8 @@ void ComplexModel::forRows(const QList<int> &rows, const std::function<void(Remo
     for (int row : rows) {
         if (row < 0 || row >= m_config.agents().size())
             continue;
-        for (RemoteControlConnection *connection : m_agents->connectionsFor(m_config.agents().at(row).ip))
+        const AgentRow &agent = m_config.agents().at(row);
+        for (RemoteControlConnection *connection : m_agents->connectionsFor(agent.ip, agent.port))
             send(connection, row);
     }
 }
