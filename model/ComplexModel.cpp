@@ -629,8 +629,11 @@ void ComplexModel::startDdExchange()
         setDdLight(LinkState::Error);
         return;
     }
+    const bool wasRefused = !row.problem.isEmpty();
     row.problem.clear();
     m_dd->start(settings);
+    if (wasRefused)
+        setDdLight(LinkState::NotConnected); // the watchdog and the datagrams tell from here on
 }
 
 void ComplexModel::startDdSend()

@@ -220,6 +220,16 @@ private slots:
         QVERIFY(!model.ddRows().at(0).problem.isEmpty());
         QVERIFY(!log.lines().filter(QStringLiteral("обмен не запущен")).isEmpty());
         QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Error);
+
+        // Mended in the window and applied: the exchange opens on the ports typed.
+        const quint16 receive = freeUdpPort();
+        model.setText(ComplexTable::Dd, 0, DdRow::Port1, QString::number(receive));
+        model.setText(ComplexTable::Dd, 0, DdRow::Port2, QStringLiteral("11002"));
+        model.startDdExchange();
+        QVERIFY(model.ddExchange()->isStarted());
+        QCOMPARE(model.ddExchange()->boundReceivePort(), receive);
+        QCOMPARE(model.ddRows().at(0).light, LinkState::NotConnected);
+        QVERIFY(model.ddRows().at(0).problem.isEmpty());
     }
 
     void portsOutOfRangeAreRefusedWhereTyped_data()
