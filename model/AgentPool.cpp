@@ -67,11 +67,6 @@ int AgentPool::nextRetryMs(int previousMs)
     return previousMs >= kMaxRetryMs / 2 ? kMaxRetryMs : previousMs * 2;
 }
 
-int AgentPool::retryMs(const QHostAddress &address, quint16 port) const
-{
-    return m_lost.value(keyOf(address, port), 0);
-}
-
 QString AgentPool::keyOf(const QHostAddress &address, quint16 port)
 {
     return address.toString() + QLatin1Char(':') + QString::number(port);

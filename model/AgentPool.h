@@ -58,8 +58,6 @@ public:
     static constexpr int kMaxRetryMs = 30000;
     /// The wait before the next attempt after one that waited previousMs (0: the first).
     static int nextRetryMs(int previousMs);
-    /// The wait before the next attempt to a lost agent; 0 when it is not lost.
-    int retryMs(const QHostAddress &address, quint16 port) const;
 
 signals:
     /// An agent's connection is up; the agent list learns it right after the receivers return.

@@ -87,7 +87,8 @@ namespace portcheck {
 
 bool parse(const QString &text, quint16 *port)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    // No leading zero: the port is compared as text with the one a connection reports.
+    static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]{0,4}$"));
     if (!digits.match(text).hasMatch())
         return false;
     const uint value = text.toUInt();
@@ -104,7 +105,7 @@ QString problem(const QString &what, const QString &text)
         return QString();
     if (text.isEmpty())
         return QStringLiteral("%1 не задан").arg(what);
-    return QStringLiteral("%1 \"%2\" вне диапазона 1…65535").arg(what, text);
+    return QStringLiteral("%1 \"%2\" не является портом 1…65535").arg(what, text);
 }
 
 } // namespace portcheck

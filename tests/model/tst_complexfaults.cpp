@@ -205,6 +205,7 @@ private slots:
         QTest::newRow("zero") << "0" << "11002";
         QTest::newRow("send port too large") << "11001" << "70000";
         QTest::newRow("not a number") << "11001x" << "11002";
+        QTest::newRow("leading zero") << "011001" << "11002";
     }
     void ddPortsOutOfRangeAreRefusedWhereRead()
     {
