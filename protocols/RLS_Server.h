@@ -36,7 +36,8 @@ public:
     Sender(QTcpSocket *socket, const RlsPacket &packet, QObject *parent = nullptr);
 
     static constexpr int kWriteTimeoutMs = 30000;
-    static constexpr qint64 kSliceBytes = 1 << 20;
+    /// Small enough that one turn of the GUI loop over every station's socket stays short.
+    static constexpr qint64 kSliceBytes = 256 << 10;
 
 public slots:
     void sendData();

@@ -67,6 +67,7 @@ private:
 };
 
 struct Figures {
+    double idleStallMs = 0;   // the reference: the same loop with nothing to do
     double firstStallMs = 0;  // the first Load: build and sends
     double repeatStallMs = 0; // the next Load and a reconnect with the same scene
     double memoryRatio = 0;   // peak resident growth over the packet's size
@@ -132,6 +133,9 @@ Figures runOnce(const QTemporaryDir &dir)
     std::vector<TypeLib::MTM_Object> mtm{{1, 0, 0, 0, &model}};
     std::vector<TypeLib::RLI> rli;
     C1_MTM::Init_SK sk{};
+    QElapsedTimer idle;
+    idle.start();
+    f.idleStallMs = longestStall([] {}, [&] { return idle.elapsed() > 300; }, nullptr);
     const qint64 baseline = bench::residentBytes();
     qint64 peakRss = baseline;
     QElapsedTimer sendClock;
@@ -166,18 +170,20 @@ int main(int argc, char **argv)
         f.write(QByteArray(int(kPacketBytes - 69 - 26), 'm'));
     }
     // Best of three: the machine is shared.
-    Figures best{1e9, 1e9, 1e9, 0};
+    Figures best{1e9, 1e9, 1e9, 1e9, 0};
     for (int i = 0; i < 3; ++i) {
         const Figures f = runOnce(dir);
-        std::printf("run %d: first Load stall %.1f ms, repeat stall %.1f ms, memory %.2fx packet, %.2f s\n",
-                    i + 1, f.firstStallMs, f.repeatStallMs, f.memoryRatio, f.seconds);
+        std::printf("run %d: first Load stall %.1f ms, repeat stall %.1f ms (idle loop %.1f ms), memory %.2fx "
+                    "packet, %.2f s\n",
+                    i + 1, f.firstStallMs, f.repeatStallMs, f.idleStallMs, f.memoryRatio, f.seconds);
+        best.idleStallMs = std::min(best.idleStallMs, f.idleStallMs);
         best.firstStallMs = std::min(best.firstStallMs, f.firstStallMs);
         best.repeatStallMs = std::min(best.repeatStallMs, f.repeatStallMs);
         best.memoryRatio = std::min(best.memoryRatio, f.memoryRatio);
     }
     const double stall = std::max(best.firstStallMs, best.repeatStallMs);
-    std::printf("AIM rls-send-gui-stall: max stall %.1f ms vs aim %.0f ms %s\n", stall, kStallAimMs,
-                stall < kStallAimMs ? "MET" : "MISSED");
+    std::printf("AIM rls-send-gui-stall: max stall %.1f ms (idle loop %.1f ms) vs aim %.0f ms %s\n", stall,
+                best.idleStallMs, kStallAimMs, stall < kStallAimMs ? "MET" : "MISSED");
     std::printf("AIM rls-send-memory: %.2fx packet vs aim %.1fx %s\n", best.memoryRatio, kMemoryAim,
                 best.memoryRatio < kMemoryAim ? "MET" : "MISSED");
     return 0;
