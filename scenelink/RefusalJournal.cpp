@@ -9,7 +9,6 @@ void RefusalJournal::refuse(const QString &line)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_line.isEmpty() && line == m_line) {
         ++m_count;
-        journal::error(line);
         return;
     }
     closeCurrent();
