@@ -433,12 +433,9 @@ void MainWindow::showRlsListenFailed(quint16 port, const QString &reason, quint1
 {
     const QString text = listeningPort != 0
                              ? tr("Порт РЛС %1 недоступен: %2. Сервер РЛС слушает порт %3.")
-                                   .arg(port)
-                                   .arg(reason)
-                                   .arg(listeningPort)
+                                   .arg(QString::number(port), reason, QString::number(listeningPort))
                              : tr("Порт РЛС %1 недоступен: %2. Станции РЛС не смогут подключиться.")
-                                   .arg(port)
-                                   .arg(reason);
+                                   .arg(QString::number(port), reason);
     ui::dialogs().message(QMessageBox::Critical, this, tr("Сервер РЛС"), text, QMessageBox::Ok);
 }
 

@@ -119,7 +119,7 @@ RLS_Server::RLS_Server(quint16 port, QObject *parent)
     qRegisterMetaType<C1_IC::IC>();
     if (!m_server->listen(QHostAddress::AnyIPv4, port)) {
         m_listenError = m_server->errorString();
-        journal::error(QStringLiteral("Не удалось открыть порт РЛС %1: %2").arg(port).arg(m_listenError));
+        journal::error(QStringLiteral("Не удалось открыть порт РЛС %1: %2").arg(QString::number(port), m_listenError));
     }
     connect(m_server, &QTcpServer::newConnection, this, &RLS_Server::handleConnected);
 }
@@ -170,7 +170,8 @@ void RLS_Server::startServer()
         listening = m_server->serverPort();
         journal::info(QStringLiteral("Сервер РЛС слушает порт %1").arg(listening));
     } else {
-        journal::error(QStringLiteral("Не удалось открыть порт РЛС %1: %2").arg(kFallbackPort).arg(m_server->errorString()));
+        journal::error(QStringLiteral("Не удалось открыть порт РЛС %1: %2")
+                           .arg(QString::number(kFallbackPort), m_server->errorString()));
     }
     emit listenFailed(m_port, m_listenError.isEmpty() ? m_server->errorString() : m_listenError, listening);
 }
