@@ -230,6 +230,7 @@ void MainWindow::connectParts()
         m_views->handleKPM(copy, m_complex->controlledObjectName());
     });
     connect(complex, &ComplexPort::stationDropped, this, &MainWindow::showStationDropped);
+    connect(complex, &ComplexPort::rlsListenFailed, this, &MainWindow::showRlsListenFailed);
 
     RunController *run = m_run;
     connect(run, &RunController::viewChanged, this, &MainWindow::render);
@@ -438,6 +439,16 @@ void MainWindow::showStationDropped(const QString &address, int unconfirmedAnswe
                               .arg(address)
                               .arg(unconfirmedAnswers),
                           QMessageBox::Ok);
+}
+
+void MainWindow::showRlsListenFailed(quint16 port, const QString &reason, quint16 listeningPort)
+{
+    const QString text = listeningPort != 0
+                             ? tr("Порт РЛС %1 недоступен: %2. Сервер РЛС слушает порт %3.")
+                                   .arg(QString::number(port), reason, QString::number(listeningPort))
+                             : tr("Порт РЛС %1 недоступен: %2. Станции РЛС не смогут подключиться.")
+                                   .arg(QString::number(port), reason);
+    ui::dialogs().message(QMessageBox::Critical, this, tr("Сервер РЛС"), text, QMessageBox::Ok);
 }
 
 void MainWindow::setToolsItemEnabled(const QString &source, const QString &translated, bool enabled)

@@ -32,6 +32,7 @@ ComplexModel::ComplexModel(QObject *parent) : ComplexPort(parent)
     m_rls = new RLS_Server(orvexState().settings().rlsPort, this);
     m_rls->setIcPathSource([] { return orvexState().icPath(); });
     connect(m_rls, &RLS_Server::stationDropped, this, &ComplexPort::stationDropped);
+    connect(m_rls, &RLS_Server::listenFailed, this, &ComplexPort::rlsListenFailed);
 
     m_dd = new DdLink(this);
     connect(m_dd, &DdLink::lightChanged, this, &ComplexModel::setDdLight);

@@ -866,6 +866,28 @@ private slots:
         QCOMPARE(dialogs.parents, QList<QWidget *>({m_window.data()}));
     }
 
+    void busyRlsPortIsShown_data()
+    {
+        QTest::addColumn<int>("listening");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fixed port instead")
+            << 7000 << QStringLiteral("Порт РЛС 7100 недоступен: Address in use. Сервер РЛС слушает порт 7000.");
+        QTest::newRow("nowhere")
+            << 0 << QStringLiteral("Порт РЛС 7100 недоступен: Address in use. Станции РЛС не смогут подключиться.");
+    }
+    void busyRlsPortIsShown()
+    {
+        QFETCH(int, listening);
+        QFETCH(QString, text);
+        ScriptedDialogs dialogs;
+        makeWindow();
+        emit complex().rlsListenFailed(7100, QStringLiteral("Address in use"), quint16(listening));
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls.first().icon, int(QMessageBox::Critical));
+        QCOMPARE(dialogs.calls.first().title, QStringLiteral("Сервер РЛС"));
+        QCOMPARE(dialogs.calls.first().text, text);
+    }
+
     void turnOff_data()
     {
         QTest::addColumn<int>("answer");
