@@ -24,7 +24,7 @@ struct Reading {
 /// give (whitespace-only text left out), while the rest of the file is still checked to the end
 /// as the guarded loader would (well-formed, no entity declarations, bounded depth). Memory stays
 /// that of the description, whatever the file's size.
-Reading scan(const QString &path)
+Reading scan(const QString &path, const std::atomic<bool> *stop, bool *stopped)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > xmlguard::kMaxFileBytes)
@@ -38,7 +38,12 @@ Reading scan(const QString &path)
     bool idSeen = false;      // its first "PipelineID" child has begun
     int idDepth = 0;          // > 0 while inside that first "PipelineID"
     QString text, idText;
-    while (!reader.atEnd()) {
+    for (unsigned tokens = 0; !reader.atEnd(); ++tokens) {
+        // A reader off the GUI thread may be told to give up (the application closes).
+        if (stop && (tokens & 0xfff) == 0 && stop->load(std::memory_order_relaxed)) {
+            *stopped = true;
+            return {};
+        }
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
             if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
@@ -121,39 +126,84 @@ QString IcDescription::emptyText()
     return tr("[Нет описания]");
 }
 
-QString IcDescription::read(const QString &path)
+namespace {
+
+struct FileStamp {
+    QString key;
+    qint64 size = -1; // -1: no such file
+    qint64 modifiedMs = 0;
+};
+
+FileStamp stampOf(const QString &path)
 {
     const QFileInfo info(path);
-    const QString key = info.absoluteFilePath();
-    const qint64 size = info.exists() ? info.size() : -1;
-    const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+    FileStamp stamp;
+    stamp.key = info.absoluteFilePath();
+    if (info.exists()) {
+        stamp.size = info.size();
+        stamp.modifiedMs = info.lastModified().toMSecsSinceEpoch();
+    }
+    return stamp;
+}
 
-    Reading reading;
-    bool cached = false;
-    if (size >= 0) {
-        std::lock_guard<std::mutex> lock(g_cacheMutex);
-        const auto it = g_cache.constFind(key);
-        if (it != g_cache.constEnd() && it->size == size && it->modifiedMs == modified) {
-            reading = it->reading;
-            cached = true;
-        }
-    }
-    if (!cached) {
-        reading = scan(path);
-        if (size >= 0) {
-            std::lock_guard<std::mutex> lock(g_cacheMutex);
-            if (g_cache.size() >= kMaxCacheEntries)
-                g_cache.clear();
-            g_cache.insert(key, CacheEntry{size, modified, reading});
-        }
-    }
+std::optional<Reading> keptReading(const FileStamp &stamp)
+{
+    if (stamp.size < 0)
+        return Reading{}; // a missing file is unusable without reading anything
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    const auto it = g_cache.constFind(stamp.key);
+    if (it != g_cache.constEnd() && it->size == stamp.size && it->modifiedMs == stamp.modifiedMs)
+        return it->reading;
+    return std::nullopt;
+}
+
+QString shown(const Reading &reading)
+{
     switch (reading.kind) {
     case Kind::Text:
         return reading.text;
     case Kind::Empty:
-        return emptyText();
+        return IcDescription::emptyText();
     case Kind::Invalid:
         break;
     }
-    return invalidText();
+    return IcDescription::invalidText();
+}
+
+std::optional<QString> readStamped(const QString &path, const std::atomic<bool> *stop)
+{
+    // The stamp is taken before the pass: a file changed meanwhile no longer matches and is read again.
+    const FileStamp stamp = stampOf(path);
+    if (const std::optional<Reading> kept = keptReading(stamp))
+        return shown(*kept);
+    bool stopped = false;
+    const Reading reading = scan(path, stop, &stopped);
+    if (stopped)
+        return std::nullopt;
+    {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        if (g_cache.size() >= kMaxCacheEntries)
+            g_cache.clear();
+        g_cache.insert(stamp.key, CacheEntry{stamp.size, stamp.modifiedMs, reading});
+    }
+    return shown(reading);
+}
+
+} // namespace
+
+QString IcDescription::read(const QString &path)
+{
+    return *readStamped(path, nullptr);
+}
+
+std::optional<QString> IcDescription::read(const QString &path, const std::atomic<bool> &stop)
+{
+    return readStamped(path, &stop);
+}
+
+std::optional<QString> IcDescription::kept(const QString &path)
+{
+    if (const std::optional<Reading> reading = keptReading(stampOf(path)))
+        return shown(*reading);
+    return std::nullopt;
 }

@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <atomic>
+#include <optional>
+
 class IcDescription {
     Q_DECLARE_TR_FUNCTIONS(IcDescription)
 public:
@@ -12,6 +15,11 @@ public:
     /// One streaming pass per file; the result is kept while the file's size and modification
     /// time stay the same, so reopening a list of large files reads nothing again. Any thread.
     static QString read(const QString &path);
+    /// As read(), but gives up (nullopt, nothing kept) soon after stop becomes true.
+    static std::optional<QString> read(const QString &path, const std::atomic<bool> &stop);
+    /// The kept description when the file's size and modification time are still those it was
+    /// read with; nullopt when it would have to be read. Reads nothing but the file's metadata.
+    static std::optional<QString> kept(const QString &path);
 
     /// Marks an unusable file; callers compare descriptions against this exact text.
     static QString invalidText();

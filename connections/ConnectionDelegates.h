@@ -12,7 +12,9 @@ class ColumnRulesDelegate : public QStyledItemDelegate {
 
 public:
     static inline const QString kIpPattern = QStringLiteral("(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})");
-    static inline const QString kPortPattern = QStringLiteral("^\\d{1,5}$");
+    /// 1…65535 only: a larger number cannot even be typed.
+    static inline const QString kPortPattern =
+        QStringLiteral("^([1-9][0-9]{0,3}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5])$");
     static inline const QString kIntervalPattern = QStringLiteral("^([0-9]+|[0-9]*\\.[0-9]{1,5})$");
 
     /// editable: the columns that get an editor; patterns: validators of some of them.

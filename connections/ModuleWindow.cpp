@@ -227,7 +227,7 @@ QString ModuleWindow::lightText(const QTableWidget *table, int row, int column) 
     if (!table || row < 0 || row >= table->rowCount())
         return QString();
     const auto *label = qobject_cast<const QLabel *>(table->cellWidget(row, column));
-    return label ? label->toolTip() : QString();
+    return label ? label->toolTip().section(QLatin1Char('\n'), 0, 0) : QString();
 }
 
 // ---------------------------------------------------------------- showing the model
@@ -304,8 +304,8 @@ void ModuleWindow::showAgentRow(int row)
         return;
     const AgentRow &agent = m_model->agentRows().at(row);
     QTableWidget *table = m_ui->tableExternal;
-    setLinkLight(table, row, ExtPcLight, agent.pc);
-    setLinkLight(table, row, ExtModuleLight, agent.module);
+    setLinkLight(table, row, ExtPcLight, agent.pc, agent.problem);
+    setLinkLight(table, row, ExtModuleLight, agent.module, agent.programStatus);
     const StatusLook copied = copiedLook(agent.copied);
     setLight(table, row, ExtCopied, copied.light, tr(copied.text));
     const StatusLook checked = checkedLook(agent.checked);
@@ -337,7 +337,7 @@ void ModuleWindow::showDdRow(int row)
         return;
     const DdRow &dd = m_model->ddRows().at(row);
     QTableWidget *table = m_ui->tableDd;
-    setLinkLight(table, row, DdLight, dd.light);
+    setLinkLight(table, row, DdLight, dd.light, dd.problem);
     for (int field = 0; field < DdRow::FieldCount; ++field)
         setText(table, row, DdName + field, dd.text(DdRow::Field(field)));
 }
@@ -351,17 +351,19 @@ void ModuleWindow::setLight(QTableWidget *table, int row, int column, GlobalDiag
         table->setCellWidget(row, column, statuslight::create(light, text));
 }
 
-void ModuleWindow::setLinkLight(QTableWidget *table, int row, int column, LinkState link)
+void ModuleWindow::setLinkLight(QTableWidget *table, int row, int column, LinkState link, const QString &detail)
 {
+    // The status text stays the tooltip's first line; what the model knows more follows it.
+    const QString more = detail.isEmpty() ? QString() : QLatin1Char('\n') + detail;
     switch (link) {
     case LinkState::NotConnected:
-        setLight(table, row, column, GlobalDiagnosticState::Inactive, m_notConnectedText);
+        setLight(table, row, column, GlobalDiagnosticState::Inactive, m_notConnectedText + more);
         break;
     case LinkState::Connected:
-        setLight(table, row, column, GlobalDiagnosticState::Ok, m_connectedText);
+        setLight(table, row, column, GlobalDiagnosticState::Ok, m_connectedText + more);
         break;
     case LinkState::Error:
-        setLight(table, row, column, GlobalDiagnosticState::Error, m_errorText);
+        setLight(table, row, column, GlobalDiagnosticState::Error, m_errorText + more);
         break;
     }
 }
@@ -498,10 +500,28 @@ void ModuleWindow::OnTabChanged(int index)
 
 // ---------------------------------------------------------------- applying
 
+bool ModuleWindow::mayWriteSettings()
+{
+    const QString problem = m_model->settingsProblem();
+    if (problem.isEmpty())
+        return true;
+    const auto answer = ui::dialogs().message(
+        QMessageBox::Question, this, tr("Настройки комплекса"),
+        tr("Файл ComplexSettings.xml не читается: %1.\nЗаменить его настройками этого окна? Прежний файл "
+           "сохранится как ComplexSettings.xml.bak.")
+            .arg(problem),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    m_model->allowSettingsOverwrite();
+    return true;
+}
+
 void ModuleWindow::ok_clicked()
 {
     m_model->startDdExchange();
-    m_model->apply();
+    if (mayWriteSettings())
+        m_model->apply();
     m_ui->progressBarSynchro->resetCounters();
     close();
 }
@@ -513,6 +533,8 @@ void ModuleWindow::cancel_clicked()
 
 void ModuleWindow::saveNetFolderName()
 {
+    if (!mayWriteSettings())
+        return;
     if (!m_model->setNetFolderName(m_ui->lineEditNetFolder->text()))
         ui::dialogs().message(QMessageBox::Critical, this, tr("Ошибка"),
                               tr("Не удалось сохранить название сетевой папки"));
@@ -542,6 +564,13 @@ void ModuleWindow::TurnOffComp()
 
 void ModuleWindow::OnReconnect()
 {
+    if (m_model->reconnectStopsPrograms()
+        && ui::dialogs().message(QMessageBox::Question, this, tr("Переподключение"),
+                                 tr("На удалённых компьютерах работают программы: переподключение остановит их. "
+                                    "Продолжить?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
     m_model->reconnect();
 }
 

@@ -48,7 +48,8 @@ public:
     QTableWidget *externalTable() const;
     QTableWidget *rlsTable() const;
     QTableWidget *ddTable() const;
-    /// The tooltip of a status light cell, empty when the cell has none.
+    /// The status text of a light cell (its tooltip's first line; further lines say why), empty
+    /// when the cell has none.
     QString lightText(const QTableWidget *table, int row, int column) const;
 
 public slots:
@@ -96,7 +97,10 @@ private:
     void showStationRow(int row);
     void showDdRow(int row);
     void setLight(QTableWidget *table, int row, int column, GlobalDiagnosticState light, const QString &text);
-    void setLinkLight(QTableWidget *table, int row, int column, LinkState link);
+    void setLinkLight(QTableWidget *table, int row, int column, LinkState link, const QString &detail = QString());
+    /// False when the complex settings file could not be read and the operator does not agree to
+    /// replace it.
+    bool mayWriteSettings();
     void setText(QTableWidget *table, int row, int column, const QString &text);
     /// The operator edited a cell: the value goes to the model.
     void cellEdited(QTableWidgetItem *item);

@@ -3,6 +3,7 @@
 #include "ui_InitialCondWin.h"
 
 #include "config/IcDescription.h"
+#include "config/IcDescriptionWarmer.h"
 #include "common/OperatorDialogs.h"
 #include "mainwindow/PlatformPrograms.h"
 
@@ -11,6 +12,18 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
+
+namespace {
+
+/// A row's file, so that a description read later finds its row whatever the order.
+constexpr int kIcPathRole = Qt::UserRole + 2; // kFileNameRole is Qt::UserRole + 1
+
+QString rowText(const IcDescriptionWarmer::Item &item)
+{
+    return item.file.fileName() + QStringLiteral(" - ") + item.description;
+}
+
+} // namespace
 
 InitialCondWin::InitialCondWin(const QString &icFolder, const QString &editorProgram, QWidget *parent)
     : QDialog(parent), m_ui(new Ui::InitialCondWin),
@@ -32,6 +45,15 @@ InitialCondWin::InitialCondWin(const QString &icFolder, const QString &editorPro
     connect(m_ui->editBtn, &QPushButton::clicked, this, &InitialCondWin::OpnVistorIC);
     connect(m_ui->deleteBtn, &QPushButton::clicked, this, &InitialCondWin::DelBtnClicked);
     connect(m_ui->okBtn, &QPushButton::clicked, this, &InitialCondWin::OkBtnClicked);
+    // A file still being read (or changed meanwhile) shows its description once it is read.
+    IcDescriptionWarmer &warmer = IcDescriptionWarmer::instance();
+    connect(&warmer, &IcDescriptionWarmer::described, this, [this, &warmer](const QString &path) {
+        for (int row = 0; row < m_ui->tableWidget->rowCount(); ++row) {
+            QTableWidgetItem *item = m_ui->tableWidget->item(row, 0);
+            if (item && item->data(kIcPathRole).toString() == path)
+                item->setText(rowText(warmer.describe(QFileInfo(path))));
+        }
+    });
     FillTableIC();
 }
 
@@ -47,22 +69,20 @@ QTableWidget *InitialCondWin::table() const
 
 QFileInfoList InitialCondWin::icFiles(const QString &icFolder)
 {
-    if (icFolder.isEmpty())
-        return {};
-    return QDir(icFolder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::NoSort);
+    return IcDescriptionWarmer::icFiles(icFolder);
 }
 
 void InitialCondWin::FillTableIC()
 {
     if (m_icFolder.isEmpty() || !QDir(m_icFolder).exists())
         return;
-    for (const QFileInfo &file : icFiles(m_icFolder)) {
+    for (const IcDescriptionWarmer::Item &file : IcDescriptionWarmer::instance().list(m_icFolder)) {
         const int row = m_ui->tableWidget->rowCount();
         m_ui->tableWidget->insertRow(row);
-        auto *item = new QTableWidgetItem(file.fileName() + QStringLiteral(" - ") +
-                                          IcDescription::read(file.absoluteFilePath()));
+        auto *item = new QTableWidgetItem(rowText(file));
         // The row acts on the file it shows, whatever the folder holds by the time the operator acts.
-        item->setData(kFileNameRole, file.fileName());
+        item->setData(kFileNameRole, file.file.fileName());
+        item->setData(kIcPathRole, file.file.absoluteFilePath());
         m_ui->tableWidget->setItem(row, 0, item);
     }
 }

@@ -6,6 +6,7 @@
 #include "common/OperatorDialogs.h"
 #include "common/QtTranslations.h"
 #include "config/IcDescription.h"
+#include "config/IcDescriptionWarmer.h"
 #include "config/ModuleSettings.h"
 #include "contracts/HostInterface.h"
 #include "core/ModuleConfig.h"
@@ -104,6 +105,8 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
 
     // 9.
     m_connections->startComplex();
+    // The remembered project's IC descriptions are read ahead, off the GUI thread.
+    IcDescriptionWarmer::instance().warmFolder(m_run->icFolder());
 }
 
 MainWindow::~MainWindow()
@@ -227,6 +230,7 @@ void MainWindow::connectParts()
         m_views->handleKPM(copy, m_complex->controlledObjectName());
     });
     connect(complex, &ComplexPort::stationDropped, this, &MainWindow::showStationDropped);
+    connect(complex, &ComplexPort::rlsListenFailed, this, &MainWindow::showRlsListenFailed);
 
     RunController *run = m_run;
     connect(run, &RunController::viewChanged, this, &MainWindow::render);
@@ -437,6 +441,16 @@ void MainWindow::showStationDropped(const QString &address, int unconfirmedAnswe
                           QMessageBox::Ok);
 }
 
+void MainWindow::showRlsListenFailed(quint16 port, const QString &reason, quint16 listeningPort)
+{
+    const QString text = listeningPort != 0
+                             ? tr("Порт РЛС %1 недоступен: %2. Сервер РЛС слушает порт %3.")
+                                   .arg(QString::number(port), reason, QString::number(listeningPort))
+                             : tr("Порт РЛС %1 недоступен: %2. Станции РЛС не смогут подключиться.")
+                                   .arg(QString::number(port), reason);
+    ui::dialogs().message(QMessageBox::Critical, this, tr("Сервер РЛС"), text, QMessageBox::Ok);
+}
+
 void MainWindow::setToolsItemEnabled(const QString &source, const QString &translated, bool enabled)
 {
     if (!m_toolsMenu)
@@ -465,7 +479,9 @@ void MainWindow::pBtn_clicked_OpenProjectDir()
         ui::dialogs().existingDirectory(this, tr("Выберите папку проекта"), m_run->projectDialogStart());
     if (ui::closing())
         return;
-    if (m_run->chooseProject(chosen) == RunController::ProjectChoice::NoIcFolder)
+    const RunController::ProjectChoice choice = m_run->chooseProject(chosen);
+    IcDescriptionWarmer::instance().warmFolder(m_run->icFolder());
+    if (choice == RunController::ProjectChoice::NoIcFolder)
         ui::dialogs().message(QMessageBox::Critical, this, tr("Отсутствует папка исходных состояний"),
                               tr("В выбранной папке проекта нет папки %1. Создайте ее и положите туда "
                                  "исходные состояния для загрузки.")
@@ -479,16 +495,27 @@ void MainWindow::onICbuttoonClicked()
         return;
     delete m_icMenu;
     m_icMenu = new QMenu(this);
-    const QFileInfoList files = InitialCondWin::icFiles(folder);
-    if (files.isEmpty())
+    IcDescriptionWarmer &warmer = IcDescriptionWarmer::instance();
+    const QList<IcDescriptionWarmer::Item> items = warmer.list(folder);
+    if (items.isEmpty())
         m_icMenu->addAction(tr("[Нет исходных состояний]"));
-    for (const QFileInfo &file : files) {
-        const QString description = IcDescription::read(file.absoluteFilePath());
-        // "&" in a name or description is a letter, not a menu accelerator.
-        QString text = RunController::icShortName(file.fileName()) + QStringLiteral(" - ") + description;
-        QAction *item = m_icMenu->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
-        item->setEnabled(!IcDescription::isInvalid(description));
+    for (const IcDescriptionWarmer::Item &entry : items) {
+        QAction *item = m_icMenu->addAction(QString());
+        const QString shortName = RunController::icShortName(entry.file.fileName());
+        const auto show = [item, shortName](const IcDescriptionWarmer::Item &shown) {
+            // "&" in a name or description is a letter, not a menu accelerator.
+            QString text = shortName + QStringLiteral(" - ") + shown.description;
+            item->setText(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
+            item->setEnabled(!shown.pending && !IcDescription::isInvalid(shown.description));
+        };
+        show(entry);
+        const QFileInfo file = entry.file;
         const QString path = file.absoluteFilePath();
+        // A file still being read (or changed meanwhile) shows its description once it is read.
+        connect(&warmer, &IcDescriptionWarmer::described, item, [&warmer, show, file, path](const QString &done) {
+            if (done == path)
+                show(warmer.describe(file));
+        });
         const QString name = file.fileName();
         connect(item, &QAction::triggered, this, [this, path, name] { icselected(path, name); });
     }

@@ -110,6 +110,7 @@ private:
     void showClock(qint64 ms);
     void askLoadDecision(const QString &projectName);
     void showStationDropped(const QString &address, int unconfirmedAnswers);
+    void showRlsListenFailed(quint16 port, const QString &reason, quint16 listeningPort);
     /// Enables or disables the Tools items (also inside submenus) whose text is text.
     void setToolsItemEnabled(const QString &source, const QString &translated, bool enabled);
     /// The model clock (the form's "label_3").

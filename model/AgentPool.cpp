@@ -1,5 +1,6 @@
 #include "model/AgentPool.h"
 
+#include "common/Journal.h"
 #include "core/OrvexState.h"
 #include "protocols/RemoteControlConnection.h"
 
@@ -15,6 +16,8 @@ constexpr int kStatusPollMs = 1000;
 AgentPool::AgentPool(QObject *parent) : QObject(parent), m_creator(new RemoteControlConnectionCreator(this))
 {
     connect(m_creator, &RemoteControlConnectionCreator::connection_ready, this, &AgentPool::adopt);
+    connect(m_creator, &RemoteControlConnectionCreator::attempt_failed, this,
+            [this](const QHostAddress &address, quint16 port, const QString &) { attemptFailed(address, port); });
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(kStatusPollMs);
     connect(m_statusTimer, &QTimer::timeout, this, &AgentPool::requestStatus);
@@ -57,9 +60,23 @@ bool AgentPool::isValidIPv4(const QString &text)
     return true;
 }
 
+int AgentPool::nextRetryMs(int previousMs)
+{
+    if (previousMs <= 0)
+        return kFirstRetryMs;
+    return previousMs >= kMaxRetryMs / 2 ? kMaxRetryMs : previousMs * 2;
+}
+
+QString AgentPool::keyOf(const QHostAddress &address, quint16 port)
+{
+    return address.toString() + QLatin1Char(':') + QString::number(port);
+}
+
 void AgentPool::reconnect(const QList<Target> &targets)
 {
     // Attempts of an earlier round would otherwise pile up behind unreachable addresses.
+    ++m_round;
+    m_lost.clear();
     m_creator->abortPending();
     QSet<RemoteControlConnection *> dropped;
     for (const RemoteAgentEntry &entry : list()) {
@@ -69,6 +86,7 @@ void AgentPool::reconnect(const QList<Target> &targets)
         }
     }
     list().clear();
+    m_entryPorts.clear();
 
     QSet<QString> attempted;
     for (const Target &target : targets) {
@@ -78,6 +96,7 @@ void AgentPool::reconnect(const QList<Target> &targets)
         list().append(RemoteAgentEntry{address, nullptr, QStringList{QString()}, false});
         bool ok = false;
         const uint port = target.port.toUInt(&ok);
+        m_entryPorts.append(ok && port <= 0xFFFF ? quint16(port) : quint16(0));
         // One attempt per agent: rows that share an address and port share its connection.
         const QString key = target.ip + QLatin1Char(':') + target.port;
         if (!ok || port == 0 || port > 0xFFFF || address.isNull() || attempted.contains(key))
@@ -87,14 +106,15 @@ void AgentPool::reconnect(const QList<Target> &targets)
     }
 }
 
-QList<RemoteControlConnection *> AgentPool::connectionsFor(const QString &ip) const
+QList<RemoteControlConnection *> AgentPool::connectionsFor(const QString &ip, const QString &port) const
 {
     QList<RemoteControlConnection *> result;
     const QHostAddress address(ip);
     if (address.isNull())
         return result;
     for (const RemoteAgentEntry &entry : agents()) {
-        if (entry.connection && entry.address == address && !result.contains(entry.connection))
+        if (entry.connection && entry.address == address && QString::number(entry.connection->peerPort()) == port
+            && !result.contains(entry.connection))
             result.append(entry.connection);
     }
     return result;
@@ -121,18 +141,61 @@ void AgentPool::drop(RemoteControlConnection *connection)
     connection->deleteLater();
 }
 
+void AgentPool::lost(RemoteControlConnection *connection, const QString &text)
+{
+    const QHostAddress address = connection->peerAddress();
+    const quint16 port = connection->peerPort();
+    // Once per connection: it is let go here, later errors of its socket are not heard.
+    drop(connection);
+    for (RemoteAgentEntry &entry : list()) {
+        if (entry.connection == connection) {
+            entry.connection = nullptr; // let go above: its destruction is not reported any more
+            entry.connected = false;
+        }
+    }
+    emit agentFailed(address, port);
+    journal::error(QStringLiteral("Связь с агентом IP %1 (порт %2) потеряна: %3; подключение повторяется "
+                                  "само (через %4…%5 с)")
+                       .arg(address.toString())
+                       .arg(port)
+                       .arg(text)
+                       .arg(kFirstRetryMs / 1000)
+                       .arg(kMaxRetryMs / 1000));
+    const QString key = keyOf(address, port);
+    m_lost.insert(key, 0);
+    scheduleRetry(key, address, port);
+}
+
+void AgentPool::scheduleRetry(const QString &key, const QHostAddress &address, quint16 port)
+{
+    const int wait = nextRetryMs(m_lost.value(key));
+    m_lost.insert(key, wait);
+    const quint64 round = m_round;
+    QTimer::singleShot(wait, this, [this, key, address, port, round] {
+        if (round == m_round && m_lost.contains(key))
+            m_creator->connectToAgent(address, port);
+    });
+}
+
+void AgentPool::attemptFailed(const QHostAddress &address, quint16 port)
+{
+    const QString key = keyOf(address, port);
+    if (m_lost.contains(key))
+        scheduleRetry(key, address, port);
+}
+
 void AgentPool::adopt(RemoteControlConnection *connection)
 {
+    const QString key = keyOf(connection->peerAddress(), connection->peerPort());
+    if (m_lost.remove(key) > 0)
+        journal::info(QStringLiteral("Связь с агентом IP %1 (порт %2) восстановлена")
+                          .arg(connection->peerAddress().toString())
+                          .arg(connection->peerPort()));
     emit connectionReady(connection);
 
     const QHostAddress address = connection->peerAddress();
-    connect(connection, &RemoteControlConnection::error_occured, this, [this, address](const QString &) {
-        emit agentFailed(address);
-        for (RemoteAgentEntry &entry : list()) {
-            if (entry.address == address)
-                entry.connected = false;
-        }
-    });
+    connect(connection, &RemoteControlConnection::error_occured, this,
+            [this, connection](const QString &text) { lost(connection, text); });
     connect(connection, &RemoteControlConnection::program_status_received, this,
             [this, connection](const QStringList &status) {
                 m_lastStatus = status;
@@ -152,10 +215,14 @@ void AgentPool::adopt(RemoteControlConnection *connection)
         }
     });
 
+    // Another agent on the same computer (another port) keeps its own connection.
+    const quint16 port = connection->peerPort();
     bool found = false;
     QSet<RemoteControlConnection *> dropped;
-    for (RemoteAgentEntry &entry : list()) {
-        if (entry.address != address)
+    for (int i = 0; i < list().size(); ++i) {
+        RemoteAgentEntry &entry = list()[i];
+        const quint16 entryPort = m_entryPorts.value(i, 0);
+        if (entry.address != address || (entryPort != 0 && entryPort != port))
             continue;
         found = true;
         if (entry.connection && entry.connection != connection && !dropped.contains(entry.connection)) {
@@ -165,6 +232,9 @@ void AgentPool::adopt(RemoteControlConnection *connection)
         entry.connection = connection;
         entry.connected = true;
     }
-    if (!found)
+    if (!found) {
+        m_entryPorts.resize(list().size());
         list().append(RemoteAgentEntry{address, connection, m_lastStatus, true});
+        m_entryPorts.append(port);
+    }
 }

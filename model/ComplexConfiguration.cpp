@@ -120,15 +120,17 @@ void ComplexConfiguration::removeDdElement(int row)
     ComplexSettingsStore::removeElement(store().protocolConnection(current(), ComplexSettingsStore::kDdProtocol, row));
 }
 
-StationRow ComplexConfiguration::newStation()
+StationRow ComplexConfiguration::newStation(int row)
 {
-    const QDomElement element =
-        store().addProtocolConnection(current(), ComplexSettingsStore::kRlsProtocol, ComplexSettingsStore::kTcpKind);
-    StationRow row;
-    row.id = ComplexSettingsStore::attributeOrEmpty(element, kName);
-    row.ip = ComplexSettingsStore::attributeOrEmpty(element, kIp);
-    row.port = ComplexSettingsStore::attributeOrEmpty(element, kPort1);
-    return row;
+    QDomElement element = store().protocolConnection(current(), ComplexSettingsStore::kRlsProtocol, row);
+    if (element.isNull())
+        element = store().addProtocolConnection(current(), ComplexSettingsStore::kRlsProtocol,
+                                                ComplexSettingsStore::kTcpKind);
+    StationRow station;
+    station.id = ComplexSettingsStore::attributeOrEmpty(element, kName);
+    station.ip = ComplexSettingsStore::attributeOrEmpty(element, kIp);
+    station.port = ComplexSettingsStore::attributeOrEmpty(element, kPort1);
+    return station;
 }
 
 bool ComplexConfiguration::writeNetFolderName(const QString &name)
@@ -159,8 +161,24 @@ void ComplexConfiguration::writeRows()
     }
 }
 
-void ComplexConfiguration::save()
+bool ComplexConfiguration::save()
 {
-    store().saveComplexSettings();
-    orvexState().settings().saveComplexSection(current());
+    if (!store().saveComplexSettings())
+        return false;
+    // An empty document is written as the default one: its configurations are there now.
+    if (m_names.isEmpty())
+        m_names = store().sectionNames();
+    if (!current().isEmpty())
+        orvexState().settings().saveComplexSection(current());
+    return true;
+}
+
+QString ComplexConfiguration::loadProblem() const
+{
+    return store().loadProblem();
+}
+
+void ComplexConfiguration::allowOverwrite()
+{
+    store().allowOverwrite();
 }

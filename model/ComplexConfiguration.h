@@ -42,8 +42,10 @@ public:
     void removeAgentElement(int row);
     void removeStationElement(int row);
     void removeDdElement(int row);
-    /// Records a station seen for the first time in the current configuration; its row's values.
-    StationRow newStation();
+    /// Records a station seen for the first time in the current configuration as its row's
+    /// element (the row-th "ProtocolTCP": one already there is taken, so the document holds one
+    /// element per row and never grows with every new station); its row's values.
+    StationRow newStation(int row);
 
     QString netFolderName() const { return m_netFolderName; }
     /// Writes the name into the current configuration (creating its element when missing); true
@@ -52,8 +54,13 @@ public:
     /// Writes the computers' and the DD connections' values as shown into the document; the
     /// computers' names become the applied ones.
     void writeRows();
-    /// Saves the document and the current configuration's name into "ORVEX.conf".
-    void save();
+    /// Saves the document and the current configuration's name into "ORVEX.conf"; false (nothing
+    /// saved) while an unreadable file is kept or when the write fails.
+    bool save();
+    /// Why the complex settings file could not be read; empty when it was.
+    QString loadProblem() const;
+    /// The operator agreed to replace the unreadable file.
+    void allowOverwrite();
 
 private:
     AgentRow agentFrom(int n) const;

@@ -32,13 +32,15 @@ ComplexModel::ComplexModel(QObject *parent) : ComplexPort(parent)
     m_rls = new RLS_Server(orvexState().settings().rlsPort, this);
     m_rls->setIcPathSource([] { return orvexState().icPath(); });
     connect(m_rls, &RLS_Server::stationDropped, this, &ComplexPort::stationDropped);
+    connect(m_rls, &RLS_Server::listenFailed, this, &ComplexPort::rlsListenFailed);
 
     m_dd = new DdLink(this);
     connect(m_dd, &DdLink::lightChanged, this, &ComplexModel::setDdLight);
     connect(m_dd, &DdLink::packetReceived, this, &ComplexPort::ddPacket);
 
     // Recorded in the configuration shown; the station's own address is shown only in its row.
-    m_stations = new StationTracker(m_rls, [this] { return m_config.newStation(); }, this);
+    m_stations = new StationTracker(
+        m_rls, [this] { return m_config.newStation(m_stations ? int(m_stations->rows().size()) : 0); }, this);
     connect(m_stations, &StationTracker::rowAppended, this,
             [this](int row) { emit rowAppended(ComplexTable::Stations, row); });
     connect(m_stations, &StationTracker::rowChanged, this,
@@ -106,13 +108,14 @@ void ComplexModel::selectConfiguration(int index)
     emit tableReset(ComplexTable::Agents);
     if (m_config.currentIndex() < 0) {
         emit tableReset(ComplexTable::Dd);
+        m_dd->close();
         emit configurationSelected();
         return;
     }
     reconnectAgents();
     emit tableReset(ComplexTable::Dd);
-    m_dd->stopWatchdog();
-    // Before start() nobody listens to the DD partner yet.
+    // Before start() nobody listens to the DD partner yet; after it the old configuration's
+    // exchange never outlives the switch (closed, or restarted for the new one).
     if (m_started)
         startDdExchange();
     emit configurationSelected();
@@ -196,39 +199,83 @@ void ComplexModel::removeDdRows(const QList<int> &rows)
     }
 }
 
+namespace {
+
+/// A port typed into a row: taken when usable; else refused (the row keeps its value and shows the
+/// error). True when the text was taken.
+bool acceptPort(QString &problem, LinkState &light, const QString &what, const QString &text, const QString &rowName)
+{
+    const QString refusal = portcheck::problem(what, text);
+    if (refusal.isEmpty()) {
+        if (!problem.isEmpty() && light == LinkState::Error)
+            light = LinkState::NotConnected;
+        problem.clear();
+        return true;
+    }
+    journal::error(QStringLiteral("Соединение \"%1\": %2, значение не принято").arg(rowName, refusal));
+    problem = refusal;
+    light = LinkState::Error;
+    return false;
+}
+
+} // namespace
+
 void ComplexModel::setText(ComplexTable table, int row, int field, const QString &text)
 {
     switch (table) {
-    case ComplexTable::Agents:
+    case ComplexTable::Agents: {
         if (row < 0 || row >= m_config.agents().size())
             return;
-        m_config.agents()[row].setText(AgentRow::Field(field), text);
+        AgentRow &agent = m_config.agents()[row];
+        if (field != AgentRow::Port || acceptPort(agent.problem, agent.pc, QStringLiteral("Порт"), text, agent.name))
+            agent.setText(AgentRow::Field(field), text);
         break;
+    }
     case ComplexTable::Stations:
         m_stations->setText(row, StationRow::Field(field), text); // reports the row itself
         return;
-    case ComplexTable::Dd:
+    case ComplexTable::Dd: {
         if (row < 0 || row >= m_config.dd().size())
             return;
-        m_config.dd()[row].setText(DdRow::Field(field), text);
+        DdRow &dd = m_config.dd()[row];
+        const bool port = field == DdRow::Port1 || field == DdRow::Port2;
+        if (!port || acceptPort(dd.problem, dd.light, field == DdRow::Port1 ? QStringLiteral("Порт 1") : QStringLiteral("Порт 2"),
+                                text, dd.name))
+            dd.setText(DdRow::Field(field), text);
         break;
+    }
     }
     emit rowChanged(table, row);
 }
 
-void ComplexModel::apply()
+bool ComplexModel::apply()
 {
     m_config.writeRows();
     reconnectAgents();
-    m_config.save();
+    const bool hadNone = m_config.names().isEmpty();
+    if (!m_config.save())
+        return false;
+    // The unreadable file was replaced by the default one: show its configurations.
+    if (hadNone && !m_config.names().isEmpty())
+        selectConfiguration(std::max(0, int(m_config.names().indexOf(orvexState().settings().complexSection))));
+    return true;
+}
+
+QString ComplexModel::settingsProblem() const
+{
+    return m_config.loadProblem();
+}
+
+void ComplexModel::allowSettingsOverwrite()
+{
+    m_config.allowOverwrite();
 }
 
 bool ComplexModel::setNetFolderName(const QString &name)
 {
     if (!m_config.writeNetFolderName(name))
         return false;
-    apply();
-    return true;
+    return apply();
 }
 
 // ---------------------------------------------------------------- rows read by the run
@@ -317,6 +364,12 @@ bool ComplexModel::isValidIPv4(const QString &text)
     return AgentPool::isValidIPv4(text);
 }
 
+bool ComplexModel::reconnectStopsPrograms() const
+{
+    return std::any_of(m_config.agents().cbegin(), m_config.agents().cend(),
+                       [](const AgentRow &row) { return row.module == LinkState::Connected; });
+}
+
 void ComplexModel::reconnect()
 {
     stopAllPrograms();
@@ -336,6 +389,14 @@ void ComplexModel::reconnectAgents()
         AgentRow &agent = m_config.agents()[row];
         agent.pc = LinkState::NotConnected;
         agent.module = LinkState::NotConnected;
+        agent.programStatus.clear();
+        // A computer with an address but no usable port is refused, never connected on a wrapped one.
+        agent.problem = isValidIPv4(agent.ip) ? portcheck::problem(QStringLiteral("Порт"), agent.port) : QString();
+        if (!agent.problem.isEmpty()) {
+            journal::error(QStringLiteral("Соединение \"%1\" (IP %2): %3, подключение не выполняется")
+                               .arg(agent.name, agent.ip, agent.problem));
+            agent.pc = LinkState::Error;
+        }
         targets.append({agent.ip, agent.port});
         emit rowChanged(ComplexTable::Agents, row);
     }
@@ -369,10 +430,12 @@ void ComplexModel::agentConnectionReady(RemoteControlConnection *connection)
     }
 }
 
-void ComplexModel::agentFailed(const QHostAddress &address)
+void ComplexModel::agentFailed(const QHostAddress &address, quint16 port)
 {
+    // Only the rows of that agent: another agent on the same computer (another port) is not hit.
     for (int row = 0; row < m_config.agents().size(); ++row) {
-        if (QHostAddress(m_config.agents().at(row).ip) == address) {
+        const AgentRow &agent = m_config.agents().at(row);
+        if (QHostAddress(agent.ip) == address && agent.port == QString::number(port)) {
             m_config.agents()[row].pc = LinkState::Error;
             emit rowChanged(ComplexTable::Agents, row);
             lightSet();
@@ -387,9 +450,20 @@ void ComplexModel::agentStatus(RemoteControlConnection *connection, const QStrin
         const int at = status.indexOf(commandForRow(row, false));
         if (at < 0)
             continue;
-        const bool running = status.value(at + 1) == QLatin1String("running");
-        m_config.agents()[row].module =
-            running ? LinkState::Connected : active ? LinkState::Error : LinkState::NotConnected;
+        const QString word = status.value(at + 1);
+        const bool running = word == QLatin1String("running");
+        AgentRow &agent = m_config.agents()[row];
+        agent.module = running ? LinkState::Connected : active ? LinkState::Error : LinkState::NotConnected;
+        // The end of a program is said once, in the agent's own words.
+        const QString ended = running ? QString() : word;
+        if (ended != agent.programStatus && !ended.isEmpty()) {
+            const QString line = QStringLiteral("Программа \"%1\" на %2: %3").arg(status.at(at), agent.ip, ended);
+            if (active)
+                journal::error(line);
+            else
+                journal::info(line);
+        }
+        agent.programStatus = ended;
         emit rowChanged(ComplexTable::Agents, row);
         lightSet();
     }
@@ -415,7 +489,8 @@ void ComplexModel::forRows(const QList<int> &rows, const std::function<void(Remo
     for (int row : rows) {
         if (row < 0 || row >= m_config.agents().size())
             continue;
-        for (RemoteControlConnection *connection : m_agents->connectionsFor(m_config.agents().at(row).ip))
+        const AgentRow &agent = m_config.agents().at(row);
+        for (RemoteControlConnection *connection : m_agents->connectionsFor(agent.ip, agent.port))
             send(connection, row);
     }
 }
@@ -438,8 +513,23 @@ QString ComplexModel::commandForRow(int row, bool report) const
                                .arg(path, agent.ip));
         return exec;
     }
-    return exec + QStringLiteral(" -g //") + agent.ip + QLatin1Char('/') + m_config.netFolderName()
-        + path.mid(b + marker.size());
+    return exec + QStringLiteral(" -g ")
+        + quotedArgument(QStringLiteral("//") + agent.ip + QLatin1Char('/') + m_config.netFolderName()
+                         + path.mid(b + marker.size()));
+}
+
+QString ComplexModel::quotedArgument(const QString &argument)
+{
+    // The agents split a command line as QProcess::splitCommand does: double quotes group, and
+    // three double quotes stand for one inside them.
+    const bool plain = !argument.isEmpty() && std::none_of(argument.cbegin(), argument.cend(), [](QChar c) {
+        return c.isSpace() || c == QLatin1Char('"');
+    });
+    if (plain)
+        return argument;
+    QString quoted = argument;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QString ComplexModel::buildRemoteCommand(int row) const
@@ -525,8 +615,26 @@ DD_UDP_Communication *ComplexModel::ddExchange() const
 
 void ComplexModel::startDdExchange()
 {
-    if (!m_config.dd().isEmpty())
-        m_dd->start(ddSettings());
+    if (m_config.dd().isEmpty()) {
+        // Nothing of an earlier configuration's exchange stays open.
+        m_dd->close();
+        return;
+    }
+    const DdSettings settings = ddSettings();
+    DdRow &row = m_config.dd().first();
+    if (!settings.problem.isEmpty()) {
+        // Nothing is bound on a port that was wrapped or chosen by the system.
+        m_dd->close();
+        journal::error(QStringLiteral("Соединение ДД \"%1\": %2, обмен не запущен").arg(row.name, settings.problem));
+        row.problem = settings.problem;
+        setDdLight(LinkState::Error);
+        return;
+    }
+    const bool wasRefused = !row.problem.isEmpty();
+    row.problem.clear();
+    m_dd->start(settings);
+    if (wasRefused)
+        setDdLight(LinkState::NotConnected); // the watchdog and the datagrams tell from here on
 }
 
 void ComplexModel::startDdSend()

@@ -101,16 +101,26 @@ public:
     void removeStationRows(const QList<int> &rows, const std::function<void(int row)> &refused);
     void removeDdRows(const QList<int> &rows);
     /// Writes the computers and the DD connection as shown into the document, reconnects the
-    /// agents, saves "ComplexSettings.xml" and the current configuration into "ORVEX.conf".
-    void apply();
+    /// agents, saves "ComplexSettings.xml" and the current configuration into "ORVEX.conf". False
+    /// when nothing was saved: the file that was there could not be read and the operator has not
+    /// agreed to replace it (settingsProblem()), or the write failed.
+    bool apply();
+    /// Why "ComplexSettings.xml" could not be read; empty when it was (or when the operator agreed
+    /// to replace it). The window asks before it applies while this is set.
+    QString settingsProblem() const;
+    /// The operator agreed to replace the unreadable file (the old one is kept as the backup).
+    void allowSettingsOverwrite();
     QString netFolderName() const { return m_config.netFolderName(); }
     /// Sets the network folder name of the current configuration and applies; false (the name is
-    /// written into the document all the same) when the attribute had to be created.
+    /// written into the document all the same) when the attribute had to be created or nothing
+    /// could be saved.
     bool setNetFolderName(const QString &name);
 
     // ---------------------------------------------------------------- agents and remote commands
     /// "Переподключиться": closes every program, then reconnects the agents.
     void reconnect();
+    /// Some remote program runs: "Переподключиться" would stop it (the window asks first).
+    bool reconnectStopsPrograms() const;
     /// Rebuilds the agents' connections from the rows as shown (only in preinit and pause, and not
     /// while checksums are compared).
     void reconnectAgents();
@@ -123,8 +133,12 @@ public:
     void reboot(const QList<int> &rows);
     void powerOff(const QList<int> &rows);
     void requestAgentStatus();
-    /// The command line that starts a row's program with the current initial condition.
+    /// The command line that starts a row's program with the current initial condition; the
+    /// project argument is quoted when it holds spaces or quotes.
     QString buildRemoteCommand(int row) const;
+    /// One argument as the agents split it back (QProcess::splitCommand): as it is when it has no
+    /// space or double quote, else in double quotes with each inner quote tripled.
+    static QString quotedArgument(const QString &argument);
     bool restartInProgress() const;
     /// Delay between "no program runs" and the restart (10 s; tests shorten it).
     void setRestartDelayMs(int ms);
@@ -173,7 +187,7 @@ private:
     QString commandForRow(int row, bool report) const;
     QList<int> rowsOfAgent(const RemoteControlConnection *connection) const;
     void agentConnectionReady(RemoteControlConnection *connection);
-    void agentFailed(const QHostAddress &address);
+    void agentFailed(const QHostAddress &address, quint16 port);
     void agentStatus(RemoteControlConnection *connection, const QStringList &status);
     void restartDue();
     void sendSceneToStation(QTcpSocket *socket);

@@ -66,4 +66,7 @@ signals:
     /// A station answered IC_Got = 0 too often and is dropped; the socket closes after the receivers
     /// of this signal return (the operator's message is shown first).
     void stationDropped(const QString &address, int unconfirmedAnswers);
+    /// The RLS server could not listen at `port` (reason in the system's words); it listens at
+    /// listeningPort instead, 0 when nowhere. The stations configured for that port cannot connect.
+    void rlsListenFailed(quint16 port, const QString &reason, quint16 listeningPort);
 };

@@ -1,5 +1,8 @@
 #include "model/ComplexRows.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <cstddef>
 
 namespace {
@@ -62,9 +65,47 @@ DdSettings DdSettings::of(const DdRow &row)
 {
     DdSettings settings;
     settings.ip = row.ip;
-    settings.receivePort = quint16(row.port1.toUInt());
-    settings.sendPort = quint16(row.port2.toUInt());
+    // A port that does not fit is refused, never wrapped; a missing one never binds a random port.
+    QStringList problems;
+    for (const QString &p : {portcheck::problem(QStringLiteral("Порт 1"), row.port1),
+                             portcheck::problem(QStringLiteral("Порт 2"), row.port2)}) {
+        if (!p.isEmpty())
+            problems.append(p);
+    }
+    if (problems.isEmpty()) {
+        portcheck::parse(row.port1, &settings.receivePort);
+        portcheck::parse(row.port2, &settings.sendPort);
+    } else {
+        settings.problem = problems.join(QStringLiteral("; "));
+    }
     // The operator may type a decimal comma.
     settings.interval = QString(row.interval).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     return settings;
 }
+
+namespace portcheck {
+
+bool parse(const QString &text, quint16 *port)
+{
+    // No leading zero: the port is compared as text with the one a connection reports.
+    static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]{0,4}$"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    const uint value = text.toUInt();
+    if (value == 0 || value > 0xFFFF)
+        return false;
+    if (port)
+        *port = quint16(value);
+    return true;
+}
+
+QString problem(const QString &what, const QString &text)
+{
+    if (parse(text, nullptr))
+        return QString();
+    if (text.isEmpty())
+        return QStringLiteral("%1 не задан").arg(what);
+    return QStringLiteral("%1 \"%2\" не является портом 1…65535").arg(what, text);
+}
+
+} // namespace portcheck

@@ -29,6 +29,8 @@ struct AgentRow {
 
     LinkState pc = LinkState::NotConnected;     ///< its agent's connection
     LinkState module = LinkState::NotConnected; ///< its program (Connected: running)
+    QString programStatus; ///< the agent's last word on its program when not running ("crashed", ...)
+    QString problem;       ///< why its values cannot be used (the light shows the error), empty when fine
     SynchroStatus copied = SynchroStatus::NotStarted;
     SynchroStatus checked = SynchroStatus::NotStarted;
     SynchroFileLists files; ///< the project files of the last scan, copy or checksum step
@@ -64,6 +66,7 @@ struct DdRow {
     QString interval;   ///< send interval, ms (the operator may type a decimal comma)
     QString objectName; ///< the scene object it drives
     LinkState light = LinkState::NotConnected;
+    QString problem; ///< why its values cannot be used (the light shows the error), empty when fine
 
     QString text(Field field) const;
     void setText(Field field, const QString &text);
@@ -75,6 +78,17 @@ struct DdSettings {
     quint16 receivePort = 0;
     quint16 sendPort = 0;
     double interval = 0.0;
+    /// Empty when the row's ports can be used; else what is wrong (the ports are then 0).
+    QString problem;
 
     static DdSettings of(const DdRow &row);
 };
+
+namespace portcheck {
+
+/// A port as typed or read: decimal 1…65535 and nothing else (no wrap, no port 0 meaning "any").
+bool parse(const QString &text, quint16 *port);
+/// Empty when text is a usable port; else a journal phrase naming what (e.g. "Порт 1") is wrong.
+QString problem(const QString &what, const QString &text);
+
+} // namespace portcheck

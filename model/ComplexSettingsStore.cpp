@@ -2,6 +2,7 @@
 
 #include "common/AtomicWrite.h"
 #include "common/GuardedXml.h"
+#include "common/Journal.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,24 +34,54 @@ ComplexSettingsStore::ComplexSettingsStore(const QString &filePath) : m_filePath
 
 void ComplexSettingsStore::loadComplexSettings()
 {
+    m_loadProblem.clear();
     if (!QFile::exists(m_filePath)) {
         createDefaultComplexSettings();
         return;
     }
     QDomDocument doc;
-    xmlguard::load(m_filePath, doc); // parse errors are not reported: the document stays empty
-    if (doc.documentElement().tagName() != kRoot)
+    QString reason;
+    if (!xmlguard::load(m_filePath, doc, &reason))
         doc = QDomDocument();
+    else if (doc.documentElement().tagName() != kRoot) {
+        reason = QStringLiteral("корневой элемент \"%1\" вместо \"%2\"").arg(doc.documentElement().tagName(), kRoot);
+        doc = QDomDocument();
+    }
     m_doc = doc;
+    if (doc.isNull()) {
+        m_loadProblem = reason.isEmpty() ? QStringLiteral("неизвестная ошибка") : reason;
+        journal::error(QStringLiteral("Файл настроек комплекса %1 не читается (%2): конфигурации не показаны, "
+                                      "файл не перезаписывается без согласия оператора")
+                           .arg(m_filePath, m_loadProblem));
+    }
 }
 
-void ComplexSettingsStore::saveComplexSettings()
+bool ComplexSettingsStore::saveComplexSettings()
 {
-    if (m_doc.isNull() || m_doc.documentElement().isNull()) {
-        createDefaultComplexSettings();
-        return;
+    if (!m_loadProblem.isEmpty())
+        return false;
+    if (m_doc.isNull() || m_doc.documentElement().isNull())
+        return createDefaultComplexSettings();
+    return write();
+}
+
+bool ComplexSettingsStore::write()
+{
+    if (!m_loadProblem.isEmpty())
+        return false;
+    // The previous file becomes the one backup (a copy: the file itself is replaced atomically).
+    if (QFile::exists(m_filePath)) {
+        const QString backup = backupPath();
+        QFile::remove(backup);
+        if (!QFile::copy(m_filePath, backup))
+            journal::error(QStringLiteral("Не удалось сохранить резервную копию %1").arg(backup));
     }
-    atomicwrite::replaceFile(m_filePath, m_doc.toByteArray(2));
+    QString error;
+    if (!atomicwrite::replaceFile(m_filePath, m_doc.toByteArray(2), &error)) {
+        journal::error(QStringLiteral("Не удалось записать файл настроек комплекса %1: %2").arg(m_filePath, error));
+        return false;
+    }
+    return true;
 }
 
 QDomElement ComplexSettingsStore::appendElement(QDomElement parent, const QString &tag)
@@ -69,7 +100,7 @@ QDomElement ComplexSettingsStore::appendSection(const QString &name)
     return section;
 }
 
-void ComplexSettingsStore::createDefaultComplexSettings()
+bool ComplexSettingsStore::createDefaultComplexSettings()
 {
     m_doc = QDomDocument();
     m_doc.appendChild(m_doc.createElement(kRoot));
@@ -98,7 +129,7 @@ void ComplexSettingsStore::createDefaultComplexSettings()
     appendSection(tr("Протокол ХОР"));
     addExternal(appendSection(tr("Протокол с комплексом 102")), QString(), QString());
 
-    saveComplexSettings();
+    return write();
 }
 
 QStringList ComplexSettingsStore::sectionNames() const

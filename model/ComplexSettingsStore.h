@@ -2,6 +2,10 @@
 // The complex settings document ("ComplexSettings.xml"): per named configuration the remote
 // computers, the radar stations and the DD partner. One document for the process, read and written
 // whole; GUI thread only, so it has no lock.
+//
+// A file that is there but cannot be read is never written over unasked: it may be the operator's
+// only copy of a large configuration with one broken character. Until the operator consents
+// (allowOverwrite) every write is refused. Every rewrite keeps the previous file as the backup.
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -11,6 +15,8 @@
 class ComplexSettingsStore {
 public:
     static inline const QString kFileName = QStringLiteral("ComplexSettings.xml");
+    /// Appended to the file's path for the one backup of the previous file.
+    static inline const QString kBackupSuffix = QStringLiteral(".bak");
     static inline const QString kRlsProtocol = QStringLiteral("RLSProtocol");
     static inline const QString kDdProtocol = QStringLiteral("DDProtocol");
     static inline const QString kTcpKind = QStringLiteral("ProtocolTCP");
@@ -27,8 +33,16 @@ public:
     QDomDocument &document() { return m_doc; }
 
     void loadComplexSettings();
-    void saveComplexSettings();
-    void createDefaultComplexSettings();
+    /// False, and nothing written, while an unreadable file is protected or when the write fails.
+    bool saveComplexSettings();
+    bool createDefaultComplexSettings();
+
+    /// Why the file that was there could not be read at the last load; empty when it was read
+    /// (or there was none). While set, nothing is written.
+    QString loadProblem() const { return m_loadProblem; }
+    /// The operator agreed to replace the unreadable file (it goes to the backup first).
+    void allowOverwrite() { m_loadProblem.clear(); }
+    QString backupPath() const { return m_filePath + kBackupSuffix; }
 
     QStringList sectionNames() const;
     QDomElement findSection(const QString &name) const;
@@ -57,7 +71,9 @@ private:
     QDomElement protocolElement(const QString &section, const QString &protocol) const;
     QDomElement appendSection(const QString &name);
     QDomElement appendElement(QDomElement parent, const QString &tag);
+    bool write();
 
     QString m_filePath;
+    QString m_loadProblem;
     QDomDocument m_doc;
 };

@@ -15,12 +15,17 @@ DdLink::DdLink(QObject *parent) : QObject(parent), m_exchange(new DD_UDP_Communi
     m_watchdog = new QTimer(this);
     m_watchdog->setInterval(kWatchdogMs);
     connect(m_watchdog, &QTimer::timeout, this, &DdLink::silence);
-    m_watchdog->start();
 }
 
 void DdLink::start(const DdSettings &settings)
 {
     m_exchange->startServer(settings.ip, settings.receivePort, settings.sendPort, float(settings.interval));
+    m_watchdog->start(kWatchdogMs);
+}
+
+bool DdLink::isOpen() const
+{
+    return m_exchange->isStarted();
 }
 
 void DdLink::startSend()
@@ -40,12 +45,8 @@ void DdLink::sendStationState(const C1_IC::IC &combined)
 
 void DdLink::close()
 {
-    m_exchange->closeServer();
-}
-
-void DdLink::stopWatchdog()
-{
     m_watchdog->stop();
+    m_exchange->closeServer();
 }
 
 void DdLink::datagram(C1_PEVM_DD::kpm_pack &packet)

@@ -1,7 +1,8 @@
 #pragma once
 // The DD partner's side of the complex: the exchange over UDP, and the watchdog that reports the
 // partner silent (no datagram for 2 s). Its light: green with every datagram; on silence red while
-// the run is paused or running (the run needs the partner), grey otherwise.
+// the run is paused or running (the run needs the partner), grey otherwise. The watchdog runs
+// while the exchange is open, from its start: a partner that never sends is seen as silent too.
 
 #include "contracts/ExchangeRecords.h"
 #include "model/ComplexRows.h"
@@ -18,15 +19,14 @@ public:
     explicit DdLink(QObject *parent = nullptr);
 
     DD_UDP_Communication *exchange() const { return m_exchange; }
-    /// (Re)starts the exchange; sending stays on or off as it was.
+    /// (Re)starts the exchange and its watchdog; sending stays on or off as it was.
     void start(const DdSettings &settings);
+    bool isOpen() const;
     void startSend();
     void stopSend();
     void sendStationState(const C1_IC::IC &combined);
-    /// Stops sending and closes the sockets.
+    /// Stops sending, closes the sockets and stops the watchdog.
     void close();
-    /// Stops the watchdog until the next datagram (another configuration is shown).
-    void stopWatchdog();
 
 signals:
     void lightChanged(LinkState light);

@@ -107,8 +107,15 @@ void DD_UDP_Communication::closeServer()
     if (!m_started)
         return;
     stopSend();
-    if (m_recvSocket)
+    // Closed for good: a later startSend must not send to the closed exchange's partner again,
+    // only a new startServer opens it.
+    if (m_recvSocket) {
+        disconnect(m_recvSocket, nullptr, this, nullptr);
         m_recvSocket->close();
+        m_recvSocket->deleteLater();
+        m_recvSocket = nullptr;
+    }
+    m_started = false;
 }
 
 void DD_UDP_Communication::startSend()

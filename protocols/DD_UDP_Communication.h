@@ -47,6 +47,8 @@ public:
 
 public slots:
     void startServer(QString IP, ushort recvPort, ushort sendPort, float sendInterval);
+    /// Stops sending and closes the receive socket; until the next startServer nothing is sent
+    /// or received (startSend does nothing).
     void closeServer();
     void startSend();
     void stopSend();

@@ -18,10 +18,6 @@
 #include <limits>
 
 namespace {
-// A QByteArray holds just under 2 GiB; packetLength is 32-bit. A model file that would carry the
-// packet past this is treated like one that cannot be opened.
-constexpr qint64 kMaxPacketBytes = 0x7FFF0000;
-constexpr qint64 kReadStep = 1 << 20;
 // The counts on the wire are 16-bit: never announce fewer entries than are written.
 constexpr std::size_t kMaxEntries = std::numeric_limits<uint16_t>::max();
 
@@ -33,16 +29,24 @@ uint16_t count16(std::size_t n)
 
 // ---------------------------------------------------------------- Sender
 
-Sender::Sender(QTcpSocket *socket, const QByteArray &packetBuffer, QObject *parent)
-    : QObject(parent), m_socket(socket), m_packetBuffer(packetBuffer)
+Sender::Sender(QTcpSocket *socket, const RlsPacket &packet, QObject *parent)
+    : QObject(parent), m_socket(socket), m_packet(packet)
 {
+}
+
+qint64 Sender::writeAt(qint64 offset, qint64 n)
+{
+    const qint64 headSize = m_data.head.size();
+    if (offset < headSize)
+        return m_socket->write(m_data.head.constData() + offset, std::min(n, headSize - offset));
+    return m_socket->write(m_data.body.constData() + (offset - headSize), n);
 }
 
 void Sender::sendData()
 {
     if (m_timeout != nullptr || m_finished)
         return;
-    m_data = m_packetBuffer;
+    m_data = m_packet;
     m_timeout = new QTimer(this);
     m_timeout->setSingleShot(true);
     if (m_socket.isNull() || m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -55,9 +59,12 @@ void Sender::sendData()
     // Past the limit the rest goes to the socket at once, as a blocking write would have left it:
     // the station still gets the whole packet, only the wait ends.
     connect(m_timeout, &QTimer::timeout, this, [this] {
-        if (!m_socket.isNull() && m_written < m_data.size())
-            m_socket->write(m_data.constData() + m_written, m_data.size() - m_written);
-        m_written = m_data.size();
+        while (!m_socket.isNull() && m_written < total()) {
+            const qint64 w = writeAt(m_written, total() - m_written);
+            if (w <= 0)
+                break;
+            m_written += w;
+        }
         finish();
     });
     m_timeout->start(kWriteTimeoutMs);
@@ -68,16 +75,16 @@ void Sender::writeMore()
 {
     if (m_finished || m_socket.isNull())
         return;
-    while (m_written < m_data.size() && m_socket->bytesToWrite() < kSliceBytes) {
-        const qint64 n = std::min<qint64>(kSliceBytes, m_data.size() - m_written);
-        const qint64 w = m_socket->write(m_data.constData() + m_written, n);
+    while (m_written < total() && m_socket->bytesToWrite() < kSliceBytes) {
+        const qint64 n = std::min<qint64>(kSliceBytes, total() - m_written);
+        const qint64 w = writeAt(m_written, n);
         if (w <= 0) {
             finish();
             return;
         }
         m_written += w;
     }
-    if (m_written >= m_data.size() && m_socket->bytesToWrite() == 0)
+    if (m_written >= total() && m_socket->bytesToWrite() == 0)
         finish();
 }
 
@@ -88,29 +95,39 @@ void Sender::finish()
     m_finished = true;
     if (m_timeout != nullptr)
         m_timeout->stop();
+    // Sent means the station's socket took the whole packet; nothing to send, a socket that was
+    // gone or went midway is no send.
+    const bool whole = !m_socket.isNull() && total() > 0 && m_written >= total();
     QString peer;
     if (!m_socket.isNull()) {
         disconnect(m_socket.data(), nullptr, this, nullptr);
         peer = m_socket->peerAddress().toString();
     }
-    m_data.clear();
-    journal::info(QStringLiteral("Данные были отправлены к ") + peer);
+    m_data = RlsPacket();
+    if (whole)
+        journal::info(QStringLiteral("Данные были отправлены к ") + peer);
     emit sent();
 }
 
 // ---------------------------------------------------------------- RLS_Server
 
-RLS_Server::RLS_Server(quint16 port, QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+RLS_Server::RLS_Server(quint16 port, QObject *parent)
+    : QObject(parent), m_server(new QTcpServer(this)), m_port(port), m_builder(std::make_unique<RLS_ServerBuilder>())
 {
     // For receivers that connect across threads or spy on the signals.
     qRegisterMetaType<QTcpSocket *>();
     qRegisterMetaType<C1_IC::IC>();
-    m_server->listen(QHostAddress::AnyIPv4, port);
+    if (!m_server->listen(QHostAddress::AnyIPv4, port)) {
+        m_listenError = m_server->errorString();
+        journal::error(QStringLiteral("Не удалось открыть порт РЛС %1: %2").arg(QString::number(port), m_listenError));
+    }
     connect(m_server, &QTcpServer::newConnection, this, &RLS_Server::handleConnected);
 }
 
 RLS_Server::~RLS_Server()
 {
+    // No finished build reports to a half-destroyed server.
+    m_builder.reset();
     // Senders are children; they must not report to a half-destroyed server.
     for (auto &queue : m_sendQueues)
         for (const auto &sender : queue)
@@ -133,10 +150,30 @@ bool RLS_Server::isListening() const
     return m_server->isListening();
 }
 
+RlsPacket RLS_Server::packet() const
+{
+    return m_builder->waitForLast();
+}
+
+QByteArray RLS_Server::packetBuffer() const
+{
+    const RlsPacket p = packet();
+    return p.head + p.body;
+}
+
 void RLS_Server::startServer()
 {
-    if (!m_server->isListening())
-        m_server->listen(QHostAddress::AnyIPv4, kFallbackPort);
+    if (m_server->isListening())
+        return;
+    quint16 listening = 0;
+    if (m_server->listen(QHostAddress::AnyIPv4, kFallbackPort)) {
+        listening = m_server->serverPort();
+        journal::info(QStringLiteral("Сервер РЛС слушает порт %1").arg(listening));
+    } else {
+        journal::error(QStringLiteral("Не удалось открыть порт РЛС %1: %2")
+                           .arg(QString::number(kFallbackPort), m_server->errorString()));
+    }
+    emit listenFailed(m_port, m_listenError.isEmpty() ? m_server->errorString() : m_listenError, listening);
 }
 
 void RLS_Server::addToMain(QTcpSocket *socket)
@@ -170,7 +207,17 @@ void RLS_Server::handleDisconnected()
                                           return s == socket || m_peerAddresses.value(s) == address;
                                       }),
                        m_stationList.end());
+    // A gone station costs nothing more: its buffers and records go with it, the socket object
+    // after the receivers of this signal have returned. Its answers count afresh on a reconnect.
     m_partialAnswers.remove(socket);
+    m_peerAddresses.remove(socket);
+    m_answerCounters.remove(socket);
+    for (const QPointer<Sender> &queued : m_sendQueues.take(socket))
+        if (!queued.isNull())
+            queued->deleteLater();
+    disconnect(socket, nullptr, this, nullptr);
+    socket->close();
+    socket->deleteLater();
 }
 
 void RLS_Server::handleReadyRead()
@@ -210,7 +257,9 @@ bool RLS_Server::handleAnswer(QTcpSocket *socket, C1_IC::IC &answer)
         dropStation(socket);
         return false;
     }
-    send(socket);
+    // Before any packet there is nothing to send again.
+    if (!m_packet.isEmpty())
+        send(socket);
     return true;
 }
 
@@ -232,109 +281,63 @@ void RLS_Server::sendDataToAllSockets(std::vector<TypeLib::MTM_Object> *mtm, std
     if (m_stationList.isEmpty())
         return;
     journal::info(QStringLiteral("Отправлены данные ко всем РЛС"));
-    buildPacket(mtm, rli, sk);
-    const QList<QTcpSocket *> stations = m_stationList;
-    for (QTcpSocket *socket : stations)
-        if (socket->isOpen())
-            send(socket);
+    QList<QPointer<QTcpSocket>> targets;
+    for (QTcpSocket *socket : m_stationList)
+        targets.append(socket);
+    buildAndSend(mtm, rli, sk, targets);
 }
 
 void RLS_Server::sendDataToSocket(std::vector<TypeLib::MTM_Object> *mtm, std::vector<TypeLib::RLI> *rli,
                                   C1_MTM::Init_SK &sk, QTcpSocket *socket)
 {
     journal::info(QStringLiteral("Отправлены данные на один сокет"));
-    buildPacket(mtm, rli, sk);
-    if (socket != nullptr && socket->isOpen())
-        send(socket);
+    QList<QPointer<QTcpSocket>> targets;
+    if (socket != nullptr)
+        targets.append(socket);
+    buildAndSend(mtm, rli, sk, targets);
 }
 
-void RLS_Server::buildPacket(const std::vector<TypeLib::MTM_Object> *mtm, const std::vector<TypeLib::RLI> *rli,
-                             const C1_MTM::Init_SK &sk)
+void RLS_Server::buildAndSend(const std::vector<TypeLib::MTM_Object> *mtm, const std::vector<TypeLib::RLI> *rli,
+                              const C1_MTM::Init_SK &sk, const QList<QPointer<QTcpSocket>> &targets)
 {
     const std::size_t mtmCount = mtm ? std::min(mtm->size(), kMaxEntries) : 0;
     const std::size_t rliCount = rli ? std::min(rli->size(), kMaxEntries) : 0;
 
     const QString icPath = m_icPathSource ? m_icPathSource() : QString();
     const QDir icFolder = icPath.isEmpty() ? QDir::current() : QFileInfo(icPath).absoluteDir();
-    QStringList paths;
-    qint64 expected = qint64(sizeof(C1_RLS::PacketHeader)) + qint64(rliCount) * qint64(sizeof(TypeLib::RLI));
+    RLS_ServerBuilder::Inputs inputs;
+    inputs.objects.reserve(mtmCount);
     for (std::size_t i = 0; i < mtmCount; ++i) {
         const TypeLib::MTM_Object &object = (*mtm)[i];
         const QString model = object.modelPath ? QString::fromStdString(*object.modelPath) : QString();
-        paths.append(QDir::cleanPath(icFolder.absoluteFilePath(model)));
-        expected += qint64(sizeof(C1_RLS::MtmEntryHead)) + std::max<qint64>(0, QFileInfo(paths.last()).size());
+        inputs.objects.push_back({object.carriageNumber, object.x, object.y, object.z,
+                                  QDir::cleanPath(icFolder.absoluteFilePath(model))});
     }
-
-    m_packetBuffer.clear();
-    m_packetBuffer.reserve(int(std::min(expected, kMaxPacketBytes)));
-    C1_RLS::PacketHeader header{};
-    header.packetId = C1_RLS::kPacketId;
-    header.packetLength = 0; // written last
-    header.initSk = sk;
-    header.stationCount = count16(std::size_t(m_stationList.size()));
-    header.mtmCount = uint16_t(mtmCount);
-    header.rliCount = uint16_t(rliCount);
-    records::append(m_packetBuffer, header);
-    for (std::size_t i = 0; i < mtmCount; ++i) {
-        const TypeLib::MTM_Object &object = (*mtm)[i];
-        const C1_RLS::MtmEntryHead head{object.carriageNumber, object.x, object.y, object.z};
-        records::append(m_packetBuffer, head);
-        appendModelFile(paths.at(int(i)));
-    }
-    const qint64 rliBytes = qint64(rliCount) * qint64(sizeof(TypeLib::RLI));
-    if (rliBytes > kMaxPacketBytes - m_packetBuffer.size()) {
-        journal::error(QStringLiteral("Пакет РЛС слишком велик: записи РЛИ не отправлены"));
-        header.rliCount = 0;
-        std::memcpy(m_packetBuffer.data() + offsetof(C1_RLS::PacketHeader, rliCount), &header.rliCount,
-                    sizeof(header.rliCount));
-    } else if (rliCount > 0) {
-        m_packetBuffer.append(reinterpret_cast<const char *>(rli->data()), int(rliBytes));
-    }
-    const uint32_t length = uint32_t(m_packetBuffer.size());
-    std::memcpy(m_packetBuffer.data() + offsetof(C1_RLS::PacketHeader, packetLength), &length, sizeof(length));
+    if (rliCount > 0)
+        inputs.rli = QByteArray(reinterpret_cast<const char *>(rli->data()),
+                                int(std::min<qint64>(qint64(rliCount) * qint64(sizeof(TypeLib::RLI)),
+                                                     RLS_ServerBuilder::kMaxPacketBytes)));
+    inputs.rliCount = uint16_t(rliCount);
+    inputs.sk = sk;
+    inputs.stationCount = count16(std::size_t(m_stationList.size()));
+    m_builder->submit(std::move(inputs), [this, targets](const RlsPacket &packet) {
+        // From the builder's thread: the sends start in the server's own.
+        QMetaObject::invokeMethod(this, [this, targets, packet] { packetBuilt(packet, targets); },
+                                  Qt::QueuedConnection);
+    });
 }
 
-void RLS_Server::appendModelFile(const QString &path)
+void RLS_Server::packetBuilt(const RlsPacket &packet, const QList<QPointer<QTcpSocket>> &targets)
 {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    journal::info(QStringLiteral("Открывается МТМ по пути... ") + path);
-    if (!opened) {
-        journal::error(QStringLiteral("Не удалось открыть МТМ по пути ") + path);
-        return;
-    }
-    const int start = m_packetBuffer.size();
-    const qint64 room = kMaxPacketBytes - start;
-    const qint64 size = file.size();
-    if (size > room) {
-        journal::error(QStringLiteral("Не удалось открыть МТМ по пути ") + path);
-        return;
-    }
-    // Read straight into the packet: one copy from the file, none through a temporary.
-    qint64 got = 0;
-    if (size > 0) {
-        m_packetBuffer.resize(start + int(size));
-        while (got < size) {
-            const qint64 n = file.read(m_packetBuffer.data() + start + got, size - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        m_packetBuffer.resize(start + int(got));
-    }
-    // A file that grew while being read, or has no size (a device): the rest, within the bound.
-    while (got < room) {
-        const QByteArray more = file.read(std::min(kReadStep, room - got));
-        if (more.isEmpty())
-            break;
-        m_packetBuffer.append(more);
-        got += more.size();
-    }
+    m_packet = packet;
+    for (const QPointer<QTcpSocket> &socket : targets)
+        if (!socket.isNull() && socket->isOpen())
+            send(socket.data());
 }
 
 void RLS_Server::send(QTcpSocket *socket)
 {
-    auto *sender = new Sender(socket, m_packetBuffer, this);
+    auto *sender = new Sender(socket, m_packet, this);
     connect(sender, &Sender::sent, sender, &QObject::deleteLater);
     connect(sender, &Sender::sent, this, [this, socket, sender] {
         auto it = m_sendQueues.find(socket);

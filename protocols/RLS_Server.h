@@ -1,8 +1,10 @@
 #pragma once
 // The radar stations' TCP server: accepts stations, sends them the scene data packet, reads their
-// 14-byte answers and resends to a station that has not taken the packet, up to a limit.
+// 14-byte answers and resends to a station that has not taken the packet, up to a limit. The packet
+// is built off the GUI thread (RLS_ServerBuilder); the sends start when it is finished.
 
 #include "contracts/ExchangeRecords.h"
+#include "protocols/RLS_ServerBuilder.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,24 +16,28 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
 
-/// One send of the server's packet buffer to one station. The bytes go out in slices as the socket
+/// One send of the server's packet to one station. The bytes go out in slices as the socket
 /// drains, so the GUI thread never waits for a slow station and at most one slice per station is
-/// queued beside the packet itself. sent() follows the journal line, once, when everything has been
-/// handed to the socket, the socket has gone, or the write time limit has passed.
+/// queued beside the packet itself, whose bytes every station's send shares. sent() comes once,
+/// when everything has been handed to the socket, the socket has gone, or the write time limit has
+/// passed; the journal line "Данные были отправлены к …" comes before it only when the whole
+/// packet went to the station.
 class Sender : public QObject {
     Q_OBJECT
 public:
-    /// The buffer is read when sendData() runs, so a packet built in between is the one sent.
-    Sender(QTcpSocket *socket, const QByteArray &packetBuffer, QObject *parent = nullptr);
+    /// The packet is read when sendData() runs, so a packet built in between is the one sent.
+    Sender(QTcpSocket *socket, const RlsPacket &packet, QObject *parent = nullptr);
 
     static constexpr int kWriteTimeoutMs = 30000;
-    static constexpr qint64 kSliceBytes = 1 << 20;
+    /// Small enough that one turn of the GUI loop over every station's socket stays short.
+    static constexpr qint64 kSliceBytes = 256 << 10;
 
 public slots:
     void sendData();
@@ -44,9 +50,13 @@ private slots:
     void finish();
 
 private:
+    /// Hands the socket up to n bytes from offset on; what it took, -1 on a failed write.
+    qint64 writeAt(qint64 offset, qint64 n);
+    qint64 total() const { return m_data.size(); }
+
     QPointer<QTcpSocket> m_socket;
-    const QByteArray &m_packetBuffer;
-    QByteArray m_data;    // shares the buffer's bytes while this send runs
+    const RlsPacket &m_packet;
+    RlsPacket m_data;     // shares the packet's bytes while this send runs
     qint64 m_written = 0; // bytes handed to the socket so far
     QTimer *m_timeout = nullptr;
     bool m_finished = false;
@@ -69,7 +79,10 @@ public:
     // For the complex model and tests.
     quint16 serverPort() const;
     bool isListening() const;
-    const QByteArray &packetBuffer() const { return m_packetBuffer; }
+    /// Waits for the builds asked for so far; the last packet built, shared (empty before any).
+    RlsPacket packet() const;
+    /// The same packet as one copy of its bytes (for tests).
+    QByteArray packetBuffer() const;
     QList<QTcpSocket *> stationList() const { return m_stationList; }
     /// -1 confirmed, 0..4 unconfirmed answers, 0 when the station has not answered yet.
     int answerCounter(QTcpSocket *socket) const { return m_answerCounters.value(socket, 0); }
@@ -83,6 +96,7 @@ public slots:
     void sendDataToAllSockets(std::vector<TypeLib::MTM_Object> *mtm, std::vector<TypeLib::RLI> *rli,
                               C1_MTM::Init_SK &sk);
     /// Listens at the fixed port 7000 when the first listen failed; otherwise changes nothing.
+    /// A failed listen is journalled with its reason and reported with listenFailed().
     void startServer();
     void addToMain(QTcpSocket *socket);
 
@@ -94,6 +108,9 @@ signals:
     /// is to be told; the socket is closed (and socketStateChanged emitted) after the receivers
     /// return, unless it went meanwhile.
     void stationDropped(const QString &address, int unconfirmed);
+    /// The listen at `port` failed for `reason` (the system's words); listeningPort is the port
+    /// the server listens at instead (the fixed 7000), 0 when it listens nowhere.
+    void listenFailed(quint16 port, const QString &reason, quint16 listeningPort);
 
 private slots:
     void handleConnected();
@@ -101,9 +118,11 @@ private slots:
     void handleReadyRead();
 
 private:
-    void buildPacket(const std::vector<TypeLib::MTM_Object> *mtm, const std::vector<TypeLib::RLI> *rli,
-                     const C1_MTM::Init_SK &sk);
-    void appendModelFile(const QString &path);
+    /// Copies what the packet is built from and asks the builder; when the packet is finished it
+    /// becomes the server's packet and goes to each of the targets still open, in order.
+    void buildAndSend(const std::vector<TypeLib::MTM_Object> *mtm, const std::vector<TypeLib::RLI> *rli,
+                      const C1_MTM::Init_SK &sk, const QList<QPointer<QTcpSocket>> &targets);
+    void packetBuilt(const RlsPacket &packet, const QList<QPointer<QTcpSocket>> &targets);
     /// Acts on one complete answer; false when the station has been dropped.
     bool handleAnswer(QTcpSocket *socket, C1_IC::IC &answer);
     void dropStation(QTcpSocket *socket);
@@ -111,7 +130,10 @@ private:
     void send(QTcpSocket *socket);
 
     QTcpServer *m_server = nullptr;
-    QByteArray m_packetBuffer;
+    quint16 m_port = 0;          // the port asked for at construction
+    QString m_listenError;       // why that listen failed; empty when it did not
+    RlsPacket m_packet;          // the last packet finished; every send writes it
+    std::unique_ptr<RLS_ServerBuilder> m_builder;
     QMap<QTcpSocket *, qint32> m_answerCounters;
     const qint32 m_maxUnconfirmed = 5;
     QList<QTcpSocket *> m_stationList;

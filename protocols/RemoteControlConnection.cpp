@@ -10,6 +10,7 @@ namespace {
 constexpr qint64 kReadChunk = 64 * 1024;
 const char *const kPendingProperty = "orvexPendingAttempt";
 const char *const kAddressProperty = "orvexAgentAddress";
+const char *const kPortProperty = "orvexAgentPort";
 } // namespace
 
 // ---------------------------------------------------------------- connection
@@ -125,6 +126,7 @@ void RemoteControlConnectionCreator::connectToAgent(const QHostAddress &address,
     auto *socket = new QTcpSocket(this);
     socket->setProperty(kPendingProperty, true);
     socket->setProperty(kAddressProperty, address.toString());
+    socket->setProperty(kPortProperty, uint(port));
     connect(socket, &QAbstractSocket::connected, this, &RemoteControlConnectionCreator::socket_has_connected);
     connect(socket, &QAbstractSocket::errorOccurred, this, &RemoteControlConnectionCreator::socket_has_error);
     socket->connectToHost(address, port, QIODevice::ReadWrite);
@@ -168,9 +170,11 @@ void RemoteControlConnectionCreator::socket_has_error(QAbstractSocket::SocketErr
         return;
     const QString text = socket->errorString();
     const QHostAddress address(socket->property(kAddressProperty).toString());
+    const quint16 port = quint16(socket->property(kPortProperty).toUInt());
     socket->disconnect(this);
     socket->setProperty(kPendingProperty, false);
     socket->abort();
     socket->deleteLater();
     emit error_occured(address, text);
+    emit attempt_failed(address, port, text);
 }

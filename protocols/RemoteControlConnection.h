@@ -61,6 +61,8 @@ public:
 signals:
     void connection_ready(RemoteControlConnection *rc);
     void error_occured(QHostAddress addr, QString text);
+    /// The same failure with the port tried (two agents may share a computer).
+    void attempt_failed(QHostAddress addr, quint16 port, QString text);
 
 private slots:
     void socket_has_connected();

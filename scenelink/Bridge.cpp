@@ -96,6 +96,7 @@ void resetBridge()
     s.mainStruct = TORVEX_CM{};
     s.modelTime = 0;
     s.catalogue.replace({}, {});
+    s.feedRefusals.forget();
     s.setChannels({});
     s.setCurrentIcPath({});
     journal::attach(nullptr, s.frame.journalPrefix());
@@ -517,7 +518,7 @@ int32_t setObjectParams(const char *objectName, double x, double y, double z, do
         VARIANT_BOOL active = VARIANT_FALSE;
         protocol->IsXorProtocolActive(&active);
         if (isTrue(active)) {
-            journal::error(QStringLiteral("Using DD protocol when XOR protocol is active!"));
+            s.feedRefusals.refuse(QStringLiteral("Using DD protocol when XOR protocol is active!"));
             return -1;
         }
     }
@@ -528,10 +529,11 @@ int32_t setObjectParams(const char *objectName, double x, double y, double z, do
     IGMovableObject *object = nullptr;
     scene->FindObject(name, &object);
     if (object == nullptr) {
-        journal::error(QStringLiteral("Scenelink:: Объект с именем ") + QString::fromLocal8Bit(name) +
-                       QStringLiteral(" не найден."));
+        s.feedRefusals.refuse(QStringLiteral("Scenelink:: Объект с именем ") + QString::fromLocal8Bit(name) +
+                              QStringLiteral(" не найден."));
         return -1;
     }
+    s.feedRefusals.succeeded();
     object->SetPosition(x, y, z);
     object->SetOrientation(angle2, angle3, angle1);
     return 0;

@@ -11,6 +11,7 @@
 #include "contracts/ExchangeRecords.h"
 #include "contracts/EngineInterfaces.h"
 #include "frame/PluginFrame.h"
+#include "scenelink/RefusalJournal.h"
 
 #include <atomic>
 #include <cstdint>
@@ -66,6 +67,9 @@ struct BridgeState {
     int32_t modelTime = 0;    // tick thread only
 
     Catalogue catalogue;
+
+    /// The object feed's refusals (XOR protocol active, object not found), journalled once per cause.
+    RefusalJournal feedRefusals;
 
     /// The engine's channels in the order of its channel ids (a copy).
     std::vector<tellurn::IChannel *> channels() const;

@@ -6,6 +6,7 @@
 #include <QDomNodeList>
 #include <algorithm>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QTextStream>
 
@@ -58,16 +59,72 @@ bool hasAncestorTagged(const QDomElement &element, const QString &tag)
     return false;
 }
 
-QDomElement firstItemNamed(const QDomDocument &doc, const QString &tag, const QString &name)
+bool inDocument(QDomNode node)
 {
-    const QDomNodeList nodes = doc.elementsByTagName(tag);
-    for (int i = 0; i < nodes.size(); ++i) {
-        const QDomElement e = nodes.at(i).toElement();
-        if (itemHeader(e) == name)
-            return e;
+    for (; !node.isNull(); node = node.parentNode()) {
+        if (node.isDocument())
+            return true;
     }
-    return {};
+    return false;
 }
+
+/// The node and its ancestors, the document first.
+QList<QDomNode> pathFromTop(QDomNode node)
+{
+    QList<QDomNode> path;
+    for (; !node.isNull(); node = node.parentNode())
+        path.prepend(node);
+    return path;
+}
+
+/// a comes before b in document order (both in the same document).
+bool precedes(const QDomNode &a, const QDomNode &b)
+{
+    const QList<QDomNode> pa = pathFromTop(a);
+    const QList<QDomNode> pb = pathFromTop(b);
+    int i = 0;
+    while (i < pa.size() && i < pb.size() && pa.at(i) == pb.at(i))
+        ++i;
+    if (i == pa.size())
+        return i < pb.size(); // a is an ancestor of b
+    if (i == pb.size())
+        return false;
+    for (QDomNode n = pa.at(i).nextSibling(); !n.isNull(); n = n.nextSibling()) {
+        if (n == pb.at(i))
+            return true;
+    }
+    return false;
+}
+
+/// The named items of one tag by name, taken once for a whole pass: looking each reference up in
+/// the document itself walks every node for every reference. Items only move during a pass, so
+/// the first item of a name in document order is found among that name's items as they are now.
+class ItemsByName {
+public:
+    ItemsByName(const QDomDocument &doc, const QString &tag)
+    {
+        for (const QDomElement &e : elements(doc, tag)) {
+            const QString name = itemHeader(e);
+            if (!name.isEmpty())
+                m_items[name].append(e);
+        }
+    }
+    QDomElement first(const QString &name) const
+    {
+        const auto it = m_items.constFind(name);
+        if (it == m_items.constEnd())
+            return {};
+        QDomElement best;
+        for (const QDomElement &e : *it) {
+            if (inDocument(e) && (best.isNull() || precedes(e, best)))
+                best = e;
+        }
+        return best;
+    }
+
+private:
+    QHash<QString, QList<QDomElement>> m_items;
+};
 
 } // namespace
 
@@ -141,13 +198,14 @@ void prepareObservers(QDomDocument &doc)
 
 void resolveReferences(QDomDocument &doc, const QString &outerTag, const QString &innerTag)
 {
+    const ItemsByName items(doc, innerTag);
     for (QDomElement outer : elements(doc, outerTag)) {
         QDomElement child = outer.firstChildElement();
         while (!child.isNull()) {
             QDomElement next = child.nextSiblingElement();
             const QString name = referencedName(child, innerTag);
             if (!name.isEmpty()) {
-                const QDomElement match = firstItemNamed(doc, innerTag, name);
+                const QDomElement match = items.first(name);
                 // An item already placed in an element of the outer tag stays where it is, so a
                 // second reference to it is kept rather than robbing the first owner; and an
                 // element never moves into its own descendant.

@@ -49,10 +49,18 @@ QByteArray local8(const QString &text)
 } // namespace
 
 SceneListModel::SceneListModel(const QDomDocument &document, Kind kind, QObject *parent)
-    : QAbstractListModel(parent),
-      m_document(document),
-      m_rows(kind == Kind::Observers ? observerRows(document) : sceneObjectRows(document))
+    : SceneListModel(document, rowsOf(document, kind), parent)
 {
+}
+
+SceneListModel::SceneListModel(const QDomDocument &document, QList<QDomNode> rows, QObject *parent)
+    : QAbstractListModel(parent), m_document(document), m_rows(std::move(rows))
+{
+}
+
+QList<QDomNode> SceneListModel::rowsOf(const QDomDocument &document, Kind kind)
+{
+    return kind == Kind::Observers ? observerRows(document) : sceneObjectRows(document);
 }
 
 int SceneListModel::rowCount(const QModelIndex &parent) const

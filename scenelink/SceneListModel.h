@@ -19,6 +19,11 @@ public:
     };
 
     SceneListModel(const QDomDocument &document, Kind kind, QObject *parent = nullptr);
+    /// Over rows taken beforehand with rowsOf() (on another thread, say).
+    SceneListModel(const QDomDocument &document, QList<QDomNode> rows, QObject *parent = nullptr);
+
+    /// The rows a list of that kind shows, in document order.
+    static QList<QDomNode> rowsOf(const QDomDocument &document, Kind kind);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

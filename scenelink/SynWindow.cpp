@@ -23,6 +23,7 @@ const char *const SynWindow::kRedStyle = ":enabled {border : 1px solid red;}";
 namespace {
 
 constexpr int kCheckIntervalMs = 300;
+constexpr int kLookBoxChars = 24;
 // The channel X edit has always carried its own spelling of the same red frame.
 const char *const kRedStyleX = ":enabled{ border: 1px solid red; }";
 
@@ -82,6 +83,9 @@ SynWindow::SynWindow(QWidget *parent)
     for (QComboBox *box : {m_ui->lookFrom, m_ui->lookAt}) {
         box->addItem(scenedoc::kNone);
         box->setEnabled(false);
+        // Sized by a fixed text width, not by measuring every scene object's name on each show.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(kLookBoxChars);
     }
 
     connect(m_ui->editButton, &QPushButton::clicked, this, &SynWindow::editObserver);
@@ -99,7 +103,11 @@ SynWindow::SynWindow(QWidget *parent)
     m_timer->start();
 }
 
-SynWindow::~SynWindow() = default;
+SynWindow::~SynWindow()
+{
+    if (m_reader.joinable())
+        m_reader.join();
+}
 
 void SynWindow::setChannelWidgetsEnabled(bool enabled)
 {
@@ -141,26 +149,56 @@ void SynWindow::openFile(std::string PathToVistorXML)
                 .arg(path));
         return;
     }
-    QDomDocument parsed;
-    if (!scenedoc::load(path, parsed)) {
+    // Taken now, so the menu does not start a second window while this one reads; a file that
+    // cannot be read asks for the reload again.
+    scenelink::bridge().windowReloadPending.store(false);
+    if (m_reader.joinable())
+        m_reader.join();
+    const int generation = ++m_generation;
+    m_reader = std::thread([this, path, generation] {
+        ReadScene scene = readScene(path);
+        scene.generation = generation;
+        // Joined before this window goes: the window is whole here, and a queued call that has
+        // not run when it goes is dropped with it.
+        QMetaObject::invokeMethod(this, [this, scene] { showScene(scene); }, Qt::QueuedConnection);
+    });
+}
+
+SynWindow::ReadScene SynWindow::readScene(const QString &path)
+{
+    ReadScene scene;
+    scene.path = path;
+    scene.ok = scenedoc::load(path, scene.document);
+    if (!scene.ok)
+        return scene;
+    scene.objectRows = SceneListModel::rowsOf(scene.document, SceneListModel::Kind::SceneObjects);
+    scenedoc::prepareForEditing(scene.document);
+    scene.observerRows = SceneListModel::rowsOf(scene.document, SceneListModel::Kind::Observers);
+    return scene;
+}
+
+void SynWindow::showScene(const ReadScene &scene)
+{
+    if (scene.generation != m_generation)
+        return;
+    if (!scene.ok) {
+        scenelink::bridge().windowReloadPending.store(true);
         ui::dialogs().message(
             QMessageBox::Warning, this, tr("Настройки"),
             tr("Документ не может быть прочитан! Возможно, неправильный формат данных."));
         return;
     }
-    scenelink::bridge().windowReloadPending.store(false);
     dropModels();
-    m_document = parsed;
-    m_icPath = path;
+    m_document = scene.document;
+    m_icPath = scene.path;
 
-    m_lookFromModel = new SceneListModel(m_document, SceneListModel::Kind::SceneObjects, this);
-    m_lookAtModel = new SceneListModel(m_document, SceneListModel::Kind::SceneObjects, this);
-    m_ui->lookFrom->addItems(m_lookFromModel->names());
-    m_ui->lookAt->addItems(m_lookAtModel->names());
+    m_lookFromModel = new SceneListModel(m_document, scene.objectRows, this);
+    m_lookAtModel = new SceneListModel(m_document, scene.objectRows, this);
+    const QStringList objectNames = m_lookFromModel->names();
+    m_ui->lookFrom->addItems(objectNames);
+    m_ui->lookAt->addItems(objectNames);
 
-    scenedoc::prepareForEditing(m_document);
-
-    m_observerModel = new SceneListModel(m_document, SceneListModel::Kind::Observers, this);
+    m_observerModel = new SceneListModel(m_document, scene.observerRows, this);
     m_ui->observerList->setModel(m_observerModel);
     static constexpr void (SceneListModel::*kObserverSetters[6])(const QString &) = {
         &SceneListModel::setXobs,   &SceneListModel::setYobs,     &SceneListModel::setZobs,
@@ -202,6 +240,7 @@ void SynWindow::openFile(std::string PathToVistorXML)
     show();
     raise();
     activateWindow();
+    emit fileOpened();
 }
 
 void SynWindow::selectByText(QComboBox *box, const QString &text, bool noEntryWhenMissing)

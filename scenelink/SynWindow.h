@@ -1,7 +1,8 @@
 #pragma once
 // The scene settings window: channels, observers, switches and time of day of the IC the engine
 // was last loaded with. Number edits apply on Return; every applied change goes to the document
-// and, while the engine holds a scene, to the engine at once. Lives on ORVEX's GUI thread.
+// and, while the engine holds a scene, to the engine at once. Lives on ORVEX's GUI thread; the IC
+// file is read and prepared for editing on a thread of its own, so a large scene never holds it.
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -9,10 +10,13 @@
 #include <QMainWindow>
 #include <QModelIndex>
 
+#include <QList>
+
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 class DomModel;
 class QComboBox;
@@ -54,9 +58,13 @@ signals:
     void sendRollObs(const QString &text);
     void newObserverSelected(const QDomNode &observer);
     void newChannelSelected(const QDomNode &channel);
+    /// The file asked for with openFile() is shown.
+    void fileOpened();
 
 public slots:
-    /// Opens the IC file (8-bit path as the engine got it) and shows the window.
+    /// Opens the IC file (8-bit path as the engine got it) and shows the window once the file has
+    /// been read (fileOpened()); a file that cannot be read is reported then. A later call
+    /// supersedes an open still under way.
     void openFile(std::string PathToVistorXML);
     void chooseChannel(const QModelIndex &index);
     void chooseObserver(const QModelIndex &index);
@@ -89,6 +97,18 @@ private:
     };
     using Fields = std::array<NumberField, 6>;
 
+    /// An IC file read and prepared off the GUI thread, with the rows of the window's lists.
+    struct ReadScene {
+        int generation = 0;
+        QString path;
+        bool ok = false;
+        QDomDocument document;
+        QList<QDomNode> objectRows;   // taken before the scene objects move into their scenes
+        QList<QDomNode> observerRows;
+    };
+    static ReadScene readScene(const QString &path);
+    void showScene(const ReadScene &scene);
+
     bool testNumber(const NumberField &field, const QDomElement &element, double &coor);
     void restyle(const Fields &fields);
     void setChannelWidgetsEnabled(bool enabled);
@@ -109,4 +129,6 @@ private:
     SceneListModel *m_lookAtModel = nullptr;
     Fields m_channelFields;
     Fields m_observerFields;
+    std::thread m_reader;  // the last file read; joined before the next and on destruction
+    int m_generation = 0;  // the open asked for last: an earlier one is not shown
 };

@@ -1,21 +1,27 @@
-// Opening the IC list or menu: the descriptions of 100 IC files, one of them 60 MB, as the
-// reader now does it (one streaming pass, then kept by size and time) against the DOM reading it
-// replaced and against merely reading every byte once, all in this run. Best of three.
+// Opening the IC menu: 100 IC files, one of them 60 MB, all just changed (nothing kept). An open
+// lists the folder, takes the kept descriptions, reads small unread files at once and leaves the
+// large one to the worker thread, then builds the menu. Measured while the 60 MB file is still
+// being read on the worker and after it was, against reading every byte of the folder once (and,
+// for the record, the DOM reader this replaced), all in this run. Best of three.
 #include "common/GuardedXml.h"
 #include "config/IcDescription.h"
+#include "config/IcDescriptionWarmer.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
+#include <memory>
 namespace {
 
 constexpr int kFiles = 100;
@@ -79,24 +85,39 @@ QString domDescription(const QString &path)
     return QString();
 }
 
-double bestMs(int runs, const std::function<void()> &before, const std::function<void()> &work)
+double timedMs(const std::function<void()> &work)
 {
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        before();
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+/// What the IC button does with the folder's items (the menu is built, not shown).
+int buildMenu(IcDescriptionWarmer &warmer, const QList<IcDescriptionWarmer::Item> &items, std::unique_ptr<QMenu> &menu)
+{
+    menu = std::make_unique<QMenu>();
+    int pending = 0;
+    for (const IcDescriptionWarmer::Item &entry : items) {
+        QAction *item = menu->addAction(entry.file.completeBaseName() + QStringLiteral(" - ") + entry.description);
+        item->setEnabled(!entry.pending && !IcDescription::isInvalid(entry.description));
+        const QString path = entry.file.absoluteFilePath();
+        QObject::connect(&warmer, &IcDescriptionWarmer::described, item, [item, path](const QString &done) {
+            if (done == path)
+                item->setEnabled(true);
+        });
+        pending += entry.pending ? 1 : 0;
     }
-    return best;
+    return pending;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     const QStringList paths = makeFolder(dir.path());
     if (paths.size() != kFiles) {
@@ -114,7 +135,12 @@ int main(int argc, char **argv)
                 f.setFileTime(when, QFileDevice::FileModificationTime);
         }
     };
-    const auto nothing = [] {};
+    const auto allKept = [&] {
+        for (const QString &p : paths)
+            if (!IcDescription::kept(p))
+                return false;
+        return true;
+    };
     const auto readBytes = [&] {
         QByteArray buffer(1 << 20, Qt::Uninitialized);
         for (const QString &p : paths) {
@@ -125,29 +151,74 @@ int main(int argc, char **argv)
                 ++checksum;
         }
     };
-    const auto openList = [&] {
-        for (const QString &p : paths)
-            checksum += IcDescription::read(p).size();
+
+    IcDescriptionWarmer warmer;
+    std::unique_ptr<QMenu> menu;
+    int pendingDuring = 0, pendingAfter = 0;
+    const auto open = [&](int *pending) {
+        *pending = buildMenu(warmer, warmer.list(dir.path()), menu);
+        checksum += menu->actions().size();
     };
 
-    const double bytesMs = bestMs(3, nothing, readBytes);
-    const double domMs = bestMs(1, nothing, [&] {
+    double bytesMs = 1e300, readAllMs = 1e300, duringMs = 1e300, afterMs = 1e300, warmedMs = 1e300, unwarmedMs = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        bytesMs = std::min(bytesMs, timedMs(readBytes));
+
+        // How an open went before the worker: every changed file read on the GUI thread.
+        touchAll();
+        readAllMs = std::min(readAllMs, timedMs([&] {
+            for (const QString &p : paths)
+                checksum += IcDescription::read(p).size();
+        }));
+
+        // The project is chosen (or the folder changed): the worker starts; the operator opens
+        // the menu at once, with the 60 MB file still being read.
+        touchAll();
+        QElapsedTimer sinceWarm;
+        sinceWarm.start();
+        warmer.warmFolder(dir.path());
+        duringMs = std::min(duringMs, timedMs([&] { open(&pendingDuring); }));
+        while (!allKept()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        warmedMs = std::min(warmedMs, sinceWarm.nsecsElapsed() / 1e6);
+        QCoreApplication::processEvents();
+        afterMs = std::min(afterMs, timedMs([&] { open(&pendingAfter); }));
+
+        // Nothing warmed ahead: the open itself queues the large file.
+        touchAll();
+        int pendingUnwarmed = 0;
+        unwarmedMs = std::min(unwarmedMs, timedMs([&] { open(&pendingUnwarmed); }));
+        if (pendingUnwarmed != 1)
+            std::fprintf(stderr, "expected the 60 MB file alone pending, %d were\n", pendingUnwarmed);
+        while (!allKept()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+    }
+    // The reader this replaced, once (seconds and a DOM of the whole 60 MB file).
+    const double domMs = timedMs([&] {
         for (const QString &p : paths)
             checksum += domDescription(p).size();
     });
-    const double coldMs = bestMs(3, touchAll, openList);
-    openList();
-    const double warmMs = bestMs(3, nothing, openList);
 
-    std::printf("100 IC files, one of 60 MB (checksum %d)\n", checksum);
-    std::printf("  reference, DOM reader it replaced:   %9.1f ms\n", domMs);
-    std::printf("  reference, every byte read once:     %9.1f ms\n", bytesMs);
-    std::printf("  first open (streaming pass):         %9.1f ms  = %.3fx DOM, %.2fx reading the bytes\n", coldMs,
-                coldMs / domMs, coldMs / bytesMs);
-    std::printf("  next opens (kept by size and time):  %9.3f ms  = %.5fx DOM\n", warmMs, warmMs / domMs);
-    std::printf("AIM ic-list-open: %.2f ms (%.5fx DOM reader) vs aim < 50 ms %s\n", warmMs, warmMs / domMs,
-                warmMs < 50.0 ? "MET" : "MISSED");
-    std::printf("AIM ic-list-first-open: %.3fx DOM reader vs aim < 0.5x %s\n", coldMs / domMs,
-                coldMs / domMs < 0.5 ? "MET" : "MISSED");
+    const double worst = std::max({duringMs, afterMs, unwarmedMs});
+    std::printf("100 IC files, one of 60 MB, all changed before each open (checksum %d)\n", checksum);
+    std::printf("  reference, every byte read once:           %9.1f ms\n", bytesMs);
+    std::printf("  reference, DOM reader replaced (GUI thread): %7.1f ms\n", domMs);
+    std::printf("  before: open reading every changed file:   %9.1f ms = %.2fx reading the bytes\n", readAllMs,
+                readAllMs / bytesMs);
+    std::printf("  open while the worker reads (%d pending):    %8.2f ms = %.4fx reading the bytes\n", pendingDuring,
+                duringMs, duringMs / bytesMs);
+    std::printf("  open, nothing read ahead (1 pending):       %8.2f ms = %.4fx reading the bytes\n", unwarmedMs,
+                unwarmedMs / bytesMs);
+    std::printf("  open after the worker finished (%d pending): %8.2f ms = %.4fx reading the bytes\n", pendingAfter,
+                afterMs, afterMs / bytesMs);
+    std::printf("  worker: every description known after     %9.1f ms = %.2fx reading the bytes (off the GUI thread)\n",
+                warmedMs, warmedMs / bytesMs);
+    std::printf("  slowest open now / before:                  %.5fx\n", worst / readAllMs);
+    std::printf("AIM ic-menu-open: %.2f ms (slowest open, %.4fx reading every byte once) vs aim < 50 ms %s\n", worst,
+                worst / bytesMs, worst < 50.0 && pendingAfter == 0 ? "MET" : "MISSED");
     return 0;
 }

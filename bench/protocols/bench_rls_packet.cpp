@@ -65,13 +65,16 @@ void BM_BuildPacket(benchmark::State &state)
         mtm.push_back({uint16_t(i), 1.0, 2.0, 3.0, &m.names[std::size_t(i)]});
     std::vector<TypeLib::RLI> rli(16);
     C1_MTM::Init_SK sk{};
+    double x = 1.0;
     for (auto _ : state) {
-        // No socket: builds the packet only.
+        // No socket: builds the packet only. An unchanged scene would reuse the last packet's
+        // bytes, so each build moves the first object; packet() waits for the builder's thread.
+        mtm[0].x = (x += 1.0);
         server.sendDataToSocket(&mtm, &rli, sk, nullptr);
-        benchmark::DoNotOptimize(server.packetBuffer().constData());
+        benchmark::DoNotOptimize(server.packet().body.constData());
     }
     state.SetBytesProcessed(state.iterations() * qint64(kObjects) * kModelBytes);
-    state.counters["packet_MB"] = double(server.packetBuffer().size()) / double(1 << 20);
+    state.counters["packet_MB"] = double(server.packet().size()) / double(1 << 20);
 }
 BENCHMARK(BM_BuildPacket)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 } // namespace

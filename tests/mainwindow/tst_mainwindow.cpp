@@ -643,6 +643,28 @@ private slots:
         QCOMPARE(state().icPath(), icDir() + QStringLiteral("/Альфа.v2.xml"));
     }
 
+    // A large IC file nobody has read yet: the menu opens without reading it, its item shows it
+    // as being read and is off, then shows the description and is on once the worker read it.
+    void icMenuLargeFilePending()
+    {
+        makeWindow();
+        QDir().mkpath(icDir());
+        m_dialogs->pathAnswers.enqueue(projectDir());
+        m_window->pBtn_clicked_OpenProjectDir();
+        QByteArray scene = icFile(QStringLiteral("Большое"));
+        const int end = scene.lastIndexOf("</");
+        QByteArray objects;
+        while (objects.size() < (4 << 20))
+            objects += "<Object ItemHeader=\"Объект\"><Position><X>1</X><Y>2</Y><Z>3</Z></Position></Object>\n";
+        scene.insert(end, objects);
+        writeFile(icDir() + QStringLiteral("/Большое.xml"), scene);
+        m_window->onICbuttoonClicked();
+        QCOMPARE(itemTexts(m_window->icMenu()), QStringList({QStringLiteral("Большое - Чтение…")}));
+        QVERIFY(!m_window->icMenu()->actions().first()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(itemTexts(m_window->icMenu()), QStringList({QStringLiteral("Большое - Большое")}), 30000);
+        QVERIFY(m_window->icMenu()->actions().first()->isEnabled());
+    }
+
     void icPathLimit_data()
     {
         QTest::addColumn<int>("bytes");
@@ -842,6 +864,28 @@ private slots:
         QCOMPARE(dialogs.calls.first().text,
                  QStringLiteral("RLS с IP 10.0.0.5 прислал флаг IC_Got = 0 5 раз. Перезапустите приложение"));
         QCOMPARE(dialogs.parents, QList<QWidget *>({m_window.data()}));
+    }
+
+    void busyRlsPortIsShown_data()
+    {
+        QTest::addColumn<int>("listening");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fixed port instead")
+            << 7000 << QStringLiteral("Порт РЛС 7100 недоступен: Address in use. Сервер РЛС слушает порт 7000.");
+        QTest::newRow("nowhere")
+            << 0 << QStringLiteral("Порт РЛС 7100 недоступен: Address in use. Станции РЛС не смогут подключиться.");
+    }
+    void busyRlsPortIsShown()
+    {
+        QFETCH(int, listening);
+        QFETCH(QString, text);
+        ScriptedDialogs dialogs;
+        makeWindow();
+        emit complex().rlsListenFailed(7100, QStringLiteral("Address in use"), quint16(listening));
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls.first().icon, int(QMessageBox::Critical));
+        QCOMPARE(dialogs.calls.first().title, QStringLiteral("Сервер РЛС"));
+        QCOMPARE(dialogs.calls.first().text, text);
     }
 
     void turnOff_data()

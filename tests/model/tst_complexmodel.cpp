@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +156,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lightSeen.size(), 1, kTimeout);
         QCOMPARE(lightSeen.first(), LinkState::Connected);
         QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Ok);
+    }
+
+    void busyRlsPortIsReported()
+    {
+        // The station port is taken by another program: the model says so when it starts.
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::AnyIPv4, 0));
+        const quint16 saved = orvexState().settings().rlsPort;
+        orvexState().settings().rlsPort = holder.serverPort();
+        ComplexModel model;
+        orvexState().settings().rlsPort = saved;
+        QSignalSpy failed(&model, &ComplexPort::rlsListenFailed);
+        model.start();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).value<quint16>(), holder.serverPort());
+        QVERIFY(!failed.first().at(1).toString().isEmpty());
     }
 
     void droppedStationIsReported()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,8 +20,18 @@ class TestComplexSettings : public QObject {
         f.write(bytes);
     }
 
+    static QByteArray read(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
 private slots:
-    void init() { QFile::remove(path()); }
+    void init()
+    {
+        QFile::remove(path());
+        QFile::remove(path() + ComplexSettingsStore::kBackupSuffix);
+    }
 
     void missingFileGivesTheDefaultDocument()
     {
@@ -90,10 +101,38 @@ private slots:
         QVERIFY(store.sectionNames().isEmpty());
         QVERIFY(store.findSection("X").isNull());
         QCOMPARE(store.externalConnectionCount("X"), 0);
-        store.saveComplexSettings();
+        // Said why, and kept: no save writes over it until the operator agrees.
+        QVERIFY(!store.loadProblem().isEmpty());
+        QVERIFY(!store.saveComplexSettings());
+        QVERIFY(!store.createDefaultComplexSettings());
+        QCOMPARE(read(path()), bytes);
+        QVERIFY(!QFile::exists(store.backupPath()));
+
+        store.allowOverwrite();
+        QVERIFY(store.saveComplexSettings());
         ComplexSettingsStore again(path());
         again.loadComplexSettings();
         QCOMPARE(again.sectionNames().size(), 4);
+        QVERIFY(again.loadProblem().isEmpty());
+        // The file written over is the backup.
+        QCOMPARE(read(store.backupPath()), bytes);
+    }
+
+    void everyRewriteKeepsOneBackup()
+    {
+        ComplexSettingsStore store(path());
+        store.loadComplexSettings(); // the default file
+        QVERIFY(store.loadProblem().isEmpty());
+        const QByteArray first = read(path());
+        QVERIFY(store.addSection(QStringLiteral("Новая")));
+        QVERIFY(store.saveComplexSettings());
+        QCOMPARE(read(store.backupPath()), first);
+        const QByteArray second = read(path());
+        QVERIFY(second.contains("Новая"));
+        QVERIFY(store.addSection(QStringLiteral("Ещё одна")));
+        QVERIFY(store.saveComplexSettings());
+        QCOMPARE(read(store.backupPath()), second);
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("ComplexSettings.xml*")}, QDir::Files).size(), 2);
     }
 
     void sectionsAddedAndRemoved()

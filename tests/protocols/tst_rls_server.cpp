@@ -4,11 +4,17 @@
 #include "tests/protocols/JournalCapture.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kTimeout = 20000;
@@ -19,6 +25,13 @@ QByteArray answerBytes(uint16_t icId, uint16_t got)
     QByteArray bytes;
     records::append(bytes, ic);
     return bytes;
+}
+
+/// The socket a spied signal carried, by its address only: a gone station's socket is freed, and
+/// QVariant::value would look into the freed object.
+QTcpSocket *socketIn(const QVariant &argument)
+{
+    return *static_cast<QTcpSocket *const *>(argument.constData());
 }
 
 uint32_t lengthOf(const QByteArray &packet)
@@ -219,7 +232,7 @@ private slots:
         QSignalSpy states(server.get(), &RLS_Server::socketStateChanged);
         a->client->disconnectFromHost();
         QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), kTimeout);
-        QCOMPARE(states.first().at(0).value<QTcpSocket *>(), a->serverSide);
+        QCOMPARE(socketIn(states.first().at(0)), a->serverSide);
         QVERIFY(server->stationList().isEmpty());
         // The other connection is still there and may be added again.
         server->addToMain(c->serverSide);
@@ -328,12 +341,189 @@ private slots:
         QCOMPARE(station->received.mid(size), server->packetBuffer());
     }
 
+    void answerBeforeAnyPacketSendsNothing()
+    {
+        // Nothing has been built yet: an IC_Got = 0 answer has nothing to be resent, and no journal
+        // line may say that data went out.
+        auto station = connectStation();
+        QVERIFY(station);
+        int answers = 0;
+        connect(server.get(), &RLS_Server::rlsStateChanged, this, [&] { ++answers; });
+        station->answer(answerBytes(4, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 1, kTimeout);
+        QTest::qWait(100);
+        station->received.append(station->client->readAll());
+        QVERIFY(station->received.isEmpty());
+        QVERIFY(journalLines->matching(QStringLiteral("Данные были отправлены")).isEmpty());
+    }
+
+    void sendToAStationThatWentSaysNothing()
+    {
+        auto station = connectStation();
+        QVERIFY(station);
+        QPointer<QTcpSocket> serverSide(station->serverSide);
+        QSignalSpy states(server.get(), &RLS_Server::socketStateChanged);
+        station->client->disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), kTimeout);
+        std::vector<TypeLib::MTM_Object> mtm;
+        std::vector<TypeLib::RLI> rli;
+        server->sendDataToSocket(&mtm, &rli, sk, serverSide.data());
+        QCOMPARE(server->packetBuffer().size(), 69);
+        QTest::qWait(100);
+        QVERIFY(journalLines->matching(QStringLiteral("Данные были отправлены")).isEmpty());
+    }
+
+    void goneStationReleasesItsSocket()
+    {
+        // A station that answered and went keeps nothing on the server: the socket with its read
+        // buffer is closed and freed, its records are forgotten.
+        auto station = stationWithFirstPacket();
+        QVERIFY(station);
+        int answers = 0;
+        connect(server.get(), &RLS_Server::rlsStateChanged, this, [&] { ++answers; });
+        station->answer(answerBytes(5, 1) + answerBytes(5, 1).left(6));
+        QTRY_COMPARE_WITH_TIMEOUT(server->pendingAnswerBytes(station->serverSide), 6, kTimeout);
+        QCOMPARE(server->answerCounter(station->serverSide), -1);
+        QPointer<QTcpSocket> serverSide(station->serverSide);
+        QSignalSpy states(server.get(), &RLS_Server::socketStateChanged);
+        station->client->disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), kTimeout);
+        QCOMPARE(socketIn(states.first().at(0)), station->serverSide);
+        QTRY_VERIFY_WITH_TIMEOUT(serverSide.isNull(), kTimeout);
+        QVERIFY(server->stationList().isEmpty());
+
+        // The same address again is a new station: its answers count from the start.
+        auto again = connectStation();
+        QVERIFY(again);
+        QCOMPARE(server->answerCounter(again->serverSide), 0);
+        QCOMPARE(server->pendingAnswerBytes(again->serverSide), 0);
+    }
+
+    void busyPortIsJournalledAndReported()
+    {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::AnyIPv4, 0));
+        const quint16 busy = holder.serverPort();
+        RLS_Server second(busy);
+        QVERIFY(!second.isListening() || second.serverPort() != busy);
+        const QStringList lines = journalLines->matching(QStringLiteral("E Не удалось открыть порт РЛС %1: ").arg(busy));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().size() > QStringLiteral("E Не удалось открыть порт РЛС %1: ").arg(busy).size());
+
+        QSignalSpy failed(&second, &RLS_Server::listenFailed);
+        second.startServer();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).value<quint16>(), busy);
+        QVERIFY(lines.first().endsWith(failed.first().at(1).toString()));
+        QVERIFY(!failed.first().at(1).toString().isEmpty());
+        // The fixed port when it was free, none when that too was taken.
+        const quint16 listening = failed.first().at(2).value<quint16>();
+        QCOMPARE(listening, second.isListening() ? second.serverPort() : quint16(0));
+        if (listening != 0)
+            QCOMPARE(listening, RLS_Server::kFallbackPort);
+    }
+
+    void unchangedSceneIsNotReadAgain()
+    {
+        // The next Load and a reconnect with the same scene reuse the packet's bytes; a changed
+        // model file, a changed object or more stations give a packet of their own.
+        QTemporaryDir dir;
+        QFile model(dir.filePath(QStringLiteral("m.mtm")));
+        QVERIFY(model.open(QIODevice::WriteOnly));
+        model.write(QByteArray(3000, 'a'));
+        model.close();
+        server->setIcPathSource([&dir] { return dir.filePath(QStringLiteral("ic.xml")); });
+        auto station = connectStation();
+        QVERIFY(station);
+        const std::string path = "m.mtm";
+        std::vector<TypeLib::MTM_Object> mtm{{1, 1.0, 2.0, 3.0, &path}};
+        std::vector<TypeLib::RLI> rli{{1, 2, 3, 4, 5, 6, 1, 9}};
+        const int size = 69 + 26 + 3000 + 51;
+        const QString opening = QStringLiteral("I Открывается МТМ по пути... ");
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        QVERIFY(station->receive(size));
+        const QByteArray first = station->received;
+        QCOMPARE(journalLines->matching(opening).size(), 1);
+
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        server->sendDataToSocket(&mtm, &rli, sk, station->serverSide);
+        QVERIFY(station->receive(2 * size));
+        QCOMPARE(station->received.mid(size, size), first);
+        QCOMPARE(station->received.mid(2 * size), first);
+        QCOMPARE(journalLines->matching(opening).size(), 1);
+
+        // One more station: the header counts it, the bytes after it stay.
+        auto other = connectStation();
+        QVERIFY(other);
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        QVERIFY(other->receive(size));
+        C1_RLS::PacketHeader head;
+        QVERIFY(records::read(other->received.constData(), std::size_t(size), head));
+        QCOMPARE(uint16_t(head.stationCount), uint16_t(2));
+        QCOMPARE(other->received.mid(69), first.mid(69));
+        QCOMPARE(journalLines->matching(opening).size(), 1);
+
+        // A changed model file is read again.
+        QVERIFY(model.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        model.write(QByteArray(2000, 'b'));
+        model.close();
+        server->sendDataToSocket(&mtm, &rli, sk, other->serverSide);
+        QVERIFY(other->receive(size - 1000));
+        QCOMPARE(other->received.mid(size + 69 + 26, 2000), QByteArray(2000, 'b'));
+        QCOMPARE(journalLines->matching(opening).size(), 2);
+
+        // So is a moved object.
+        mtm[0].x = 1.5;
+        server->sendDataToSocket(&mtm, &rli, sk, other->serverSide);
+        QVERIFY(other->receive(size - 1000));
+        C1_RLS::MtmEntryHead e;
+        QVERIFY(records::readAt(other->received.constData(), std::size_t(other->received.size()),
+                                std::size_t(2 * size - 1000 + 69), e));
+        QCOMPARE(double(e.x), 1.5);
+        QCOMPARE(journalLines->matching(opening).size(), 3);
+    }
+
+    void slowModelFileDoesNotHoldTheCaller()
+    {
+        // A model file that takes its time (a pipe whose writer comes late): the send returns at
+        // once, the packet follows when the file has been read.
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("slow.mtm"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        server->setIcPathSource([&dir] { return dir.filePath(QStringLiteral("ic.xml")); });
+        auto station = connectStation();
+        QVERIFY(station);
+        const std::string path = "slow.mtm";
+        std::vector<TypeLib::MTM_Object> mtm{{1, 0, 0, 0, &path}};
+        std::vector<TypeLib::RLI> rli;
+        std::thread writer([fifo] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            if (fd >= 0) {
+                const char bytes[5] = {'s', 'l', 'o', 'w', '!'};
+                (void)::write(fd, bytes, sizeof bytes);
+                ::close(fd);
+            }
+        });
+        QElapsedTimer held;
+        held.start();
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        const qint64 heldMs = held.elapsed();
+        const bool received = station->receive(69 + 26 + 5);
+        writer.join();
+        QVERIFY2(heldMs < 1000, qPrintable(QStringLiteral("the send held its caller %1 ms").arg(heldMs)));
+        QVERIFY(received);
+        QCOMPARE(station->received.mid(69 + 26), QByteArray("slow!"));
+    }
+
     void startServerWhileListeningChangesNothing()
     {
         const quint16 port = server->serverPort();
         QVERIFY(port != 0);
+        QSignalSpy failed(server.get(), &RLS_Server::listenFailed);
         server->startServer();
         QCOMPARE(server->serverPort(), port);
+        QVERIFY(failed.isEmpty());
     }
 };
 

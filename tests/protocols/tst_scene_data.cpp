@@ -138,13 +138,14 @@ private slots:
         const C1_MTM::Init_SK sk{{1, 2, 3}, {4, 5, 6}, 7, 1};
         scenedata::sendToAllStations(&source, sk, server);
         C1_RLS::MtmEntryHead e;
-        const QByteArray &p = server.packetBuffer();
+        const QByteArray p = server.packetBuffer();
         QCOMPARE(p.size(), 69 + 26 + 51);
         QVERIFY(records::readAt(p.constData(), std::size_t(p.size()), 69, e));
         QVERIFY(std::abs(double(e.x)) < 1e-12); // latitude
 
         scenedata::sendToStation(&source, sk, server, socket);
-        QVERIFY(records::readAt(p.constData(), std::size_t(p.size()), 69, e));
+        const QByteArray q = server.packetBuffer();
+        QVERIFY(records::readAt(q.constData(), std::size_t(q.size()), 69, e));
         QVERIFY(std::abs(double(e.x) - 6378137.0) < 1e-6); // shifted, earth-centred
         QCOMPARE(source.calls, 2);
         // Both steps took the engine's catalogue afresh; the source's own objects are untouched.

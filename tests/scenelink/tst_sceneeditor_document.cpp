@@ -138,6 +138,25 @@ private slots:
         QCOMPARE(doc.elementsByTagName("Window").size(), 1);
     }
 
+    void namesTakenInTheirCurrentDocumentOrder()
+    {
+        // Two items of one name: a reference takes the first in the document as it stands then,
+        // so once the first has moved behind the second into a scene, the next reference takes
+        // the second.
+        QDomDocument doc;
+        QVERIFY(doc.setContent(QByteArray(
+            "<R><SceneObject ItemHeader='A' Number='1'/><SceneObject ItemHeader='A' Number='2'/>"
+            "<Scene ItemHeader='S'><SceneObject RefTo='SceneObject::A'/><SceneObject RefTo='SceneObject::A'/>"
+            "<SceneObject RefTo='SceneObject::B'/></Scene><SceneObject ItemHeader='B'/></R>")));
+        scenedoc::resolveReferences(doc, "Scene", "SceneObject");
+        const QDomElement scene = doc.documentElement().firstChildElement("Scene");
+        QStringList numbers;
+        for (QDomElement e = scene.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            numbers << e.attribute("ItemHeader") + e.attribute("Number");
+        QCOMPARE(numbers, (QStringList{"A1", "A2", "B"}));
+        QCOMPARE(doc.documentElement().firstChildElement().tagName(), QStringLiteral("Scene"));
+    }
+
     void saveForm_data()
     {
         QTest::addColumn<QString>("fileName");

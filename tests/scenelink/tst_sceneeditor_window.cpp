@@ -15,6 +15,8 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,6 +25,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+
+#include <thread>
+
+#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -35,6 +41,14 @@ using namespace tellurn;
 namespace {
 
 const QString kFixture = QStringLiteral(ORVEX_SOURCE_DIR "/tests/scenelink/fixtures/scene.xml");
+
+/// Opens the file and waits until the window shows it (it is read off the GUI thread).
+bool open(SynWindow &window, const QString &path)
+{
+    QSignalSpy opened(&window, &SynWindow::fileOpened);
+    window.openFile(path.toLocal8Bit().toStdString());
+    return opened.wait(10000) || !opened.isEmpty();
+}
 
 QString num(double v)
 {
@@ -271,7 +285,7 @@ private slots:
         g_calls.clear();
         dialogs_ = std::make_unique<ScriptedDialogs>();
         window_ = std::make_unique<SynWindow>();
-        window_->openFile(kFixture.toLocal8Bit().toStdString());
+        QVERIFY(open(*window_, kFixture));
         QVERIFY(window_->isVisible());
     }
 
@@ -505,7 +519,7 @@ private slots:
     {
         QFETCH(QString, ic);
         QFETCH(QString, saveAs);
-        window_->openFile(ic.toLocal8Bit().toStdString());
+        QVERIFY(open(*window_, ic));
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(saveAs);
@@ -525,6 +539,36 @@ private slots:
         QVERIFY2(saved.at(0).contains(QStringLiteral(" 12.5 ")), qPrintable(saved.at(0)));
     }
 
+    void slowFileDoesNotHoldTheWindow()
+    {
+        // A file that takes its time to read (a pipe whose writer comes late): openFile returns
+        // at once, the window shows the scene when it has been read.
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("slow.xml"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QFile fixture(kFixture);
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray bytes = fixture.readAll();
+        std::thread writer([fifo, bytes] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            QFile pipe(fifo);
+            if (pipe.open(QIODevice::WriteOnly))
+                pipe.write(bytes);
+        });
+        SynWindow other;
+        QSignalSpy opened(&other, &SynWindow::fileOpened);
+        QElapsedTimer held;
+        held.start();
+        other.openFile(fifo.toLocal8Bit().toStdString());
+        const qint64 heldMs = held.elapsed();
+        const bool shown = opened.wait(10000) || !opened.isEmpty();
+        writer.join();
+        QVERIFY2(heldMs < 1000, qPrintable(QStringLiteral("openFile held the GUI thread %1 ms").arg(heldMs)));
+        QVERIFY(shown);
+        QVERIFY(other.isVisible());
+        QCOMPARE(other.observerModel()->rowCount(), window_->observerModel()->rowCount());
+    }
+
     void missingOrBrokenFileIsReported()
     {
         SynWindow other;
@@ -536,7 +580,8 @@ private slots:
         broken.close();
         scenelink::bridge().windowReloadPending = true;
         other.openFile(broken.fileName().toLocal8Bit().toStdString());
-        QCOMPARE(dialogs_->calls.size(), 2);
+        // The file is read off the GUI thread: the message follows.
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs_->calls.size(), 2, 10000);
         QVERIFY(dialogs_->calls.at(0).text.contains(QStringLiteral("/no/such/scene.xml")));
         QVERIFY(!other.isVisible());
         QVERIFY(scenelink::bridge().windowReloadPending.load()); // the next use tries again
@@ -565,7 +610,7 @@ private slots:
         action->trigger();
         QPointer<SynWindow> first = MenuAdder::settingsWindow();
         QVERIFY(first);
-        QVERIFY(first->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(first->isVisible(), 10000);
         QVERIFY(!bridge.windowReloadPending.load());
 
         // Preinit closes the window at the next check.
@@ -590,7 +635,7 @@ private slots:
         bridge.publishedState = int32_t(RunState::Run);
         bridge.windowReloadPending = true;
         action->trigger();
-        QVERIFY(MenuAdder::settingsWindow()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(MenuAdder::settingsWindow()->isVisible(), 10000);
         bridge.terminated = true;
         QTRY_VERIFY_WITH_TIMEOUT(!MenuAdder::settingsWindow()->isVisible(), 10000);
     }

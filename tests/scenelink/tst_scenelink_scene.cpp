@@ -79,8 +79,33 @@ private slots:
             QCOMPARE(SetObjectParams(local(name), 1, 2, 3, 4, 5, 6), -1);
         const QString line = QStringLiteral("E [Scenelink] Scenelink:: Объект с именем ") + name +
                              QStringLiteral(" не найден.");
-        QCOMPARE(s->log.texts(), (QStringList{line, line, line}));
+        // Refused every tick, journalled once; the count follows when the cause changes.
+        QCOMPARE(s->log.texts(), (QStringList{line}));
         QVERIFY(engineCalls().isEmpty());
+        QCOMPARE(SetObjectParams(local(kMain), 1, 2, 3, 4, 5, 6), 0);
+        QCOMPARE(s->log.texts(), (QStringList{line, line + QStringLiteral(" (всего: 3)")}));
+    }
+
+    void repeatedRefusalsAreCountedPerCause()
+    {
+        auto s = loaded(demoIc("Polygon_day.xml"));
+        QVERIFY(s);
+        const auto missing = [](const char *name) {
+            return QStringLiteral("E [Scenelink] Scenelink:: Объект с именем ") + QString::fromUtf8(name) +
+                   QStringLiteral(" не найден.");
+        };
+        for (int i = 0; i < 150; ++i) // three seconds of a 50 Hz feed
+            SetObjectParams(local(QStringLiteral("Альфа")), 1, 2, 3, 4, 5, 6);
+        for (int i = 0; i < 2; ++i)
+            SetObjectParams(local(QStringLiteral("Бета")), 1, 2, 3, 4, 5, 6);
+        QCOMPARE(SetObjectParams(local(kMain), 1, 2, 3, 4, 5, 6), 0);
+        QCOMPARE(SetObjectParams(local(kMain), 1, 2, 3, 4, 5, 6), 0);
+        SetObjectParams(local(QStringLiteral("Альфа")), 1, 2, 3, 4, 5, 6);
+        QCOMPARE(SetObjectParams(local(kMain), 1, 2, 3, 4, 5, 6), 0);
+        QCOMPARE(s->log.texts(),
+                 (QStringList{missing("Альфа"), missing("Альфа") + QStringLiteral(" (всего: 150)"),
+                              missing("Бета"), missing("Бета") + QStringLiteral(" (всего: 2)"),
+                              missing("Альфа")}));
     }
 
     void feedIsRefusedWhileTheXorProtocolIsActive()
@@ -90,7 +115,8 @@ private slots:
                                    "<IsXorProtocolActive>true</IsXorProtocolActive></VistorSettings>");
         auto s = loaded(ic);
         QVERIFY(s);
-        QCOMPARE(SetObjectParams(local(kMain), 1, 2, 3, 4, 5, 6), -1);
+        for (int i = 0; i < 50; ++i) // a second of the feed: one line
+            QCOMPARE(SetObjectParams(local(kMain), 1, 2, 3, 4, 5, 6), -1);
         QCOMPARE(s->log.texts(),
                  QStringList{QStringLiteral("E [Scenelink] Using DD protocol when XOR protocol is active!")});
         QVERIFY(engineCalls().isEmpty());
