@@ -301,9 +301,14 @@ void CampaignDriver::collect(RunResult &result)
     if (journal.open(QIODevice::ReadOnly) && journal.seek(std::min(m_journalStart, journal.size())))
         writeBytes(QDir(runDir).filePath(QStringLiteral("journal.log")), journal.readAll());
     // The packet the stations were sent last, as sent and as the station logged it.
-    const QByteArray packet = m_setup.complex->rlsServer() ? m_setup.complex->rlsServer()->packetBuffer() : QByteArray();
-    if (!packet.isEmpty())
-        writeBytes(QDir(runDir).filePath(QStringLiteral("sent-to-stations.bin")), packet);
+    if (RLS_Server *rls = m_setup.complex->rlsServer()) {
+        const RlsPacket packet = rls->packet();
+        QFile sent(QDir(runDir).filePath(QStringLiteral("sent-to-stations.bin")));
+        if (!packet.isEmpty() && sent.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            sent.write(packet.head);
+            sent.write(packet.body);
+        }
+    }
     if (!m_setup.stationLog.isEmpty() && QFileInfo(m_setup.stationLog).isFile()) {
         QFile::remove(QDir(runDir).filePath(QStringLiteral("station-last-packet.txt")));
         QFile::copy(m_setup.stationLog, QDir(runDir).filePath(QStringLiteral("station-last-packet.txt")));
