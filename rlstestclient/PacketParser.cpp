@@ -104,36 +104,45 @@ QStringList logLines(const Packet &packet)
     return lines;
 }
 
-QString PacketStream::implausibleStart(const char *data, std::size_t size)
+bool PacketStream::plausibleStart(const char *data, std::size_t size, QString *why)
 {
     constexpr std::size_t kIdEnd = sizeof(uint16_t);
     constexpr std::size_t kLengthEnd = offsetof(C1_RLS::PacketHeader, packetLength) + sizeof(uint32_t);
     if (size < kIdEnd)
-        return {};
+        return true;
     uint16_t id = 0;
     std::memcpy(&id, data, sizeof(id));
-    if (id != C1_RLS::kPacketId)
-        return QStringLiteral("packet id 0x%1 is not 0x%2")
-            .arg(id, 4, 16, QLatin1Char('0'))
-            .arg(C1_RLS::kPacketId, 4, 16, QLatin1Char('0'));
+    if (id != C1_RLS::kPacketId) {
+        if (why)
+            *why = QStringLiteral("packet id 0x%1 is not 0x%2")
+                       .arg(id, 4, 16, QLatin1Char('0'))
+                       .arg(C1_RLS::kPacketId, 4, 16, QLatin1Char('0'));
+        return false;
+    }
     if (size < kLengthEnd)
-        return {};
+        return true;
     uint32_t length = 0;
     std::memcpy(&length, data + offsetof(C1_RLS::PacketHeader, packetLength), sizeof(length));
-    if (length < sizeof(C1_RLS::PacketHeader) || length > kMaxPacketBytes)
-        return QStringLiteral("announced packet length %1 cannot be a packet").arg(length);
+    if (length < sizeof(C1_RLS::PacketHeader) || length > kMaxPacketBytes) {
+        if (why)
+            *why = QStringLiteral("announced packet length %1 cannot be a packet").arg(length);
+        return false;
+    }
     C1_RLS::PacketHeader header;
     if (!records::read(data, size, header))
-        return {};
+        return true;
     // The fewest bytes the announced counts need: every MTM entry head and model head, every RLI.
     const uint64_t least = uint64_t(sizeof(C1_RLS::PacketHeader)) + uint64_t(header.mtmCount) * kEntryReadSize +
                            uint64_t(header.rliCount) * sizeof(TypeLib::RLI);
-    if (least > length)
-        return QStringLiteral("announced packet length %1 is too short for %2 MTM objects and %3 RLI records")
-            .arg(length)
-            .arg(header.mtmCount)
-            .arg(header.rliCount);
-    return {};
+    if (least > length) {
+        if (why)
+            *why = QStringLiteral("announced packet length %1 is too short for %2 MTM objects and %3 RLI records")
+                       .arg(length)
+                       .arg(header.mtmCount)
+                       .arg(header.rliCount);
+        return false;
+    }
+    return true;
 }
 
 std::vector<StreamPiece> PacketStream::append(const char *data, qint64 size)
@@ -148,8 +157,8 @@ std::vector<StreamPiece> PacketStream::append(const char *data, qint64 size)
     std::size_t start = 0;
     while (start < total) {
         const std::size_t available = total - start;
-        const QString why = implausibleStart(bytes + start, available);
-        if (!why.isEmpty()) {
+        QString why;
+        if (!plausibleStart(bytes + start, available, m_skipping ? nullptr : &why)) {
             if (!m_skipping)
                 pieces.push_back({QByteArray(), why});
             m_skipping = true;

@@ -64,9 +64,9 @@ public:
     /// Bytes dropped while looking for a packet start, since the stream began.
     qint64 skippedBytes() const { return m_skipped; }
 
-    /// Why the bytes at the start of a buffer of size bytes cannot begin a packet, or empty when
-    /// they can (or when too few bytes are in to tell).
-    static QString implausibleStart(const char *data, std::size_t size);
+    /// false when the bytes at the start of a buffer of size bytes cannot begin a packet (why, if
+    /// asked, says why); true when they can, or when too few bytes are in to tell.
+    static bool plausibleStart(const char *data, std::size_t size, QString *why = nullptr);
 
 private:
     QByteArray m_buffer;
