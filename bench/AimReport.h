@@ -28,6 +28,9 @@ public:
         std::map<std::string, double> counters;
     };
 
+    // Plain text: the report is read from a pipe by scripts/bench.
+    Collector() : benchmark::ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
@@ -102,13 +105,6 @@ inline double ratio(double ours, double reference)
 /// calls aims() to print the verdicts.
 inline int run(int argc, char **argv, const std::function<void(const Collector &)> &aims)
 {
-    // Plain text unless asked otherwise: the report is read from a pipe by scripts/bench.
-    std::vector<char *> args(argv, argv + argc);
-    static char plain[] = "--benchmark_color=false";
-    args.insert(args.begin() + 1, plain);
-    argc = int(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
