@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """scripts/run's way out, on an already built tree: the terminal's Ctrl+C (SIGINT to the script's
 whole process group) stops the complex in order, so ORVEX runs Release and sends the stop command
-to the agent while the virtual display still stands, and the script exits 130; a process of the
+to the agent while the virtual display still stands, and the script exits 130; "q" typed on the
+terminal reaches the DD partner and stops the complex the same way (exit 0); a process of the
 complex that crashes (SIGSEGV, SIGKILL) makes the script stop the rest and exit 1.
 
 Usage: run_stop.py <source dir> <build dir>"""
 
 import os
+import pty
+import select
 import shutil
 import signal
 import socket
@@ -73,7 +76,7 @@ def check(case, condition, what):
 class Complex:
     """scripts/run on BUILD in its own session, as a terminal's foreground job."""
 
-    def __init__(self, case):
+    def __init__(self, case, terminal=False):
         self.case = case
         self.work = tempfile.mkdtemp(prefix="orvex-run-")
         self.agent_port, dd_receive, dd_send, self.rls_port = free_ports(4)
@@ -83,9 +86,19 @@ class Complex:
                    ASAN_OPTIONS="detect_leaks=0", ORVEX_DISPLAY="xvfb" if shutil.which("Xvfb") else "offscreen")
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RUN_SECONDS"):
             env.pop(name, None)
-        self.process = subprocess.Popen([os.path.join(SOURCE, "scripts", "run")], env=env, stdin=subprocess.DEVNULL,
+        self.terminal = None
+        stdin = subprocess.DEVNULL
+        if terminal:  # the script's standard input and controlling terminal: a pseudo-terminal
+            self.terminal, tty = pty.openpty()
+            stdin = tty
+        self.process = subprocess.Popen([os.path.join(SOURCE, "scripts", "run")], env=env, stdin=stdin,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                                        errors="replace", start_new_session=True)
+                                        errors="replace", start_new_session=True,
+                                        preexec_fn=(lambda: __import__("fcntl").ioctl(0, __import__("termios").TIOCSCTTY, 0))
+                                        if terminal else None)
+        if terminal:
+            os.close(tty)
+            threading.Thread(target=self._drain, daemon=True).start()
         self.errors = []
         self.running = threading.Event()
         threading.Thread(target=self._read, daemon=True).start()
@@ -95,6 +108,17 @@ class Complex:
             self.errors.append(line)
             if line.startswith("scripts/run: the complex runs"):
                 self.running.set()
+
+    def _drain(self):
+        while True:
+            try:
+                if select.select([self.terminal], [], [], 1)[0] and not os.read(self.terminal, 4096):
+                    return
+            except OSError:
+                return
+
+    def type(self, text):
+        os.write(self.terminal, text.encode())
 
     def up(self):
         """True once every process started and ORVEX talks to the agent."""
@@ -111,7 +135,12 @@ class Complex:
         try:
             rc = self.process.wait(WAIT)
         except subprocess.TimeoutExpired:
-            os.killpg(self.process.pid, signal.SIGKILL)
+            # Still running: its own stop (SIGTERM) takes the processes in their sessions along.
+            self.process.terminate()
+            try:
+                self.process.wait(WAIT)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
             rc = None
         time.sleep(0.2)
         return rc
@@ -146,6 +175,18 @@ def ctrl_c():
     run.close(len(failures) == before)
 
 
+def keys(key, expected):
+    run = Complex(f"{key!r} on the terminal", terminal=True)
+    before = len(failures)
+    check(run.case, run.up(), "the complex did not come up")
+    run.type(key)
+    rc = run.finish()
+    check(run.case, rc == expected, f"exit status {rc}, expected {expected}")
+    check(run.case, "[ORVEX] Выгрузка (Release)" in run.journal(), "ORVEX's Release line missing from the journal")
+    check(run.case, "closing all programs" in run.agent_log(), "the agent did not receive the stop command")
+    run.close(len(failures) == before)
+
+
 def crash(program, sig):
     run = Complex(f"{program} killed by {sig.name}")
     before = len(failures)
@@ -176,6 +217,8 @@ for program in ("launcher", "controlagent", "ddpartner", "RlsTestClient"):
         sys.exit(1)
 
 ctrl_c()
+keys("q", 0)
+keys("\x03", 130)  # Ctrl+C typed: the terminal signals its foreground group
 crash("launcher", signal.SIGSEGV)
 crash("controlagent", signal.SIGKILL)
 if failures:
