@@ -3,6 +3,8 @@
 # nothing inside CMakeFiles), runs every <source>/*/run.sh with the build folder, tables the AIM
 # lines, and exits 1 exactly when an aim is missed, an AIM line is malformed or a benchmark fails.
 # Usage: bench_verdicts.sh <source dir>
+# The programs written below carry their own $-expressions.
+# shellcheck disable=SC2016
 set -uo pipefail
 source_dir=$1
 work=$(mktemp -d)
