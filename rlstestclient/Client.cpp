@@ -1,6 +1,7 @@
 #include "rlstestclient/Client.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTextStream>
 
@@ -14,9 +15,31 @@ Client::Client(const QString &address, quint16 port, QObject *parent, const QStr
     m_socket->connectToHost(address, port, QIODevice::ReadWrite);
 }
 
-void Client::handleConnected() {}
+QString Client::statusOf(const rlsclient::Packet &packet)
+{
+    if (!packet.error.isEmpty())
+        return tr("Ошибка пакета: %1").arg(packet.error);
+    return tr("Пакет получен: %1 байт, MTM %2, RLI %3")
+        .arg(packet.header.packetLength)
+        .arg(packet.header.mtmCount)
+        .arg(packet.header.rliCount);
+}
 
-void Client::handleError(QAbstractSocket::SocketError) {}
+void Client::setStatus(const QString &status)
+{
+    m_status = status;
+    emit statusChanged(status);
+}
+
+void Client::handleConnected()
+{
+    setStatus(tr("Подключено к %1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort()));
+}
+
+void Client::handleError(QAbstractSocket::SocketError)
+{
+    setStatus(tr("Ошибка соединения: %1").arg(m_socket->errorString()));
+}
 
 void Client::handleDisconnected()
 {
@@ -26,16 +49,18 @@ void Client::handleDisconnected()
 void Client::handleReadyRead()
 {
     const QByteArray bytes = m_socket->readAll();
-    const bool wasFailed = m_stream.failed();
-    const std::vector<QByteArray> packets = m_stream.append(bytes.constData(), bytes.size());
-    for (const QByteArray &bytesOfPacket : packets) {
+    for (const rlsclient::StreamPiece &piece : m_stream.append(bytes.constData(), bytes.size())) {
+        if (piece.packet.isEmpty()) {
+            writeLog({QStringLiteral("Packet error: ") + piece.error});
+            setStatus(tr("Ошибка потока: %1; поиск начала следующего пакета").arg(piece.error));
+            continue;
+        }
         emit responseReceived(true);
         rlsclient::Packet packet;
-        rlsclient::parsePacket(bytesOfPacket.constData(), std::size_t(bytesOfPacket.size()), packet);
+        rlsclient::parsePacket(piece.packet.constData(), std::size_t(piece.packet.size()), packet);
         writeLog(rlsclient::logLines(packet));
+        setStatus(statusOf(packet));
     }
-    if (m_stream.failed() && !wasFailed)
-        writeLog({QStringLiteral("Packet error: ") + m_stream.failure()});
 }
 
 void Client::writeLog(const QStringList &lines)
@@ -54,6 +79,9 @@ void Client::sendAnswer(C1_IC::IC &data)
     emit responseReceived(data.IC_Got != 0);
     QByteArray bytes;
     records::append(bytes, data);
-    m_socket->write(bytes);
-    m_socket->waitForBytesWritten(kWriteTimeoutMs);
+    if (m_socket->state() != QAbstractSocket::ConnectedState || m_socket->write(bytes) != bytes.size()) {
+        setStatus(tr("Ответ не отправлен: %1").arg(m_socket->errorString()));
+        return;
+    }
+    setStatus(tr("Ответ отправлен: IC ID %1").arg(data.icId));
 }

@@ -5,6 +5,7 @@
 
 #include <QIntValidator>
 #include <QRegularExpressionValidator>
+#include <QStatusBar>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::MainWindow)
 {
@@ -13,7 +14,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_ui(new Ui::Main
     m_ui->IPLE->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("(\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3})")), this));
     m_ui->portLE->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{1,5}$")), this));
-    m_ui->IDLineEdit->setValidator(new QIntValidator(0, 1000, this));
+    m_ui->IDLineEdit->setValidator(new QIntValidator(0, int(kMaxIcId), this));
+    // The status bar sits below the given 455 x 147 area, which keeps its size.
+    statusBar()->setSizeGripEnabled(false);
+    setFixedSize(minimumWidth(), minimumHeight() + statusBar()->sizeHint().height());
     setWindowEnabled(false);
     connect(m_ui->connectButton, &QPushButton::clicked, this, &MainWindow::startClient);
     connect(m_ui->sendButton, &QPushButton::clicked, this, &MainWindow::sendData);
@@ -51,14 +55,28 @@ void MainWindow::startClient()
     connect(m_client, &Client::responseReceived, this, qOverload<bool>(&MainWindow::setWindowEnabled));
     connect(this, &MainWindow::ICPacketReady, m_client, &Client::sendAnswer);
     connect(m_client, &Client::disconnected, this, qOverload<bool>(&MainWindow::setWindowEnabled));
+    connect(m_client, &Client::statusChanged, this, &MainWindow::showStatus);
+}
+
+void MainWindow::showStatus(const QString &status)
+{
+    statusBar()->showMessage(status);
+    statusBar()->setToolTip(status); // the whole line when the bar cuts it
 }
 
 void MainWindow::sendData()
 {
+    // The validator lets 1001 to 9999 through as unfinished input: only 0 to 1000 leaves.
+    bool ok = false;
+    const uint id = m_ui->IDLineEdit->text().toUInt(&ok);
+    if (!m_ui->IDLineEdit->hasAcceptableInput() || !ok || id > kMaxIcId) {
+        showStatus(tr("Ответ не отправлен: IC ID должен быть от 0 до %1").arg(kMaxIcId));
+        return;
+    }
     C1_IC::IC record{};
     record.packetId = C1_IC::kPacketId;
     record.packetSize = uint16_t(sizeof(C1_IC::IC));
-    record.icId = uint16_t(m_ui->IDLineEdit->text().toUInt());
+    record.icId = uint16_t(id);
     record.IC_Got = m_ui->IC_Got->isChecked() ? 1 : 0;
     record.IC_Izl = m_ui->IC_Izl->isChecked() ? 1 : 0;
     record.IC_NM = m_ui->IC_NM->isChecked() ? 1 : 0;

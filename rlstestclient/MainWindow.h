@@ -17,6 +17,8 @@ public:
     ~MainWindow() override;
 
     Client *client() const { return m_client; }
+    /// The largest station number an answer may carry.
+    static constexpr uint kMaxIcId = 1000;
 
 signals:
     void ICPacketReady(C1_IC::IC &data);
@@ -26,6 +28,7 @@ private slots:
     void setWindowEnabled(bool active);
     void setWindowEnabled();
     void startClient();
+    void showStatus(const QString &status);
 
 private:
     Ui::MainWindow *m_ui;

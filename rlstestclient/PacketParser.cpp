@@ -104,30 +104,84 @@ QStringList logLines(const Packet &packet)
     return lines;
 }
 
-std::vector<QByteArray> PacketStream::append(const char *data, qint64 size)
+bool PacketStream::plausibleStart(const char *data, std::size_t size, QString *why)
 {
-    std::vector<QByteArray> packets;
-    if (failed() || data == nullptr || size <= 0)
-        return packets;
-    m_buffer.append(data, int(size));
-    constexpr int kLengthEnd = int(offsetof(C1_RLS::PacketHeader, packetLength) + sizeof(uint32_t));
-    int start = 0;
-    while (m_buffer.size() - start >= kLengthEnd) {
-        uint32_t length = 0;
-        std::memcpy(&length, m_buffer.constData() + start + offsetof(C1_RLS::PacketHeader, packetLength),
-                    sizeof(length));
-        if (length < sizeof(C1_RLS::PacketHeader) || length > kMaxPacketBytes) {
-            m_failure = QStringLiteral("announced packet length %1 cannot be a packet").arg(length);
-            m_buffer.clear();
-            return packets;
-        }
-        if (uint64_t(m_buffer.size() - start) < length)
-            break;
-        packets.push_back(m_buffer.mid(start, int(length)));
-        start += int(length);
+    constexpr std::size_t kIdEnd = sizeof(uint16_t);
+    constexpr std::size_t kLengthEnd = offsetof(C1_RLS::PacketHeader, packetLength) + sizeof(uint32_t);
+    if (size < kIdEnd)
+        return true;
+    uint16_t id = 0;
+    std::memcpy(&id, data, sizeof(id));
+    if (id != C1_RLS::kPacketId) {
+        if (why)
+            *why = QStringLiteral("packet id 0x%1 is not 0x%2")
+                       .arg(id, 4, 16, QLatin1Char('0'))
+                       .arg(C1_RLS::kPacketId, 4, 16, QLatin1Char('0'));
+        return false;
     }
-    m_buffer.remove(0, start);
-    return packets;
+    if (size < kLengthEnd)
+        return true;
+    uint32_t length = 0;
+    std::memcpy(&length, data + offsetof(C1_RLS::PacketHeader, packetLength), sizeof(length));
+    if (length < sizeof(C1_RLS::PacketHeader) || length > kMaxPacketBytes) {
+        if (why)
+            *why = QStringLiteral("announced packet length %1 cannot be a packet").arg(length);
+        return false;
+    }
+    C1_RLS::PacketHeader header;
+    if (!records::read(data, size, header))
+        return true;
+    // The fewest bytes the announced counts need: every MTM entry head and model head, every RLI.
+    const uint64_t least = uint64_t(sizeof(C1_RLS::PacketHeader)) + uint64_t(header.mtmCount) * kEntryReadSize +
+                           uint64_t(header.rliCount) * sizeof(TypeLib::RLI);
+    if (least > length) {
+        if (why)
+            *why = QStringLiteral("announced packet length %1 is too short for %2 MTM objects and %3 RLI records")
+                       .arg(length)
+                       .arg(header.mtmCount)
+                       .arg(header.rliCount);
+        return false;
+    }
+    return true;
+}
+
+std::vector<StreamPiece> PacketStream::append(const char *data, qint64 size)
+{
+    std::vector<StreamPiece> pieces;
+    if (data == nullptr || size <= 0)
+        return pieces;
+    m_buffer.append(data, int(size));
+    const char *bytes = m_buffer.constData();
+    const std::size_t total = std::size_t(m_buffer.size());
+    constexpr std::size_t kLengthEnd = offsetof(C1_RLS::PacketHeader, packetLength) + sizeof(uint32_t);
+    std::size_t start = 0;
+    while (start < total) {
+        const std::size_t available = total - start;
+        QString why;
+        if (!plausibleStart(bytes + start, available, m_skipping ? nullptr : &why)) {
+            if (!m_skipping)
+                pieces.push_back({QByteArray(), why});
+            m_skipping = true;
+            // The next place the id's two bytes occur; a lone first byte at the end may begin one.
+            const char *next = static_cast<const char *>(std::memchr(bytes + start + 1, char(C1_RLS::kPacketId & 0xFF),
+                                                                    available - 1));
+            const std::size_t to = next ? std::size_t(next - bytes) : total;
+            m_skipped += qint64(to - start);
+            start = to;
+            continue;
+        }
+        if (available < kLengthEnd)
+            break;
+        uint32_t length = 0;
+        std::memcpy(&length, bytes + start + offsetof(C1_RLS::PacketHeader, packetLength), sizeof(length));
+        if (available < sizeof(C1_RLS::PacketHeader) || available < length)
+            break;
+        pieces.push_back({m_buffer.mid(int(start), int(length)), QString()});
+        m_skipping = false;
+        start += length;
+    }
+    m_buffer.remove(0, int(start));
+    return pieces;
 }
 
 } // namespace rlsclient

@@ -42,22 +42,36 @@ bool parsePacket(const char *data, std::size_t size, Packet &packet);
 /// The log's lines for a packet (without line breaks).
 QStringList logLines(const Packet &packet);
 
+/// One piece of a framed stream: a whole packet by its announced length, or why bytes were skipped.
+struct StreamPiece {
+    QByteArray packet; // empty for an error
+    QString error;     // empty for a packet
+};
+
 /// Cuts a byte stream into packets by their announced length; bytes past one packet start the
-/// next. A length that cannot be a packet (shorter than the header, or past the limit) stops the
-/// stream: everything after it is discarded.
+/// next. A start that cannot be a packet (another id, a length shorter than the header, past the
+/// limit, or too short for the counts its header announces) is reported once and skipped: the
+/// stream resynchronises on the next plausible packet start. Only bytes received are held, and
+/// skipped bytes are dropped at once.
 class PacketStream {
 public:
     static constexpr uint32_t kMaxPacketBytes = 1u << 30;
 
-    /// Appends bytes and returns every packet completed by them, in order.
-    std::vector<QByteArray> append(const char *data, qint64 size);
+    /// Appends bytes and returns every packet completed by them and every resynchronisation, in
+    /// stream order.
+    std::vector<StreamPiece> append(const char *data, qint64 size);
     int bufferedBytes() const { return m_buffer.size(); }
-    bool failed() const { return !m_failure.isEmpty(); }
-    QString failure() const { return m_failure; }
+    /// Bytes dropped while looking for a packet start, since the stream began.
+    qint64 skippedBytes() const { return m_skipped; }
+
+    /// false when the bytes at the start of a buffer of size bytes cannot begin a packet (why, if
+    /// asked, says why); true when they can, or when too few bytes are in to tell.
+    static bool plausibleStart(const char *data, std::size_t size, QString *why = nullptr);
 
 private:
     QByteArray m_buffer;
-    QString m_failure;
+    qint64 m_skipped = 0;
+    bool m_skipping = false; // inside a run of skipped bytes: reported once
 };
 
 } // namespace rlsclient

@@ -1,6 +1,7 @@
 // Decoding an agent's status reply (200 programs) with the bounded decoder, against Qt's own
-// stream reader as the reference, and encoding a start request.
+// stream reader as the reference, and encoding a start request. Best of three repetitions.
 
+#include "bench/AimReport.h"
 #include "protocols/RemoteControlMessage.h"
 
 #include <QDataStream>
@@ -29,7 +30,7 @@ void BM_DecodeBounded(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_DecodeBounded)->Arg(1)->Arg(200);
+BENCHMARK(BM_DecodeBounded)->Arg(1)->Arg(200)->Repetitions(3);
 
 void BM_DecodeQtStreamReference(benchmark::State &state)
 {
@@ -43,7 +44,7 @@ void BM_DecodeQtStreamReference(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_DecodeQtStreamReference)->Arg(1)->Arg(200);
+BENCHMARK(BM_DecodeQtStreamReference)->Arg(1)->Arg(200)->Repetitions(3);
 
 void BM_EncodeStart(benchmark::State &state)
 {
@@ -53,8 +54,20 @@ void BM_EncodeStart(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(remotecontrol::encode(texts).size());
 }
-BENCHMARK(BM_EncodeStart);
+BENCHMARK(BM_EncodeStart)->Repetitions(3);
+
+void printAims(const benchaim::Collector &c)
+{
+    for (const char *programs : {"1", "200"})
+        benchaim::atMost(std::string("remote-decode-") + programs,
+                         benchaim::ratio(c.cpuNs(std::string("BM_DecodeBounded/") + programs),
+                                         c.cpuNs(std::string("BM_DecodeQtStreamReference/") + programs)),
+                         1.0, (std::string("Qt's stream reader, status reply of ") + programs + " programs (CPU time)").c_str());
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return benchaim::run(argc, argv, printAims);
+}

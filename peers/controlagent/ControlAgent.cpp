@@ -42,7 +42,13 @@ bool ControlAgent::listen()
                   .arg(m_server->errorString()));
         return false;
     }
-    print(QStringLiteral("listening on %1:%2").arg(m_server->serverAddress().toString()).arg(m_server->serverPort()));
+    QStringList allowed;
+    for (const Subnet &subnet : m_options.allowed)
+        allowed << subnet.first.toString() + QLatin1Char('/') + QString::number(subnet.second);
+    print(QStringLiteral("listening on %1:%2, serving clients from %3")
+              .arg(m_server->serverAddress().toString())
+              .arg(m_server->serverPort())
+              .arg(allowed.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -57,10 +63,52 @@ void ControlAgent::print(const QString &line)
     m_out.flush();
 }
 
+bool ControlAgent::parseAllowed(const QString &text, QList<Subnet> &out, QString *error)
+{
+    out.clear();
+    for (const QString &raw : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString entry = raw.trimmed();
+        Subnet subnet;
+        if (entry.contains(QLatin1Char('/'))) {
+            subnet = QHostAddress::parseSubnet(entry);
+        } else {
+            subnet.first = QHostAddress(entry);
+            subnet.second = subnet.first.protocol() == QAbstractSocket::IPv6Protocol ? 128 : 32;
+        }
+        if (subnet.first.isNull() || subnet.second < 0) {
+            if (error)
+                *error = QStringLiteral("\"%1\" is not an address or a subnet").arg(entry);
+            return false;
+        }
+        out.append(subnet);
+    }
+    if (out.isEmpty() && error)
+        *error = QStringLiteral("no address given");
+    return !out.isEmpty();
+}
+
+bool ControlAgent::isAllowed(const QHostAddress &peer, const QList<Subnet> &allowed)
+{
+    bool isIpv4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&isIpv4);
+    const QHostAddress address = isIpv4 ? QHostAddress(ipv4) : peer;
+    for (const Subnet &subnet : allowed)
+        if (address.isInSubnet(subnet))
+            return true;
+    return false;
+}
+
 void ControlAgent::acceptClients()
 {
     while (QTcpSocket *client = m_server->nextPendingConnection()) {
         const QString peer = client->peerAddress().toString() + QLatin1Char(':') + QString::number(client->peerPort());
+        if (!isAllowed(client->peerAddress(), m_options.allowed)) {
+            // Nothing is read from it: the protocol cannot tell a client from an intruder.
+            print(QStringLiteral("client %1 refused: not an allowed address (--allow)").arg(peer));
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
         print(QStringLiteral("client %1 connected").arg(peer));
         m_buffers.insert(client, QByteArray());
         connect(client, &QIODevice::readyRead, this, [this, client]() { readClient(client); });

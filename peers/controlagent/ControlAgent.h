@@ -2,13 +2,15 @@
 // The agent of one remote computer: accepts any number of clients and carries out their commands.
 // "SYS" starts a command line as a program of its own (split into program and arguments, never
 // through a shell), "AOF" ends every program it started, "LST" reports them, "RBT"/"PWR" are only
-// logged unless allowed.
+// logged unless allowed. The protocol has no authentication: only clients whose address is in the
+// allowed list (loopback unless told otherwise) are served; any other is journalled and closed.
 
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QStringList>
 #include <QTextStream>
 
@@ -16,8 +18,12 @@ class QProcess;
 class QTcpServer;
 class QTcpSocket;
 
+/// An address with the number of its leading bits that must match (32 or 128: one address).
+using Subnet = QPair<QHostAddress, int>;
+
 struct AgentOptions {
     QHostAddress address = QHostAddress(QStringLiteral("127.0.0.1"));
+    QList<Subnet> allowed{{QHostAddress(QHostAddress::LocalHost), 8}, {QHostAddress(QHostAddress::LocalHostIPv6), 128}};
     quint16 port = 35828;
     bool allowPower = false;  // carry out "RBT" and "PWR" (system reboot / power off)
     bool acknowledge = false; // answer every other command with ("OK", command word)
@@ -35,6 +41,11 @@ public:
     /// Starts listening; false (and a printed reason) when the address cannot be bound.
     bool listen();
     quint16 port() const;
+
+    /// Parses "127.0.0.1,10.0.0.0/24,::1": addresses and subnets; false (and why) on a bad entry.
+    static bool parseAllowed(const QString &text, QList<Subnet> &out, QString *error);
+    /// peer is in one of allowed (an IPv4 address mapped into IPv6 counts as IPv4).
+    static bool isAllowed(const QHostAddress &peer, const QList<Subnet> &allowed);
 
 private:
     struct Program {

@@ -36,7 +36,12 @@ int main(int argc, char **argv)
     const QCommandLineOption splitOption(QStringLiteral("split-replies"),
                                          QStringLiteral("Write the n-th reply in two parts split at byte n (testing)."));
     const QCommandLineOption dumpOption(QStringLiteral("dump"), QStringLiteral("Print every message received as bytes."));
-    parser.addOptions({addressOption, portOption, powerOption, ackOption, splitOption, dumpOption});
+    const QCommandLineOption allowOption(
+        QStringLiteral("allow"),
+        QStringLiteral("Client addresses or subnets served, comma-separated, e.g. 10.0.0.5,10.1.0.0/16 (default: "
+                       "loopback only: 127.0.0.0/8 and ::1). Others are refused; the protocol has no authentication."),
+        QStringLiteral("list"));
+    parser.addOptions({addressOption, portOption, powerOption, ackOption, splitOption, dumpOption, allowOption});
     parser.process(app);
 
     AgentOptions options;
@@ -52,6 +57,13 @@ int main(int argc, char **argv)
     options.acknowledge = parser.isSet(ackOption);
     options.splitCycle = parser.isSet(splitOption);
     options.dumpBytes = parser.isSet(dumpOption);
+    if (parser.isSet(allowOption)) {
+        QString error;
+        if (!ControlAgent::parseAllowed(parser.values(allowOption).join(QLatin1Char(',')), options.allowed, &error)) {
+            fprintf(stderr, "controlagent: bad --allow: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
 
     ControlAgent agent(options);
     if (!agent.listen())

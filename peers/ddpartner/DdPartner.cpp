@@ -33,14 +33,19 @@ uint32_t monotonicMicros()
     return uint32_t(uint64_t(us.count()));
 }
 
-DdPartner::DdPartner(const PartnerSettings &settings, FILE *out, QObject *parent)
+DdPartner::DdPartner(const PartnerSettings &settings, FILE *out, QObject *parent,
+                     std::unique_ptr<DatagramSource> source)
     : QObject(parent), m_settings(settings), m_out(out), m_sendSocket(new QUdpSocket(this)),
-      m_statusSocket(new QUdpSocket(this)), m_timer(new QTimer(this)), m_flight(settings.flight),
+      m_statusSocket(new QUdpSocket(this)), m_timer(new QTimer(this)), m_statusWatch(new QTimer(this)),
+      m_source(source ? std::move(source) : std::make_unique<FlightModel>(settings.flight)),
       m_running(settings.startRunning)
 {
     m_timer->setTimerType(Qt::PreciseTimer);
+    m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &DdPartner::tick);
     connect(m_statusSocket, &QIODevice::readyRead, this, &DdPartner::readStatus);
+    m_statusWatch->setInterval(int(kStatusSilenceMs / 10));
+    connect(m_statusWatch, &QTimer::timeout, this, &DdPartner::watchStatus);
 }
 
 DdPartner::~DdPartner() = default;
@@ -73,8 +78,10 @@ bool DdPartner::start(QString *error)
     }
     m_sendSocket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     m_clock.start();
-    m_lastNs = 0;
-    m_timer->start(std::max(1, int(std::lround(1000.0 / m_settings.rate))));
+    m_next = 0;
+    m_lastDeadlineNs = 0;
+    m_statusWatch->start();
+    armTimer();
     std::fprintf(m_out, "ddpartner: sending to %s:%u at %.1f Hz, status on port %u, state %s\n",
                  qPrintable(m_settings.target.toString()), unsigned(m_settings.sendPort), m_settings.rate,
                  unsigned(statusPort()), m_running ? "run" : "pause");
@@ -87,35 +94,73 @@ void DdPartner::setRunning(bool running)
     if (running == m_running)
         return;
     m_running = running;
-    std::fprintf(m_out, "ddpartner: state %s at model time %.3f s\n", running ? "run" : "pause", m_flight.time());
+    std::fprintf(m_out, "ddpartner: state %s at model time %.3f s\n", running ? "run" : "pause", m_modelTime);
     std::fflush(m_out);
 }
 
-void DdPartner::tick()
+qint64 DdPartner::deadlineNs(qint64 index) const
 {
-    const qint64 now = m_clock.nsecsElapsed();
-    const double seconds = double(now) / 1e9;
+    return qint64(std::llround(double(index) * 1e9 / m_settings.rate));
+}
+
+void DdPartner::armTimer()
+{
+    // Qt's precise timer counts whole milliseconds: wake at the first one not before the deadline.
+    const qint64 wait = deadlineNs(m_next) - m_clock.nsecsElapsed();
+    m_timer->start(wait <= 0 ? 0 : int((wait + 999'999) / 1'000'000));
+}
+
+C1_PEVM_DD::kpm_pack DdPartner::datagramAt(qint64 deadline)
+{
+    const double seconds = double(deadline) / 1e9;
+    // The state during the step up to this deadline is the one before the change.
+    const bool runningBefore = m_running;
     while (m_nextSchedule < m_settings.schedule.size() && m_settings.schedule[m_nextSchedule].first <= seconds)
         setRunning(m_settings.schedule[m_nextSchedule++].second);
-    if (m_running)
-        m_flight.advance(double(now - m_lastNs) / 1e9); // model time runs only while running
-    m_lastNs = now;
+    if (runningBefore && deadline > m_lastDeadlineNs)
+        m_modelTime += double(deadline - m_lastDeadlineNs) / 1e9; // model time runs only while running
+    m_lastDeadlineNs = std::max(m_lastDeadlineNs, deadline);
 
     C1_PEVM_DD::kpm_pack packet{};
-    m_flight.fill(packet);
+    m_source->stateAt(m_modelTime, packet);
     packet.kpmState = m_running ? kRunState : C1_PEVM_DD::kPauseState;
     // Head and tail are not interpreted by ORVEX: send time and a sequence number.
     const uint32_t stamp = monotonicMicros();
     std::memcpy(packet.head, &stamp, sizeof(stamp));
     std::memcpy(packet.tail, &m_sequence, sizeof(m_sequence));
     ++m_sequence;
-    m_sendSocket->writeDatagram(reinterpret_cast<const char *>(&packet), qint64(sizeof(packet)), m_settings.target,
-                               m_settings.sendPort);
-    ++m_sent;
-    if (m_settings.count >= 0 && m_sent >= m_settings.count) {
-        m_timer->stop();
-        emit finished();
+    return packet;
+}
+
+void DdPartner::tick()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    // After a stall the missed deadlines are dropped, not sent at once.
+    if (now - deadlineNs(m_next) > kMaxCatchUpNs)
+        m_next = qint64(std::floor(double(now) * m_settings.rate / 1e9));
+    while (deadlineNs(m_next) <= now) {
+        const C1_PEVM_DD::kpm_pack packet = datagramAt(deadlineNs(m_next));
+        ++m_next;
+        m_sendSocket->writeDatagram(reinterpret_cast<const char *>(&packet), qint64(sizeof(packet)),
+                                    m_settings.target, m_settings.sendPort);
+        ++m_sent;
+        if (m_settings.count >= 0 && m_sent >= m_settings.count) {
+            emit finished();
+            return;
+        }
     }
+    armTimer();
+}
+
+void DdPartner::watchStatus()
+{
+    if (!m_haveStatus || m_statusSilent || m_sinceStatus.elapsed() <= kStatusSilenceMs)
+        return;
+    m_statusSilent = true;
+    std::fprintf(m_out, "ddpartner: warning: no status datagram from ORVEX for %.1f s\n",
+                 double(m_sinceStatus.elapsed()) / 1000.0);
+    std::fflush(m_out);
+    emit statusLost();
 }
 
 void DdPartner::readStatus()
@@ -138,6 +183,12 @@ void DdPartner::readStatus()
         }
         const bool changed = !m_haveStatus || std::memcmp(&status, &m_lastStatus, sizeof(status)) != 0;
         m_haveStatus = true;
+        m_sinceStatus.start();
+        if (m_statusSilent) {
+            m_statusSilent = false;
+            std::fprintf(m_out, "ddpartner: status datagrams from ORVEX again\n");
+            std::fflush(m_out);
+        }
         m_lastStatus = status;
         if (changed || m_settings.verbose) {
             std::fprintf(m_out, "ddpartner: status IC_Got=%u IC_Izl=%u IC_NM=%u IC_AO=%u from %s:%u\n",

@@ -37,6 +37,12 @@ FlightModel::FlightModel(const FlightSettings &settings)
 {
 }
 
+void FlightModel::stateAt(double modelSeconds, C1_PEVM_DD::kpm_pack &packet)
+{
+    advance(modelSeconds - m_time);
+    fill(packet);
+}
+
 void FlightModel::advance(double dt)
 {
     if (!(dt > 0))

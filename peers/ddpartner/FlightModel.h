@@ -3,6 +3,7 @@
 // descent, at the start point's latitude and longitude. Position, attitude, velocities, angular
 // rates and accelerations follow from one state, so they agree with each other.
 
+#include "peers/ddpartner/DatagramSource.h"
 #include "contracts/ExchangeRecords.h"
 
 namespace ddpartner {
@@ -17,9 +18,12 @@ struct FlightSettings {
     double climbPeriod = 60.0;   // s
 };
 
-class FlightModel {
+class FlightModel final : public DatagramSource {
 public:
     explicit FlightModel(const FlightSettings &settings = {});
+
+    /// Advances to modelSeconds and fills the packet.
+    void stateAt(double modelSeconds, C1_PEVM_DD::kpm_pack &packet) override;
 
     /// Advances the flight by dt seconds (model time advances with it).
     void advance(double dt);

@@ -140,6 +140,31 @@ void Publisher::publishNames(const Generation &generation)
     m_published = &generation;
 }
 
+void Publisher::follow(Track &track, const ObjectValues &v, int32_t modelTimeMs)
+{
+    const bool commanded = v.positionCommands != track.commandsSeen;
+    if (!track.started || modelTimeMs < track.lastTime) {
+        // A new scene or model time started again: nothing to measure against yet.
+        track.started = true;
+        track.speed = 0;
+    } else if (commanded && !track.lastCommanded) {
+        // The first position command takes the object from where the IC put it to where the
+        // partner has it: a jump, not a motion. The speed is measured from there on.
+    } else if (modelTimeMs > track.lastTime) {
+        const double dt = (double(modelTimeMs) - double(track.lastTime)) / 1000.0;
+        track.speed = std::sqrt(std::pow(v.position.x - track.last.x, 2) + std::pow(v.position.y - track.last.y, 2) +
+                                std::pow(v.position.z - track.last.z, 2)) /
+                      dt;
+    } else {
+        // No model time passed: motion so far is measured over the next positive step.
+        return;
+    }
+    track.last = v.position;
+    track.lastTime = modelTimeMs;
+    track.commandsSeen = v.positionCommands;
+    track.lastCommanded = track.lastCommanded || v.positionCommands > 0;
+}
+
 HRESULT Publisher::Tick(int32_t modelTimeMs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -154,20 +179,7 @@ HRESULT Publisher::Tick(int32_t modelTimeMs)
         if (track.handle == -1)
             continue;
         const ObjectValues v = generation->objects[i]->values();
-        if (!track.started || modelTimeMs < track.lastTime) {
-            track.started = true;
-            track.speed = 0;
-            track.last = v.position;
-            track.lastTime = modelTimeMs;
-        } else if (modelTimeMs > track.lastTime) {
-            const double dt = (double(modelTimeMs) - double(track.lastTime)) / 1000.0;
-            track.speed = std::sqrt(std::pow(v.position.x - track.last.x, 2) +
-                                    std::pow(v.position.y - track.last.y, 2) +
-                                    std::pow(v.position.z - track.last.z, 2)) /
-                          dt;
-            track.last = v.position;
-            track.lastTime = modelTimeMs;
-        }
+        follow(track, v, modelTimeMs);
         const Geodetic g = cartesianToGeodetic(v.position);
         const plotterfields::ObjectValues field{
             {g.latitude, g.longitude, g.altitude, track.speed, v.yaw, v.pitch, v.roll}, {}};

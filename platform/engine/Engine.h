@@ -35,13 +35,17 @@ public:
     void withdraw();
 
 private:
+    /// Where an object was at the last positive model-time step, for its speed.
     struct Track {
         int32_t handle = -1;
         Cartesian last;
         int32_t lastTime = 0;
         bool started = false;
+        bool lastCommanded = false; // last came from a position command, not from the IC
+        uint64_t commandsSeen = 0;
         double speed = 0;
     };
+    static void follow(Track &track, const ObjectValues &values, int32_t modelTimeMs);
     void publishNames(const Generation &generation);
 
     Engine &m_engine;

@@ -138,6 +138,7 @@ HRESULT GSceneObject::SetPosition(double x, double y, double z)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_values.position = {x, y, z};
+        ++m_values.positionCommands;
     }
     logCall("Object", name(), "SetPosition", numbers({x, y, z}));
     return S_OK;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -58,6 +59,7 @@ private:
 struct ObjectValues {
     Cartesian position;
     double yaw = 0, pitch = 0, roll = 0;
+    uint64_t positionCommands = 0; // SetPosition calls since the load
 };
 
 class GSceneObject final : public IGSceneObject, public IGMovableObject {

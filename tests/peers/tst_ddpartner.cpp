@@ -5,11 +5,43 @@
 #include "protocols/SceneData.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QtTest>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+
+namespace {
+/// A source that only says which model times it was asked for (a replay plugs in the same way).
+class RecordingSource final : public ddpartner::DatagramSource {
+public:
+    explicit RecordingSource(QList<double> &asked) : m_asked(asked) {}
+    void stateAt(double modelSeconds, C1_PEVM_DD::kpm_pack &packet) override
+    {
+        m_asked.append(modelSeconds);
+        packet.time = modelSeconds;
+        packet.params[0] = 1000.0 * modelSeconds;
+    }
+
+private:
+    QList<double> &m_asked;
+};
+
+QString readAll(FILE *file)
+{
+    std::fflush(file);
+    std::rewind(file);
+    QByteArray text;
+    char chunk[512];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, file))
+        text.append(chunk, int(n));
+    return QString::fromUtf8(text);
+}
+} // namespace
 
 class TestDdPartner : public QObject {
     Q_OBJECT
@@ -66,6 +98,85 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!statuses.isEmpty(), 20000);
         QCOMPARE(int(statuses.last().IC_Got), 1);
         std::fclose(sink);
+    }
+
+    void datagramIsAFunctionOfItsDeadline()
+    {
+        // 100 Hz, run from 0.5 s: model time stands at 0 until then and follows the deadlines after.
+        ddpartner::PartnerSettings s;
+        s.rate = 100;
+        s.schedule = {{0.5, true}, {0.8, false}};
+        FILE *sink = std::tmpfile();
+        QList<double> asked;
+        ddpartner::DdPartner partner(s, sink, nullptr, std::make_unique<RecordingSource>(asked));
+        for (int k = 0; k <= 100; ++k) {
+            const qint64 deadline = qint64(k) * 10'000'000;
+            const C1_PEVM_DD::kpm_pack p = partner.datagramAt(deadline);
+            const double expected = std::clamp(k * 0.01, 0.5, 0.8) - 0.5;
+            const double time = p.time, param = p.params[0];
+            const int32_t state = p.kpmState;
+            QVERIFY2(std::abs(time - expected) < 1e-9, qPrintable(QStringLiteral("k %1: %2").arg(k).arg(time)));
+            QCOMPARE(param, 1000.0 * time);
+            const bool running = k >= 50 && k < 80;
+            QCOMPARE(state, running ? ddpartner::kRunState : C1_PEVM_DD::kPauseState);
+            uint16_t sequence = 0;
+            std::memcpy(&sequence, p.tail, sizeof sequence);
+            QCOMPARE(int(sequence), k);
+        }
+        QCOMPARE(asked.size(), 101);
+        std::fclose(sink);
+    }
+
+    void warnsWhenStatusDatagramsStop()
+    {
+        ddpartner::PartnerSettings s;
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        s.listenPort = probe.localPort();
+        probe.close();
+        s.sendPort = 9; // discard: nobody needs the object states here
+        s.rate = 20;
+        FILE *out = std::tmpfile();
+        ddpartner::DdPartner partner(s, out);
+        QString error;
+        QVERIFY2(partner.start(&error), qPrintable(error));
+        QSignalSpy lost(&partner, &ddpartner::DdPartner::statusLost);
+
+        // Nothing came yet: nothing stopped.
+        QTest::qWait(1300);
+        QCOMPARE(lost.size(), 0);
+
+        QUdpSocket orvex;
+        C1_PEVM_DD::StatusDatagram status{};
+        status.packetId = C1_PEVM_DD::kStatusPacketId;
+        status.packetSize = uint16_t(sizeof status);
+        status.IC_Got = 1;
+        auto sendStatus = [&] {
+            orvex.writeDatagram(reinterpret_cast<const char *>(&status), qint64(sizeof status),
+                                QHostAddress(QHostAddress::LocalHost), partner.statusPort());
+        };
+        // Every 100 ms for 1.5 s: no warning.
+        QTimer every;
+        connect(&every, &QTimer::timeout, this, sendStatus);
+        every.start(100);
+        QTest::qWait(1500);
+        QCOMPARE(lost.size(), 0);
+        QVERIFY(!partner.statusSilent());
+        every.stop();
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        QVERIFY(lost.wait(5000));
+        QVERIFY2(sinceLast.elapsed() >= 900, qPrintable(QString::number(sinceLast.elapsed())));
+        QVERIFY(partner.statusSilent());
+        QVERIFY(readAll(out).contains(QStringLiteral("warning: no status datagram from ORVEX")));
+
+        // They come again: said once, and the next stop is warned again.
+        sendStatus();
+        QTRY_VERIFY_WITH_TIMEOUT(!partner.statusSilent(), 5000);
+        QVERIFY(readAll(out).contains(QStringLiteral("status datagrams from ORVEX again")));
+        QVERIFY(lost.wait(5000));
+        QCOMPARE(lost.size(), 2);
+        std::fclose(out);
     }
 
     void schedule_data()

@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -135,8 +138,10 @@ private slots:
         QFETCH(QRect, geometry);
         MainWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("РЛС"));
-        QCOMPARE(w.minimumSize(), QSize(455, 147));
-        QCOMPARE(w.maximumSize(), QSize(455, 147));
+        // The given 455 x 147 area, and the status bar below it.
+        const QSize size(455, 147 + w.statusBar()->sizeHint().height());
+        QCOMPARE(w.minimumSize(), size);
+        QCOMPARE(w.maximumSize(), size);
         QVERIFY(!w.windowIcon().isNull());
         auto *widget = w.findChild<QWidget *>(name);
         QVERIFY(widget);
@@ -272,17 +277,100 @@ private slots:
         QVERIFY(lines.last().startsWith(QStringLiteral("Packet error: ")));
     }
 
-    void lengthThatCannotBeAPacketStopsTheStream()
+    void startThatCannotBeAPacketIsSkippedToTheNextPacket_data()
     {
-        rlsclient::PacketStream stream;
-        QByteArray bad = PacketBuilder().bytes();
-        const uint32_t tiny = 10;
-        std::memcpy(bad.data() + 2, &tiny, 4);
-        QVERIFY(stream.append(bad.constData(), bad.size()).empty());
-        QVERIFY(stream.failed());
+        QTest::addColumn<QByteArray>("bad");
+        QTest::addColumn<QString>("reason");
+        auto lying = [](uint32_t length) {
+            QByteArray bytes = PacketBuilder().rli({1, 2, 3, 4, 5, 6, 1, 2}).bytes();
+            std::memcpy(bytes.data() + 2, &length, 4);
+            return bytes;
+        };
+        QTest::newRow("length 50") << lying(50) << "announced packet length 50 cannot be a packet";
+        QTest::newRow("length 0") << lying(0) << "announced packet length 0 cannot be a packet";
+        QTest::newRow("length 0xFFFFFFFF") << lying(0xFFFFFFFFu)
+                                           << "announced packet length 4294967295 cannot be a packet";
+        // Fits the limit, but not the one RLI record the header announces.
+        QTest::newRow("length below its counts") << lying(70) << "announced packet length 70 is too short";
+        QByteArray otherId = PacketBuilder().bytes();
+        otherId[0] = '\x02';
+        QTest::newRow("another id") << otherId << "packet id 0x1602 is not 0x1601";
+        QTest::newRow("noise") << QByteArray(1000, '\x01') << "packet id 0x0101 is not 0x1601";
+    }
+    void startThatCannotBeAPacketIsSkippedToTheNextPacket()
+    {
+        QFETCH(QByteArray, bad);
+        QFETCH(QString, reason);
+        const QByteArray good = PacketBuilder().mtm(3, 1, 2, 3, 1, 1, 1).rli({9, 9, 9, 9, 9, 9, 0, 1}).bytes();
+        // Whole, and cut into reads at every offset: the same pieces.
+        const QByteArray stream = bad + good + good;
+        for (int cut = 0; cut < stream.size(); cut += (cut < 200 ? 1 : 97)) {
+            rlsclient::PacketStream framing;
+            std::vector<rlsclient::StreamPiece> pieces = framing.append(stream.constData(), cut);
+            for (rlsclient::StreamPiece &piece : framing.append(stream.constData() + cut, stream.size() - cut))
+                pieces.push_back(std::move(piece));
+            QCOMPARE(int(pieces.size()), 3);
+            QVERIFY2(pieces[0].packet.isEmpty() && pieces[0].error.startsWith(reason), qPrintable(pieces[0].error));
+            QCOMPARE(pieces[1].packet, good);
+            QCOMPARE(pieces[2].packet, good);
+            QCOMPARE(framing.bufferedBytes(), 0);
+            QCOMPARE(framing.skippedBytes(), qint64(bad.size()));
+        }
+    }
+
+    void skippedBytesAreNotHeld()
+    {
+        // Megabytes without a packet start hold at most the bytes that may still begin one.
+        rlsclient::PacketStream framing;
+        const QByteArray noise(64 * 1024, '\x7F');
+        QByteArray tailWithIdByte = noise;
+        tailWithIdByte.back() = '\x01';
+        int reports = 0;
+        for (int i = 0; i < 200; ++i) {
+            const QByteArray &chunk = i % 2 ? tailWithIdByte : noise;
+            reports += int(framing.append(chunk.constData(), chunk.size()).size());
+            QVERIFY(framing.bufferedBytes() <= 1);
+        }
+        QCOMPARE(reports, 1); // one report for one run of skipped bytes
         const QByteArray good = PacketBuilder().bytes();
-        QVERIFY(stream.append(good.constData(), good.size()).empty());
-        QCOMPARE(stream.bufferedBytes(), 0);
+        const std::vector<rlsclient::StreamPiece> pieces = framing.append(good.constData(), good.size());
+        QCOMPARE(int(pieces.size()), 1);
+        QCOMPARE(pieces[0].packet, good);
+    }
+
+    void lyingLengthLeavesTheStationListening_data()
+    {
+        QTest::addColumn<uint32_t>("length");
+        QTest::newRow("50") << 50u;
+        QTest::newRow("0") << 0u;
+        QTest::newRow("0xFFFFFFFF") << 0xFFFFFFFFu;
+    }
+    void lyingLengthLeavesTheStationListening()
+    {
+        QFETCH(uint32_t, length);
+        Peer peer;
+        QVERIFY(peer.listen());
+        MainWindow w;
+        w.findChild<QLineEdit *>(QStringLiteral("portLE"))->setText(QString::number(peer.server.serverPort()));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("connectButton")), Qt::LeftButton);
+        QVERIFY(peer.accept());
+        Client *client = w.client();
+        QByteArray lying = PacketBuilder().bytes();
+        std::memcpy(lying.data() + 2, &length, 4);
+        peer.write(lying);
+        QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().contains(QString::number(length)), kTimeout);
+        QCOMPARE(client->packetsLogged(), 1);
+        QVERIFY(readLog(logPath()).last().startsWith(QStringLiteral("Packet error: ")));
+        peer.write(PacketBuilder().rli({1, 2, 3, 4, 5, 6, 1, 2}).bytes());
+        QTRY_COMPARE_WITH_TIMEOUT(client->packetsLogged(), 2, kTimeout);
+        QCOMPARE(readLog(logPath()).at(3), QStringLiteral("Number of RLI: 1"));
+        QCOMPARE(w.statusBar()->currentMessage(), Client::statusOf([] {
+                     rlsclient::Packet p;
+                     p.header.packetLength = uint32_t(sizeof(C1_RLS::PacketHeader) + sizeof(TypeLib::RLI));
+                     p.header.rliCount = 1;
+                     return p;
+                 }()));
+        QVERIFY(w.findChild<QPushButton *>(QStringLiteral("sendButton"))->isEnabled());
     }
 
     void answerBytesForId17WithOnlyIcGot()
@@ -316,6 +404,85 @@ private slots:
         QVERIFY(!send->isEnabled()); // until the next packet
         peer.socket->disconnectFromHost();
         QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<QLineEdit *>(QStringLiteral("IDLineEdit"))->isEnabled(), kTimeout);
+    }
+
+    void icIdOutsideZeroToThousandIsNotSent_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("0") << "0" << true;
+        QTest::newRow("1000") << "1000" << true;
+        QTest::newRow("1001") << "1001" << false;
+        QTest::newRow("9999") << "9999" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void icIdOutsideZeroToThousandIsNotSent()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, sent);
+        Peer peer;
+        QVERIFY(peer.listen());
+        MainWindow w;
+        w.findChild<QLineEdit *>(QStringLiteral("portLE"))->setText(QString::number(peer.server.serverPort()));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("connectButton")), Qt::LeftButton);
+        QVERIFY(peer.accept());
+        auto *send = w.findChild<QPushButton *>(QStringLiteral("sendButton"));
+        peer.write(PacketBuilder().bytes());
+        QTRY_VERIFY_WITH_TIMEOUT(send->isEnabled(), kTimeout);
+        auto *id = w.findChild<QLineEdit *>(QStringLiteral("IDLineEdit"));
+        QTest::keyClicks(id, typed);
+        QCOMPARE(id->text(), typed); // the validator lets it stand as unfinished input
+        w.findChild<QCheckBox *>(QStringLiteral("IC_Got"))->setChecked(true);
+        QTest::mouseClick(send, Qt::LeftButton);
+        if (sent) {
+            QTRY_COMPARE_WITH_TIMEOUT(peer.socket->bytesAvailable(), qint64(14), kTimeout);
+            const QByteArray answer = peer.socket->readAll();
+            uint16_t number = 0;
+            std::memcpy(&number, answer.constData() + 4, 2);
+            QCOMPARE(QString::number(number), typed);
+            QVERIFY(w.statusBar()->currentMessage().contains(typed));
+        } else {
+            // One byte written after it arrives alone: nothing went before it.
+            w.client()->socket()->write("X");
+            QTRY_VERIFY_WITH_TIMEOUT(peer.socket->bytesAvailable() > 0, kTimeout);
+            QTest::qWait(50);
+            QCOMPARE(peer.socket->readAll(), QByteArray("X"));
+            QVERIFY(w.statusBar()->currentMessage().contains(QStringLiteral("1000")));
+        }
+    }
+
+    void answerDoesNotWaitForAPeerThatDoesNotRead()
+    {
+        // The peer reads nothing: the socket's buffers fill. The answer is queued, the window goes on.
+        Peer peer;
+        QVERIFY(peer.listen());
+        Client client(QStringLiteral("127.0.0.1"), peer.server.serverPort(), nullptr, logPath());
+        QVERIFY(peer.accept());
+        QTRY_COMPARE_WITH_TIMEOUT(client.socket()->state(), QAbstractSocket::ConnectedState, kTimeout);
+        peer.socket->setReadBufferSize(1);
+        client.socket()->write(QByteArray(64 * 1024 * 1024, 'x'));
+        QTest::qWait(200);
+        C1_IC::IC ic{C1_IC::kPacketId, 14, 3, 1, 0, 0, 0};
+        QElapsedTimer clock;
+        clock.start();
+        client.sendAnswer(ic);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(client.status().contains(QStringLiteral("3")));
+    }
+
+    void helpWithoutADisplay()
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(ORVEX_BIN_DIR "/RlsTestClient"), {QStringLiteral("--help")});
+        QVERIFY(program.waitForFinished(kTimeout));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("--connect")) && out.contains(QStringLiteral("--port")), qPrintable(out));
     }
 
     void packetFromOrvexServer()

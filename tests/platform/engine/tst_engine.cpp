@@ -300,11 +300,14 @@ private slots:
         QCOMPARE(values.values[4], 90.0);
         QCOMPARE(int(rt.content(mainField).size()), 60);
 
-        // The DD partner moves the object 300 m in one second: v follows.
+        // The DD partner moves the object 300 m in one second: v follows. (Its first position
+        // places the object, here where the IC has it.)
         IGMovableObject *object = nullptr;
         engineInstance().FindObject(local(QStringLiteral("Главный_объект")), &object);
         Cartesian start;
         geodeticToCartesian({55.7512, 37.6184, 1500}, start);
+        object->SetPosition(start.x, start.y, start.z);
+        manager->Tick(0);
         object->SetPosition(start.x, start.y, start.z + 300);
         object->SetOrientation(5, 6, 7);
         manager->Tick(1000);
@@ -323,6 +326,54 @@ private slots:
         QCOMPARE(int(rt.content(sharedfields::kSceneObjectNames.name).size()), 4 * 32);
         QVERIFY(rt.read(sharedfields::kSceneObjectDesc.name, table));
         QCOMPARE(QByteArray(table.parameters[6].id), QByteArray("Roll"));
+    }
+
+    void speedOnlyOverPositiveStepsAndNotAcrossTheFirstCommand()
+    {
+        hostdouble::RealTimeDouble rt;
+        auto *manager = static_cast<IRTManager *>(
+            HostProvider_GetInterface(kIRTManagerId, kRTManagerClass, kRTManagerInstance));
+        manager->AttachRealTime(&rt);
+        load(demoIc("Polygon_day.xml"));
+        QTRY_COMPARE_WITH_TIMEOUT(g_loaded.load(), 1, 10000);
+        const std::string field =
+            QTextCodec::codecForName("Windows-1251")->fromUnicode(QStringLiteral("Главный_объект")).toStdString();
+        IGMovableObject *object = nullptr;
+        engineInstance().FindObject(local(QStringLiteral("Главный_объект")), &object);
+        QVERIFY(object);
+        auto speed = [&] {
+            plotterfields::ObjectValues values{};
+            return rt.read(field, values) ? values.values[3] : -1.0;
+        };
+        // (model time ms, metres moved east of the partner's first point before the tick, v expected)
+        struct Step {
+            int32_t time;
+            double east; // NaN: no command before this tick
+            double v;
+        };
+        const double none = std::nan("");
+        const Step steps[] = {
+            {0, none, 0.0},    // at the IC position
+            {0, none, 0.0},    // pause: equal model time
+            {20, 0.0, 0.0},    // the partner's first point, 30 km off the IC: a jump, not 1.5e6 m/s
+            {40, 8.0, 400.0},  // 8 m in 20 ms
+            {40, 12.0, 400.0}, // moved with no model time passing: v stays
+            {40, none, 400.0},
+            {60, none, 200.0}, // the 4 m since 40 ms, over the positive step
+            {80, 16.0, 200.0},
+            {80, none, 200.0},
+            {0, 16.0, 0.0},    // model time started again
+            {20, 20.0, 200.0},
+        };
+        Cartesian partner;
+        geodeticToCartesian({55.7512, 37.1, 1500}, partner);
+        for (const Step &step : steps) {
+            if (!std::isnan(step.east))
+                object->SetPosition(partner.x, partner.y + step.east, partner.z);
+            manager->Tick(step.time);
+            QVERIFY2(std::fabs(speed() - step.v) < 1e-6,
+                     qPrintable(QStringLiteral("at %1 ms: v %2, expected %3").arg(step.time).arg(speed()).arg(step.v)));
+        }
     }
 
     void callLogExport()

@@ -1,0 +1,156 @@
+// The control agent stand-in serves only the client addresses it is allowed: the protocol has no
+// authentication, so an address outside the list is journalled and closed before a byte is read.
+
+#include "peers/controlagent/ControlAgent.h"
+#include "protocols/RemoteControlMessage.h"
+
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+constexpr int kTimeout = 20000;
+
+/// The controlagent program on a port the system chose.
+struct Agent {
+    QProcess process;
+    quint16 port = 0;
+    QString output;
+
+    bool start(const QStringList &arguments)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(ORVEX_BIN_DIR "/controlagent"), QStringList{QStringLiteral("-p"), QStringLiteral("0")} + arguments);
+        static const QRegularExpression listening(QStringLiteral("listening on [^ ]+:(\\d+)"));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kTimeout && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(100);
+            output += QString::fromLocal8Bit(process.readAll());
+            const QRegularExpressionMatch m = listening.match(output);
+            if (m.hasMatch()) {
+                port = quint16(m.captured(1).toUInt());
+                return true;
+            }
+        }
+        return false;
+    }
+    QString readOutput()
+    {
+        process.waitForReadyRead(50);
+        output += QString::fromLocal8Bit(process.readAll());
+        return output;
+    }
+    ~Agent()
+    {
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+/// A non-loopback IPv4 address of this machine, or a null address.
+QHostAddress outsideAddress()
+{
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a;
+    return {};
+}
+} // namespace
+
+class TestControlAgent : public QObject {
+    Q_OBJECT
+private slots:
+    void clientsByAddress_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("fromOutside"); // connect through a non-loopback address of this machine
+        QTest::addColumn<bool>("served");
+        QTest::newRow("loopback by default") << QStringList{} << false << true;
+        QTest::newRow("other address refused by default")
+            << QStringList{QStringLiteral("-a"), QStringLiteral("0.0.0.0")} << true << false;
+        QTest::newRow("loopback outside the list")
+            << QStringList{QStringLiteral("--allow"), QStringLiteral("10.1.2.3,192.0.2.0/24")} << false << false;
+        QTest::newRow("loopback in the list")
+            << QStringList{QStringLiteral("--allow"), QStringLiteral("10.1.2.3"), QStringLiteral("--allow"),
+                           QStringLiteral("127.0.0.0/8")}
+            << false << true;
+        QTest::newRow("other address in the list")
+            << QStringList{QStringLiteral("-a"), QStringLiteral("0.0.0.0"), QStringLiteral("--allow"),
+                           QStringLiteral("0.0.0.0/0")}
+            << true << true;
+    }
+    void clientsByAddress()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, fromOutside);
+        QFETCH(bool, served);
+        const QHostAddress outside = outsideAddress();
+        if (fromOutside && outside.isNull())
+            QSKIP("this machine has no non-loopback IPv4 address");
+        Agent agent;
+        QVERIFY2(agent.start(arguments), qPrintable(agent.output));
+        QTcpSocket client;
+        client.connectToHost(fromOutside ? outside : QHostAddress(QHostAddress::LocalHost), agent.port);
+        QVERIFY(client.waitForConnected(kTimeout));
+        client.write(remotecontrol::encode({QStringLiteral("LST")}));
+        if (served) {
+            QByteArray reply;
+            QTRY_VERIFY_WITH_TIMEOUT((reply += client.readAll(),
+                                      remotecontrol::decode(reply).status == remotecontrol::DecodeStatus::Complete),
+                                     kTimeout);
+            QCOMPARE(remotecontrol::decode(reply).texts.value(0), QStringLiteral("LST"));
+            QVERIFY(!agent.readOutput().contains(QStringLiteral("refused")));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, kTimeout);
+            QCOMPARE(client.readAll(), QByteArray());
+            QTRY_VERIFY_WITH_TIMEOUT(agent.readOutput().contains(QStringLiteral("refused")), kTimeout);
+            QVERIFY(!agent.output.contains(QStringLiteral("status requested")));
+        }
+    }
+
+    void allowList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("inside");
+        QTest::addColumn<QString>("outside");
+        QTest::newRow("one address") << "10.0.0.5" << true << "10.0.0.5" << "10.0.0.6";
+        QTest::newRow("subnet") << "10.1.0.0/16" << true << "10.1.200.3" << "10.2.0.1";
+        QTest::newRow("IPv4 mapped into IPv6") << "10.0.0.5" << true << "::ffff:10.0.0.5" << "::1";
+        QTest::newRow("IPv6") << "::1, fd00::/8" << true << "fd12::7" << "fe80::1";
+        QTest::newRow("not an address") << "10.0.0.x" << false << "" << "";
+        QTest::newRow("empty") << "" << false << "" << "";
+    }
+    void allowList()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QString, inside);
+        QFETCH(QString, outside);
+        QList<Subnet> allowed;
+        QString error;
+        QCOMPARE(ControlAgent::parseAllowed(text, allowed, &error), ok);
+        QCOMPARE(error.isEmpty(), ok);
+        if (!ok)
+            return;
+        QVERIFY(ControlAgent::isAllowed(QHostAddress(inside), allowed));
+        QVERIFY(!ControlAgent::isAllowed(QHostAddress(outside), allowed));
+    }
+
+    void badAllowListStopsTheAgent()
+    {
+        QProcess agent;
+        agent.start(QStringLiteral(ORVEX_BIN_DIR "/controlagent"),
+                    {QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("--allow"), QStringLiteral("nowhere")});
+        QVERIFY(agent.waitForFinished(kTimeout));
+        QCOMPARE(agent.exitCode(), 2);
+    }
+};
+
+QTEST_MAIN(TestControlAgent)
+#include "tst_controlagent.moc"

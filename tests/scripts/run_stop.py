@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""scripts/run's way out, on an already built tree: the terminal's Ctrl+C (SIGINT to the script's
+whole process group) stops the complex in order, so ORVEX runs Release and sends the stop command
+to the agent while the virtual display still stands, and the script exits 130; "q" typed on the
+terminal reaches the DD partner and stops the complex the same way (exit 0); a process of the
+complex that crashes (SIGSEGV, SIGKILL) makes the script stop the rest and exit 1.
+
+Usage: run_stop.py <source dir> <build dir>"""
+
+import os
+import pty
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SOURCE, BUILD = sys.argv[1], sys.argv[2]
+WAIT = 90  # seconds for the complex to come up or go down (sanitizer builds start slowly)
+failures = []
+
+
+def free_ports(count):
+    socks, ports = [], []
+    for _ in range(count):
+        s = socket.socket()
+        s.bind(("127.0.0.1", 0))
+        socks.append(s)
+        ports.append(s.getsockname()[1])
+    for s in socks:
+        s.close()
+    return ports
+
+
+def pid_of(program, port):
+    """The pid of bin/<program> started with the given port among its arguments, or None."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                args = f.read().split(b"\0")
+        except OSError:
+            continue
+        if args and args[0].endswith(b"/" + program.encode()) and str(port).encode() in args:
+            return int(entry)
+    return None
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().split(")")[-1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def check(case, condition, what):
+    if not condition:
+        failures.append(f"{case}: {what}")
+        print(f"FAIL {case}: {what}", flush=True)
+
+
+class Complex:
+    """scripts/run on BUILD in its own session, as a terminal's foreground job."""
+
+    def __init__(self, case, terminal=False):
+        self.case = case
+        self.work = tempfile.mkdtemp(prefix="orvex-run-")
+        self.agent_port, dd_receive, dd_send, self.rls_port = free_ports(4)
+        env = dict(os.environ, RUN_SKIP_BUILD="1", BUILD_DIR=BUILD, RUN_DIR=self.work,
+                   AGENT_PORT=str(self.agent_port), DD_RECEIVE_PORT=str(dd_receive),
+                   DD_SEND_PORT=str(dd_send), RLS_PORT=str(self.rls_port),
+                   ASAN_OPTIONS="detect_leaks=0", ORVEX_DISPLAY="xvfb" if shutil.which("Xvfb") else "offscreen")
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RUN_SECONDS"):
+            env.pop(name, None)
+        self.terminal = None
+        stdin = subprocess.DEVNULL
+        if terminal:  # the script's standard input and controlling terminal: a pseudo-terminal
+            self.terminal, tty = pty.openpty()
+            stdin = tty
+        self.process = subprocess.Popen([os.path.join(SOURCE, "scripts", "run")], env=env, stdin=stdin,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                        errors="replace", start_new_session=True,
+                                        preexec_fn=(lambda: __import__("fcntl").ioctl(0, __import__("termios").TIOCSCTTY, 0))
+                                        if terminal else None)
+        if terminal:
+            os.close(tty)
+            threading.Thread(target=self._drain, daemon=True).start()
+        self.errors = []
+        self.running = threading.Event()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stderr:
+            self.errors.append(line)
+            if line.startswith("scripts/run: the complex runs"):
+                self.running.set()
+
+    def _drain(self):
+        while True:
+            try:
+                if select.select([self.terminal], [], [], 1)[0] and not os.read(self.terminal, 4096):
+                    return
+            except OSError:
+                return
+
+    def type(self, text):
+        os.write(self.terminal, text.encode())
+
+    def up(self):
+        """True once every process started and ORVEX talks to the agent."""
+        if not self.running.wait(WAIT):
+            return False
+        deadline = time.time() + WAIT
+        while time.time() < deadline:
+            if "connected" in read(os.path.join(self.work, "render", "controlagent.log")):
+                return True
+            time.sleep(0.2)
+        return False
+
+    def finish(self):
+        try:
+            rc = self.process.wait(WAIT)
+        except subprocess.TimeoutExpired:
+            # Still running: its own stop (SIGTERM) takes the processes in their sessions along.
+            self.process.terminate()
+            try:
+                self.process.wait(WAIT)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            rc = None
+        time.sleep(0.2)
+        return rc
+
+    def journal(self):
+        return read(os.path.join(self.work, "station", "launcher.log"))
+
+    def agent_log(self):
+        return read(os.path.join(self.work, "render", "controlagent.log"))
+
+    def close(self, ok):
+        if not ok:
+            print(f"--- {self.case}: scripts/run said\n{''.join(self.errors)}--- journal\n{self.journal()}"
+                  f"--- agent\n{self.agent_log()}", flush=True)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def ctrl_c():
+    run = Complex("Ctrl+C")
+    before = len(failures)
+    check(run.case, run.up(), "the complex did not come up")
+    agent = pid_of("controlagent", run.agent_port)
+    os.killpg(run.process.pid, signal.SIGINT)  # what the terminal does on Ctrl+C
+    rc = run.finish()
+    journal = run.journal()
+    check(run.case, rc == 130, f"exit status {rc}, expected 130")
+    check(run.case, "[ORVEX] Выгрузка (Release)" in journal, "ORVEX's Release line missing from the journal")
+    check(run.case, "[launcher] stopped" in journal, "the launcher did not end its stop")
+    check(run.case, "closing all programs" in run.agent_log(), "the agent did not receive the stop command")
+    check(run.case, agent is not None and not alive(agent), "the control agent outlived the script")
+    check(run.case, "crashed" not in "".join(run.errors), "a process was reported crashed")
+    run.close(len(failures) == before)
+
+
+def keys(key, expected):
+    run = Complex(f"{key!r} on the terminal", terminal=True)
+    before = len(failures)
+    check(run.case, run.up(), "the complex did not come up")
+    run.type(key)
+    rc = run.finish()
+    check(run.case, rc == expected, f"exit status {rc}, expected {expected}")
+    check(run.case, "[ORVEX] Выгрузка (Release)" in run.journal(), "ORVEX's Release line missing from the journal")
+    check(run.case, "closing all programs" in run.agent_log(), "the agent did not receive the stop command")
+    run.close(len(failures) == before)
+
+
+def crash(program, sig):
+    run = Complex(f"{program} killed by {sig.name}")
+    before = len(failures)
+    check(run.case, run.up(), "the complex did not come up")
+    if program == "controlagent":
+        victim = pid_of("controlagent", run.agent_port)
+    else:
+        victim = None
+        for entry in os.listdir("/proc"):
+            if entry.isdigit() and read(f"/proc/{entry}/cmdline").startswith(os.path.join(BUILD, "bin", "launcher")) \
+                    and os.path.realpath(f"/proc/{entry}/cwd") == os.path.realpath(os.path.join(run.work, "station")):
+                victim = int(entry)
+    check(run.case, victim is not None, f"{program} not found")
+    if victim:
+        os.kill(victim, sig)
+    rc = run.finish()
+    check(run.case, rc == 1, f"exit status {rc}, expected 1")
+    # A sanitizer build turns SIGSEGV into an error exit of its own; either way it is a crash.
+    said = "".join(run.errors)
+    check(run.case, "scripts/run: crashed: " in said and f"{program} (" in said.split("scripts/run: crashed: ")[-1],
+          "the crash was not reported")
+    run.close(len(failures) == before)
+
+
+for program in ("launcher", "controlagent", "ddpartner", "RlsTestClient"):
+    if not os.path.exists(os.path.join(BUILD, "bin", program)):
+        print(f"{program} is not built in {BUILD}")
+        sys.exit(1)
+
+ctrl_c()
+keys("q", 0)
+keys("\x03", 130)  # Ctrl+C typed: the terminal signals its foreground group
+crash("launcher", signal.SIGSEGV)
+crash("controlagent", signal.SIGKILL)
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("scripts/run stops in order and reports crashes")
