@@ -4,6 +4,7 @@
 #include "viewer/ViewerFeed.h"
 #include "viewer/ViewerVariant.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ddpartner {
@@ -83,6 +84,51 @@ C1_PEVM_DD::kpm_pack DdReplay::packet(int i) const
     std::memcpy(reinterpret_cast<char *>(&p) + offsetof(C1_PEVM_DD::kpm_pack, params), f.params, sizeof f.params);
     p.kpmState = f.running ? 1 : C1_PEVM_DD::kPauseState;
     return p;
+}
+
+double DdReplay::recordedRate() const
+{
+    QVector<qint64> steps;
+    for (int i = 1; i < m_frames.size(); ++i)
+        if (m_frames.at(i).timeMs > m_frames.at(i - 1).timeMs)
+            steps.append(m_frames.at(i).timeMs - m_frames.at(i - 1).timeMs);
+    if (steps.isEmpty())
+        return 50;
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    return 1000.0 / double(steps.at(steps.size() / 2));
+}
+
+QList<QPair<double, bool>> DdReplay::stateSchedule() const
+{
+    QList<QPair<double, bool>> changes;
+    for (int i = 1; i < m_frames.size(); ++i)
+        if (m_frames.at(i).running != m_frames.at(i - 1).running)
+            changes.append({m_due.value(i), m_frames.at(i).running});
+    if (!m_frames.isEmpty() && m_frames.last().running)
+        changes.append({m_due.value(m_frames.size() - 1) + 1.0 / m_pauseRate, false});
+    return changes;
+}
+
+int DdReplay::frameAt(double modelSeconds) const
+{
+    if (m_frames.isEmpty())
+        return -1;
+    // Half a millisecond of slack: the partner's model time is a sum of deadline steps.
+    const double target = double(m_frames.first().timeMs) + modelSeconds * 1000.0 * m_speed + 0.5;
+    const auto after = std::upper_bound(m_frames.begin(), m_frames.end(), target,
+                                        [](double t, const ReplayFrame &f) { return t < double(f.timeMs); });
+    return std::max(0, int(after - m_frames.begin()) - 1);
+}
+
+void ReplaySource::stateAt(double modelSeconds, C1_PEVM_DD::kpm_pack &packet)
+{
+    const int i = m_replay.frameAt(modelSeconds);
+    if (i < 0)
+        return;
+    const C1_PEVM_DD::kpm_pack recorded = m_replay.packet(i);
+    std::memcpy(reinterpret_cast<char *>(&packet) + offsetof(C1_PEVM_DD::kpm_pack, time),
+                reinterpret_cast<const char *>(&recorded) + offsetof(C1_PEVM_DD::kpm_pack, time),
+                sizeof(double) * (1 + C1_PEVM_DD::kParameterCount));
 }
 
 } // namespace ddpartner

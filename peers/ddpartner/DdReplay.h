@@ -4,6 +4,10 @@
 // pause while it stood still (the partner's model time stops in pause).
 
 #include "contracts/ExchangeRecords.h"
+#include "peers/ddpartner/DatagramSource.h"
+
+#include <QList>
+#include <QPair>
 
 #include <QString>
 #include <QVector>
@@ -23,6 +27,13 @@ public:
     bool load(const QString &path, QString *error);
     /// speed: model seconds per wall second; pauseRate: datagrams per second while paused.
     void setPace(double speed, double pauseRate);
+    /// Datagrams per second of the recording while it ran (from the median model-time step).
+    double recordedRate() const;
+    /// Whether the first line was recorded in run.
+    bool initiallyRunning() const { return !m_frames.isEmpty() && m_frames.first().running; }
+    /// The run state changes as the partner's schedule: (wall seconds after the start, run?),
+    /// ending in pause after the last line.
+    QList<QPair<double, bool>> stateSchedule() const;
 
     const QVector<ReplayFrame> &frames() const { return m_frames; }
     /// Wall seconds after the start at which frame i is due.
@@ -31,12 +42,26 @@ public:
     /// receiver's truncation to whole ms gives back the archived time exactly.
     C1_PEVM_DD::kpm_pack packet(int i) const;
 
+    /// The line in force at a model time counted from the first line, scaled by the speed.
+    int frameAt(double modelSeconds) const;
+
 private:
     QVector<ReplayFrame> m_frames;
     QVector<double> m_due;
     double m_speed = 1;
     double m_pauseRate = 50;
     void schedule();
+};
+
+/// The partner's object states taken from a replay: the partner's own model time (which runs
+/// only while the schedule says run) picks the archived line.
+class ReplaySource : public DatagramSource {
+public:
+    explicit ReplaySource(const DdReplay &replay) : m_replay(replay) {}
+    void stateAt(double modelSeconds, C1_PEVM_DD::kpm_pack &packet) override;
+
+private:
+    const DdReplay &m_replay;
 };
 
 } // namespace ddpartner

@@ -2,6 +2,7 @@
 // Keys on its terminal: r run, p pause, space toggles, q quits.
 
 #include "peers/ddpartner/DdPartner.h"
+#include "peers/ddpartner/DdReplay.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -50,7 +51,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption schedule("schedule", "State changes, seconds after start: e.g. 5=run,60=pause.", "list");
     const QCommandLineOption count({"n", "count"}, "Stop after this many datagrams.", "n", "-1");
     const QCommandLineOption verbose({"v", "verbose"}, "Print every status datagram, not only changes.");
-    parser.addOptions({address, sendPort, listenPort, rate, run, schedule, count, verbose});
+    const QCommandLineOption replay("replay", "Play ORVEX's DD archive back: its lines at the recorded model times, "
+                                              "run and pause as recorded (the rate follows the recording).", "archive");
+    const QCommandLineOption speed("speed", "Replay speed factor (model seconds per second).", "x", "1");
+    parser.addOptions({address, sendPort, listenPort, rate, run, schedule, count, verbose, replay, speed});
     parser.process(app);
 
     ddpartner::PartnerSettings s;
@@ -70,7 +74,33 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    ddpartner::DdPartner partner(s);
+    // A replay takes the place of the flight: its own states and run/pause changes.
+    ddpartner::DdReplay recording;
+    std::unique_ptr<ddpartner::DatagramSource> source;
+    if (parser.isSet(replay)) {
+        bool okSpeed = false;
+        const double factor = parser.value(speed).toDouble(&okSpeed);
+        if (!okSpeed || !(factor > 0 && factor <= 100) || parser.isSet(schedule) || parser.isSet(run)) {
+            std::fprintf(stderr, "ddpartner: --replay takes --speed in (0, 100] and no --schedule or --run\n");
+            return 2;
+        }
+        QString error;
+        if (!recording.load(parser.value(replay), &error)) {
+            std::fprintf(stderr, "ddpartner: %s\n", qPrintable(error));
+            return 2;
+        }
+        // One datagram per archived line: the recording's own rate, sped up.
+        s.rate = std::min(1000.0, recording.recordedRate() * factor);
+        recording.setPace(factor, s.rate);
+        s.startRunning = recording.initiallyRunning();
+        s.schedule = recording.stateSchedule();
+        source = std::make_unique<ddpartner::ReplaySource>(recording);
+        std::printf("ddpartner: replaying %d lines of %s at %gx, %g datagrams/s\n", int(recording.frames().size()),
+                    qPrintable(parser.value(replay)), factor, s.rate);
+        std::fflush(stdout);
+    }
+
+    ddpartner::DdPartner partner(s, stdout, nullptr, std::move(source));
     QString error;
     if (!partner.start(&error)) {
         std::fprintf(stderr, "ddpartner: %s\n", qPrintable(error));

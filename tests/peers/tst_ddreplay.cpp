@@ -2,6 +2,7 @@
 // times, run while the model time advanced and pause while it stood, the archived time given back
 // exactly by the receiver's truncation to ms; anything but a DD archive refused.
 
+#include "peers/ddpartner/DdPartner.h"
 #include "peers/ddpartner/DdReplay.h"
 #include "viewer/ArchiveWriter.h"
 #include "viewer/ViewerFeed.h"
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 using namespace ddpartner;
@@ -80,6 +83,56 @@ private slots:
             for (int j = 0; j < C1_PEVM_DD::kParameterCount; ++j)
                 QCOMPARE(viewer::ArchiveWriter::formatNumber(params[j]), viewer::ArchiveWriter::formatNumber(i + j / 100.0));
         }
+    }
+
+    void thePartnerSendsTheRecordedLines_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::newRow("as recorded") << 1.0;
+        QTest::newRow("twice as fast") << 2.0;
+    }
+
+    void thePartnerSendsTheRecordedLines()
+    {
+        // Paused, 100 ms of run in 20 ms steps, paused again, run on: the partner's datagrams
+        // carry exactly the archived times, values and states, at the recording's pace.
+        QFETCH(double, speed);
+        const QVector<qint64> times{500, 500, 500, 520, 540, 560, 580, 600, 600, 600, 620, 640};
+        DdReplay replay;
+        QString error;
+        QVERIFY2(replay.load(write(QStringLiteral("rec.csv"), archive(times)), &error), qPrintable(error));
+        QCOMPARE(replay.recordedRate(), 50.0);
+        PartnerSettings settings;
+        settings.rate = replay.recordedRate() * speed;
+        replay.setPace(speed, settings.rate);
+        settings.startRunning = replay.initiallyRunning();
+        settings.schedule = replay.stateSchedule();
+        QCOMPARE(settings.schedule.last().second, false); // it ends paused
+        FILE *sink = std::fopen("/dev/null", "w");
+        DdPartner partner(settings, sink, nullptr, std::make_unique<ReplaySource>(replay));
+        QVector<qint64> sentTimes;
+        QVector<bool> sentRunning;
+        const qint64 stepNs = qint64(1e9 / settings.rate);
+        for (int k = 0; k < times.size() + 3; ++k) {
+            const C1_PEVM_DD::kpm_pack p = partner.datagramAt(k * stepNs);
+            const qint64 ms = static_cast<qint64>(packetTime(p) * 1000.0);
+            const int line = times.indexOf(ms);
+            QVERIFY2(line >= 0, qPrintable(QString::number(ms)));
+            double params[C1_PEVM_DD::kParameterCount];
+            std::memcpy(params, reinterpret_cast<const char *>(&p) + offsetof(C1_PEVM_DD::kpm_pack, params), sizeof params);
+            // Which of the lines with that time: its first value says (line i starts with i).
+            QVERIFY(times.at(int(params[0])) == ms);
+            sentTimes.append(ms);
+            sentRunning.append(p.kpmState != C1_PEVM_DD::kPauseState);
+        }
+        std::fclose(sink);
+        // Every run step of the recording was sent, in order, and the replay ends paused.
+        for (qint64 t : {520, 540, 560, 580, 600, 620, 640})
+            QVERIFY2(sentTimes.contains(t), qPrintable(QString::number(t)));
+        QVERIFY(std::is_sorted(sentTimes.begin(), sentTimes.end()));
+        QVERIFY(!sentRunning.first());
+        QVERIFY(sentRunning.contains(true));
+        QVERIFY(!sentRunning.last());
     }
 
     void refusesWhatIsNotADdArchive_data()
