@@ -60,6 +60,7 @@ void Client::handleReadyRead()
         rlsclient::parsePacket(piece.packet.constData(), std::size_t(piece.packet.size()), packet);
         writeLog(rlsclient::logLines(packet));
         setStatus(statusOf(packet));
+        emit packetReceived();
     }
 }
 

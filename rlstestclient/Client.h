@@ -35,6 +35,8 @@ public slots:
 
 signals:
     void responseReceived(bool complete);
+    /// A whole packet arrived and is in the log.
+    void packetReceived();
     void disconnected(bool connected);
     void statusChanged(const QString &status);
 

@@ -55,7 +55,30 @@ void MainWindow::startClient()
     connect(m_client, &Client::responseReceived, this, qOverload<bool>(&MainWindow::setWindowEnabled));
     connect(this, &MainWindow::ICPacketReady, m_client, &Client::sendAnswer);
     connect(m_client, &Client::disconnected, this, qOverload<bool>(&MainWindow::setWindowEnabled));
+    connect(m_client, &Client::packetReceived, this, &MainWindow::answerByItself);
     connect(m_client, &Client::statusChanged, this, &MainWindow::showStatus);
+}
+
+bool MainWindow::setAutoAnswer(const QStringList &flags)
+{
+    for (const QString &flag : flags)
+        if (!QStringList({QStringLiteral("got"), QStringLiteral("izl"), QStringLiteral("nm"), QStringLiteral("ao")}).contains(flag))
+            return false;
+    m_autoAnswer = flags;
+    return true;
+}
+
+void MainWindow::answerByItself()
+{
+    if (m_autoAnswer.isEmpty())
+        return;
+    m_ui->IC_Got->setChecked(m_autoAnswer.contains(QStringLiteral("got")));
+    m_ui->IC_Izl->setChecked(m_autoAnswer.contains(QStringLiteral("izl")));
+    m_ui->IC_NM->setChecked(m_autoAnswer.contains(QStringLiteral("nm")));
+    m_ui->IC_A0->setChecked(m_autoAnswer.contains(QStringLiteral("ao")));
+    if (m_ui->IDLineEdit->text().isEmpty())
+        m_ui->IDLineEdit->setText(QStringLiteral("1"));
+    sendData();
 }
 
 void MainWindow::showStatus(const QString &status)

@@ -17,6 +17,10 @@ public:
     ~MainWindow() override;
 
     Client *client() const { return m_client; }
+    /// Flags of the answer ("got", "izl", "nm", "ao") sent by itself after every packet, as if the
+    /// operator checked them and pressed send (unattended runs); empty: the operator answers.
+    /// False for an unknown flag.
+    bool setAutoAnswer(const QStringList &flags);
     /// The largest station number an answer may carry.
     static constexpr uint kMaxIcId = 1000;
 
@@ -33,4 +37,6 @@ private slots:
 private:
     Ui::MainWindow *m_ui;
     Client *m_client = nullptr;
+    QStringList m_autoAnswer;
+    void answerByItself();
 };

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -18,11 +19,14 @@ struct Options {
     QCommandLineOption port{{QStringLiteral("p"), QStringLiteral("port")},
                             QStringLiteral("Server port shown in the window."), QStringLiteral("port")};
     QCommandLineOption connect{QStringLiteral("connect"), QStringLiteral("Connect at start.")};
+    QCommandLineOption answer{QStringLiteral("answer"),
+                              QStringLiteral("Answer every packet by itself with these flags (got,izl,nm,ao)."),
+                              QStringLiteral("flags")};
 
     void addTo(QCommandLineParser &parser) const
     {
         parser.addHelpOption();
-        parser.addOptions({address, port, connect});
+        parser.addOptions({address, port, connect, answer});
     }
 };
 
@@ -61,6 +65,11 @@ int main(int argc, char *argv[])
     if (parser.isSet(options.port))
         if (auto *edit = window.findChild<QLineEdit *>(QStringLiteral("portLE")))
             edit->setText(parser.value(options.port));
+    if (parser.isSet(options.answer) &&
+        !window.setAutoAnswer(parser.value(options.answer).split(QLatin1Char(','), Qt::SkipEmptyParts))) {
+        std::fprintf(stderr, "RlsTestClient: --answer takes got, izl, nm and ao\n");
+        return 2;
+    }
     window.show();
     if (parser.isSet(options.connect))
         if (auto *button = window.findChild<QPushButton *>(QStringLiteral("connectButton")))

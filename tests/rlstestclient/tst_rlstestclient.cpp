@@ -373,6 +373,26 @@ private slots:
         QVERIFY(w.findChild<QPushButton *>(QStringLiteral("sendButton"))->isEnabled());
     }
 
+    void answersEveryPacketByItselfWhenAsked()
+    {
+        // An unattended station (--answer got,ao): each packet is answered at once, the operator's
+        // IC ID kept; an unknown flag is refused.
+        Peer peer;
+        QVERIFY(peer.listen());
+        MainWindow w;
+        QVERIFY(!w.setAutoAnswer({QStringLiteral("got"), QStringLiteral("fly")}));
+        QVERIFY(w.setAutoAnswer({QStringLiteral("got"), QStringLiteral("ao")}));
+        w.findChild<QLineEdit *>(QStringLiteral("portLE"))->setText(QString::number(peer.server.serverPort()));
+        w.findChild<QLineEdit *>(QStringLiteral("IDLineEdit"))->setText(QStringLiteral("17"));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("connectButton")), Qt::LeftButton);
+        QVERIFY(peer.accept());
+        for (int i = 0; i < 2; ++i) {
+            peer.write(PacketBuilder().bytes());
+            QTRY_COMPARE_WITH_TIMEOUT(peer.socket->bytesAvailable(), qint64(14), kTimeout);
+            QCOMPARE(peer.socket->readAll(), QByteArray::fromHex("02160E0011000100000000000100"));
+        }
+    }
+
     void answerBytesForId17WithOnlyIcGot()
     {
         Peer peer;
