@@ -93,6 +93,9 @@ def shoot(language):
             drive('menu ' + text)
             time.sleep(1.5)
         time.sleep(1)
+        # The built-in viewer's selection window again: the tables' item hides it.
+        print(language, 'selection window:', drive('menu ' + ('Просмотр графиков' if language == 'ru' else 'Charts')))
+        time.sleep(1)
         # The synchronisation settings dialog (modal) over the connections window, grabbed with the rest.
         print(language, 'synchronisation dialog:', drive('click btnSynchro'))
         time.sleep(1.5)
