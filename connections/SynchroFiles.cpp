@@ -193,6 +193,10 @@ quint64 scanProject(const QString &address, const QStringList &sourceFolders, co
             lists.sourceFiles.append(file);
             lists.destinationFiles.append(destinationPath(address, netFolderName, folder, file));
         }
+        // Written through plain pointers: each block writes its own items, and nothing detaches.
+        int *copyMark = copyMarks.data();
+        int *checkMark = checkMarks.data();
+        quint64 *bytes = toCopy.data();
         const auto examine = [&](int begin, int end) {
             DestinationStamps destinations;
             for (int i = begin; i < end; ++i) {
@@ -201,20 +205,20 @@ quint64 scanProject(const QString &address, const QStringList &sourceFolders, co
                 const Stamp local = stampOf(file);
                 const quint64 size = quint64(qMax<qint64>(local.size, 0));
                 if (destinations.of(netpath::resolve(destination)).sameAs(local)) {
-                    copyMarks[i] = int(SynchroStatus::Succeeded);
+                    copyMark[i] = int(SynchroStatus::Succeeded);
                     const QString localHash = hashFileOf(file);
                     const QString remoteHash = netpath::resolve(hashFileOf(destination));
                     if (listing.hashFiles.contains(localHash) && QFileInfo::exists(remoteHash)) {
                         const bool same = sameContent(localHash, remoteHash);
-                        checkMarks[i] = int(same ? SynchroStatus::Succeeded : SynchroStatus::Failed);
-                        toCopy[i] = same ? 0 : size;
+                        checkMark[i] = int(same ? SynchroStatus::Succeeded : SynchroStatus::Failed);
+                        bytes[i] = same ? 0 : size;
                     } else {
-                        checkMarks[i] = int(SynchroStatus::NotStarted);
+                        checkMark[i] = int(SynchroStatus::NotStarted);
                     }
                 } else {
-                    copyMarks[i] = int(SynchroStatus::Failed);
-                    checkMarks[i] = int(SynchroStatus::Failed);
-                    toCopy[i] = size;
+                    copyMark[i] = int(SynchroStatus::Failed);
+                    checkMark[i] = int(SynchroStatus::Failed);
+                    bytes[i] = size;
                 }
             }
         };

@@ -114,9 +114,10 @@ bool checksumStep(const QStringList &sources, const QStringList &destinations, Q
     // Both sides of every pair are independent digests: 2 x count jobs, several at once (the
     // reading waits for the disk, the digest takes a core). Side 2i is sources[i], 2i+1 its copy.
     QVector<QByteArray> digests(2 * count);
+    QByteArray *digest = digests.data(); // each job writes its own item; nothing detaches
     parallelBlocks(2 * count, 1, workerThreads(), [&](int begin, int end) {
         for (int side = begin; side < end; ++side)
-            digests[side] = sideDigest(side % 2 == 0 ? sources.at(side / 2) : destinations.at(side / 2));
+            digest[side] = sideDigest(side % 2 == 0 ? sources.at(side / 2) : destinations.at(side / 2));
     });
     bool allMatched = true;
     marks = QList<int>();
