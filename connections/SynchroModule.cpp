@@ -191,7 +191,8 @@ public:
                     const QString name = it.fileName();
                     if (name.endsWith(QLatin1String(".hash")))
                         m_names.insert(name);
-                    else if (removeLeftovers && SynchroReplacingFile::isTemporaryName(name) && QFile::remove(it.filePath()))
+                    else if (removeLeftovers && SynchroReplacingFile::isTemporaryName(name)
+                             && !SynchroReplacingFile::isInUse(it.filePath()) && QFile::remove(it.filePath()))
                         journal::info(QStringLiteral("Удален оставшийся временный файл: ") + it.filePath());
                 }
             }

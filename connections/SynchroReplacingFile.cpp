@@ -5,6 +5,9 @@
 #include <QFileInfo>
 
 #include <QRandomGenerator>
+#include <QSet>
+
+#include <mutex>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -43,6 +46,20 @@ QString temporaryPrefix(const QString &finalPath)
     return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.');
 }
 
+// The temporary files this process has open: a folder's clean-up never takes one of them (two rows
+// of the table may name the same computer).
+std::mutex g_inUseLock;
+QSet<QString> g_inUse;
+
+void markInUse(const QString &path, bool inUse)
+{
+    std::lock_guard<std::mutex> lock(g_inUseLock);
+    if (inUse)
+        g_inUse.insert(path);
+    else
+        g_inUse.remove(path);
+}
+
 quint32 randomSuffix()
 {
     return QRandomGenerator::global()->generate();
@@ -53,6 +70,12 @@ quint32 randomSuffix()
 QString SynchroReplacingFile::temporaryPath(const QString &finalPath, quint32 random)
 {
     return temporaryPrefix(finalPath) + QString::number(random | 0x80000000u, 36);
+}
+
+bool SynchroReplacingFile::isInUse(const QString &path)
+{
+    std::lock_guard<std::mutex> lock(g_inUseLock);
+    return g_inUse.contains(path);
 }
 
 bool SynchroReplacingFile::isTemporaryName(const QString &fileName)
@@ -98,6 +121,7 @@ bool SynchroReplacingFile::open(QFileDevice::Permissions permissions)
         }
         m_fd = fd;
         m_tempPath = name;
+        markInUse(name, true);
         return true;
     }
     return false;
@@ -152,6 +176,7 @@ bool SynchroReplacingFile::commit()
         cancel();
         return false;
     }
+    markInUse(m_tempPath, false);
     m_tempPath.clear();
     m_committed = true;
     return true;
@@ -165,7 +190,8 @@ void SynchroReplacingFile::cancel()
     }
     if (!m_tempPath.isEmpty()) {
         ::unlink(QFile::encodeName(m_tempPath).constData());
-        m_tempPath.clear();
+        markInUse(m_tempPath, false);
+    m_tempPath.clear();
     }
 }
 
@@ -209,6 +235,7 @@ bool SynchroReplacingFile::open(QFileDevice::Permissions permissions)
         }
         m_handle = handle;
         m_tempPath = name;
+        markInUse(name, true);
         m_permissions = permissions | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         return true;
     }
@@ -261,6 +288,7 @@ bool SynchroReplacingFile::commit()
         return false;
     }
     QFile::setPermissions(m_finalPath, m_permissions);
+    markInUse(m_tempPath, false);
     m_tempPath.clear();
     m_committed = true;
     return true;
@@ -274,7 +302,8 @@ void SynchroReplacingFile::cancel()
     }
     if (!m_tempPath.isEmpty()) {
         DeleteFileW(nativeOf(m_tempPath).c_str());
-        m_tempPath.clear();
+        markInUse(m_tempPath, false);
+    m_tempPath.clear();
     }
 }
 

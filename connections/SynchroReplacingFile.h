@@ -36,6 +36,8 @@ public:
     static QString temporaryPath(const QString &finalPath, quint32 random);
     /// True for a file name that only a temporary file of ours has: what a killed copy leaves.
     static bool isTemporaryName(const QString &fileName);
+    /// True while a SynchroReplacingFile of this process has `path` open as its temporary file.
+    static bool isInUse(const QString &path);
 
 private:
     QString m_finalPath;

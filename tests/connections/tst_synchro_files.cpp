@@ -377,9 +377,16 @@ void TstSynchroFiles::leftoversGoWhereTheCopyWrites()
     ws.write(ic + "/.start.xml.keep", "not ours");
     ws.write(share + "/Alpha/DB/.data.bin.1y0voph", "in a folder not written");
     ws.write(ws.project + "/IC/start.xml", "newer", QDateTime::fromSecsSinceEpoch(1700000000));
+    // A copy of this process still writing into the same folder (another row naming the same
+    // computer) keeps its temporary file.
+    SynchroReplacingFile writing(ic + "/other.xml");
+    QVERIFY(writing.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
     synchro::scanProject("h", {ws.project}, "Projects", lists);
     QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    QCOMPARE(ws.allEntries(ic).filter("/.other.xml.").size(), 1);
+    QVERIFY(writing.write("x", 1) && writing.commit());
+    QCOMPARE(ws.read(ic + "/other.xml"), QByteArray("x"));
     QCOMPARE(ws.read(ic + "/start.xml"), QByteArray("newer"));
     QVERIFY(!QFile::exists(leftover));
     QVERIFY(QFile::exists(ic + "/.start.xml.keep"));
