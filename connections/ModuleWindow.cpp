@@ -376,6 +376,11 @@ void ModuleWindow::setText(QTableWidget *table, int row, int column, const QStri
     } else {
         table->setItem(row, column, new QTableWidgetItem(text));
     }
+    // A column only widens (from its given width) to show what its cells hold; the table scrolls.
+    const int given = table->columnWidth(column);
+    table->resizeColumnToContents(column);
+    if (table->columnWidth(column) < given)
+        table->setColumnWidth(column, given);
 }
 
 void ModuleWindow::cellEdited(QTableWidgetItem *item)

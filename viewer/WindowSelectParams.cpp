@@ -99,10 +99,14 @@ void WindowSelectParams::buildWidgets()
                                 std::pair<QTableView *, TableModel *>{m_chosenTable, m_chosenModel}}) {
         table->setModel(model);
         table->resizeColumnsToContents();
-        if (variant.stretchAllColumns)
+        if (variant.stretchAllColumns) {
             table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        else
+        } else {
+            // The short columns follow what they hold (the rows come after this); the description
+            // takes the rest.
+            table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
             table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+        }
     }
 }
 
