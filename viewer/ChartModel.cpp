@@ -39,15 +39,17 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
     : QChart(parent), m_catalogue(std::move(catalogue)), m_pairs(std::move(pairs)), m_feed(std::move(feed)),
       m_archive(mode == Mode::Archive)
 {
-    // The date is fixed when the chart is made, so a run across midnight keeps one time line.
-    m_dayStart = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::OffsetFromUTC, m_zoneOffset).toMSecsSinceEpoch();
+    // The date is fixed when the chart is made, so a run across midnight keeps one time line. The
+    // time axis labels its values in the machine's own zone, so the day starts at local midnight:
+    // the axis then shows the model time of day, as the table does, in whatever zone it runs.
+    m_dayStart = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
     setAnimationOptions(QChart::NoAnimation);
 
     m_axisX = new QDateTimeAxis(this);
     m_axisX->setFormat(QStringLiteral("hh:mm:ss"));
     addAxis(m_axisX, Qt::AlignBottom);
     const qint64 start = m_archive ? 0 : m_feed->currentTime.load();
-    m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(0), QDateTime::fromMSecsSinceEpoch(start + 10000));
+    m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(xOf(0)), QDateTime::fromMSecsSinceEpoch(xOf(start) + m_lead));
 
     {
         std::lock_guard<std::mutex> locker(*m_catalogue.lock);

@@ -25,7 +25,7 @@ public:
     /// Colours by position in the chosen list.
     static QColor seriesColour(int position);
 
-    /// x value of a model time: ms since the epoch of that time of day on the chart's date.
+    /// x value of a model time: ms since the epoch of that local time of day on the chart's date.
     qint64 xOf(qint64 ms) const { return m_dayStart + ms; }
     /// The time axis' ends for a model time (upper end lead beyond it).
     QPair<qint64, qint64> windowFor(qint64 ms) const;
@@ -90,7 +90,6 @@ private:
     int m_tickInterval = 300;
     double m_firstMargin = 0.2;
     double m_growMargin = 0.1;
-    int m_zoneOffset = 10800;
     int m_lead = 10000;
     int m_window = 60000;
     qint64 m_dayStart = 0;

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <ctime>
 
 using namespace viewer;
 using namespace QtCharts;
@@ -61,6 +62,8 @@ private slots:
     void chartLongPauseDoesNotGrow();
     void chartArchiveLoaded();
     void chartDrawsItsLine();
+    void chartTimeIsTableTime_data();
+    void chartTimeIsTableTime();
 };
 
 void ViewsTest::timeOfDay_data()
@@ -396,6 +399,58 @@ void ViewsTest::chartDrawsItsLine()
                 ++red;
         }
     QVERIFY2(red > 200, QByteArray::number(red));
+}
+
+void ViewsTest::chartTimeIsTableTime_data()
+{
+    // POSIX zone strings: no zone database needed. The sign is west of Greenwich.
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC+3") << QByteArray("MSK-3");
+    QTest::newRow("UTC") << QByteArray("UTC0");
+    QTest::newRow("UTC-5") << QByteArray("EST+5");
+    QTest::newRow("UTC+9") << QByteArray("JST-9");
+    QTest::newRow("UTC+5:45") << QByteArray("NPT-5:45");
+}
+
+void ViewsTest::chartTimeIsTableTime()
+{
+    // The time axis labels its values in the machine's zone; it must show the model time of day
+    // the table shows, wherever the machine is.
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    auto label = [](const ChartModel *chart, qint64 x) {
+        return QDateTime::fromMSecsSinceEpoch(x).toString(chart->timeAxis()->format());
+    };
+    {
+        LiveFeed live;
+        live.sample(63000, 1);
+        ChartWindow window(CatalogueRef::live(live.feed), {{0, 0}}, nullptr, Mode::Live, live.feed);
+        ChartModel *chart = window.model();
+        chart->liveTick();
+        QCOMPARE(label(chart, chart->history(0).last().x()), TableModelValues::timeOfDay(63000));
+        QCOMPARE(label(chart, chart->timeAxis()->max().toMSecsSinceEpoch()), TableModelValues::timeOfDay(73000));
+        QCOMPARE(label(chart, chart->timeAxis()->min().toMSecsSinceEpoch()), TableModelValues::timeOfDay(13000));
+    }
+    {
+        auto feed = fixtures::plotterFeed({}, RunState::Pause);
+        auto source = std::make_shared<ArchiveSource>(feed->variant);
+        source->objects = {fixtures::object("A")};
+        source->objects[0].times = {3600000, 7263000};
+        source->objects[0].values[1] = {1, 2};
+        ChartWindow window(CatalogueRef::archive(source), {{0, 1}}, nullptr, Mode::Archive, feed);
+        ChartModel *chart = window.model();
+        chart->slotArchiveLoaded();
+        QCOMPARE(label(chart, chart->history(0).first().x()), TableModelValues::timeOfDay(3600000));
+        QCOMPARE(label(chart, chart->history(0).last().x()), TableModelValues::timeOfDay(7263000));
+    }
+    if (hadZone)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 QTEST_MAIN(ViewsTest)
