@@ -16,12 +16,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -113,13 +115,17 @@ CatalogueRef WindowSelectParams::catalogue() const
 
 WindowSelectParams *WindowSelectParams::openArchiveWindow(std::shared_ptr<ViewerFeed> feed, QWidget *parent)
 {
-    auto *window = new WindowSelectParams(Mode::Archive, std::move(feed), parent);
+    QPointer<WindowSelectParams> window = new WindowSelectParams(Mode::Archive, std::move(feed), parent);
     window->setWindowTitle(tr("Выбор параметров из архива"));
-    if (window->openArchive()) {
+    // The dialog and the header read keep the event loop going: the window may go with its parent.
+    const bool loaded = window->openArchive();
+    if (!window)
+        return nullptr;
+    if (loaded) {
         window->show();
         return window;
     }
-    delete window;
+    delete window.data();
     return nullptr;
 }
 
@@ -136,17 +142,47 @@ bool WindowSelectParams::loadArchiveHeader(const QString &path)
 {
     if (!m_archive)
         return false;
-    bool ok = false;
-    QString error;
+    // A header can be long (hundreds of thousands of parameter lines): it is read on a thread of
+    // its own while the GUI thread keeps handling its events (DD packets, the other windows),
+    // then the catalogue is taken over here. The reader is only used under its own lock, the
+    // objects only under the catalogue's.
+    struct Result {
+        std::atomic<bool> done{false};
+        bool ok = false;
+        QString error;
+        Catalogue objects;
+    };
+    auto result = std::make_shared<Result>();
+    std::shared_ptr<ArchiveSource> source = m_archive;
+    QEventLoop wait;
+    QPointer<QEventLoop> waiting(&wait);
+    std::thread([source, result, path, waiting] {
+        {
+            std::lock_guard<std::mutex> reading(source->readLock);
+            result->ok = source->reader.readHeader(path, result->objects);
+            result->error = source->reader.errorString();
+        }
+        result->done.store(true);
+        QMetaObject::invokeMethod(qApp, [waiting] {
+            if (waiting)
+                waiting->quit();
+        }, Qt::QueuedConnection);
+    }).detach();
+    QPointer<WindowSelectParams> self(this);
+    if (!result->done.load())
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    // Closed meanwhile, or the application is leaving: nothing to take over.
+    if (!self || !result->done.load())
+        return false;
     {
         std::lock_guard<std::mutex> locker(m_archive->lock);
-        ok = m_archive->reader.readHeader(path, m_archive->objects);
-        error = m_archive->reader.errorString();
+        if (result->ok)
+            m_archive->objects = std::move(result->objects);
         m_selection->marks.clear();
         m_selection->fitMarks();
     }
-    if (!ok) {
-        showReadError(error);
+    if (!result->ok) {
+        showReadError(result->error);
         return false;
     }
     m_listModel->refresh();

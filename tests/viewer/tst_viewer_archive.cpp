@@ -539,16 +539,22 @@ void ArchiveTest::largeFileReadsEveryLine()
     const ViewerVariant variant = builtIn ? builtInVariant() : plotterVariant();
     const int values = builtIn ? 22 : 7;
     QByteArray file = writtenHeader(builtIn);
-    // Lines of changing length, so that they end anywhere in the parts.
+    // Lines of changing length, so that they end anywhere in the parts. Value f of line i is
+    // (i % 97 + f) with 1 + (i + f) % 9 fives after the comma; the texts repeat every 873 lines.
     const int lines = 60000;
     const int faultLine = lines - 7 * 20; // a line Plotter loads too
+    auto body = [&](int i, int fields) {
+        QByteArray out;
+        for (int f = 0; f < fields; ++f)
+            out += ';' + QByteArray::number(i % 97 + f) + ',' + QByteArray(1 + (i + f) % 9, '5');
+        return out;
+    };
+    QVector<QByteArray> bodies;
+    for (int i = 0; i < 873; ++i)
+        bodies.append(body(i, values));
     for (int i = 0; i < lines; ++i) {
         file += QByteArray::number(qint64(i) * 10);
-        for (int f = 0; f < values; ++f) {
-            if (fault == "short" && i == faultLine && f == values - 1)
-                break;
-            file += ';' + QByteArray::number(i % 997 + f) + ',' + QByteArray(1 + (i * 7 + f) % 9, '5');
-        }
+        file += fault == "short" && i == faultLine ? body(i, values - 1) : bodies[i % 873];
         if (fault == "long" && i == faultLine / 2)
             file += QByteArray(int(ArchiveReader::kMaxLine) + 10, '7');
         file += ";\r\n";
@@ -583,8 +589,8 @@ void ArchiveTest::largeFileReadsEveryLine()
     for (int r = 0; r < rows; ++r) {
         const int i = r * stride;
         QCOMPARE(o.times[r], qint64(i) * 10);
-        const int digits = 1 + (i * 7 + values - 1) % 9;
-        const double last = (i % 997 + values - 1) + 5.0 / 9.0 * (1.0 - std::pow(10.0, -digits));
+        const int digits = 1 + (i + values - 1) % 9;
+        const double last = (i % 97 + values - 1) + 5.0 / 9.0 * (1.0 - std::pow(10.0, -digits));
         if (std::fabs(o.values[values - 1][r] - last) > 1e-9)
             QFAIL(qPrintable(QString("row %1: %2 instead of %3").arg(r).arg(o.values[values - 1][r]).arg(last)));
     }
