@@ -91,12 +91,20 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
     m_axisMin = QVector<int>(n, 0);
     m_axisMax = QVector<int>(n, 0);
     m_pendingValues.resize(n);
+    m_drawnColumns.resize(n);
 
+    // A range set from outside the tick (zoom, scroll) or a new plot size: the next tick draws
+    // in any case.
     connect(m_axisX, &QDateTimeAxis::rangeChanged, this, [this] {
-        if (!m_settingAxis)
+        if (!m_settingAxis) {
+            m_drawnUpper = -1;
             refeed();
+        }
     });
-    connect(this, &QChart::plotAreaChanged, this, [this] { refeed(); });
+    connect(this, &QChart::plotAreaChanged, this, [this] {
+        m_drawnUpper = -1;
+        refeed();
+    });
 
     m_timer = new QTimer(this);
     if (m_archive) {
@@ -168,58 +176,54 @@ void ChartModel::rescale(int k, double x, bool apply)
     }
 }
 
-void ChartModel::appendPoint(int k, qint64 x, double value)
+bool ChartModel::appendPoint(int k, qint64 x, double value)
 {
     // A value that is no finite number has no place on a line. The same point again (a pause:
     // time and samples stand still) draws nothing new and would only pile up at one x.
     if (k < 0 || k >= m_history.size() || !std::isfinite(value))
-        return;
+        return false;
     QVector<QPointF> &h = m_history[k];
     const QPointF p(double(x), value);
-    if (h.isEmpty() || h.constLast().x() != p.x() || h.constLast().y() != p.y())
-        h.append(p);
+    if (!h.isEmpty() && h.constLast().x() == p.x() && h.constLast().y() == p.y())
+        return false;
+    h.append(p);
+    return true;
 }
 
 namespace {
-/// At most four points per pixel column (first, lowest, highest, last), in order.
+/// At most two points per pixel column, its lowest and its highest, in their order.
 void decimate(const QPointF *begin, const QPointF *end, double x0, double x1, int columns, QVector<QPointF> &out)
 {
     out.clear();
     const qsizetype n = end - begin;
-    if (n <= 4 * columns) {
+    if (n <= 2 * columns) {
         out.reserve(int(n));
         for (const QPointF *p = begin; p < end; ++p)
             out.append(*p);
         return;
     }
-    out.reserve(4 * columns + 4);
+    out.reserve(2 * columns + 4);
     const double width = (x1 - x0) / columns;
     const QPointF *p = begin;
     while (p < end) {
         const double bucket = std::floor((p->x() - x0) / width);
         const double limit = x0 + (bucket + 1) * width;
-        const QPointF *first = p;
         const QPointF *lo = p;
         const QPointF *hi = p;
-        const QPointF *last = p;
+        const QPointF *first = p;
         for (; p < end && p->x() < limit; ++p) {
             if (p->y() < lo->y())
                 lo = p;
             if (p->y() > hi->y())
                 hi = p;
-            last = p;
         }
         if (p == first)
             ++p;
-        out.append(*first);
         const QPointF *a = lo < hi ? lo : hi;
         const QPointF *b = lo < hi ? hi : lo;
-        if (a != first)
-            out.append(*a);
-        if (b != first && b != a)
+        out.append(*a);
+        if (b != a)
             out.append(*b);
-        if (last != first && last != a && last != b)
-            out.append(*last);
     }
 }
 } // namespace
@@ -278,20 +282,52 @@ void ChartModel::bufferTick()
     }
 }
 
+bool ChartModel::showsChange(int k, const QPointF &p)
+{
+    // Against what the screen shows of series k: a point in a new pixel column, or one more than
+    // half a pixel beyond its column's drawn values, is a visible change.
+    const QRectF area = plotArea();
+    if (area.width() < 1 || area.height() < 1 || m_drawnUpper < 0)
+        return true;
+    const double column = std::floor(p.x() * area.width() / m_window);
+    const double halfPixel = 0.5 * (double(m_axisMax[k]) - double(m_axisMin[k])) / area.height();
+    DrawnColumn &c = m_drawnColumns[k];
+    if (!c.valid || column != c.column) {
+        c = {true, column, p.y(), p.y()};
+        return true;
+    }
+    if (p.y() < c.low - halfPixel || p.y() > c.high + halfPixel) {
+        c.low = std::min(c.low, p.y());
+        c.high = std::max(c.high, p.y());
+        return true;
+    }
+    return false;
+}
+
 void ChartModel::draw()
 {
     try {
         setAnimationOptions(QChart::NoAnimation);
         const qint64 now = m_feed->currentTime.load();
-        setTimeWindow(now);
         const qint64 x = xOf(now);
+        // A tick whose picture would not differ by a pixel from the drawn one draws nothing: on a
+        // long scale the time axis moves a pixel only every few ticks, and each redraw of the
+        // series costs in proportion to their points.
+        const QRectF area = plotArea();
+        const qint64 upper = windowFor(now).second;
+        bool visible = m_drawnUpper < 0 || m_drawnWindow != m_window || area.width() < 1
+                       || std::fabs(double(upper - m_drawnUpper)) * area.width() / m_window >= 1.0;
         for (int k = 0; k < m_pairs.size(); ++k) {
+            const int axisMin = m_axisMin[k];
+            const int axisMax = m_axisMax[k];
+            const bool first = m_firstValuePending[k];
             for (int i = 0; i < m_pendingTimes.size() && i < m_pendingValues[k].size(); ++i) {
                 const double v = m_pendingValues[k][i];
                 if (std::isnan(v))
                     continue;
                 rescale(k, v, false);
-                appendPoint(k, m_pendingTimes[i], v);
+                if (appendPoint(k, m_pendingTimes[i], v))
+                    visible = showsChange(k, m_history[k].constLast()) || visible;
             }
             double v = 0;
             bool has = false;
@@ -301,16 +337,24 @@ void ChartModel::draw()
             }
             // An object not sampled yet adds no point.
             if (has) {
-                appendPoint(k, x, v);
-                rescale(k, v);
+                rescale(k, v, false);
+                if (appendPoint(k, x, v))
+                    visible = showsChange(k, m_history[k].constLast()) || visible;
             }
-            if (!m_firstValuePending[k])
-                applyAxis(k);
+            visible = visible || first != m_firstValuePending[k] || axisMin != m_axisMin[k] || axisMax != m_axisMax[k];
         }
         m_pendingTimes.clear();
         for (QVector<double> &p : m_pendingValues)
             p.clear();
+        if (!visible)
+            return;
+        setTimeWindow(now);
+        for (int k = 0; k < m_pairs.size(); ++k)
+            if (!m_firstValuePending[k])
+                applyAxis(k);
         refeed();
+        m_drawnUpper = upper;
+        m_drawnWindow = m_window;
     } catch (const std::exception &e) {
         journal::error(tr("Вызвалось исключение в drawLine(): ") + QString::fromLocal8Bit(e.what()));
     }

@@ -50,9 +50,11 @@ public:
 
     /// One live tick (the 300 ms timer calls it).
     void liveTick();
-    /// Appends points to series k's history without drawing (benchmarks and archive filling).
-    void appendPoint(int k, qint64 x, double value);
-    /// Gives the series the visible part of their histories.
+    /// Appends points to series k's history without drawing (benchmarks and archive filling);
+    /// false when the point was not kept (not finite, or the same as the last one).
+    bool appendPoint(int k, qint64 x, double value);
+    /// Gives the series the visible part of their histories, at most two points (the lowest and
+    /// the highest) per pixel column.
     void refeed();
 
 public slots:
@@ -65,6 +67,8 @@ signals:
 
 private:
     void draw();
+    /// Whether point p, just added to series k, changes the drawn picture (and records it).
+    bool showsChange(int k, const QPointF &p);
     void bufferTick();
     void setTimeWindow(qint64 ms);
     void applyAxis(int k);
@@ -84,6 +88,17 @@ private:
     QVector<int> m_axisMax;
     QVector<qint64> m_pendingTimes;
     QVector<QVector<double>> m_pendingValues;
+    /// What the last drawn tick showed: the time axis' upper end and scale (-1: nothing drawn),
+    /// and per series the pixel column of its newest point with the values drawn in it.
+    struct DrawnColumn {
+        bool valid = false;
+        double column = 0;
+        double low = 0;
+        double high = 0;
+    };
+    qint64 m_drawnUpper = -1;
+    int m_drawnWindow = 0;
+    QVector<DrawnColumn> m_drawnColumns;
     bool m_frozen = false;
     bool m_settingAxis = false;
 

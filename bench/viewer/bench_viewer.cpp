@@ -338,16 +338,19 @@ void chartTickAims()
         LiveCharts charts(points, minutes);
         qint64 t = qint64(points) * 300;
         std::vector<double> ticks;
-        for (int i = 0; i < 60; ++i) {
+        // A minute of ticks first: the value axes settle on the live values' range.
+        for (int i = 0; i < 260; ++i) {
             t += 300;
             charts.sample(t);
             QElapsedTimer timer;
             timer.start();
             charts.window->model()->liveTick();
             charts.window->view()->viewport()->repaint();
-            ticks.push_back(timer.nsecsElapsed() / 1e6);
+            if (i >= 200)
+                ticks.push_back(timer.nsecsElapsed() / 1e6);
         }
-        std::printf("chart-tick %d min: median %.2f ms, %d points in series 0 of %d\n", minutes, median(ticks),
+        std::printf("chart-tick %d min: median %.2f ms, longest %.2f ms, %d points in series 0 of %d\n", minutes,
+                    median(ticks), *std::max_element(ticks.begin(), ticks.end()),
                     charts.window->model()->lineSeries(0)->count(), charts.window->model()->history(0).size());
         const QByteArray name = "chart-tick-" + QByteArray::number(minutes) + "min";
         aim(name.constData(), QStringLiteral("median %1 ms").arg(median(ticks), 0, 'f', 2), "< 16 ms",
