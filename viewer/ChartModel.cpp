@@ -103,6 +103,8 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
     });
     connect(this, &QChart::plotAreaChanged, this, [this] {
         m_drawnUpper = -1;
+        for (DrawnColumn &c : m_drawnColumns)
+            c.valid = false;
         refeed();
     });
 
@@ -287,9 +289,9 @@ bool ChartModel::showsChange(int k, const QPointF &p)
     // Against what the screen shows of series k: a point in a new pixel column, or one more than
     // half a pixel beyond its column's drawn values, is a visible change.
     const QRectF area = plotArea();
-    if (area.width() < 1 || area.height() < 1 || m_drawnUpper < 0)
+    if (area.width() < 1 || area.height() < 1)
         return true;
-    const double column = std::floor(p.x() * area.width() / m_window);
+    const double column = std::floor((p.x() - double(m_dayStart)) * area.width() / m_window);
     const double halfPixel = 0.5 * (double(m_axisMax[k]) - double(m_axisMin[k])) / area.height();
     DrawnColumn &c = m_drawnColumns[k];
     if (!c.valid || column != c.column) {
@@ -301,7 +303,7 @@ bool ChartModel::showsChange(int k, const QPointF &p)
         c.high = std::max(c.high, p.y());
         return true;
     }
-    return false;
+    return m_drawnUpper < 0;
 }
 
 void ChartModel::draw()

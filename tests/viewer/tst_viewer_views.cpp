@@ -63,6 +63,7 @@ private slots:
     void chartArchiveLoaded();
     void chartDrawsItsLine();
     void chartTimeIsTableTime_data();
+    void chartTickDrawsWhatChanges();
     void chartTimeIsTableTime();
 };
 
@@ -399,6 +400,41 @@ void ViewsTest::chartDrawsItsLine()
                 ++red;
         }
     QVERIFY2(red > 200, QByteArray::number(red));
+}
+
+void ViewsTest::chartTickDrawsWhatChanges()
+{
+    // On a long scale ticks that change no pixel leave the series as they are; a value that moves
+    // the line and a time axis that moved a pixel reach the series on their tick.
+    LiveFeed live;
+    live.sample(600000, 50);
+    ChartWindow window(CatalogueRef::live(live.feed), {{0, 0}}, nullptr, Mode::Live, live.feed);
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ChartModel *chart = window.model();
+    chart->slotSetNewDifAxisX(60);
+    chart->liveTick();
+    // The first picture sets the value axis and with its labels the plot area: drawn again.
+    live.sample(600000, 50.001);
+    chart->liveTick();
+    const QDateTime drawn = chart->timeAxis()->max();
+    QCOMPARE(chart->lineSeries(0)->count(), 2);
+    live.sample(600300, 50);
+    chart->liveTick();
+    QCOMPARE(chart->history(0).size(), 3);
+    QCOMPARE(chart->timeAxis()->max(), drawn);
+    QCOMPARE(chart->lineSeries(0)->count(), 2);
+    live.sample(600600, 54);
+    chart->liveTick();
+    QCOMPARE(chart->lineSeries(0)->count(), 4);
+    QCOMPARE(chart->lineSeries(0)->at(3).y(), 54.0);
+    QCOMPARE(chart->timeAxis()->max().toMSecsSinceEpoch(), chart->xOf(600600) + 10000);
+    // Sixty seconds later the axis has moved by pixels: the tick draws though the value stands.
+    live.sample(660600, 54);
+    chart->liveTick();
+    QCOMPARE(chart->timeAxis()->max().toMSecsSinceEpoch(), chart->xOf(660600) + 10000);
+    QCOMPARE(chart->lineSeries(0)->at(chart->lineSeries(0)->count() - 1).x(), double(chart->xOf(660600)));
 }
 
 void ViewsTest::chartTimeIsTableTime_data()
