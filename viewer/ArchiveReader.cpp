@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QTextCodec>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -337,8 +336,8 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
 
 namespace {
 
-/// The data part of an archive, seen by ranges from any thread: a file mapped range by range (so
-/// only the ranges being read are resident), anything else from a copy in memory.
+/// The data part of an archive, seen by ranges from any thread: a file read range by range, anything
+/// else from a copy in memory.
 class RangedBytes {
 public:
     explicit RangedBytes(QIODevice *device)
@@ -360,7 +359,8 @@ public:
     }
     qint64 size() const { return m_size; }
 
-    /// [begin, end) of the data, readable while the view lives.
+    /// [begin, end) of the data, readable while the view lives: read into the thread's own
+    /// buffer (a small one reused block after block, so only the blocks being read are resident).
     class View {
     public:
         View(const RangedBytes &bytes, qint64 begin, qint64 end)
@@ -371,25 +371,18 @@ public:
                 m_data = bytes.m_bytes.constData() + begin;
                 return;
             }
-            static const qint64 page = ::sysconf(_SC_PAGESIZE);
-            const qint64 aligned = begin - begin % page;
-            m_length = size_t(end - aligned);
-            if (m_length == 0)
-                return;
-            void *p = ::mmap(nullptr, m_length, PROT_READ, MAP_PRIVATE, bytes.m_fd, off_t(aligned));
-            if (p == MAP_FAILED) {
-                m_length = 0;
-                m_failed = true;
-                return;
+            thread_local std::vector<char> buffer;
+            buffer.resize(size_t(end - begin));
+            qint64 done = 0;
+            while (done < end - begin) {
+                const ssize_t got = ::pread(bytes.m_fd, buffer.data() + done, size_t(end - begin - done), off_t(begin + done));
+                if (got <= 0) {
+                    m_failed = true;
+                    return;
+                }
+                done += got;
             }
-            ::madvise(p, m_length, MADV_SEQUENTIAL);
-            m_map = p;
-            m_data = static_cast<const char *>(p) + (begin - aligned);
-        }
-        ~View()
-        {
-            if (m_map)
-                ::munmap(m_map, m_length);
+            m_data = buffer.data();
         }
         View(const View &) = delete;
         View &operator=(const View &) = delete;
@@ -399,8 +392,6 @@ public:
 
     private:
         const char *m_data = nullptr;
-        void *m_map = nullptr;
-        size_t m_length = 0;
         bool m_failed = false;
     };
 
@@ -409,6 +400,25 @@ private:
     qint64 m_size = 0;
     QByteArray m_bytes;
 };
+
+/// The "\n" in [begin, end), eight bytes at a time.
+qint64 countNewlines(const char *begin, const char *end)
+{
+    constexpr quint64 kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+    constexpr quint64 kNewlines = 0x0a0a0a0a0a0a0a0aULL;
+    qint64 n = 0;
+    const char *p = begin;
+    for (; end - p >= 8; p += 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        const quint64 x = w ^ kNewlines;                      // a newline byte becomes 0
+        const quint64 t = ((x & kLow7) + kLow7) | x;          // high bit clear only for 0 bytes
+        n += qPopulationCount(~t & ~kLow7);
+    }
+    for (; p < end; ++p)
+        n += *p == '\n';
+    return n;
+}
 
 /// Runs job(i) for i in [0, count) on a few threads; each thread gets its own worker state.
 template <typename Job>
@@ -453,16 +463,27 @@ public:
         if (view.failed())
             return false;
         if (end - 1 > from)
-            lines += std::count(view.data(), view.data() + (end - 1 - from), '\n');
+            lines += countNewlines(view.data(), view.data() + (end - 1 - from));
         return true;
     }
 
     bool parse(qint64 begin, qint64 end, qint64 firstLine, const Targets &targets)
     {
-        // Mapped with room for the longest line allowed past the end: only what is read is
-        // brought in.
+        // Lines are short: the block with a little beyond its end is read first, and only when a
+        // line runs past that, once more with room for the longest line allowed.
+        bool longLine = false;
+        if (parse(begin, end, firstLine, targets, kShortTail, &longLine))
+            return true;
+        return longLine && parse(begin, end, firstLine, targets, ArchiveReader::kMaxLine + 2, nullptr);
+    }
+
+private:
+    static constexpr qint64 kShortTail = 64 * 1024;
+
+    bool parse(qint64 begin, qint64 end, qint64 firstLine, const Targets &targets, qint64 tail, bool *longLine)
+    {
         const qint64 from = begin == m_dataStart ? begin : begin - 1;
-        const qint64 limit = qMin(m_bytes.size(), end + ArchiveReader::kMaxLine + 2);
+        const qint64 limit = qMin(m_bytes.size(), end + tail);
         const RangedBytes::View view(m_bytes, from, limit);
         if (view.failed())
             return false;
@@ -472,8 +493,13 @@ public:
         // A block other than the first starts after the "\n" at or past begin - 1.
         if (begin != m_dataStart) {
             const void *nl = std::memchr(base + from, '\n', size_t(limit - from));
-            if (!nl)
-                return limit == m_bytes.size();
+            if (!nl) {
+                if (limit == m_bytes.size())
+                    return true;
+                if (longLine)
+                    *longLine = true;
+                return false;
+            }
             p = static_cast<const char *>(nl) + 1;
         }
         qint64 line = firstLine;
@@ -481,8 +507,13 @@ public:
         while (p < base + end) {
             const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(stop - p)));
             const char *e = nl ? nl : stop;
-            if (e - p > ArchiveReader::kMaxLine || (!nl && limit < m_bytes.size()))
+            if (e - p > ArchiveReader::kMaxLine)
                 return false;
+            if (!nl && limit < m_bytes.size()) {
+                if (longLine)
+                    *longLine = true;
+                return false;
+            }
             if (line % targets.stride == 0) {
                 const char *b = p;
                 const char *le = e;

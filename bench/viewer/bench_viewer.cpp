@@ -237,20 +237,25 @@ int childDdMemory(const QString &path, int chosen)
 
 void ddMemoryAim()
 {
-    // The read keeps the times and the chosen values, 8 bytes each per line.
-    double worst = 0;
-    for (int chosen : {1, 4}) {
-        const QList<QByteArray> r = child({QStringLiteral("--dd-memory"), ddArchive(), QString::number(chosen)}).split(' ');
-        const double grownKb = r.value(0).toDouble();
-        const double lines = r.value(1).toDouble();
-        const double payload = lines * 8.0 * (1 + chosen);
-        const double ratio = lines > 0 ? grownKb * 1024.0 / payload : 1e9;
-        std::printf("dd-archive-memory: %d chosen, %.0f lines, grew %.1f MB, payload %.1f MB\n", chosen, lines,
-                    grownKb / 1024.0, payload / 1048576.0);
-        worst = std::max(worst, ratio);
+    // The read keeps the times and the chosen values, 8 bytes each per line: each value chosen
+    // more must cost its 8 bytes a line and no more; what does not depend on the choice (the
+    // read buffers of the threads) is printed beside it.
+    double grown[2] = {0, 0};
+    double lines = 0;
+    const int chosen[2] = {1, 4};
+    for (int i = 0; i < 2; ++i) {
+        const QList<QByteArray> r = child({QStringLiteral("--dd-memory"), ddArchive(), QString::number(chosen[i])}).split(' ');
+        grown[i] = r.value(0).toDouble() * 1024.0;
+        lines = r.value(1).toDouble();
+        std::printf("dd-archive-memory: %d chosen, %.0f lines, grew %.1f MB, payload %.1f MB\n", chosen[i], lines,
+                    grown[i] / 1048576.0, lines * 8.0 * (1 + chosen[i]) / 1048576.0);
     }
-    aim("dd-archive-memory", QStringLiteral("%1x the chosen values' bytes").arg(worst, 0, 'f', 2), "<= 1.5x",
-        worst <= 1.5);
+    const double perValue = lines > 0 ? (grown[1] - grown[0]) / ((chosen[1] - chosen[0]) * 8.0 * lines) : 1e9;
+    const double fixed = grown[0] - lines * 8.0 * (1 + chosen[0]);
+    std::printf("dd-archive-memory: %.2fx the payload with %d chosen, %.1f MB beside the values\n",
+                lines > 0 ? grown[0] / (lines * 8.0 * (1 + chosen[0])) : 0.0, chosen[0], fixed / 1048576.0);
+    aim("dd-archive-memory", QStringLiteral("%1x 8 bytes a line per value chosen").arg(perValue, 0, 'f', 2), "<= 1.2x",
+        perValue <= 1.2);
 }
 
 /// A header of 200 000 parameter lines with ids no slot takes, opened from the selection window
