@@ -394,10 +394,31 @@ void ChartModel::slotArchiveLoaded()
                 continue;
             const QVector<double> &values = o.values[pair.second];
             const int n = qMin(o.times.size(), values.size());
-            m_history[k].reserve(n);
+            QVector<QPointF> &h = m_history[k];
+            h.reserve(h.size() + n);
+            const qint64 *times = o.times.constData();
+            const double *v = values.constData();
+            // Millions of points on the GUI thread: a value inside the band where the axis does
+            // not grow skips the rescale (which would change nothing).
+            double low = 0;
+            double high = 0;
+            auto band = [&] {
+                const double c = (double(m_axisMax[k]) - double(m_axisMin[k])) * m_growMargin;
+                low = m_axisMin[k] + c;
+                high = m_axisMax[k] - c;
+            };
+            band();
             for (int j = 0; j < n; ++j) {
-                appendPoint(k, xOf(o.times[j]), values[j]);
-                rescale(k, values[j], false);
+                const double y = v[j];
+                if (!std::isfinite(y))
+                    continue;
+                const double x = double(xOf(times[j]));
+                if (h.isEmpty() || h.constLast().x() != x || h.constLast().y() != y)
+                    h.append(QPointF(x, y));
+                if (!m_firstValuePending[k] && y > low && y < high)
+                    continue;
+                rescale(k, y, false);
+                band();
             }
             if (!m_firstValuePending[k])
                 applyAxis(k);

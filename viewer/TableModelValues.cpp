@@ -75,13 +75,21 @@ QVariant TableModelValues::headerData(int section, Qt::Orientation orientation, 
     return section >= 0 && section < m_header.size() ? QVariant(m_header[section]) : QVariant();
 }
 
-QString TableModelValues::timeOfDay(qint64 ms)
+bool TableModelValues::isTimeOfDay(qint64 ms)
 {
     const qint64 h = ms / 3600000;
     const qint64 m = (ms % 3600000) / 60000;
     const qint64 s = (ms % 60000) / 1000;
-    if (h < 0 || m < 0 || s < 0 || h >= 24)
+    return h >= 0 && m >= 0 && s >= 0 && h < 24;
+}
+
+QString TableModelValues::timeOfDay(qint64 ms)
+{
+    if (!isTimeOfDay(ms))
         return QString();
+    const qint64 h = ms / 3600000;
+    const qint64 m = (ms % 3600000) / 60000;
+    const qint64 s = (ms % 60000) / 1000;
     return QStringLiteral("%1:%2:%3").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'))
         .arg(s, 2, 10, QLatin1Char('0'));
 }
@@ -120,7 +128,7 @@ void TableModelValues::timerDeal()
         if (o < 0 || o >= objects.size() || objects[o].times.isEmpty())
             return;
         t = objects[o].times.last();
-        if (timeOfDay(t).isNull())
+        if (!isTimeOfDay(t))
             return;
         for (int k = 0; k < m_pairs.size(); ++k)
             row[k] = cellValue(objects, m_pairs[k], -1);
@@ -148,9 +156,13 @@ void TableModelValues::slotArchiveLoaded()
             const QVector<qint64> &times = objects[o].times;
             QVector<double> row(m_pairs.size());
             beginResetModel();
-            for (int i = 0; i < times.size(); ++i) {
-                if (timeOfDay(times[i]).isNull())
-                    break;
+            // Checked without making the text: an archive has millions of rows.
+            int rows = 0;
+            while (rows < times.size() && isTimeOfDay(times[rows]))
+                ++rows;
+            m_times.reserve(m_times.size() + rows);
+            m_values.reserve(m_values.size() + rows * m_pairs.size());
+            for (int i = 0; i < rows; ++i) {
                 for (int k = 0; k < m_pairs.size(); ++k)
                     row[k] = cellValue(objects, m_pairs[k], i);
                 appendRow(times[i], row.constData());

@@ -26,6 +26,8 @@ public:
 
     /// "hh:mm:ss" of a model time, or a null string when it is no time of day.
     static QString timeOfDay(qint64 ms);
+    /// Whether timeOfDay(ms) is a time (no text made).
+    static bool isTimeOfDay(qint64 ms);
     /// Appends one row (values: one per chosen pair; NaN shows an empty cell). No signal.
     void appendRow(qint64 time, const double *values);
 

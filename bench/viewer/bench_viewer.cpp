@@ -258,6 +258,48 @@ void ddMemoryAim()
         perValue <= 1.2);
 }
 
+/// The DD archive read, then handed to a chart and a table window of four of its values: how
+/// long each window's take-over holds the GUI thread.
+void archiveLoadedAim()
+{
+    auto feed = std::make_shared<ViewerFeed>(builtInVariant());
+    auto source = std::make_shared<ArchiveSource>(feed->variant);
+    source->reader.readHeader(ddArchive(), source->objects);
+    SelectionMarks marks{QVector<int>(22, 0)};
+    ParameterPairs pairs;
+    for (int j = 0; j < 4; ++j) {
+        marks[0][j] = 1;
+        pairs.append({0, j});
+    }
+    source->reader.readData(source->objects, marks);
+    std::vector<double> chart;
+    std::vector<double> table;
+    for (int i = 0; i < 3; ++i) {
+        {
+            ChartWindow window(CatalogueRef::archive(source), pairs, nullptr, Mode::Archive, feed);
+            window.resize(1400, 800);
+            window.show();
+            QApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            window.model()->slotArchiveLoaded();
+            window.view()->viewport()->repaint();
+            chart.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        {
+            TableModelValues model(CatalogueRef::archive(source), pairs, Mode::Archive, feed);
+            QElapsedTimer timer;
+            timer.start();
+            model.slotArchiveLoaded();
+            table.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    std::printf("archive-loaded: %d lines, chart %.1f ms, table %.1f ms (best of 3)\n", source->objects[0].times.size(),
+                best(chart), best(table));
+    const double worst = std::max(best(chart), best(table));
+    aim("archive-loaded-gui-stall", QStringLiteral("max stall %1 ms").arg(worst, 0, 'f', 1), "< 50 ms", worst < 50);
+}
+
 /// A header of 200 000 parameter lines with ids no slot takes, opened from the selection window
 /// while a 5 ms timer measures how long the GUI thread's loop waited.
 void headerStallAim()
@@ -477,6 +519,7 @@ int main(int argc, char **argv)
     if (wanted("archive")) {
         archiveReadAim("plotter-archive-read", plotterArchive(), plotterVariant(), 7, 1.5, "<= 1.5x");
         archiveReadAim("dd-archive-read", ddArchive(), builtInVariant(), 4, 3.0, "<= 3x");
+        archiveLoadedAim();
     }
     if (wanted("memory")) {
         ddMemoryAim();

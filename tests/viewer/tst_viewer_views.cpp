@@ -78,6 +78,8 @@ void ViewsTest::timeOfDay_data()
     QTest::newRow("last second") << qint64(86399999) << "23:59:59";
     QTest::newRow("24 h") << qint64(86400000) << QString();
     QTest::newRow("25 h 1 min 1 s") << qint64(90061000) << QString();
+    QTest::newRow("minus a minute") << qint64(-60000) << QString();
+    QTest::newRow("minus an hour") << qint64(-3600000) << QString();
 }
 
 void ViewsTest::timeOfDay()
@@ -85,6 +87,7 @@ void ViewsTest::timeOfDay()
     QFETCH(qint64, ms);
     QFETCH(QString, text);
     QCOMPARE(TableModelValues::timeOfDay(ms), text);
+    QCOMPARE(TableModelValues::isTimeOfDay(ms), !text.isNull());
 }
 
 void ViewsTest::tableTitles()
