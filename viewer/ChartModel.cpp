@@ -145,37 +145,61 @@ void ChartModel::applyAxis(int k)
     m_valueAxes[k]->setRange(m_axisMin[k], m_axisMax[k]);
 }
 
+int ChartModel::RangeRule::grow(double x, AxisState &axis) const
+{
+    if (!std::isfinite(x))
+        return 0;
+    if (axis.firstValuePending) {
+        if (x > -1 && x < 1) {
+            axis.min = -10;
+            axis.max = 10;
+        } else {
+            double margin = firstMargin * std::fabs(x);
+            if (firstRange == FirstRange::Logarithmic)
+                margin = std::fabs(x) / (std::log(std::fabs(x) + 1) / std::log(1.2) + 1);
+            axis.max = toInt(x + margin);
+            axis.min = toInt(x - margin);
+        }
+        axis.firstValuePending = false;
+        return kFirst;
+    }
+    int changed = 0;
+    const double c = (double(axis.max) - double(axis.min)) * growMargin;
+    if (x <= axis.min + c) {
+        axis.min = toInt(std::floor(x - c));
+        changed |= kMin;
+    }
+    if (x >= axis.max - c) {
+        axis.max = toInt(std::ceil(x + c));
+        changed |= kMax;
+    }
+    return changed;
+}
+
 void ChartModel::rescale(int k, double x, bool apply)
 {
-    if (k < 0 || k >= m_series.size() || !std::isfinite(x))
+    if (k < 0 || k >= m_series.size())
         return;
-    if (m_firstValuePending[k]) {
-        if (x > -1 && x < 1) {
-            m_axisMin[k] = -10;
-            m_axisMax[k] = 10;
-        } else {
-            double margin = m_firstMargin * std::fabs(x);
-            if (m_feed->variant.firstRange == FirstRange::Logarithmic)
-                margin = std::fabs(x) / (std::log(std::fabs(x) + 1) / std::log(1.2) + 1);
-            m_axisMax[k] = toInt(x + margin);
-            m_axisMin[k] = toInt(x - margin);
-        }
-        if (apply)
-            applyAxis(k);
-        m_firstValuePending[k] = false;
+    AxisState axis{m_axisMin[k], m_axisMax[k], m_firstValuePending[k]};
+    const int changed = rangeRule().grow(x, axis);
+    m_axisMin[k] = axis.min;
+    m_axisMax[k] = axis.max;
+    m_firstValuePending[k] = axis.firstValuePending;
+    if (!apply || changed == 0)
+        return;
+    if (changed & RangeRule::kFirst) {
+        applyAxis(k);
         return;
     }
-    const double c = (double(m_axisMax[k]) - double(m_axisMin[k])) * m_growMargin;
-    if (x <= m_axisMin[k] + c) {
-        m_axisMin[k] = toInt(std::floor(x - c));
-        if (apply)
-            m_valueAxes[k]->setMin(m_axisMin[k]);
-    }
-    if (x >= m_axisMax[k] - c) {
-        m_axisMax[k] = toInt(std::ceil(x + c));
-        if (apply)
-            m_valueAxes[k]->setMax(m_axisMax[k]);
-    }
+    if (changed & RangeRule::kMin)
+        m_valueAxes[k]->setMin(m_axisMin[k]);
+    if (changed & RangeRule::kMax)
+        m_valueAxes[k]->setMax(m_axisMax[k]);
+}
+
+ChartModel::RangeRule ChartModel::rangeRule() const
+{
+    return RangeRule{m_firstMargin, m_growMargin, m_feed->variant.firstRange};
 }
 
 bool ChartModel::appendPoint(int k, qint64 x, double value)
@@ -376,56 +400,90 @@ qint64 ChartModel::lastArchiveTime(bool *found) const
     return objects[o].times.last();
 }
 
-void ChartModel::slotArchiveLoaded()
+std::function<ChartModel::ArchiveFill(const Catalogue &)> ChartModel::archiveFiller() const
 {
-    bool found = false;
-    const qint64 last = lastArchiveTime(&found);
-    if (found)
-        setTimeWindow(last);
-    {
-        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
-        const Catalogue &objects = *m_catalogue.objects;
-        for (int k = 0; k < m_pairs.size(); ++k) {
-            const ParameterPair pair = m_pairs[k];
+    ArchiveFill start;
+    start.history = m_history;
+    for (int k = 0; k < m_pairs.size(); ++k)
+        start.axes.append({m_axisMin[k], m_axisMax[k], m_firstValuePending[k]});
+    const ParameterPairs pairs = m_pairs;
+    const qint64 dayStart = m_dayStart;
+    const RangeRule rule = rangeRule();
+    return [start, pairs, dayStart, rule](const Catalogue &objects) {
+        ArchiveFill fill = start;
+        if (!pairs.isEmpty()) {
+            const int o = pairs.first().first;
+            if (o >= 0 && o < objects.size() && !objects[o].times.isEmpty()) {
+                fill.found = true;
+                fill.last = objects[o].times.last();
+            }
+        }
+        for (int k = 0; k < pairs.size(); ++k) {
+            const ParameterPair pair = pairs[k];
             if (pair.first < 0 || pair.first >= objects.size())
                 continue;
-            const SceneObjectRecord &o = objects[pair.first];
-            if (pair.second < 0 || pair.second >= o.values.size())
+            const SceneObjectRecord &object = objects[pair.first];
+            if (pair.second < 0 || pair.second >= object.values.size())
                 continue;
-            const QVector<double> &values = o.values[pair.second];
-            const int n = qMin(o.times.size(), values.size());
-            QVector<QPointF> &h = m_history[k];
+            const QVector<double> &values = object.values[pair.second];
+            const int n = qMin(object.times.size(), values.size());
+            QVector<QPointF> &h = fill.history[k];
             h.reserve(h.size() + n);
-            const qint64 *times = o.times.constData();
+            AxisState &axis = fill.axes[k];
+            const qint64 *times = object.times.constData();
             const double *v = values.constData();
-            // Millions of points on the GUI thread: a value inside the band where the axis does
-            // not grow skips the rescale (which would change nothing).
+            // A value inside the band where the axis does not grow skips the rule (which would
+            // change nothing); the same point twice is kept once, as appendPoint() does.
             double low = 0;
             double high = 0;
             auto band = [&] {
-                const double c = (double(m_axisMax[k]) - double(m_axisMin[k])) * m_growMargin;
-                low = m_axisMin[k] + c;
-                high = m_axisMax[k] - c;
+                const double c = (double(axis.max) - double(axis.min)) * rule.growMargin;
+                low = axis.min + c;
+                high = axis.max - c;
             };
             band();
             for (int j = 0; j < n; ++j) {
                 const double y = v[j];
                 if (!std::isfinite(y))
                     continue;
-                const double x = double(xOf(times[j]));
+                const double x = double(dayStart + times[j]);
                 if (h.isEmpty() || h.constLast().x() != x || h.constLast().y() != y)
                     h.append(QPointF(x, y));
-                if (!m_firstValuePending[k] && y > low && y < high)
+                if (!axis.firstValuePending && y > low && y < high)
                     continue;
-                rescale(k, y, false);
+                rule.grow(y, axis);
                 band();
             }
-            if (!m_firstValuePending[k])
-                applyAxis(k);
         }
+        return fill;
+    };
+}
+
+void ChartModel::takeArchive(ArchiveFill fill)
+{
+    if (fill.found)
+        setTimeWindow(fill.last);
+    for (int k = 0; k < m_pairs.size() && k < fill.axes.size(); ++k) {
+        m_history[k] = std::move(fill.history[k]);
+        m_axisMin[k] = fill.axes[k].min;
+        m_axisMax[k] = fill.axes[k].max;
+        m_firstValuePending[k] = fill.axes[k].firstValuePending;
+        if (!m_firstValuePending[k])
+            applyAxis(k);
     }
     refeed();
     emit signalSetTextToStatusbar(tr("Загружено!"));
+}
+
+void ChartModel::slotArchiveLoaded()
+{
+    const auto fill = archiveFiller();
+    ArchiveFill made;
+    {
+        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
+        made = fill(*m_catalogue.objects);
+    }
+    takeArchive(std::move(made));
 }
 
 void ChartModel::slotSetNewDifAxisX(int newAxis)

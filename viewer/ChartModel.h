@@ -11,6 +11,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -48,6 +49,37 @@ public:
     const QVector<QPointF> &history(int k) const { return m_history[k]; }
     int pendingCount() const { return m_pendingTimes.size(); }
 
+    /// A value axis' range as it grows with the values (integers; the range only grows).
+    struct AxisState {
+        int min = 0;
+        int max = 0;
+        bool firstValuePending = true;
+    };
+    /// How a range opens around the first value and grows with the next ones.
+    struct RangeRule {
+        static constexpr int kFirst = 1;
+        static constexpr int kMin = 2;
+        static constexpr int kMax = 4;
+        double firstMargin;
+        double growMargin;
+        viewer::FirstRange firstRange;
+        /// Grows axis for value x; which ends changed (kFirst, kMin, kMax), 0 for none.
+        int grow(double x, AxisState &axis) const;
+    };
+    /// What an archive gives the series: their histories and value-axis ranges, and the last
+    /// time of the first chosen object (found false: none).
+    struct ArchiveFill {
+        QVector<QVector<QPointF>> history;
+        QVector<AxisState> axes;
+        bool found = false;
+        qint64 last = 0;
+    };
+    /// A function that makes the fill of an archive's objects on any thread, from copies of what
+    /// it needs (the chart's state now, its pairs and rule); takeArchive() shows it.
+    std::function<ArchiveFill(const viewer::Catalogue &)> archiveFiller() const;
+    /// Shows a fill made by archiveFiller() (GUI thread): the time axis at its last time.
+    void takeArchive(ArchiveFill fill);
+
     /// One live tick (the 300 ms timer calls it).
     void liveTick();
     /// Appends points to series k's history without drawing (benchmarks and archive filling);
@@ -72,6 +104,7 @@ private:
     void bufferTick();
     void setTimeWindow(qint64 ms);
     void applyAxis(int k);
+    RangeRule rangeRule() const;
     qint64 lastArchiveTime(bool *found) const;
 
     viewer::CatalogueRef m_catalogue;

@@ -146,30 +146,56 @@ void TableModelValues::timerDealArchive()
         emit signalCloseWindow();
 }
 
-void TableModelValues::slotArchiveLoaded()
+std::function<TableModelValues::ArchiveRows(const Catalogue &)> TableModelValues::archiveFiller() const
 {
-    if (!m_pairs.isEmpty()) {
-        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
-        const Catalogue &objects = *m_catalogue.objects;
-        const int o = m_pairs.first().first;
-        if (o >= 0 && o < objects.size()) {
-            const QVector<qint64> &times = objects[o].times;
-            QVector<double> row(m_pairs.size());
-            beginResetModel();
-            // Checked without making the text: an archive has millions of rows.
-            int rows = 0;
-            while (rows < times.size() && isTimeOfDay(times[rows]))
-                ++rows;
-            m_times.reserve(m_times.size() + rows);
-            m_values.reserve(m_values.size() + rows * m_pairs.size());
-            for (int i = 0; i < rows; ++i) {
-                for (int k = 0; k < m_pairs.size(); ++k)
-                    row[k] = cellValue(objects, m_pairs[k], i);
-                appendRow(times[i], row.constData());
-            }
-            endResetModel();
+    const ParameterPairs pairs = m_pairs;
+    return [pairs](const Catalogue &objects) {
+        ArchiveRows rows;
+        if (pairs.isEmpty())
+            return rows;
+        const int o = pairs.first().first;
+        if (o < 0 || o >= objects.size())
+            return rows;
+        rows.valid = true;
+        const QVector<qint64> &times = objects[o].times;
+        // Checked without making the text: an archive has millions of rows.
+        int n = 0;
+        while (n < times.size() && isTimeOfDay(times[n]))
+            ++n;
+        rows.times = times.mid(0, n);
+        rows.values.resize(n * pairs.size());
+        double *out = rows.values.data();
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < pairs.size(); ++k)
+                *out++ = cellValue(objects, pairs[k], i);
+        return rows;
+    };
+}
+
+void TableModelValues::takeArchive(ArchiveRows rows)
+{
+    if (rows.valid) {
+        beginResetModel();
+        if (m_times.isEmpty()) {
+            m_times = std::move(rows.times);
+            m_values = std::move(rows.values);
+        } else {
+            m_times += rows.times;
+            m_values += rows.values;
         }
+        endResetModel();
     }
     emit signalSetTextToStatusbar(tr("Загружено!"));
     journal::info(tr("Архив загружен"));
+}
+
+void TableModelValues::slotArchiveLoaded()
+{
+    const auto fill = archiveFiller();
+    ArchiveRows rows;
+    {
+        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
+        rows = fill(*m_catalogue.objects);
+    }
+    takeArchive(std::move(rows));
 }

@@ -239,13 +239,30 @@ void WindowSelectParams::openView(bool charts)
 {
     const ParameterPairs pairs = m_chosenModel->rows();
     ViewWindow *view = nullptr;
+    // What the loader makes of the archive for the view, on its own thread: the view then only
+    // takes it over (millions of points or rows would hold the GUI thread for long).
+    ArchivePreparer prepare;
     if (charts) {
         auto *w = new ChartWindow(m_selection->catalogue, pairs, m_chosenModel, m_mode, m_feed);
-        connect(this, &WindowSelectParams::signalArchiveLoaded, w->model(), &ChartModel::slotArchiveLoaded);
+        QPointer<ChartModel> model(w->model());
+        prepare = [model, fill = w->model()->archiveFiller()](const Catalogue &objects) {
+            auto made = std::make_shared<ChartModel::ArchiveFill>(fill(objects));
+            return std::function<void()>([model, made] {
+                if (model)
+                    model->takeArchive(std::move(*made));
+            });
+        };
         view = w;
     } else {
         auto *w = new TableWindow(m_selection->catalogue, pairs, m_mode, m_feed);
-        connect(this, &WindowSelectParams::signalArchiveLoaded, w->model(), &TableModelValues::slotArchiveLoaded);
+        QPointer<TableModelValues> model(w->model());
+        prepare = [model, fill = w->model()->archiveFiller()](const Catalogue &objects) {
+            auto made = std::make_shared<TableModelValues::ArchiveRows>(fill(objects));
+            return std::function<void()>([model, made] {
+                if (model)
+                    model->takeArchive(std::move(*made));
+            });
+        };
         view = w;
     }
     connect(this, &WindowSelectParams::signalChangeStatusBarMsg, view, &ViewWindow::slotChangeStatusBarMsg);
@@ -259,12 +276,12 @@ void WindowSelectParams::openView(bool charts)
         QStatusBar *bar = view->statusBar();
         if (bar->currentMessage() != loaded)
             bar->showMessage(tr("Загрузка данных из csv..."));
-        startArchiveLoader(charts, view);
+        startArchiveLoader(charts, view, std::move(prepare));
     }
     hide();
 }
 
-void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
+void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view, ArchivePreparer prepare)
 {
     std::shared_ptr<ArchiveSource> source = m_archive;
     SelectionMarks marks;
@@ -290,6 +307,9 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
             ok = source->reader.readData(objects, marks);
             error = source->reader.errorString();
         }
+        std::function<void()> show;
+        if (ok && prepare)
+            show = prepare(objects);
         if (ok) {
             post([=] {
                 if (self)
@@ -306,6 +326,8 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
                             source->objects = std::move(objects);
                         }
                         emit self->signalArchiveLoaded();
+                        if (show)
+                            show();
                     }
                     if (target)
                         disconnect(self, &WindowSelectParams::signalChangeStatusBarMsg, target, nullptr);

@@ -259,7 +259,8 @@ void ddMemoryAim()
 }
 
 /// The DD archive read, then handed to a chart and a table window of four of its values: how
-/// long each window's take-over holds the GUI thread.
+/// long each window's take-over holds the GUI thread (what the loader's thread made of the
+/// objects is shown there).
 void archiveLoadedAim()
 {
     auto feed = std::make_shared<ViewerFeed>(builtInVariant());
@@ -280,17 +281,20 @@ void archiveLoadedAim()
             window.resize(1400, 800);
             window.show();
             QApplication::processEvents();
+            // The loader's thread makes the fill; the GUI thread takes it over and draws.
+            ChartModel::ArchiveFill fill = window.model()->archiveFiller()(source->objects);
             QElapsedTimer timer;
             timer.start();
-            window.model()->slotArchiveLoaded();
+            window.model()->takeArchive(std::move(fill));
             window.view()->viewport()->repaint();
             chart.push_back(timer.nsecsElapsed() / 1e6);
         }
         {
             TableModelValues model(CatalogueRef::archive(source), pairs, Mode::Archive, feed);
+            TableModelValues::ArchiveRows rows = model.archiveFiller()(source->objects);
             QElapsedTimer timer;
             timer.start();
-            model.slotArchiveLoaded();
+            model.takeArchive(std::move(rows));
             table.push_back(timer.nsecsElapsed() / 1e6);
         }
     }
