@@ -64,6 +64,7 @@ private slots:
     void chartDrawsItsLine();
     void chartTimeIsTableTime_data();
     void chartTickDrawsWhatChanges();
+    void archiveFillMadeWithoutTheWindow();
     void chartTimeIsTableTime();
 };
 
@@ -438,6 +439,51 @@ void ViewsTest::chartTickDrawsWhatChanges()
     chart->liveTick();
     QCOMPARE(chart->timeAxis()->max().toMSecsSinceEpoch(), chart->xOf(660600) + 10000);
     QCOMPARE(chart->lineSeries(0)->at(chart->lineSeries(0)->count() - 1).x(), double(chart->xOf(660600)));
+}
+
+void ViewsTest::archiveFillMadeWithoutTheWindow()
+{
+    // The loader's thread makes what the views show of an archive: the functions hold copies of
+    // what they need and work after their windows are gone; taken over, they give what the
+    // loaded-archive slots give.
+    auto feed = fixtures::plotterFeed({}, RunState::Pause);
+    auto source = std::make_shared<ArchiveSource>(feed->variant);
+    source->objects = {fixtures::object("A")};
+    for (int i = 0; i < 10; ++i) {
+        source->objects[0].times.append(1000 * i);
+        source->objects[0].values[1].append(100 + i);
+    }
+    std::function<ChartModel::ArchiveFill(const Catalogue &)> chartFill;
+    std::function<TableModelValues::ArchiveRows(const Catalogue &)> tableFill;
+    {
+        ChartWindow chart(CatalogueRef::archive(source), {{0, 1}}, nullptr, Mode::Archive, feed);
+        TableModelValues table(CatalogueRef::archive(source), {{0, 1}}, Mode::Archive, feed);
+        chartFill = chart.model()->archiveFiller();
+        tableFill = table.archiveFiller();
+    }
+    ChartModel::ArchiveFill fill = chartFill(source->objects);
+    TableModelValues::ArchiveRows rows = tableFill(source->objects);
+    QVERIFY(fill.found);
+    QCOMPARE(fill.last, qint64(9000));
+    QCOMPARE(fill.history[0].size(), 10);
+    QCOMPARE(fill.axes[0].min, 80);
+    QCOMPARE(fill.axes[0].max, 120);
+    QCOMPARE(rows.times.size(), 10);
+    QCOMPARE(rows.values[9], 109.0);
+
+    ChartWindow window(CatalogueRef::archive(source), {{0, 1}}, nullptr, Mode::Archive, feed);
+    window.model()->takeArchive(window.model()->archiveFiller()(source->objects));
+    QCOMPARE(window.statusText(), QString("Загружено!"));
+    QCOMPARE(window.model()->history(0).size(), 10);
+    QCOMPARE(qint64(window.model()->history(0).last().x()), window.model()->xOf(9000));
+    QCOMPARE(window.model()->axisMin(0), 80);
+    QCOMPARE(window.model()->axisMax(0), 120);
+    QCOMPARE(window.model()->timeAxis()->max().toMSecsSinceEpoch(), window.model()->xOf(9000) + 10000);
+    TableModelValues table(CatalogueRef::archive(source), {{0, 1}}, Mode::Archive, feed);
+    table.takeArchive(tableFill(source->objects));
+    QCOMPARE(table.rowCount(), 10);
+    QCOMPARE(table.index(9, 0).data().toString(), QString("00:00:09"));
+    QCOMPARE(table.index(9, 1).data().toDouble(), 109.0);
 }
 
 void ViewsTest::chartTimeIsTableTime_data()
