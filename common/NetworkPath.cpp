@@ -63,4 +63,20 @@ QString resolve(const QString &path)
 #endif
 }
 
+QString shareOf(const QString &path)
+{
+    if (!isNetworkPath(path))
+        return QString();
+    QString rest = path.mid(2);
+    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int hostEnd = rest.indexOf(QLatin1Char('/'));
+    if (hostEnd <= 0)
+        return QString();
+    const int shareEnd = rest.indexOf(QLatin1Char('/'), hostEnd + 1);
+    const QString share = rest.mid(hostEnd + 1, shareEnd < 0 ? -1 : shareEnd - hostEnd - 1);
+    if (share.isEmpty() || share == QLatin1String(".") || share == QLatin1String(".."))
+        return QString();
+    return QLatin1String("//") + rest.left(hostEnd) + QLatin1Char('/') + share;
+}
+
 } // namespace netpath

@@ -26,4 +26,9 @@ void setShareRoot(const QString &root);
 /// refuses.
 QString resolve(const QString &path);
 
+/// The network folder a network path lies in: "//host/share" of "//host/share/rest" (separators
+/// as "/"); empty for a text without a host and a share. That folder is a mounted share (or the
+/// share itself on Windows): it is never created, only looked for.
+QString shareOf(const QString &path);
+
 } // namespace netpath

@@ -29,6 +29,27 @@ DialogSynchroSettings::DialogSynchroSettings(const QString &projectDir, QWidget 
     updateLabel();
 }
 
+void DialogSynchroSettings::updateLabel()
+{
+    m_ui->labelSelectedProject->setText(selectedProjectsText());
+    if (isVisible())
+        fitTexts();
+}
+
+void DialogSynchroSettings::showEvent(QShowEvent *event)
+{
+    fitTexts();
+    QDialog::showEvent(event);
+}
+
+void DialogSynchroSettings::fitTexts()
+{
+    // The form's 440 x 150 is too low for the wrapped texts (the warning, many project names) in
+    // some languages and fonts: the dialog keeps its width and grows in height as they need.
+    if (const int needed = heightForWidth(width()); needed > height())
+        resize(width(), needed);
+}
+
 DialogSynchroSettings::~DialogSynchroSettings()
 {
     delete m_ui;
@@ -54,7 +75,3 @@ QString DialogSynchroSettings::selectedProjectsText() const
     return tr("<b>Выбранные проекты:</b> %1").arg(names);
 }
 
-void DialogSynchroSettings::updateLabel()
-{
-    m_ui->labelSelectedProject->setText(selectedProjectsText());
-}

@@ -21,8 +21,12 @@ public:
     /// The label's text for the current choice (tests and the label itself).
     QString selectedProjectsText() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void updateLabel();
+    void fitTexts();
 
     Ui::DialogSynchroSettingsClass *m_ui;
     QString m_projectName;

@@ -18,6 +18,8 @@
 #include <QTabBar>
 #include <QTableWidget>
 
+#include <utility>
+
 #include <algorithm>
 
 namespace {
@@ -60,6 +62,9 @@ ModuleWindow::ModuleWindow(ComplexModel *model, QWidget *parent)
     setObjectName(QStringLiteral("ModuleWindow"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(800, 600);
+    m_columnFit.setSingleShot(true);
+    m_columnFit.setInterval(0);
+    connect(&m_columnFit, &QTimer::timeout, this, &ModuleWindow::fitColumns);
 
     m_connectedText = QCoreApplication::translate("ConnStatOfModule", "Подключено");
     m_notConnectedText = QCoreApplication::translate("ConnStatOfModule", "Не подключено");
@@ -375,6 +380,20 @@ void ModuleWindow::setText(QTableWidget *table, int row, int column, const QStri
             item->setText(text);
     } else {
         table->setItem(row, column, new QTableWidgetItem(text));
+    }
+    m_unfittedColumns.insert({table, column});
+    m_columnFit.start();
+}
+
+void ModuleWindow::fitColumns()
+{
+    // A column only widens (from its given width) to show what its cells hold; the table scrolls.
+    const QSet<QPair<QTableWidget *, int>> columns = std::exchange(m_unfittedColumns, {});
+    for (const auto &[table, column] : columns) {
+        const int given = table->columnWidth(column);
+        table->resizeColumnToContents(column);
+        if (table->columnWidth(column) < given)
+            table->setColumnWidth(column, given);
     }
 }
 

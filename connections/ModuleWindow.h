@@ -11,7 +11,10 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 
 class ComplexModel;
 class QKeyEvent;
@@ -111,6 +114,11 @@ private:
     Ui::ModuleWindow *m_ui;
     ComplexModel *m_model;
     SynchroQuestions m_questions;
+    /// Columns whose cells changed since their width was last fitted: fitted once per turn of
+    /// the event loop, not once per cell (a table of hundreds of rows is filled cell by cell).
+    QSet<QPair<QTableWidget *, int>> m_unfittedColumns;
+    QTimer m_columnFit;
+    void fitColumns();
     QString m_connectedText;
     QString m_notConnectedText;
     QString m_errorText;

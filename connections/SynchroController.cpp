@@ -10,6 +10,15 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
+QString networkFolderOf(const SynchroTarget &target, const SynchroSnapshot &snapshot)
+{
+    return QLatin1String("//") + target.address + QLatin1Char('/') + snapshot.netFolderName;
+}
+
+} // namespace
+
 SynchroController::SynchroController(QObject *parent)
     : QObject(parent), m_module(nullptr, this)
 {
@@ -95,6 +104,14 @@ void SynchroController::rowWorker(const SynchroTarget &target, const QStringList
     emit checkStatusChanged(row, SynchroStatus::NotStarted);
     emit copiedStatusChanged(row, SynchroStatus::InProgress);
 
+    // A share that is not mounted is an error of the row, never a folder made in its place.
+    if (!m_module.networkFolderReachable(networkFolderOf(target, snapshot), true)) {
+        emit copiedStatusChanged(row, SynchroStatus::Failed);
+        emit checkStatusChanged(row, SynchroStatus::Failed);
+        synchro::setLoadAfterSync(false);
+        return;
+    }
+
     SynchroFileLists lists;
     const quint64 total = synchro::scanProject(target.address, sources, snapshot.netFolderName, lists);
     emit rowScanned(row, lists);
@@ -145,6 +162,11 @@ void SynchroController::changeCheckBody(const SynchroSnapshot &snapshot, int row
             continue;
         emit copiedStatusChanged(target.row, SynchroStatus::InProgress);
         emit checkStatusChanged(target.row, SynchroStatus::InProgress);
+        if (!m_module.networkFolderReachable(networkFolderOf(target, snapshot), false)) {
+            emit copiedStatusChanged(target.row, SynchroStatus::Failed);
+            emit checkStatusChanged(target.row, SynchroStatus::Failed);
+            break;
+        }
         SynchroFileLists lists;
         synchro::scanProject(target.address, sources, snapshot.netFolderName, lists);
         emit rowScanned(target.row, lists);

@@ -1,12 +1,14 @@
 #include "connections/SynchroFiles.h"
 
 #include "common/NetworkPath.h"
+#include "connections/SynchroParallel.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QVector>
 
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
@@ -26,6 +28,8 @@ namespace {
 
 // ".hash" files hold 32 bytes; anything much larger is not one of ours and is never read whole.
 constexpr qint64 kMaxComparedSize = 4096;
+// Files one thread of the scan looks at in a row (the files of a folder or two).
+constexpr int kScanBlock = 128;
 
 /// What a listing found: the selected files, with the time and size read while listing, and the
 /// ".hash" files seen beside them (so that the scan need not ask the disk again).
@@ -177,33 +181,52 @@ quint64 scanProject(const QString &address, const QStringList &sourceFolders, co
         // A source that is a file has no listing of its folder to show its ".hash".
         if (!root.isDir() && QFileInfo::exists(hashFileOf(root.absoluteFilePath())))
             listing.hashFiles.insert(hashFileOf(root.absoluteFilePath()));
-        DestinationStamps destinations;
+        // The looks at both sides go to a few threads at once; each block of files keeps its own
+        // memory of missing folders, and the lists keep the listing's order.
+        const int count = listing.files.size();
+        const int first = lists.sourceFiles.size();
+        QVector<int> copyMarks(count);
+        QVector<int> checkMarks(count);
+        QVector<quint64> toCopy(count, 0);
         for (const QFileInfo &source : qAsConst(listing.files)) {
             const QString file = source.absoluteFilePath();
             lists.sourceFiles.append(file);
-            const QString destination = destinationPath(address, netFolderName, folder, file);
-            lists.destinationFiles.append(destination);
-            const Stamp local = stampOf(file);
-            const quint64 size = quint64(qMax<qint64>(local.size, 0));
-            if (destinations.of(netpath::resolve(destination)).sameAs(local)) {
-                lists.copyMarks.append(int(SynchroStatus::Succeeded));
-                const QString localHash = hashFileOf(file);
-                const QString remoteHash = netpath::resolve(hashFileOf(destination));
-                if (listing.hashFiles.contains(localHash) && QFileInfo::exists(remoteHash)) {
-                    if (sameContent(localHash, remoteHash)) {
-                        lists.checkMarks.append(int(SynchroStatus::Succeeded));
+            lists.destinationFiles.append(destinationPath(address, netFolderName, folder, file));
+        }
+        // Written through plain pointers: each block writes its own items, and nothing detaches.
+        int *copyMark = copyMarks.data();
+        int *checkMark = checkMarks.data();
+        quint64 *bytes = toCopy.data();
+        const auto examine = [&](int begin, int end) {
+            DestinationStamps destinations;
+            for (int i = begin; i < end; ++i) {
+                const QString &file = lists.sourceFiles.at(first + i);
+                const QString &destination = lists.destinationFiles.at(first + i);
+                const Stamp local = stampOf(file);
+                const quint64 size = quint64(qMax<qint64>(local.size, 0));
+                if (destinations.of(netpath::resolve(destination)).sameAs(local)) {
+                    copyMark[i] = int(SynchroStatus::Succeeded);
+                    const QString localHash = hashFileOf(file);
+                    const QString remoteHash = netpath::resolve(hashFileOf(destination));
+                    if (listing.hashFiles.contains(localHash) && QFileInfo::exists(remoteHash)) {
+                        const bool same = sameContent(localHash, remoteHash);
+                        checkMark[i] = int(same ? SynchroStatus::Succeeded : SynchroStatus::Failed);
+                        bytes[i] = same ? 0 : size;
                     } else {
-                        lists.checkMarks.append(int(SynchroStatus::Failed));
-                        total += size;
+                        checkMark[i] = int(SynchroStatus::NotStarted);
                     }
                 } else {
-                    lists.checkMarks.append(int(SynchroStatus::NotStarted));
+                    copyMark[i] = int(SynchroStatus::Failed);
+                    checkMark[i] = int(SynchroStatus::Failed);
+                    bytes[i] = size;
                 }
-            } else {
-                lists.copyMarks.append(int(SynchroStatus::Failed));
-                lists.checkMarks.append(int(SynchroStatus::Failed));
-                total += size;
             }
+        };
+        parallelBlocks(count, kScanBlock, count >= 2 * kScanBlock ? workerThreads() : 1, examine);
+        for (int i = 0; i < count; ++i) {
+            lists.copyMarks.append(copyMarks.at(i));
+            lists.checkMarks.append(checkMarks.at(i));
+            total += toCopy.at(i);
         }
         lists.sourceHashFiles.unite(listing.hashFiles);
     }

@@ -2,10 +2,12 @@
 
 #include "common/NetworkPath.h"
 #include "connections/SynchroFiles.h"
+#include "connections/SynchroParallel.h"
 #include "model/SynchroStatus.h"
 #include "common/Journal.h"
 
 #include <QFile>
+#include <QVector>
 #include "connections/SynchroReplacingFile.h"
 
 #if __has_include(<openssl/evp.h>)
@@ -108,14 +110,21 @@ QByteArray sideDigest(const QString &path)
 bool checksumStep(const QStringList &sources, const QStringList &destinations, QList<int> &marks)
 {
     journal::info(QStringLiteral("Начало проверки хешей"));
-    bool allMatched = true;
     const int count = qMin(sources.size(), destinations.size());
+    // Both sides of every pair are independent digests: 2 x count jobs, several at once (the
+    // reading waits for the disk, the digest takes a core). Side 2i is sources[i], 2i+1 its copy.
+    QVector<QByteArray> digests(2 * count);
+    QByteArray *digest = digests.data(); // each job writes its own item; nothing detaches
+    parallelBlocks(2 * count, 1, workerThreads(), [&](int begin, int end) {
+        for (int side = begin; side < end; ++side)
+            digest[side] = sideDigest(side % 2 == 0 ? sources.at(side / 2) : destinations.at(side / 2));
+    });
+    bool allMatched = true;
     marks = QList<int>();
     marks.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const QByteArray local = sideDigest(sources.at(i));
-        const QByteArray remote = sideDigest(destinations.at(i));
-        const bool match = !local.isEmpty() && local == remote;
+        const QByteArray &local = digests.at(2 * i);
+        const bool match = !local.isEmpty() && local == digests.at(2 * i + 1);
         marks.append(int(match ? SynchroStatus::Succeeded : SynchroStatus::Failed));
         allMatched = allMatched && match;
     }

@@ -2,6 +2,7 @@
 
 #include "common/NetworkPath.h"
 #include "connections/SynchroFiles.h"
+#include "connections/SynchroParallel.h"
 #include "connections/SynchroReplacingFile.h"
 #include "connections/SynchroState.h"
 #include "model/SynchroStatus.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QVector>
 
 #include <utility>
 
@@ -170,11 +172,13 @@ private:
 };
 
 /// The ".hash" files of one folder, found with one listing instead of one removal attempt per
-/// copied file. Files come folder by folder, so the last folder's names are kept.
+/// copied file. Files come folder by folder, so the last folder's names are kept. A folder that a
+/// copy writes (`removeLeftovers`) also loses, in the same listing, the temporary files that a
+/// killed copy of ours left there; nothing else is touched.
 class FolderHashFiles {
 public:
     /// Whether `folder` holds `name`; `folderIsNew`: the folder was just made, so it holds nothing.
-    bool contains(const QString &folder, const QString &name, bool folderIsNew = false)
+    bool contains(const QString &folder, const QString &name, bool folderIsNew = false, bool removeLeftovers = false)
     {
         if (folder != m_folder || folderIsNew) {
             m_folder = folder;
@@ -187,6 +191,9 @@ public:
                     const QString name = it.fileName();
                     if (name.endsWith(QLatin1String(".hash")))
                         m_names.insert(name);
+                    else if (removeLeftovers && SynchroReplacingFile::isTemporaryName(name)
+                             && !SynchroReplacingFile::isInUse(it.filePath()) && QFile::remove(it.filePath()))
+                        journal::info(QStringLiteral("Удален оставшийся временный файл: ") + it.filePath());
                 }
             }
         }
@@ -201,9 +208,10 @@ private:
     QSet<QString> m_names;
 };
 
-/// Makes `directory` with its missing parents. `created`: it did not exist before (so nothing of
-/// ours is in it yet). Where the platform allows, one call tells both.
-bool makeDirectory(const QString &directory, bool &created)
+/// Makes `directory` with its missing parents, but never `share` (the network folder) or anything
+/// above it: a share that is not there is not made as a local folder. `created`: it did not exist
+/// before (so nothing of ours is in it yet). Where the platform allows, one call tells both.
+bool makeDirectory(const QString &directory, const QString &share, bool &created)
 {
     created = false;
 #ifdef Q_OS_LINUX
@@ -219,9 +227,20 @@ bool makeDirectory(const QString &directory, bool &created)
     if (QFileInfo(directory).isDir())
         return true;
 #endif
+    // (A local destination, without a share, may have every missing parent made.)
+    if (!share.isEmpty() && (!directory.startsWith(share + QLatin1Char('/')) || !QFileInfo(share).isDir()))
+        return false;
     created = QDir().mkpath(directory);
     return created;
 }
+
+/// One file to copy, prepared on the caller's thread.
+struct CopyJob {
+    int index = 0;
+    QString target;          // the destination's local path
+    bool sourceHash = false; // a ".hash" beside the source is to go
+    bool targetHash = false; // a ".hash" beside the destination is to go
+};
 
 } // namespace
 
@@ -230,71 +249,117 @@ ModuleSynchronization::ModuleSynchronization(std::atomic<bool> *cancel, QObject 
 {
 }
 
+bool ModuleSynchronization::networkFolderReachable(const QString &networkFolder, bool warn)
+{
+    const QString local = netpath::resolve(networkFolder);
+    if (!local.isEmpty() && QFileInfo(local).isDir())
+        return true;
+    journal::error(QStringLiteral("Сетевая папка недоступна: ") + networkFolder);
+    if (warn)
+        emit signal_showMsgBoxWarn(tr("Сетевая папка %1 недоступна. Проверьте, что она подключена").arg(networkFolder));
+    return false;
+}
+
 bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const QStringList &destinations,
                                               const QList<int> &marks, const QSet<QString> *sourceHashFiles)
 {
     const int count = qMin(qMin(sources.size(), destinations.size()), marks.size());
-    QString madeDirectory; // files come folder by folder: each folder is made once
+    // First, in order on this thread, what touches folders: each destination folder is made once
+    // (files come folder by folder) and listed once. Then the copies themselves, several at once.
+    QVector<CopyJob> jobs;
+    QString madeDirectory;
     bool madeDirectoryIsNew = false;
     FolderHashFiles localHashes;
     FolderHashFiles remoteHashes;
+    QString folderFailure; // the destination folder that could not be made
     for (int i = 0; i < count; ++i) {
         if (marks.at(i) != int(SynchroStatus::Failed))
             continue;
         const QString &source = sources.at(i);
         const QString &destination = destinations.at(i);
-        const QString target = netpath::resolve(destination);
+        CopyJob job;
+        job.index = i;
+        job.target = netpath::resolve(destination);
         // Both ".hash" files of the pair go before it is copied: they described the old copy.
-        const QString sourceHash = synchro::hashFileOf(source);
         if (sourceHashFiles) {
-            if (sourceHashFiles->contains(sourceHash))
-                QFile::remove(sourceHash);
+            job.sourceHash = sourceHashFiles->contains(synchro::hashFileOf(source));
         } else {
             const QFileInfo sourceInfo(source);
             const QString sourceHashName = sourceInfo.fileName() + QLatin1String(".hash");
             if (localHashes.contains(sourceInfo.path(), sourceHashName)) {
-                QFile::remove(sourceHash);
+                job.sourceHash = true;
                 localHashes.remove(sourceHashName);
             }
         }
         // The old copy stays in place until the new one is complete (see copyFile); only its folder
         // may have to be made (an existing folder is left as it is).
-        const int slash = target.lastIndexOf(QLatin1Char('/'));
-        const QString localDirectory = slash > 0 ? target.left(slash) : QString();
-        if (target.isEmpty() || localDirectory != madeDirectory) {
-            if (target.isEmpty() || localDirectory.isEmpty() || !makeDirectory(localDirectory, madeDirectoryIsNew)) {
-                const QString directory = QFileInfo(destination).path();
-                journal::error(QStringLiteral("Не удалось создать путь ") + directory);
-                emit signal_showMsgBoxWarn(
-                    tr("Не удалось создать путь %1. Проверьте доступ к сетевой папке").arg(directory));
-                return false;
+        const int slash = job.target.lastIndexOf(QLatin1Char('/'));
+        const QString localDirectory = slash > 0 ? job.target.left(slash) : QString();
+        if (job.target.isEmpty() || localDirectory != madeDirectory) {
+            const QString share = netpath::isNetworkPath(destination) ? netpath::resolve(netpath::shareOf(destination))
+                                                                      : QString();
+            if (job.target.isEmpty() || localDirectory.isEmpty()
+                || !makeDirectory(localDirectory, share, madeDirectoryIsNew)) {
+                folderFailure = QFileInfo(destination).path();
+                break;
             }
             madeDirectory = localDirectory;
         }
-        const QString targetHashName = target.mid(slash + 1) + QLatin1String(".hash");
-        if (remoteHashes.contains(localDirectory, targetHashName, madeDirectoryIsNew)) {
-            QFile::remove(synchro::hashFileOf(target));
+        const QString targetHashName = job.target.mid(slash + 1) + QLatin1String(".hash");
+        if (remoteHashes.contains(localDirectory, targetHashName, madeDirectoryIsNew, true)) {
+            job.targetHash = true;
             remoteHashes.remove(targetHashName);
         }
         madeDirectoryIsNew = false; // only the first file of a new folder skips its listing
-        if (!copyResolved(source, destination, target))
-            return false;
+        jobs.append(job);
+    }
+
+    // The first failure is journalled and stops the copies not yet begun; the files before it in
+    // the list are copied whatever happens after it.
+    std::atomic<bool> stop{false};
+    const auto copyBlock = [&](int begin, int end) {
+        for (int j = begin; j < end && !stop.load(); ++j) {
+            const CopyJob &job = jobs.at(j);
+            if (job.sourceHash)
+                QFile::remove(synchro::hashFileOf(sources.at(job.index)));
+            if (job.targetHash)
+                QFile::remove(synchro::hashFileOf(job.target));
+            QString failure;
+            if (!copyResolved(sources.at(job.index), destinations.at(job.index), job.target, &failure)) {
+                if (!stop.exchange(true))
+                    journal::error(failure);
+                return;
+            }
+        }
+    };
+    synchro::parallelBlocks(jobs.size(), 1, synchro::workerThreads(), copyBlock);
+    if (stop.load())
+        return false;
+    if (!folderFailure.isEmpty()) {
+        journal::error(QStringLiteral("Не удалось создать путь ") + folderFailure);
+        emit signal_showMsgBoxWarn(tr("Не удалось создать путь %1. Проверьте доступ к сетевой папке").arg(folderFailure));
+        return false;
     }
     return true;
 }
 
 bool ModuleSynchronization::copyFile(const QString &source, const QString &destination)
 {
-    return copyResolved(source, destination, netpath::resolve(destination));
+    QString failure;
+    if (copyResolved(source, destination, netpath::resolve(destination), &failure))
+        return true;
+    journal::error(failure);
+    return false;
 }
 
-bool ModuleSynchronization::copyResolved(const QString &source, const QString &destination, const QString &target)
+bool ModuleSynchronization::copyResolved(const QString &source, const QString &destination, const QString &target,
+                                         QString *failure)
 {
     SourceFile in;
     SynchroReplacingFile out(target);
     if (!in.open(source) || !out.open(in.permissions)) {
-        journal::error(QStringLiteral("Не удалось открыть файлы для выполнения копирования: ") + source
-                       + QLatin1Char(' ') + destination);
+        *failure = QStringLiteral("Не удалось открыть файлы для выполнения копирования: ") + source
+            + QLatin1Char(' ') + destination;
         return false;
     }
     ChunkMover mover(in, out);
@@ -304,22 +369,22 @@ bool ModuleSynchronization::copyResolved(const QString &source, const QString &d
             break;
         const bool cancelled = moved > 0 && m_cancel->load();
         if (moved < 0 || cancelled) {
-            journal::error(cancelled ? QStringLiteral("Синхронизация отменена")
-                                     : QStringLiteral("Неудачное копирование файла: ") + destination);
+            *failure = cancelled ? QStringLiteral("Синхронизация отменена")
+                                 : QStringLiteral("Неудачное копирование файла: ") + destination;
             out.cancel();
             return false;
         }
         emit signal_AddLoadedSizeProgBarSynchro(qulonglong(moved));
     }
     if (!out.setModified(in.modifiedNsecs)) {
-        journal::error(QStringLiteral("Не удалось дозаписать файл: ") + destination);
+        *failure = QStringLiteral("Не удалось дозаписать файл: ") + destination;
         return false;
     }
     if (!out.commit()) {
         // The new copy is complete but could not take the old one's place.
         const bool replacing = QFileInfo::exists(target);
-        journal::error(replacing ? QStringLiteral("Не удалось удалить существующий файл: ") + destination
-                                 : QStringLiteral("Неудачное копирование файла: ") + destination);
+        *failure = replacing ? QStringLiteral("Не удалось удалить существующий файл: ") + destination
+                             : QStringLiteral("Неудачное копирование файла: ") + destination;
         return false;
     }
     return true;

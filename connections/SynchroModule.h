@@ -21,11 +21,15 @@ public:
     /// cancel: the flag that stops every running copy after its chunk (the process-wide one by default).
     explicit ModuleSynchronization(std::atomic<bool> *cancel = nullptr, QObject *parent = nullptr);
 
-    /// Copies every file whose mark is Failed. Stops at the first failure (journal line, and a
+    /// Copies every file whose mark is Failed, a few at once. Stops at the first failure (journal line, and a
     /// warning when the folder cannot be created) and returns false. sourceHashFiles: the ".hash"
     /// files a scan has just seen beside the sources; without them each source folder is listed.
     bool copyChangedFiles(const QStringList &sources, const QStringList &destinations, const QList<int> &marks,
                           const QSet<QString> *sourceHashFiles = nullptr);
+
+    /// True when the network folder ("//address/folder") is there. Otherwise a journal line and,
+    /// with `warn`, a warning say that it is not reachable: the share is never made locally.
+    bool networkFolderReachable(const QString &networkFolder, bool warn);
 
     /// Copies one file: the destination is replaced only when the whole copy, with the source's
     /// modification time, has succeeded; a failed or cancelled copy leaves it as it was.
@@ -38,8 +42,9 @@ signals:
     void signal_showMsgBoxWarn(QString msg);
 
 private:
-    /// copyFile with the destination's local path already resolved.
-    bool copyResolved(const QString &source, const QString &destination, const QString &target);
+    /// copyFile with the destination's local path already resolved; a failure's journal line goes
+    /// to `failure` (several copies run at once, and only the first failure is told).
+    bool copyResolved(const QString &source, const QString &destination, const QString &target, QString *failure);
 
     std::atomic<bool> *m_cancel;
 };

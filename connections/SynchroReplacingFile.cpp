@@ -4,11 +4,16 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <mutex>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
-#else
-#include <QRandomGenerator>
 
+#include <string>
+#else
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -41,7 +46,55 @@ QString temporaryPrefix(const QString &finalPath)
     return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.');
 }
 
+// The temporary files this process has open: a folder's clean-up never takes one of them (two rows
+// of the table may name the same computer).
+std::mutex g_inUseLock;
+QSet<QString> g_inUse;
+
+void markInUse(const QString &path, bool inUse)
+{
+    std::lock_guard<std::mutex> lock(g_inUseLock);
+    if (inUse)
+        g_inUse.insert(path);
+    else
+        g_inUse.remove(path);
+}
+
+quint32 randomSuffix()
+{
+    return QRandomGenerator::global()->generate();
+}
+
 } // namespace
+
+QString SynchroReplacingFile::temporaryPath(const QString &finalPath, quint32 random)
+{
+    return temporaryPrefix(finalPath) + QString::number(random | 0x80000000u, 36);
+}
+
+bool SynchroReplacingFile::isInUse(const QString &path)
+{
+    std::lock_guard<std::mutex> lock(g_inUseLock);
+    return g_inUse.contains(path);
+}
+
+bool SynchroReplacingFile::isTemporaryName(const QString &fileName)
+{
+    // "." + a non-empty name + "." + 2^31..2^32-1 in base 36 (6 or 7 lower-case letters and digits).
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (!fileName.startsWith(QLatin1Char('.')) || dot < 2)
+        return false;
+    const QString suffix = fileName.mid(dot + 1);
+    if (suffix.size() < 6 || suffix.size() > 7)
+        return false;
+    for (const QChar c : suffix) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    }
+    bool ok = false;
+    const qulonglong value = suffix.toULongLong(&ok, 36);
+    return ok && value >= 0x80000000ull && value <= 0xFFFFFFFFull;
+}
 
 #ifdef Q_OS_UNIX
 
@@ -57,9 +110,8 @@ bool SynchroReplacingFile::open(QFileDevice::Permissions permissions)
 {
     if (m_finalPath.isEmpty() || m_fd >= 0)
         return false;
-    const QString prefix = temporaryPrefix(m_finalPath);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = prefix + QString::number(QRandomGenerator::global()->generate() | 0x80000000u, 36);
+        const QString name = temporaryPath(m_finalPath, randomSuffix());
         const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                               modeOf(permissions));
         if (fd < 0) {
@@ -69,6 +121,7 @@ bool SynchroReplacingFile::open(QFileDevice::Permissions permissions)
         }
         m_fd = fd;
         m_tempPath = name;
+        markInUse(name, true);
         return true;
     }
     return false;
@@ -123,6 +176,7 @@ bool SynchroReplacingFile::commit()
         cancel();
         return false;
     }
+    markInUse(m_tempPath, false);
     m_tempPath.clear();
     m_committed = true;
     return true;
@@ -136,17 +190,30 @@ void SynchroReplacingFile::cancel()
     }
     if (!m_tempPath.isEmpty()) {
         ::unlink(QFile::encodeName(m_tempPath).constData());
-        m_tempPath.clear();
+        markInUse(m_tempPath, false);
+    m_tempPath.clear();
     }
 }
 
-#else // Windows and others: Qt's temporary file and a replacing move
+#else // Windows: a hidden file (a leading dot hides nothing there) and a replacing move
 
-SynchroReplacingFile::SynchroReplacingFile(const QString &finalPath)
-    : m_finalPath(finalPath), m_temp(temporaryPrefix(finalPath) + QLatin1String("XXXXXX"))
+namespace {
+
+std::wstring nativeOf(const QString &path)
 {
-    m_temp.setAutoRemove(true);
+    return QDir::toNativeSeparators(path).toStdWString();
 }
+
+/// Creates `path` new, for writing, hidden: the platform's part of a temporary file.
+HANDLE createHiddenNew(const QString &path)
+{
+    return CreateFileW(nativeOf(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_HIDDEN, nullptr);
+}
+
+} // namespace
+
+SynchroReplacingFile::SynchroReplacingFile(const QString &finalPath) : m_finalPath(finalPath) {}
 
 SynchroReplacingFile::~SynchroReplacingFile()
 {
@@ -156,52 +223,88 @@ SynchroReplacingFile::~SynchroReplacingFile()
 
 bool SynchroReplacingFile::open(QFileDevice::Permissions permissions)
 {
-    if (m_finalPath.isEmpty() || !m_temp.open())
+    if (m_finalPath.isEmpty() || m_handle)
         return false;
-    m_temp.setPermissions(permissions | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = temporaryPath(m_finalPath, randomSuffix());
+        const HANDLE handle = createHiddenNew(name);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            return false;
+        }
+        m_handle = handle;
+        m_tempPath = name;
+        markInUse(name, true);
+        m_permissions = permissions | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        return true;
+    }
+    return false;
 }
 
 int SynchroReplacingFile::handle() const
 {
-    return m_temp.isOpen() ? m_temp.handle() : -1;
+    return -1; // no descriptor for the kernel copy: the caller copies through its buffer
 }
 
 bool SynchroReplacingFile::write(const char *data, qint64 size)
 {
-    return m_temp.isOpen() && m_temp.write(data, size) == size;
+    if (!m_handle)
+        return false;
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD part = DWORD(qMin<qint64>(size, 1 << 30));
+        if (!WriteFile(static_cast<HANDLE>(m_handle), data, part, &written, nullptr) || written == 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
 }
 
 bool SynchroReplacingFile::setModified(qint64 nsecsSinceEpoch)
 {
-    return m_temp.isOpen() && m_temp.flush()
-        && m_temp.setFileTime(QDateTime::fromMSecsSinceEpoch(nsecsSinceEpoch / 1000000, Qt::UTC),
-                              QFileDevice::FileModificationTime);
+    if (!m_handle)
+        return false;
+    // 100-nanosecond steps since 1601.
+    const qint64 ticks = nsecsSinceEpoch / 100 + 116444736000000000LL;
+    FILETIME time;
+    time.dwLowDateTime = DWORD(quint64(ticks) & 0xFFFFFFFFu);
+    time.dwHighDateTime = DWORD(quint64(ticks) >> 32);
+    return SetFileTime(static_cast<HANDLE>(m_handle), nullptr, nullptr, &time) != 0;
 }
 
 bool SynchroReplacingFile::commit()
 {
-    if (!m_temp.isOpen())
+    if (!m_handle)
         return false;
-    const QString tempPath = m_temp.fileName();
-    m_temp.close();
-    const bool moved = m_temp.error() == QFileDevice::NoError
-        && MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(tempPath).utf16()),
-                       reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(m_finalPath).utf16()),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
+    const bool closed = CloseHandle(static_cast<HANDLE>(m_handle)) != 0;
+    m_handle = nullptr;
+    // The final file is not hidden: the mark goes just before the move.
+    const bool moved = closed && SetFileAttributesW(nativeOf(m_tempPath).c_str(), FILE_ATTRIBUTE_NORMAL) != 0
+        && MoveFileExW(nativeOf(m_tempPath).c_str(), nativeOf(m_finalPath).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
     if (!moved) {
-        QFile::remove(tempPath);
+        cancel();
         return false;
     }
-    m_temp.setAutoRemove(false);
+    QFile::setPermissions(m_finalPath, m_permissions);
+    markInUse(m_tempPath, false);
+    m_tempPath.clear();
     m_committed = true;
     return true;
 }
 
 void SynchroReplacingFile::cancel()
 {
-    if (m_temp.isOpen())
-        m_temp.remove();
+    if (m_handle) {
+        CloseHandle(static_cast<HANDLE>(m_handle));
+        m_handle = nullptr;
+    }
+    if (!m_tempPath.isEmpty()) {
+        DeleteFileW(nativeOf(m_tempPath).c_str());
+        markInUse(m_tempPath, false);
+    m_tempPath.clear();
+    }
 }
 
 #endif

@@ -7,9 +7,6 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QString>
-#ifndef Q_OS_UNIX
-#include <QTemporaryFile>
-#endif
 
 class SynchroReplacingFile {
 public:
@@ -34,15 +31,24 @@ public:
     /// Drops what was written.
     void cancel();
 
+    /// The temporary name for `finalPath` with the given random number: "." + file name + "." +
+    /// the number (high bit set) in base 36, in the same folder.
+    static QString temporaryPath(const QString &finalPath, quint32 random);
+    /// True for a file name that only a temporary file of ours has: what a killed copy leaves.
+    static bool isTemporaryName(const QString &fileName);
+    /// True while a SynchroReplacingFile of this process has `path` open as its temporary file.
+    static bool isInUse(const QString &path);
+
 private:
     QString m_finalPath;
+    QString m_tempPath;
 #ifdef Q_OS_UNIX
     // A plain descriptor from one open() with the rights it needs: a QTemporaryFile, or a QFile
     // wrapped around the descriptor, would ask the disk about the new file again.
     int m_fd = -1;
-    QString m_tempPath;
 #else
-    QTemporaryFile m_temp;
+    void *m_handle = nullptr; // the platform's file handle; created hidden
+    QFileDevice::Permissions m_permissions;
 #endif
     bool m_committed = false;
 };

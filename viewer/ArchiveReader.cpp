@@ -5,6 +5,13 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTextCodec>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <cmath>
 #include <cstring>
@@ -41,6 +48,8 @@ public:
         return true;
     }
     bool tooLong() const { return m_tooLong; }
+    /// Device offset of the next line.
+    qint64 offset() const { return m_base + m_pos; }
 
 private:
     static constexpr int kChunk = 1 << 20;
@@ -78,6 +87,7 @@ private:
         if (m_eof)
             return false;
         const int rest = m_end - m_pos;
+        m_base += m_pos;
         if (m_pos > 0 && rest > 0)
             std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(rest));
         m_pos = 0;
@@ -95,6 +105,7 @@ private:
 
     QIODevice *m_device;
     QByteArray m_buffer;
+    qint64 m_base = 0;
     int m_pos = 0;
     int m_end = 0;
     int m_lineEnd = 0;
@@ -272,6 +283,8 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
 
     const int wanted = m_variant.descriptorFields;
     QVector<ParameterDescriptor> placed(m_variant.descriptorsById ? 7 : 0);
+    // Looked up once: a lookup by name costs more than decoding a short text.
+    QTextCodec *const codec = textCodec(m_variant.codec);
     while (lines.next(b, e)) {
         splitFields(b, e, fields);
         if (fields.front().second - fields.front().first == 4 && std::memcmp(fields.front().first, "Time", 4) == 0)
@@ -281,17 +294,23 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
         auto text = [&](int i) {
             return decodeText(cutText(QByteArray(fields[size_t(i)].first, int(fields[size_t(i)].second - fields[size_t(i)].first)),
                                       m_variant.textLimit),
-                              m_variant.codec);
+                              codec);
         };
-        ParameterDescriptor d{text(0), text(1), text(2), text(3), text(4), 0.0, 0.0};
+        double minimum = 0.0;
+        double maximum = 0.0;
         if (wanted >= 7
-            && (!parseNumber(fields[5].first, fields[5].second, d.minimum)
-                || !parseNumber(fields[6].first, fields[6].second, d.maximum)))
+            && (!parseNumber(fields[5].first, fields[5].second, minimum)
+                || !parseNumber(fields[6].first, fields[6].second, maximum)))
             return fail();
+        // A line whose id takes no slot is checked and dropped without decoding its texts.
+        const int slot = m_variant.descriptorsById
+                             ? slotOfId(QByteArray::fromRawData(fields[0].first, int(fields[0].second - fields[0].first)))
+                             : -1;
+        if (m_variant.descriptorsById && slot < 0)
+            continue;
+        ParameterDescriptor d{text(0), text(1), text(2), text(3), text(4), minimum, maximum};
         if (m_variant.descriptorsById) {
-            const int slot = slotOfId(QByteArray(fields[0].first, int(fields[0].second - fields[0].first)));
-            if (slot >= 0)
-                placed[slot] = d;
+            placed[slot] = d;
         } else {
             if (placed.size() >= kMaxDescriptors)
                 return fail();
@@ -306,7 +325,7 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
     for (const QByteArray &name : names) {
         SceneObjectRecord o;
         o.fieldName = name;
-        o.name = decodeText(name, m_variant.codec);
+        o.name = decodeText(name, codec);
         o.descriptors = placed;
         o.resetLists();
         built.append(std::move(o));
@@ -314,6 +333,216 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
     objects = std::move(built);
     return true;
 }
+
+namespace {
+
+/// The data part of an archive, seen by ranges from any thread: a file read range by range, anything
+/// else from a copy in memory.
+class RangedBytes {
+public:
+    explicit RangedBytes(QIODevice *device)
+    {
+        auto *file = qobject_cast<QFileDevice *>(device);
+        if (file && file->handle() >= 0) {
+            m_fd = file->handle();
+            m_size = file->size();
+        } else {
+            auto *buffer = qobject_cast<QBuffer *>(device);
+            if (buffer) {
+                m_bytes = buffer->data();
+            } else {
+                device->seek(0);
+                m_bytes = device->readAll();
+            }
+            m_size = m_bytes.size();
+        }
+    }
+    qint64 size() const { return m_size; }
+
+    /// [begin, end) of the data, readable while the view lives: read into the thread's own
+    /// buffer (a small one reused block after block, so only the blocks being read are resident).
+    class View {
+    public:
+        View(const RangedBytes &bytes, qint64 begin, qint64 end)
+        {
+            end = qMin(end, bytes.m_size);
+            begin = qMin(begin, end);
+            if (bytes.m_fd < 0) {
+                m_data = bytes.m_bytes.constData() + begin;
+                return;
+            }
+            thread_local std::vector<char> buffer;
+            buffer.resize(size_t(end - begin));
+            qint64 done = 0;
+            while (done < end - begin) {
+                const ssize_t got = ::pread(bytes.m_fd, buffer.data() + done, size_t(end - begin - done), off_t(begin + done));
+                if (got <= 0) {
+                    m_failed = true;
+                    return;
+                }
+                done += got;
+            }
+            m_data = buffer.data();
+        }
+        View(const View &) = delete;
+        View &operator=(const View &) = delete;
+        /// The byte at begin (the range's own offsets, not the file's).
+        const char *data() const { return m_data; }
+        bool failed() const { return m_failed; }
+
+    private:
+        const char *m_data = nullptr;
+        bool m_failed = false;
+    };
+
+private:
+    int m_fd = -1;
+    qint64 m_size = 0;
+    QByteArray m_bytes;
+};
+
+/// The "\n" in [begin, end), eight bytes at a time.
+qint64 countNewlines(const char *begin, const char *end)
+{
+    constexpr quint64 kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+    constexpr quint64 kNewlines = 0x0a0a0a0a0a0a0a0aULL;
+    qint64 n = 0;
+    const char *p = begin;
+    for (; end - p >= 8; p += 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        const quint64 x = w ^ kNewlines;                      // a newline byte becomes 0
+        const quint64 t = ((x & kLow7) + kLow7) | x;          // high bit clear only for 0 bytes
+        n += qPopulationCount(~t & ~kLow7);
+    }
+    for (; p < end; ++p)
+        n += *p == '\n';
+    return n;
+}
+
+/// Runs job(i) for i in [0, count) on a few threads; each thread gets its own worker state.
+template <typename Job>
+void forEachBlock(int count, Job job)
+{
+    const int threads = qBound(1, int(std::thread::hardware_concurrency()), 8);
+    std::atomic<int> next{0};
+    auto run = [&] {
+        for (int i = next++; i < count; i = next++)
+            job(i);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < qMin(threads, count); ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread &t : pool)
+        t.join();
+}
+
+/// Where each loaded value goes: the times of every object and the chosen value lists, filled by
+/// row from several threads (the lists are sized before the threads start).
+struct Targets {
+    std::vector<qint64 *> times;                       // per object
+    std::vector<std::pair<size_t, double *>> values;   // (field in the line, list), in field order
+    size_t fields = 1;
+    int stride = 1;
+};
+
+/// The lines that start in [begin, end) of the data part: counted, or parsed into the targets.
+/// A line may run past end by up to the longest line allowed.
+class BlockScanner {
+public:
+    BlockScanner(const RangedBytes &bytes, qint64 dataStart) : m_bytes(bytes), m_dataStart(dataStart) {}
+
+    bool count(qint64 begin, qint64 end, qint64 &lines)
+    {
+        // A line starts at the data's start and after every "\n" before end - 1 (none starts
+        // after the data's last byte).
+        lines = begin == m_dataStart ? 1 : 0;
+        const qint64 from = begin == m_dataStart ? begin : begin - 1;
+        const RangedBytes::View view(m_bytes, from, end - 1);
+        if (view.failed())
+            return false;
+        if (end - 1 > from)
+            lines += countNewlines(view.data(), view.data() + (end - 1 - from));
+        return true;
+    }
+
+    bool parse(qint64 begin, qint64 end, qint64 firstLine, const Targets &targets)
+    {
+        // Lines are short: the block with a little beyond its end is read first, and only when a
+        // line runs past that, once more with room for the longest line allowed.
+        bool longLine = false;
+        if (parse(begin, end, firstLine, targets, kShortTail, &longLine))
+            return true;
+        return longLine && parse(begin, end, firstLine, targets, ArchiveReader::kMaxLine + 2, nullptr);
+    }
+
+private:
+    static constexpr qint64 kShortTail = 64 * 1024;
+
+    bool parse(qint64 begin, qint64 end, qint64 firstLine, const Targets &targets, qint64 tail, bool *longLine)
+    {
+        const qint64 from = begin == m_dataStart ? begin : begin - 1;
+        const qint64 limit = qMin(m_bytes.size(), end + tail);
+        const RangedBytes::View view(m_bytes, from, limit);
+        if (view.failed())
+            return false;
+        const char *const base = view.data() - from;   // base[x] is the byte at offset x
+        const char *const stop = base + limit;
+        const char *p = base + begin;
+        // A block other than the first starts after the "\n" at or past begin - 1.
+        if (begin != m_dataStart) {
+            const void *nl = std::memchr(base + from, '\n', size_t(limit - from));
+            if (!nl) {
+                if (limit == m_bytes.size())
+                    return true;
+                if (longLine)
+                    *longLine = true;
+                return false;
+            }
+            p = static_cast<const char *>(nl) + 1;
+        }
+        qint64 line = firstLine;
+        std::vector<std::pair<const char *, const char *>> fields;
+        while (p < base + end) {
+            const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(stop - p)));
+            const char *e = nl ? nl : stop;
+            if (e - p > ArchiveReader::kMaxLine)
+                return false;
+            if (!nl && limit < m_bytes.size()) {
+                if (longLine)
+                    *longLine = true;
+                return false;
+            }
+            if (line % targets.stride == 0) {
+                const char *b = p;
+                const char *le = e;
+                if (le > b && le[-1] == '\r')
+                    --le;
+                splitFields(b, le, fields);
+                qint64 t = 0;
+                if (fields.size() != targets.fields || !ArchiveReader::parseInteger(fields[0].first, fields[0].second, t))
+                    return false;
+                const qint64 row = line / targets.stride;
+                for (qint64 *times : targets.times)
+                    times[row] = t;
+                for (const auto &v : targets.values)
+                    if (!ArchiveReader::parseNumber(fields[v.first].first, fields[v.first].second, v.second[row]))
+                        return false;
+            }
+            ++line;
+            if (!nl)
+                break;
+            p = nl + 1;
+        }
+        return true;
+    }
+
+    const RangedBytes &m_bytes;
+    const qint64 m_dataStart;
+};
+
+} // namespace
 
 bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
 {
@@ -325,52 +554,78 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
         m_error = structureError();
         return false;
     }
-    LineSource lines(m_device.get());
-    std::vector<std::pair<const char *, const char *>> fields;
-    const char *b = nullptr;
-    const char *e = nullptr;
-
-    bool found = false;
-    while (!found && lines.next(b, e))
-        found = e - b >= 4 && std::memcmp(b, "Time", 4) == 0 && (e - b == 4 || b[4] == ';');
-    if (!found) {
-        if (lines.tooLong())
-            return fail();
-        return true;
-    }
-
-    size_t expected = 1;
-    for (const SceneObjectRecord &o : objects)
-        expected += size_t(o.descriptors.size());
-    const int stride = qMax(1, m_variant.dataStride);
-
-    for (;;) {
-        if (!lines.next(b, e))
-            break;
-        splitFields(b, e, fields);
-        qint64 t = 0;
-        if (fields.size() != expected || !parseInteger(fields[0].first, fields[0].second, t))
-            return fail();
-        size_t f = 1;
-        for (int i = 0; i < objects.size(); ++i) {
-            SceneObjectRecord &o = objects[i];
-            o.times.append(t);
-            const QVector<int> *mark = i < marks.size() ? &marks[i] : nullptr;
-            for (int j = 0; j < o.descriptors.size(); ++j, ++f) {
-                if (!mark || j >= mark->size() || (*mark)[j] != 1)
-                    continue;
-                double v = 0;
-                if (!parseNumber(fields[f].first, fields[f].second, v))
-                    return fail();
-                o.values[j].append(v);
-            }
+    qint64 dataStart = 0;
+    {
+        LineSource lines(m_device.get());
+        const char *b = nullptr;
+        const char *e = nullptr;
+        bool found = false;
+        while (!found && lines.next(b, e))
+            found = e - b >= 4 && std::memcmp(b, "Time", 4) == 0 && (e - b == 4 || b[4] == ';');
+        if (!found) {
+            if (lines.tooLong())
+                return fail();
+            return true;
         }
-        for (int s = 1; s < stride; ++s)
-            if (!lines.skip())
-                break;
+        dataStart = lines.offset();
     }
-    if (lines.tooLong())
+
+    // The data lines are read in blocks on several threads: one pass counts the lines of every
+    // block, so that the lists are sized once and every block knows its first row; a second pass
+    // parses the loaded lines straight into them.
+    const RangedBytes bytes(m_device.get());
+    const qint64 size = bytes.size();
+    if (dataStart >= size)
+        return true;
+    constexpr qint64 kBlock = 1 << 20;
+    const int blocks = int((size - dataStart + kBlock - 1) / kBlock);
+    auto blockBegin = [&](int i) { return dataStart + qint64(i) * kBlock; };
+    auto blockEnd = [&](int i) { return qMin(size, dataStart + qint64(i + 1) * kBlock); };
+
+    std::atomic<bool> good{true};
+    std::vector<qint64> counts(size_t(blocks), 0);
+    forEachBlock(blocks, [&](int i) {
+        BlockScanner scanner(bytes, dataStart);
+        if (!scanner.count(blockBegin(i), blockEnd(i), counts[size_t(i)]))
+            good.store(false);
+    });
+    if (!good.load())
         return fail();
+    std::vector<qint64> firstLine(size_t(blocks), 0);
+    qint64 lines = 0;
+    for (int i = 0; i < blocks; ++i) {
+        firstLine[size_t(i)] = lines;
+        lines += counts[size_t(i)];
+    }
+    Targets targets;
+    targets.stride = qMax(1, m_variant.dataStride);
+    const qint64 rows = (lines + targets.stride - 1) / targets.stride;
+    if (rows > std::numeric_limits<int>::max())
+        return fail();
+    for (int i = 0; i < objects.size(); ++i) {
+        SceneObjectRecord &o = objects[i];
+        o.times.resize(int(rows));
+        targets.times.push_back(o.times.data());
+        const QVector<int> *mark = i < marks.size() ? &marks[i] : nullptr;
+        for (int j = 0; j < o.descriptors.size(); ++j, ++targets.fields) {
+            if (!mark || j >= mark->size() || (*mark)[j] != 1)
+                continue;
+            o.values[j].resize(int(rows));
+            targets.values.emplace_back(targets.fields, o.values[j].data());
+        }
+    }
+    forEachBlock(blocks, [&](int i) {
+        if (!good.load())
+            return;
+        BlockScanner scanner(bytes, dataStart);
+        if (!scanner.parse(blockBegin(i), blockEnd(i), firstLine[size_t(i)], targets))
+            good.store(false);
+    });
+    if (!good.load()) {
+        for (SceneObjectRecord &o : objects)
+            o.resetLists();
+        return fail();
+    }
     return true;
 }
 

@@ -32,22 +32,25 @@ bool valueAt(const Catalogue &objects, const ParameterPair &pair, int i, double 
     return true;
 }
 
-namespace {
-QTextCodec *codecFor(const char *name)
+QTextCodec *textCodec(const char *name)
 {
     QTextCodec *codec = name ? QTextCodec::codecForName(name) : nullptr;
     return codec ? codec : QTextCodec::codecForLocale();
 }
-} // namespace
 
 QString decodeText(const QByteArray &bytes, const char *codec)
 {
-    return codecFor(codec)->toUnicode(bytes);
+    return textCodec(codec)->toUnicode(bytes);
+}
+
+QString decodeText(const QByteArray &bytes, QTextCodec *codec)
+{
+    return codec->toUnicode(bytes);
 }
 
 QByteArray encodeText(const QString &text, const char *codec)
 {
-    return codecFor(codec)->fromUnicode(text);
+    return textCodec(codec)->fromUnicode(text);
 }
 
 QByteArray cutText(const QByteArray &bytes, int limit)

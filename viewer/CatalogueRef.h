@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 
+class QTextCodec;
+
 namespace viewer {
 
 class ViewerFeed;
@@ -45,6 +47,9 @@ bool valueAt(const Catalogue &objects, const ParameterPair &pair, int i, double 
 /// Decodes an 8-bit text of the variant's code page; encodes back. cut() keeps at most limit bytes
 /// (0: all) without splitting anything else.
 QString decodeText(const QByteArray &bytes, const char *codec);
+/// The codec of a code page name (nullptr: the local one); decoding many texts looks it up once.
+QTextCodec *textCodec(const char *codec);
+QString decodeText(const QByteArray &bytes, QTextCodec *codec);
 QByteArray encodeText(const QString &text, const char *codec);
 QByteArray cutText(const QByteArray &bytes, int limit);
 

@@ -39,15 +39,17 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
     : QChart(parent), m_catalogue(std::move(catalogue)), m_pairs(std::move(pairs)), m_feed(std::move(feed)),
       m_archive(mode == Mode::Archive)
 {
-    // The date is fixed when the chart is made, so a run across midnight keeps one time line.
-    m_dayStart = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::OffsetFromUTC, m_zoneOffset).toMSecsSinceEpoch();
+    // The date is fixed when the chart is made, so a run across midnight keeps one time line. The
+    // time axis labels its values in the machine's own zone, so the day starts at local midnight:
+    // the axis then shows the model time of day, as the table does, in whatever zone it runs.
+    m_dayStart = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
     setAnimationOptions(QChart::NoAnimation);
 
     m_axisX = new QDateTimeAxis(this);
     m_axisX->setFormat(QStringLiteral("hh:mm:ss"));
     addAxis(m_axisX, Qt::AlignBottom);
     const qint64 start = m_archive ? 0 : m_feed->currentTime.load();
-    m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(0), QDateTime::fromMSecsSinceEpoch(start + 10000));
+    m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(xOf(0)), QDateTime::fromMSecsSinceEpoch(xOf(start) + m_lead));
 
     {
         std::lock_guard<std::mutex> locker(*m_catalogue.lock);
@@ -89,12 +91,22 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
     m_axisMin = QVector<int>(n, 0);
     m_axisMax = QVector<int>(n, 0);
     m_pendingValues.resize(n);
+    m_drawnColumns.resize(n);
 
+    // A range set from outside the tick (zoom, scroll) or a new plot size: the next tick draws
+    // in any case.
     connect(m_axisX, &QDateTimeAxis::rangeChanged, this, [this] {
-        if (!m_settingAxis)
+        if (!m_settingAxis) {
+            m_drawnUpper = -1;
             refeed();
+        }
     });
-    connect(this, &QChart::plotAreaChanged, this, [this] { refeed(); });
+    connect(this, &QChart::plotAreaChanged, this, [this] {
+        m_drawnUpper = -1;
+        for (DrawnColumn &c : m_drawnColumns)
+            c.valid = false;
+        refeed();
+    });
 
     m_timer = new QTimer(this);
     if (m_archive) {
@@ -133,91 +145,111 @@ void ChartModel::applyAxis(int k)
     m_valueAxes[k]->setRange(m_axisMin[k], m_axisMax[k]);
 }
 
-void ChartModel::rescale(int k, double x, bool apply)
+int ChartModel::RangeRule::grow(double x, AxisState &axis) const
 {
-    if (k < 0 || k >= m_series.size() || !std::isfinite(x))
-        return;
-    if (m_firstValuePending[k]) {
+    if (!std::isfinite(x))
+        return 0;
+    if (axis.firstValuePending) {
         if (x > -1 && x < 1) {
-            m_axisMin[k] = -10;
-            m_axisMax[k] = 10;
+            axis.min = -10;
+            axis.max = 10;
         } else {
-            double margin = m_firstMargin * std::fabs(x);
-            if (m_feed->variant.firstRange == FirstRange::Logarithmic)
+            double margin = firstMargin * std::fabs(x);
+            if (firstRange == FirstRange::Logarithmic)
                 margin = std::fabs(x) / (std::log(std::fabs(x) + 1) / std::log(1.2) + 1);
-            m_axisMax[k] = toInt(x + margin);
-            m_axisMin[k] = toInt(x - margin);
+            axis.max = toInt(x + margin);
+            axis.min = toInt(x - margin);
         }
-        if (apply)
-            applyAxis(k);
-        m_firstValuePending[k] = false;
-        return;
+        axis.firstValuePending = false;
+        return kFirst;
     }
-    const double c = (double(m_axisMax[k]) - double(m_axisMin[k])) * m_growMargin;
-    if (x <= m_axisMin[k] + c) {
-        m_axisMin[k] = toInt(std::floor(x - c));
-        if (apply)
-            m_valueAxes[k]->setMin(m_axisMin[k]);
+    int changed = 0;
+    const double c = (double(axis.max) - double(axis.min)) * growMargin;
+    if (x <= axis.min + c) {
+        axis.min = toInt(std::floor(x - c));
+        changed |= kMin;
     }
-    if (x >= m_axisMax[k] - c) {
-        m_axisMax[k] = toInt(std::ceil(x + c));
-        if (apply)
-            m_valueAxes[k]->setMax(m_axisMax[k]);
+    if (x >= axis.max - c) {
+        axis.max = toInt(std::ceil(x + c));
+        changed |= kMax;
     }
+    return changed;
 }
 
-void ChartModel::appendPoint(int k, qint64 x, double value)
+void ChartModel::rescale(int k, double x, bool apply)
+{
+    if (k < 0 || k >= m_series.size())
+        return;
+    AxisState axis{m_axisMin[k], m_axisMax[k], m_firstValuePending[k]};
+    const int changed = rangeRule().grow(x, axis);
+    m_axisMin[k] = axis.min;
+    m_axisMax[k] = axis.max;
+    m_firstValuePending[k] = axis.firstValuePending;
+    if (!apply || changed == 0)
+        return;
+    if (changed & RangeRule::kFirst) {
+        applyAxis(k);
+        return;
+    }
+    if (changed & RangeRule::kMin)
+        m_valueAxes[k]->setMin(m_axisMin[k]);
+    if (changed & RangeRule::kMax)
+        m_valueAxes[k]->setMax(m_axisMax[k]);
+}
+
+ChartModel::RangeRule ChartModel::rangeRule() const
+{
+    return RangeRule{m_firstMargin, m_growMargin, m_feed->variant.firstRange};
+}
+
+bool ChartModel::appendPoint(int k, qint64 x, double value)
 {
     // A value that is no finite number has no place on a line. The same point again (a pause:
     // time and samples stand still) draws nothing new and would only pile up at one x.
     if (k < 0 || k >= m_history.size() || !std::isfinite(value))
-        return;
+        return false;
     QVector<QPointF> &h = m_history[k];
     const QPointF p(double(x), value);
-    if (h.isEmpty() || h.constLast().x() != p.x() || h.constLast().y() != p.y())
-        h.append(p);
+    if (!h.isEmpty() && h.constLast().x() == p.x() && h.constLast().y() == p.y())
+        return false;
+    h.append(p);
+    return true;
 }
 
 namespace {
-/// At most four points per pixel column (first, lowest, highest, last), in order.
+/// At most two points per pixel column, its lowest and its highest, in their order.
 void decimate(const QPointF *begin, const QPointF *end, double x0, double x1, int columns, QVector<QPointF> &out)
 {
     out.clear();
     const qsizetype n = end - begin;
-    if (n <= 4 * columns) {
+    if (n <= 2 * columns) {
         out.reserve(int(n));
         for (const QPointF *p = begin; p < end; ++p)
             out.append(*p);
         return;
     }
-    out.reserve(4 * columns + 4);
+    out.reserve(2 * columns + 4);
     const double width = (x1 - x0) / columns;
     const QPointF *p = begin;
     while (p < end) {
         const double bucket = std::floor((p->x() - x0) / width);
         const double limit = x0 + (bucket + 1) * width;
-        const QPointF *first = p;
         const QPointF *lo = p;
         const QPointF *hi = p;
-        const QPointF *last = p;
+        const QPointF *first = p;
         for (; p < end && p->x() < limit; ++p) {
             if (p->y() < lo->y())
                 lo = p;
             if (p->y() > hi->y())
                 hi = p;
-            last = p;
         }
         if (p == first)
             ++p;
-        out.append(*first);
         const QPointF *a = lo < hi ? lo : hi;
         const QPointF *b = lo < hi ? hi : lo;
-        if (a != first)
-            out.append(*a);
-        if (b != first && b != a)
+        out.append(*a);
+        if (b != a)
             out.append(*b);
-        if (last != first && last != a && last != b)
-            out.append(*last);
     }
 }
 } // namespace
@@ -276,20 +308,52 @@ void ChartModel::bufferTick()
     }
 }
 
+bool ChartModel::showsChange(int k, const QPointF &p)
+{
+    // Against what the screen shows of series k: a point in a new pixel column, or one more than
+    // half a pixel beyond its column's drawn values, is a visible change.
+    const QRectF area = plotArea();
+    if (area.width() < 1 || area.height() < 1)
+        return true;
+    const double column = std::floor((p.x() - double(m_dayStart)) * area.width() / m_window);
+    const double halfPixel = 0.5 * (double(m_axisMax[k]) - double(m_axisMin[k])) / area.height();
+    DrawnColumn &c = m_drawnColumns[k];
+    if (!c.valid || column != c.column) {
+        c = {true, column, p.y(), p.y()};
+        return true;
+    }
+    if (p.y() < c.low - halfPixel || p.y() > c.high + halfPixel) {
+        c.low = std::min(c.low, p.y());
+        c.high = std::max(c.high, p.y());
+        return true;
+    }
+    return m_drawnUpper < 0;
+}
+
 void ChartModel::draw()
 {
     try {
         setAnimationOptions(QChart::NoAnimation);
         const qint64 now = m_feed->currentTime.load();
-        setTimeWindow(now);
         const qint64 x = xOf(now);
+        // A tick whose picture would not differ by a pixel from the drawn one draws nothing: on a
+        // long scale the time axis moves a pixel only every few ticks, and each redraw of the
+        // series costs in proportion to their points.
+        const QRectF area = plotArea();
+        const qint64 upper = windowFor(now).second;
+        bool visible = m_drawnUpper < 0 || m_drawnWindow != m_window || area.width() < 1
+                       || std::fabs(double(upper - m_drawnUpper)) * area.width() / m_window >= 1.0;
         for (int k = 0; k < m_pairs.size(); ++k) {
+            const int axisMin = m_axisMin[k];
+            const int axisMax = m_axisMax[k];
+            const bool first = m_firstValuePending[k];
             for (int i = 0; i < m_pendingTimes.size() && i < m_pendingValues[k].size(); ++i) {
                 const double v = m_pendingValues[k][i];
                 if (std::isnan(v))
                     continue;
                 rescale(k, v, false);
-                appendPoint(k, m_pendingTimes[i], v);
+                if (appendPoint(k, m_pendingTimes[i], v))
+                    visible = showsChange(k, m_history[k].constLast()) || visible;
             }
             double v = 0;
             bool has = false;
@@ -299,16 +363,24 @@ void ChartModel::draw()
             }
             // An object not sampled yet adds no point.
             if (has) {
-                appendPoint(k, x, v);
-                rescale(k, v);
+                rescale(k, v, false);
+                if (appendPoint(k, x, v))
+                    visible = showsChange(k, m_history[k].constLast()) || visible;
             }
-            if (!m_firstValuePending[k])
-                applyAxis(k);
+            visible = visible || first != m_firstValuePending[k] || axisMin != m_axisMin[k] || axisMax != m_axisMax[k];
         }
         m_pendingTimes.clear();
         for (QVector<double> &p : m_pendingValues)
             p.clear();
+        if (!visible)
+            return;
+        setTimeWindow(now);
+        for (int k = 0; k < m_pairs.size(); ++k)
+            if (!m_firstValuePending[k])
+                applyAxis(k);
         refeed();
+        m_drawnUpper = upper;
+        m_drawnWindow = m_window;
     } catch (const std::exception &e) {
         journal::error(tr("Вызвалось исключение в drawLine(): ") + QString::fromLocal8Bit(e.what()));
     }
@@ -328,35 +400,90 @@ qint64 ChartModel::lastArchiveTime(bool *found) const
     return objects[o].times.last();
 }
 
-void ChartModel::slotArchiveLoaded()
+std::function<ChartModel::ArchiveFill(const Catalogue &)> ChartModel::archiveFiller() const
 {
-    bool found = false;
-    const qint64 last = lastArchiveTime(&found);
-    if (found)
-        setTimeWindow(last);
-    {
-        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
-        const Catalogue &objects = *m_catalogue.objects;
-        for (int k = 0; k < m_pairs.size(); ++k) {
-            const ParameterPair pair = m_pairs[k];
+    ArchiveFill start;
+    start.history = m_history;
+    for (int k = 0; k < m_pairs.size(); ++k)
+        start.axes.append({m_axisMin[k], m_axisMax[k], m_firstValuePending[k]});
+    const ParameterPairs pairs = m_pairs;
+    const qint64 dayStart = m_dayStart;
+    const RangeRule rule = rangeRule();
+    return [start, pairs, dayStart, rule](const Catalogue &objects) {
+        ArchiveFill fill = start;
+        if (!pairs.isEmpty()) {
+            const int o = pairs.first().first;
+            if (o >= 0 && o < objects.size() && !objects[o].times.isEmpty()) {
+                fill.found = true;
+                fill.last = objects[o].times.last();
+            }
+        }
+        for (int k = 0; k < pairs.size(); ++k) {
+            const ParameterPair pair = pairs[k];
             if (pair.first < 0 || pair.first >= objects.size())
                 continue;
-            const SceneObjectRecord &o = objects[pair.first];
-            if (pair.second < 0 || pair.second >= o.values.size())
+            const SceneObjectRecord &object = objects[pair.first];
+            if (pair.second < 0 || pair.second >= object.values.size())
                 continue;
-            const QVector<double> &values = o.values[pair.second];
-            const int n = qMin(o.times.size(), values.size());
-            m_history[k].reserve(n);
+            const QVector<double> &values = object.values[pair.second];
+            const int n = qMin(object.times.size(), values.size());
+            QVector<QPointF> &h = fill.history[k];
+            h.reserve(h.size() + n);
+            AxisState &axis = fill.axes[k];
+            const qint64 *times = object.times.constData();
+            const double *v = values.constData();
+            // A value inside the band where the axis does not grow skips the rule (which would
+            // change nothing); the same point twice is kept once, as appendPoint() does.
+            double low = 0;
+            double high = 0;
+            auto band = [&] {
+                const double c = (double(axis.max) - double(axis.min)) * rule.growMargin;
+                low = axis.min + c;
+                high = axis.max - c;
+            };
+            band();
             for (int j = 0; j < n; ++j) {
-                appendPoint(k, xOf(o.times[j]), values[j]);
-                rescale(k, values[j], false);
+                const double y = v[j];
+                if (!std::isfinite(y))
+                    continue;
+                const double x = double(dayStart + times[j]);
+                if (h.isEmpty() || h.constLast().x() != x || h.constLast().y() != y)
+                    h.append(QPointF(x, y));
+                if (!axis.firstValuePending && y > low && y < high)
+                    continue;
+                rule.grow(y, axis);
+                band();
             }
-            if (!m_firstValuePending[k])
-                applyAxis(k);
         }
+        return fill;
+    };
+}
+
+void ChartModel::takeArchive(ArchiveFill fill)
+{
+    if (fill.found)
+        setTimeWindow(fill.last);
+    for (int k = 0; k < m_pairs.size() && k < fill.axes.size(); ++k) {
+        m_history[k] = std::move(fill.history[k]);
+        m_axisMin[k] = fill.axes[k].min;
+        m_axisMax[k] = fill.axes[k].max;
+        m_firstValuePending[k] = fill.axes[k].firstValuePending;
+        if (!m_firstValuePending[k])
+            applyAxis(k);
     }
     refeed();
     emit signalSetTextToStatusbar(tr("Загружено!"));
+}
+
+void ChartModel::slotArchiveLoaded()
+{
+    const auto fill = archiveFiller();
+    ArchiveFill made;
+    {
+        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
+        made = fill(*m_catalogue.objects);
+    }
+    takeArchive(std::move(made));
 }
 
 void ChartModel::slotSetNewDifAxisX(int newAxis)

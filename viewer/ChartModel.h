@@ -11,6 +11,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -25,7 +26,7 @@ public:
     /// Colours by position in the chosen list.
     static QColor seriesColour(int position);
 
-    /// x value of a model time: ms since the epoch of that time of day on the chart's date.
+    /// x value of a model time: ms since the epoch of that local time of day on the chart's date.
     qint64 xOf(qint64 ms) const { return m_dayStart + ms; }
     /// The time axis' ends for a model time (upper end lead beyond it).
     QPair<qint64, qint64> windowFor(qint64 ms) const;
@@ -48,11 +49,44 @@ public:
     const QVector<QPointF> &history(int k) const { return m_history[k]; }
     int pendingCount() const { return m_pendingTimes.size(); }
 
+    /// A value axis' range as it grows with the values (integers; the range only grows).
+    struct AxisState {
+        int min = 0;
+        int max = 0;
+        bool firstValuePending = true;
+    };
+    /// How a range opens around the first value and grows with the next ones.
+    struct RangeRule {
+        static constexpr int kFirst = 1;
+        static constexpr int kMin = 2;
+        static constexpr int kMax = 4;
+        double firstMargin;
+        double growMargin;
+        viewer::FirstRange firstRange;
+        /// Grows axis for value x; which ends changed (kFirst, kMin, kMax), 0 for none.
+        int grow(double x, AxisState &axis) const;
+    };
+    /// What an archive gives the series: their histories and value-axis ranges, and the last
+    /// time of the first chosen object (found false: none).
+    struct ArchiveFill {
+        QVector<QVector<QPointF>> history;
+        QVector<AxisState> axes;
+        bool found = false;
+        qint64 last = 0;
+    };
+    /// A function that makes the fill of an archive's objects on any thread, from copies of what
+    /// it needs (the chart's state now, its pairs and rule); takeArchive() shows it.
+    std::function<ArchiveFill(const viewer::Catalogue &)> archiveFiller() const;
+    /// Shows a fill made by archiveFiller() (GUI thread): the time axis at its last time.
+    void takeArchive(ArchiveFill fill);
+
     /// One live tick (the 300 ms timer calls it).
     void liveTick();
-    /// Appends points to series k's history without drawing (benchmarks and archive filling).
-    void appendPoint(int k, qint64 x, double value);
-    /// Gives the series the visible part of their histories.
+    /// Appends points to series k's history without drawing (benchmarks and archive filling);
+    /// false when the point was not kept (not finite, or the same as the last one).
+    bool appendPoint(int k, qint64 x, double value);
+    /// Gives the series the visible part of their histories, at most two points (the lowest and
+    /// the highest) per pixel column.
     void refeed();
 
 public slots:
@@ -65,9 +99,12 @@ signals:
 
 private:
     void draw();
+    /// Whether point p, just added to series k, changes the drawn picture (and records it).
+    bool showsChange(int k, const QPointF &p);
     void bufferTick();
     void setTimeWindow(qint64 ms);
     void applyAxis(int k);
+    RangeRule rangeRule() const;
     qint64 lastArchiveTime(bool *found) const;
 
     viewer::CatalogueRef m_catalogue;
@@ -84,13 +121,23 @@ private:
     QVector<int> m_axisMax;
     QVector<qint64> m_pendingTimes;
     QVector<QVector<double>> m_pendingValues;
+    /// What the last drawn tick showed: the time axis' upper end and scale (-1: nothing drawn),
+    /// and per series the pixel column of its newest point with the values drawn in it.
+    struct DrawnColumn {
+        bool valid = false;
+        double column = 0;
+        double low = 0;
+        double high = 0;
+    };
+    qint64 m_drawnUpper = -1;
+    int m_drawnWindow = 0;
+    QVector<DrawnColumn> m_drawnColumns;
     bool m_frozen = false;
     bool m_settingAxis = false;
 
     int m_tickInterval = 300;
     double m_firstMargin = 0.2;
     double m_growMargin = 0.1;
-    int m_zoneOffset = 10800;
     int m_lead = 10000;
     int m_window = 60000;
     qint64 m_dayStart = 0;

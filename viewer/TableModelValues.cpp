@@ -75,13 +75,21 @@ QVariant TableModelValues::headerData(int section, Qt::Orientation orientation, 
     return section >= 0 && section < m_header.size() ? QVariant(m_header[section]) : QVariant();
 }
 
-QString TableModelValues::timeOfDay(qint64 ms)
+bool TableModelValues::isTimeOfDay(qint64 ms)
 {
     const qint64 h = ms / 3600000;
     const qint64 m = (ms % 3600000) / 60000;
     const qint64 s = (ms % 60000) / 1000;
-    if (h < 0 || m < 0 || s < 0 || h >= 24)
+    return h >= 0 && m >= 0 && s >= 0 && h < 24;
+}
+
+QString TableModelValues::timeOfDay(qint64 ms)
+{
+    if (!isTimeOfDay(ms))
         return QString();
+    const qint64 h = ms / 3600000;
+    const qint64 m = (ms % 3600000) / 60000;
+    const qint64 s = (ms % 60000) / 1000;
     return QStringLiteral("%1:%2:%3").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'))
         .arg(s, 2, 10, QLatin1Char('0'));
 }
@@ -120,7 +128,7 @@ void TableModelValues::timerDeal()
         if (o < 0 || o >= objects.size() || objects[o].times.isEmpty())
             return;
         t = objects[o].times.last();
-        if (timeOfDay(t).isNull())
+        if (!isTimeOfDay(t))
             return;
         for (int k = 0; k < m_pairs.size(); ++k)
             row[k] = cellValue(objects, m_pairs[k], -1);
@@ -138,26 +146,56 @@ void TableModelValues::timerDealArchive()
         emit signalCloseWindow();
 }
 
-void TableModelValues::slotArchiveLoaded()
+std::function<TableModelValues::ArchiveRows(const Catalogue &)> TableModelValues::archiveFiller() const
 {
-    if (!m_pairs.isEmpty()) {
-        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
-        const Catalogue &objects = *m_catalogue.objects;
-        const int o = m_pairs.first().first;
-        if (o >= 0 && o < objects.size()) {
-            const QVector<qint64> &times = objects[o].times;
-            QVector<double> row(m_pairs.size());
-            beginResetModel();
-            for (int i = 0; i < times.size(); ++i) {
-                if (timeOfDay(times[i]).isNull())
-                    break;
-                for (int k = 0; k < m_pairs.size(); ++k)
-                    row[k] = cellValue(objects, m_pairs[k], i);
-                appendRow(times[i], row.constData());
-            }
-            endResetModel();
+    const ParameterPairs pairs = m_pairs;
+    return [pairs](const Catalogue &objects) {
+        ArchiveRows rows;
+        if (pairs.isEmpty())
+            return rows;
+        const int o = pairs.first().first;
+        if (o < 0 || o >= objects.size())
+            return rows;
+        rows.valid = true;
+        const QVector<qint64> &times = objects[o].times;
+        // Checked without making the text: an archive has millions of rows.
+        int n = 0;
+        while (n < times.size() && isTimeOfDay(times[n]))
+            ++n;
+        rows.times = times.mid(0, n);
+        rows.values.resize(n * pairs.size());
+        double *out = rows.values.data();
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < pairs.size(); ++k)
+                *out++ = cellValue(objects, pairs[k], i);
+        return rows;
+    };
+}
+
+void TableModelValues::takeArchive(ArchiveRows rows)
+{
+    if (rows.valid) {
+        beginResetModel();
+        if (m_times.isEmpty()) {
+            m_times = std::move(rows.times);
+            m_values = std::move(rows.values);
+        } else {
+            m_times += rows.times;
+            m_values += rows.values;
         }
+        endResetModel();
     }
     emit signalSetTextToStatusbar(tr("Загружено!"));
     journal::info(tr("Архив загружен"));
+}
+
+void TableModelValues::slotArchiveLoaded()
+{
+    const auto fill = archiveFiller();
+    ArchiveRows rows;
+    {
+        std::lock_guard<std::mutex> locker(*m_catalogue.lock);
+        rows = fill(*m_catalogue.objects);
+    }
+    takeArchive(std::move(rows));
 }

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -26,8 +27,23 @@ public:
 
     /// "hh:mm:ss" of a model time, or a null string when it is no time of day.
     static QString timeOfDay(qint64 ms);
+    /// Whether timeOfDay(ms) is a time (no text made).
+    static bool isTimeOfDay(qint64 ms);
     /// Appends one row (values: one per chosen pair; NaN shows an empty cell). No signal.
     void appendRow(qint64 time, const double *values);
+
+    /// An archive's rows: a time and one value per chosen pair each (valid false: the pairs name
+    /// no object, the table stays as it is).
+    struct ArchiveRows {
+        bool valid = false;
+        QVector<qint64> times;
+        QVector<double> values;
+    };
+    /// A function that makes the rows of an archive's objects on any thread, from a copy of the
+    /// chosen pairs; takeArchive() shows them.
+    std::function<ArchiveRows(const viewer::Catalogue &)> archiveFiller() const;
+    /// Shows rows made by archiveFiller() (GUI thread).
+    void takeArchive(ArchiveRows rows);
 
 public slots:
     void slotArchiveLoaded();

@@ -16,12 +16,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -99,10 +101,14 @@ void WindowSelectParams::buildWidgets()
                                 std::pair<QTableView *, TableModel *>{m_chosenTable, m_chosenModel}}) {
         table->setModel(model);
         table->resizeColumnsToContents();
-        if (variant.stretchAllColumns)
+        if (variant.stretchAllColumns) {
             table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        else
+        } else {
+            // The short columns follow what they hold (the rows come after this); the description
+            // takes the rest.
+            table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
             table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+        }
     }
 }
 
@@ -113,13 +119,17 @@ CatalogueRef WindowSelectParams::catalogue() const
 
 WindowSelectParams *WindowSelectParams::openArchiveWindow(std::shared_ptr<ViewerFeed> feed, QWidget *parent)
 {
-    auto *window = new WindowSelectParams(Mode::Archive, std::move(feed), parent);
+    QPointer<WindowSelectParams> window = new WindowSelectParams(Mode::Archive, std::move(feed), parent);
     window->setWindowTitle(tr("Выбор параметров из архива"));
-    if (window->openArchive()) {
+    // The dialog and the header read keep the event loop going: the window may go with its parent.
+    const bool loaded = window->openArchive();
+    if (!window)
+        return nullptr;
+    if (loaded) {
         window->show();
         return window;
     }
-    delete window;
+    delete window.data();
     return nullptr;
 }
 
@@ -136,17 +146,47 @@ bool WindowSelectParams::loadArchiveHeader(const QString &path)
 {
     if (!m_archive)
         return false;
-    bool ok = false;
-    QString error;
+    // A header can be long (hundreds of thousands of parameter lines): it is read on a thread of
+    // its own while the GUI thread keeps handling its events (DD packets, the other windows),
+    // then the catalogue is taken over here. The reader is only used under its own lock, the
+    // objects only under the catalogue's.
+    struct Result {
+        std::atomic<bool> done{false};
+        bool ok = false;
+        QString error;
+        Catalogue objects;
+    };
+    auto result = std::make_shared<Result>();
+    std::shared_ptr<ArchiveSource> source = m_archive;
+    QEventLoop wait;
+    QPointer<QEventLoop> waiting(&wait);
+    std::thread([source, result, path, waiting] {
+        {
+            std::lock_guard<std::mutex> reading(source->readLock);
+            result->ok = source->reader.readHeader(path, result->objects);
+            result->error = source->reader.errorString();
+        }
+        result->done.store(true);
+        QMetaObject::invokeMethod(qApp, [waiting] {
+            if (waiting)
+                waiting->quit();
+        }, Qt::QueuedConnection);
+    }).detach();
+    QPointer<WindowSelectParams> self(this);
+    if (!result->done.load())
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    // Closed meanwhile, or the application is leaving: nothing to take over.
+    if (!self || !result->done.load())
+        return false;
     {
         std::lock_guard<std::mutex> locker(m_archive->lock);
-        ok = m_archive->reader.readHeader(path, m_archive->objects);
-        error = m_archive->reader.errorString();
+        if (result->ok)
+            m_archive->objects = std::move(result->objects);
         m_selection->marks.clear();
         m_selection->fitMarks();
     }
-    if (!ok) {
-        showReadError(error);
+    if (!result->ok) {
+        showReadError(result->error);
         return false;
     }
     m_listModel->refresh();
@@ -203,13 +243,30 @@ void WindowSelectParams::openView(bool charts)
 {
     const ParameterPairs pairs = m_chosenModel->rows();
     ViewWindow *view = nullptr;
+    // What the loader makes of the archive for the view, on its own thread: the view then only
+    // takes it over (millions of points or rows would hold the GUI thread for long).
+    ArchivePreparer prepare;
     if (charts) {
         auto *w = new ChartWindow(m_selection->catalogue, pairs, m_chosenModel, m_mode, m_feed);
-        connect(this, &WindowSelectParams::signalArchiveLoaded, w->model(), &ChartModel::slotArchiveLoaded);
+        QPointer<ChartModel> model(w->model());
+        prepare = [model, fill = w->model()->archiveFiller()](const Catalogue &objects) {
+            auto made = std::make_shared<ChartModel::ArchiveFill>(fill(objects));
+            return std::function<void()>([model, made] {
+                if (model)
+                    model->takeArchive(std::move(*made));
+            });
+        };
         view = w;
     } else {
         auto *w = new TableWindow(m_selection->catalogue, pairs, m_mode, m_feed);
-        connect(this, &WindowSelectParams::signalArchiveLoaded, w->model(), &TableModelValues::slotArchiveLoaded);
+        QPointer<TableModelValues> model(w->model());
+        prepare = [model, fill = w->model()->archiveFiller()](const Catalogue &objects) {
+            auto made = std::make_shared<TableModelValues::ArchiveRows>(fill(objects));
+            return std::function<void()>([model, made] {
+                if (model)
+                    model->takeArchive(std::move(*made));
+            });
+        };
         view = w;
     }
     connect(this, &WindowSelectParams::signalChangeStatusBarMsg, view, &ViewWindow::slotChangeStatusBarMsg);
@@ -223,12 +280,12 @@ void WindowSelectParams::openView(bool charts)
         QStatusBar *bar = view->statusBar();
         if (bar->currentMessage() != loaded)
             bar->showMessage(tr("Загрузка данных из csv..."));
-        startArchiveLoader(charts, view);
+        startArchiveLoader(charts, view, std::move(prepare));
     }
     hide();
 }
 
-void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
+void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view, ArchivePreparer prepare)
 {
     std::shared_ptr<ArchiveSource> source = m_archive;
     SelectionMarks marks;
@@ -254,6 +311,9 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
             ok = source->reader.readData(objects, marks);
             error = source->reader.errorString();
         }
+        std::function<void()> show;
+        if (ok && prepare)
+            show = prepare(objects);
         if (ok) {
             post([=] {
                 if (self)
@@ -270,6 +330,8 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view)
                             source->objects = std::move(objects);
                         }
                         emit self->signalArchiveLoaded();
+                        if (show)
+                            show();
                     }
                     if (target)
                         disconnect(self, &WindowSelectParams::signalChangeStatusBarMsg, target, nullptr);

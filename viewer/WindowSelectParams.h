@@ -90,7 +90,10 @@ protected:
 private:
     void buildWidgets();
     void openView(bool charts);
-    void startArchiveLoader(bool charts, QMainWindow *view);
+    /// Made on the GUI thread, called on the loader's: what the view shows of the archive's
+    /// objects, as a call for the GUI thread.
+    using ArchivePreparer = std::function<std::function<void()>(const viewer::Catalogue &)>;
+    void startArchiveLoader(bool charts, QMainWindow *view, ArchivePreparer prepare);
     /// The critical message of a failed archive read, with no parent (GUI thread).
     static void showReadError(const QString &text);
 

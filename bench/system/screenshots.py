@@ -4,8 +4,10 @@
     xvfb-run -a -s "-screen 0 1920x1080x24" bench/system/screenshots.py [--build build] [--out dir]
 
 Starts the launcher with the demo configuration and the end-to-end suite's driver module, loads
-the demo IC, opens each window from the menus and saves it (the driver's "grab"), then the same in
-English. The pictures land in --out (default ./screenshots), one folder per language.
+the demo IC, opens each window from the menus and the synchronisation settings dialog from the
+connections window, and saves them (the driver's "grab"), then the same in English. The pictures
+land in --out (default ./screenshots), one folder per language; the run fails when a window that
+has texts to check is missing from them (their texts' fit is checked by tst_layout_texts).
 """
 import argparse, os, re, shutil, socket, subprocess, sys, tempfile, time
 
@@ -18,6 +20,10 @@ build = os.path.abspath(args.build if os.path.isabs(args.build) else os.path.joi
 bindir = os.path.join(build, 'bin')
 driver_lib = os.path.join(build, 'tests', 'libSystemDriver.so')
 out = os.path.abspath(args.out)
+
+# Windows whose texts must fit in both languages: each must be among the pictures.
+CHECKED = ['DialogSynchroSettingsClass', 'ModuleWindow', 'WindowSelectParams']
+failures = []
 
 WINDOWS = ['Соединения', 'Инициализация СК', 'ИС', 'О программе', 'Просмотр графиков', 'Просмотр таблиц']
 
@@ -87,8 +93,19 @@ def shoot(language):
             drive('menu ' + text)
             time.sleep(1.5)
         time.sleep(1)
+        # The built-in viewer's selection window again: the tables' item hides it.
+        print(language, 'selection window:', drive('menu ' + ('Просмотр графиков' if language == 'ru' else 'Charts')))
+        time.sleep(1)
+        # The synchronisation settings dialog (modal) over the connections window, grabbed with the rest.
+        print(language, 'synchronisation dialog:', drive('click btnSynchro'))
+        time.sleep(1.5)
         print(language, drive('windows'))
         print(language, drive('grab * ' + folder))
+        drive('click buttonCancel')
+        time.sleep(0.5)
+        missing = [w for w in CHECKED if not os.path.exists(os.path.join(folder, w + '.png'))]
+        if missing:
+            failures.append('%s: no picture of %s' % (language, ', '.join(missing)))
         drive('close MainWindow')
         launcher.wait(30)
     finally:
@@ -100,3 +117,6 @@ def shoot(language):
 
 for lang in ('ru', 'en'):
     shoot(lang)
+for failure in failures:
+    print('FAILED', failure)
+sys.exit(1 if failures else 0)

@@ -34,7 +34,7 @@ root = tempfile.mkdtemp(prefix='orvex-soak-')
 run = os.path.join(root, 'run')
 shares = os.path.join(root, 'shares')
 project = os.path.join(root, 'Projects', 'Demo')
-for d in (run, shares, os.path.join(root, 'ORVEX', 'Archive')):
+for d in (run, os.path.join(shares, '127.0.0.1', 'Projects'), os.path.join(root, 'ORVEX', 'Archive')):
     os.makedirs(d)
 shutil.copytree(os.path.join(src, 'demo', 'project'), project)
 ports = dict(rls=free_port(socket.SOCK_STREAM), agent=free_port(socket.SOCK_STREAM),

@@ -1,8 +1,15 @@
-// Viewer benchmarks: reading a large archive against `wc -l` on the same file, the archive step
-// with 100 objects, a live chart tick after eight hours, drawing a large archive, and the table
-// model's memory per row.
+// Viewer benchmarks, each against its reference measured in the same run:
+//   - Plotter's archive (4 objects × 7 parameters, one line in 20 loaded) and ORVEX's DD archive
+//     (22 parameters, every line) read against `wc -l` on the same file; the DD read's memory in a
+//     process of its own against the bytes of the values chosen;
+//   - a header of 200 000 lines of unknown ids opened from the selection window: the longest time
+//     the GUI thread's event loop waited;
+//   - a live chart tick with paint, 8 series × 96 000 points, at 1, 60 and 999 minutes;
+//   - the table model's memory per row in a process of its own against its payload;
+//   - the archive step with 100 objects and drawing a large archive (Google Benchmark figures).
 //
-//   ORVEX_BENCH_ARCHIVE_MB  size of the generated archive (default 64; the note's figure: 1024)
+//   ORVEX_BENCH_ARCHIVE_MB  size of each generated archive (default 256; the full figure: 1024)
+//   ORVEX_BENCH_VIEWER_ONLY chart, header, archive or memory: that group alone
 //   Run under xvfb-run with QT_QPA_PLATFORM=xcb for the figures on a virtual display.
 
 #include "contracts/ExchangeRecords.h"
@@ -13,6 +20,7 @@
 #include "viewer/ChartWindow.h"
 #include "viewer/TableModelValues.h"
 #include "viewer/ViewerFeed.h"
+#include "viewer/WindowSelectParams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,15 +30,39 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 using namespace viewer;
 
 namespace {
+
+bool g_missed = false;
+
+void aim(const char *name, const QString &figure, const char *target, bool met)
+{
+    std::printf("AIM %s: %s vs aim %s %s\n", name, qPrintable(figure), target, met ? "MET" : "MISSED");
+    std::fflush(stdout);
+    g_missed = g_missed || !met;
+}
+
+double best(std::vector<double> v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 QVector<ParameterDescriptor> seven()
 {
@@ -50,6 +82,16 @@ SceneObjectRecord object(const QString &name, const QVector<ParameterDescriptor>
     return o;
 }
 
+/// Resident set of this process now, kB.
+long rssKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
 long maxRssKb()
 {
     rusage u{};
@@ -57,37 +99,71 @@ long maxRssKb()
     return u.ru_maxrss;
 }
 
-/// The archive file shared by the reading benchmark: 4 objects, one line per 10 ms of model time.
-QString archiveFile()
+qint64 archiveBytes()
+{
+    const qint64 mb = qEnvironmentVariableIsSet("ORVEX_BENCH_ARCHIVE_MB") ? qEnvironmentVariableIntValue("ORVEX_BENCH_ARCHIVE_MB")
+                                                                          : 256;
+    return mb * 1024 * 1024;
+}
+
+QTemporaryDir &dataDir()
 {
     static QTemporaryDir dir;
-    static QString path;
-    if (!path.isEmpty())
-        return path;
-    const qint64 megabytes = qEnvironmentVariableIsSet("ORVEX_BENCH_ARCHIVE_MB")
-                                 ? qEnvironmentVariableIntValue("ORVEX_BENCH_ARCHIVE_MB")
-                                 : 64;
-    path = dir.filePath("bench.csv");
-    Catalogue objects;
-    for (int i = 0; i < 4; ++i)
-        objects.append(object(QStringLiteral("Объект %1").arg(i + 1), seven()));
+    return dir;
+}
+
+/// An archive of the variant's shape: header, then data lines of values that change along the
+/// file (a few hundred distinct value sets, each with its own time) up to the given size.
+QString makeArchive(const QString &name, const Catalogue &objects, const ViewerVariant &variant, qint64 bytes)
+{
+    const QString path = dataDir().filePath(name);
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write(ArchiveWriter::header(objects, plotterVariant()));
+    f.write(ArchiveWriter::header(objects, variant));
+    int values = 0;
+    for (const SceneObjectRecord &o : objects)
+        values += o.descriptors.size();
+    QVector<QByteArray> bodies;
+    for (int b = 0; b < 509; ++b) {
+        QByteArray body;
+        for (int i = 0; i < values; ++i)
+            body += ArchiveWriter::formatNumber(std::sin(b * 0.01 + i) * 1000.0) + ';';
+        bodies.append(body + "\r\n");
+    }
     QByteArray chunk;
     qint64 t = 0;
-    while (f.size() + chunk.size() < megabytes * 1024 * 1024) {
-        QByteArray line = QByteArray::number(t) + ';';
-        for (int i = 0; i < 28; ++i)
-            line += ArchiveWriter::formatNumber(std::sin(t * 1e-4 + i) * 1000.0) + ';';
-        chunk += line + "\r\n";
+    qint64 written = f.size();
+    while (written < bytes) {
+        chunk += QByteArray::number(t);
+        chunk += ';';
+        chunk += bodies[int((t / 10) % bodies.size())];
         t += 10;
         if (chunk.size() > (1 << 22)) {
-            f.write(chunk);
+            written += f.write(chunk);
             chunk.clear();
         }
     }
     f.write(chunk);
+    return path;
+}
+
+QString plotterArchive()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        Catalogue objects;
+        for (int i = 0; i < 4; ++i)
+            objects.append(object(QStringLiteral("Объект %1").arg(i + 1), seven()));
+        path = makeArchive(QStringLiteral("plotter.csv"), objects, plotterVariant(), archiveBytes());
+    }
+    return path;
+}
+
+QString ddArchive()
+{
+    static QString path;
+    if (path.isEmpty())
+        path = makeArchive(QStringLiteral("dd.csv"), {ddObject(QStringLiteral("Изделие"))}, builtInVariant(), archiveBytes());
     return path;
 }
 
@@ -101,35 +177,265 @@ double secondsOfWcL(const QString &path)
     return timer.nsecsElapsed() / 1e9;
 }
 
-void BM_ArchiveRead(benchmark::State &state)
+/// Header and data read of path with the chosen marks; seconds, and the lines loaded.
+double readArchive(const QString &path, const ViewerVariant &variant, int chosenPerObject, qint64 *loaded)
 {
-    const QString path = archiveFile();
-    secondsOfWcL(path); // warms the page cache for both readers alike
-    double wc = 0;
-    double ours = 0;
-    qint64 loaded = 0;
-    const long rssBefore = maxRssKb();
-    for (auto _ : state) {
-        wc += secondsOfWcL(path);
-        QElapsedTimer timer;
-        timer.start();
-        ArchiveReader reader(plotterVariant());
-        Catalogue objects;
-        reader.readHeader(path, objects);
-        SelectionMarks marks(objects.size(), QVector<int>(7, 1));
-        reader.readData(objects, marks);
-        ours += timer.nsecsElapsed() / 1e9;
-        loaded = objects.isEmpty() ? 0 : objects[0].times.size();
-        benchmark::DoNotOptimize(objects);
+    QElapsedTimer timer;
+    timer.start();
+    ArchiveReader reader(variant);
+    Catalogue objects;
+    reader.readHeader(path, objects);
+    SelectionMarks marks;
+    for (const SceneObjectRecord &o : objects) {
+        QVector<int> m(o.descriptors.size(), 0);
+        for (int j = 0; j < chosenPerObject && j < m.size(); ++j)
+            m[j] = 1;
+        marks.append(m);
     }
-    state.counters["file_MB"] = QFileInfo(path).size() / 1048576.0;
-    state.counters["lines_loaded"] = double(loaded);
-    state.counters["wc_l_s"] = wc / state.iterations();
-    state.counters["read_s"] = ours / state.iterations();
-    state.counters["ratio_to_wc_l"] = ours / wc;
-    state.counters["max_rss_growth_MB"] = (maxRssKb() - rssBefore) / 1024.0;
+    const bool ok = reader.readData(objects, marks);
+    const double s = timer.nsecsElapsed() / 1e9;
+    *loaded = ok && !objects.isEmpty() ? objects[0].times.size() : -1;
+    return s;
 }
-BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void archiveReadAim(const char *name, const QString &path, const ViewerVariant &variant, int chosen, double target,
+                    const char *targetText)
+{
+    qint64 loaded = 0;
+    secondsOfWcL(path); // the page cache holds the file for both alike
+    std::vector<double> wc;
+    std::vector<double> ours;
+    for (int i = 0; i < 3; ++i) {
+        wc.push_back(secondsOfWcL(path));
+        ours.push_back(readArchive(path, variant, chosen, &loaded));
+    }
+    std::printf("%s: %.0f MB, %lld lines loaded, read %.3f s, wc -l %.3f s (best of 3)\n", name,
+                QFileInfo(path).size() / 1048576.0, qlonglong(loaded), best(ours), best(wc));
+    const double ratio = best(ours) / best(wc);
+    aim(name, QStringLiteral("%1x wc -l").arg(ratio, 0, 'f', 2), targetText, loaded > 0 && ratio <= target);
+}
+
+/// Runs this program again with args; its last output line.
+QByteArray child(const QStringList &args)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), args);
+    p.waitForFinished(-1);
+    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+    return lines.isEmpty() ? QByteArray() : lines.last();
+}
+
+/// In its own process: growth of the resident set while reading path with the chosen values.
+int childDdMemory(const QString &path, int chosen)
+{
+    const long before = rssKb();
+    qint64 loaded = 0;
+    readArchive(path, builtInVariant(), chosen, &loaded);
+    std::printf("%ld %lld\n", maxRssKb() - before, qlonglong(loaded));
+    return 0;
+}
+
+void ddMemoryAim()
+{
+    // The read keeps the times and the chosen values, 8 bytes each per line: each value chosen
+    // more must cost its 8 bytes a line and no more; what does not depend on the choice (the
+    // read buffers of the threads) is printed beside it.
+    double grown[2] = {0, 0};
+    double lines = 0;
+    const int chosen[2] = {1, 4};
+    for (int i = 0; i < 2; ++i) {
+        const QList<QByteArray> r = child({QStringLiteral("--dd-memory"), ddArchive(), QString::number(chosen[i])}).split(' ');
+        grown[i] = r.value(0).toDouble() * 1024.0;
+        lines = r.value(1).toDouble();
+        std::printf("dd-archive-memory: %d chosen, %.0f lines, grew %.1f MB, payload %.1f MB\n", chosen[i], lines,
+                    grown[i] / 1048576.0, lines * 8.0 * (1 + chosen[i]) / 1048576.0);
+    }
+    const double perValue = lines > 0 ? (grown[1] - grown[0]) / ((chosen[1] - chosen[0]) * 8.0 * lines) : 1e9;
+    const double fixed = grown[0] - lines * 8.0 * (1 + chosen[0]);
+    std::printf("dd-archive-memory: %.2fx the payload with %d chosen, %.1f MB beside the values\n",
+                lines > 0 ? grown[0] / (lines * 8.0 * (1 + chosen[0])) : 0.0, chosen[0], fixed / 1048576.0);
+    aim("dd-archive-memory", QStringLiteral("%1x 8 bytes a line per value chosen").arg(perValue, 0, 'f', 2), "<= 1.2x",
+        perValue <= 1.2);
+}
+
+/// The DD archive read, then handed to a chart and a table window of four of its values: how
+/// long each window's take-over holds the GUI thread (what the loader's thread made of the
+/// objects is shown there).
+void archiveLoadedAim()
+{
+    auto feed = std::make_shared<ViewerFeed>(builtInVariant());
+    auto source = std::make_shared<ArchiveSource>(feed->variant);
+    source->reader.readHeader(ddArchive(), source->objects);
+    SelectionMarks marks{QVector<int>(22, 0)};
+    ParameterPairs pairs;
+    for (int j = 0; j < 4; ++j) {
+        marks[0][j] = 1;
+        pairs.append({0, j});
+    }
+    source->reader.readData(source->objects, marks);
+    std::vector<double> chart;
+    std::vector<double> table;
+    for (int i = 0; i < 3; ++i) {
+        {
+            ChartWindow window(CatalogueRef::archive(source), pairs, nullptr, Mode::Archive, feed);
+            window.resize(1400, 800);
+            window.show();
+            QApplication::processEvents();
+            // The loader's thread makes the fill; the GUI thread takes it over and draws.
+            ChartModel::ArchiveFill fill = window.model()->archiveFiller()(source->objects);
+            QElapsedTimer timer;
+            timer.start();
+            window.model()->takeArchive(std::move(fill));
+            window.view()->viewport()->repaint();
+            chart.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        {
+            TableModelValues model(CatalogueRef::archive(source), pairs, Mode::Archive, feed);
+            TableModelValues::ArchiveRows rows = model.archiveFiller()(source->objects);
+            QElapsedTimer timer;
+            timer.start();
+            model.takeArchive(std::move(rows));
+            table.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    std::printf("archive-loaded: %d lines, chart %.1f ms, table %.1f ms (best of 3)\n", source->objects[0].times.size(),
+                best(chart), best(table));
+    const double worst = std::max(best(chart), best(table));
+    aim("archive-loaded-gui-stall", QStringLiteral("max stall %1 ms").arg(worst, 0, 'f', 1), "< 50 ms", worst < 50);
+}
+
+/// A header of 200 000 parameter lines with ids no slot takes, opened from the selection window
+/// while a 5 ms timer measures how long the GUI thread's loop waited.
+void headerStallAim()
+{
+    const QString path = dataDir().filePath(QStringLiteral("unknown-ids.csv"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        QByteArray text = "Объект 1;\r\n";
+        for (int i = 0; i < 200000; ++i)
+            text += "Id" + QByteArray::number(i) + ";Имя параметра;double;Описание параметра;ед;-1,000000;1,000000\r\n";
+        text += "Time;\r\n";
+        f.write(text);
+    }
+    std::vector<double> stalls;
+    std::vector<double> totals;
+    for (int i = 0; i < 3; ++i) {
+        auto feed = std::make_shared<ViewerFeed>(plotterVariant());
+        WindowSelectParams window(Mode::Archive, feed);
+        QElapsedTimer gap;
+        double worst = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            worst = std::max(worst, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+        });
+        tick.start(5);
+        QApplication::processEvents();
+        QElapsedTimer total;
+        total.start();
+        gap.start();
+        window.loadArchiveHeader(path);
+        worst = std::max(worst, gap.nsecsElapsed() / 1e6);
+        totals.push_back(total.nsecsElapsed() / 1e6);
+        stalls.push_back(worst);
+    }
+    std::printf("header-unknown-ids: read %.0f ms (best of 3)\n", best(totals));
+    aim("archive-header-gui-stall", QStringLiteral("max stall %1 ms").arg(median(stalls), 0, 'f', 1), "< 50 ms",
+        median(stalls) < 50);
+}
+
+/// A live chart window with 8 series holding hours of points each.
+struct LiveCharts {
+    std::shared_ptr<ViewerFeed> feed = std::make_shared<ViewerFeed>(plotterVariant());
+    std::unique_ptr<ChartWindow> window;
+    explicit LiveCharts(int points, int minutes)
+    {
+        feed->objects.append(object("A", seven()));
+        feed->objects.append(object("B", seven()));
+        feed->lastState.store(int(RunState::Run));
+        ParameterPairs pairs;
+        for (int k = 0; k < 8; ++k)
+            pairs.append({k / 7, k % 7});
+        window = std::make_unique<ChartWindow>(CatalogueRef::live(feed), pairs, nullptr, Mode::Live, feed);
+        window->resize(1400, 800);
+        window->show();
+        QApplication::processEvents();
+        ChartModel *chart = window->model();
+        chart->slotSetNewDifAxisX(minutes);
+        for (int k = 0; k < 8; ++k)
+            for (int i = 0; i < points; ++i)
+                chart->appendPoint(k, chart->xOf(qint64(i) * 300), std::sin(i * 0.001 + k) * 50 + std::sin(i * 0.7) * 5);
+        sample(qint64(points) * 300);
+        chart->liveTick();
+        window->view()->viewport()->repaint();
+    }
+    void sample(qint64 t)
+    {
+        std::lock_guard<std::mutex> locker(feed->lock);
+        for (SceneObjectRecord &o : feed->objects) {
+            o.times = {t};
+            for (QVector<double> &v : o.values)
+                v = {std::cos(t * 1e-3) * 40};
+        }
+        feed->currentTime.store(t);
+    }
+};
+
+void chartTickAims()
+{
+    const int points = 96000;
+    for (int minutes : {1, 60, 999}) {
+        LiveCharts charts(points, minutes);
+        qint64 t = qint64(points) * 300;
+        std::vector<double> ticks;
+        // A minute of ticks first: the value axes settle on the live values' range.
+        for (int i = 0; i < 260; ++i) {
+            t += 300;
+            charts.sample(t);
+            QElapsedTimer timer;
+            timer.start();
+            charts.window->model()->liveTick();
+            charts.window->view()->viewport()->repaint();
+            if (i >= 200)
+                ticks.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("chart-tick %d min: median %.2f ms, longest %.2f ms, %d points in series 0 of %d\n", minutes,
+                    median(ticks), *std::max_element(ticks.begin(), ticks.end()),
+                    charts.window->model()->lineSeries(0)->count(), charts.window->model()->history(0).size());
+        const QByteArray name = "chart-tick-" + QByteArray::number(minutes) + "min";
+        aim(name.constData(), QStringLiteral("median %1 ms").arg(median(ticks), 0, 'f', 2), "< 16 ms",
+            median(ticks) < 16);
+    }
+}
+
+/// In its own process: growth of the resident set for a million rows of 8 values.
+int childTableMemory()
+{
+    auto feed = std::make_shared<ViewerFeed>(plotterVariant());
+    feed->objects.append(object("A", seven()));
+    ParameterPairs chosen;
+    for (int k = 0; k < 8; ++k)
+        chosen.append({0, k % 7});
+    const long before = rssKb();
+    TableModelValues model(CatalogueRef::live(feed), chosen, Mode::Live, feed);
+    QVector<double> row(chosen.size(), 1.5);
+    for (int r = 0; r < 1000000; ++r)
+        model.appendRow(qint64(r) * 300, row.constData());
+    benchmark::DoNotOptimize(model.index(999999, 1).data());
+    std::printf("%ld\n", maxRssKb() - before);
+    return 0;
+}
+
+void tableMemoryAim()
+{
+    const double grownKb = child({QStringLiteral("--table-memory")}).toDouble();
+    const double perRow = grownKb * 1024.0 / 1e6;
+    const double payload = 8.0 + 8.0 * 8;
+    std::printf("table-memory: %.1f B/row, payload %.0f B/row\n", perRow, payload);
+    aim("table-memory", QStringLiteral("%1x payload").arg(perRow / payload, 0, 'f', 2), "<= 1.5x",
+        perRow >= payload * 0.9 && perRow <= payload * 1.5);
+}
 
 void BM_ArchiveStep(benchmark::State &state)
 {
@@ -160,59 +466,6 @@ void BM_ArchiveStep(benchmark::State &state)
 }
 BENCHMARK(BM_ArchiveStep)->Unit(benchmark::kMicrosecond);
 
-/// A live chart window with 8 series holding hours of points each.
-struct LiveCharts {
-    std::shared_ptr<ViewerFeed> feed = std::make_shared<ViewerFeed>(plotterVariant());
-    std::unique_ptr<ChartWindow> window;
-    explicit LiveCharts(int points)
-    {
-        feed->objects.append(object("A", seven()));
-        feed->objects.append(object("B", seven()));
-        feed->lastState.store(int(RunState::Run));
-        ParameterPairs pairs;
-        for (int k = 0; k < 8; ++k)
-            pairs.append({k / 7, k % 7});
-        window = std::make_unique<ChartWindow>(CatalogueRef::live(feed), pairs, nullptr, Mode::Live, feed);
-        window->resize(1400, 800);
-        window->show();
-        ChartModel *chart = window->model();
-        for (int k = 0; k < 8; ++k)
-            for (int i = 0; i < points; ++i)
-                chart->appendPoint(k, chart->xOf(qint64(i) * 300), std::sin(i * 0.001 + k) * 50);
-        sample(qint64(points) * 300);
-        QApplication::processEvents();
-    }
-    void sample(qint64 t)
-    {
-        std::lock_guard<std::mutex> locker(feed->lock);
-        for (SceneObjectRecord &o : feed->objects) {
-            o.times = {t};
-            for (QVector<double> &v : o.values)
-                v = {std::cos(t * 1e-3) * 40};
-        }
-        feed->currentTime.store(t);
-    }
-};
-
-void BM_LiveChartTick(benchmark::State &state)
-{
-    const int points = int(state.range(0));
-    const bool paint = state.range(1) != 0;
-    LiveCharts charts(points);
-    qint64 t = qint64(points) * 300;
-    for (auto _ : state) {
-        t += 300;
-        charts.sample(t);
-        charts.window->model()->liveTick();
-        // With paint set the tick's cost includes drawing the new picture.
-        if (paint)
-            charts.window->view()->viewport()->repaint();
-    }
-    state.counters["points_per_series"] = double(charts.window->model()->history(0).size());
-    state.counters["points_in_series"] = double(charts.window->model()->lineSeries(0)->count());
-}
-BENCHMARK(BM_LiveChartTick)->Args({10000, 1})->Args({96000, 1})->Args({96000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
-
 void BM_ArchiveDraw(benchmark::State &state)
 {
     const int points = 200000;
@@ -241,38 +494,40 @@ void BM_ArchiveDraw(benchmark::State &state)
 }
 BENCHMARK(BM_ArchiveDraw)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_TableMillionRows(benchmark::State &state)
-{
-    auto feed = std::make_shared<ViewerFeed>(plotterVariant());
-    feed->objects.append(object("A", seven()));
-    const int pairs = int(state.range(0));
-    ParameterPairs chosen;
-    for (int k = 0; k < pairs; ++k)
-        chosen.append({0, k % 7});
-    double bytesPerRow = 0;
-    for (auto _ : state) {
-        const long before = maxRssKb();
-        TableModelValues model(CatalogueRef::live(feed), chosen, Mode::Live, feed);
-        QVector<double> row(pairs, 1.5);
-        for (int r = 0; r < 1000000; ++r)
-            model.appendRow(qint64(r) * 300, row.constData());
-        benchmark::DoNotOptimize(model.index(999999, 1).data());
-        bytesPerRow = (maxRssKb() - before) * 1024.0 / 1000000.0;
-    }
-    state.counters["rss_bytes_per_row"] = bytesPerRow;
-    state.counters["payload_bytes_per_row"] = 8.0 + 8.0 * pairs;
-}
-BENCHMARK(BM_TableMillionRows)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1 && std::strcmp(argv[1], "--table-memory") == 0) {
+        QCoreApplication app(argc, argv);
+        return childTableMemory();
+    }
+    if (argc > 3 && std::strcmp(argv[1], "--dd-memory") == 0) {
+        QCoreApplication app(argc, argv);
+        return childDdMemory(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+
+    // ORVEX_BENCH_VIEWER_ONLY=chart|header|archive|memory runs one group.
+    const QByteArray only = qgetenv("ORVEX_BENCH_VIEWER_ONLY");
+    auto wanted = [&](const char *group) { return only.isEmpty() || only == group; };
+    if (wanted("chart"))
+        chartTickAims();
+    if (wanted("header"))
+        headerStallAim();
+    if (wanted("archive")) {
+        archiveReadAim("plotter-archive-read", plotterArchive(), plotterVariant(), 7, 1.5, "<= 1.5x");
+        archiveReadAim("dd-archive-read", ddArchive(), builtInVariant(), 4, 3.0, "<= 3x");
+        archiveLoadedAim();
+    }
+    if (wanted("memory")) {
+        ddMemoryAim();
+        tableMemoryAim();
+    }
+    return g_missed ? 1 : 0;
 }

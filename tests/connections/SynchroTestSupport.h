@@ -100,6 +100,12 @@ public:
     {
         return shares + QLatin1Char('/') + address + QLatin1Char('/') + net;
     }
+    /// Makes address's network folder, as a mounted share would be; returns its local folder.
+    QString mount(const QString &address, const QString &net = QStringLiteral("Projects")) const
+    {
+        QDir().mkpath(share(address, net));
+        return share(address, net);
+    }
     /// Every entry, hidden ones too, below a folder (left-over temporary files show here).
     static QStringList allEntries(const QString &folder)
     {

@@ -6,6 +6,7 @@
 #include "connections/SynchroFiles.h"
 #include "connections/SynchroHash.h"
 #include "connections/SynchroModule.h"
+#include "connections/SynchroReplacingFile.h"
 #include "connections/SynchroState.h"
 #include "tests/connections/SynchroTestSupport.h"
 
@@ -32,6 +33,11 @@ private slots:
     void unreadableSideNeverMatches();
     void progressBar_data();
     void progressBar();
+    void shareOfNetworkPath_data();
+    void shareOfNetworkPath();
+    void temporaryNames_data();
+    void temporaryNames();
+    void leftoversGoWhereTheCopyWrites();
 };
 
 void TstSynchroFiles::selectionRules()
@@ -93,6 +99,7 @@ void TstSynchroFiles::copyThenScanAndChecksums()
     ws.write(ws.project + "/IC/start.xml", QByteArray(1000, 'a'));
     ws.write(ws.project + "/DB/data.bin", QByteArray(3000, 'b'));
     const QString ip = QStringLiteral("10.0.0.5");
+    ws.mount(ip);
 
     SynchroFileLists lists;
     QCOMPARE(synchro::scanProject(ip, {ws.project}, "Projects", lists), quint64(4000));
@@ -149,6 +156,7 @@ void TstSynchroFiles::scanAfterPartOfTheCopyIsGone()
     SynchroWorkspace ws;
     for (const QString &name : {"IC/a.xml", "IC/b.xml", "IC/c.xml", "Resources/r.bin"})
         ws.write(ws.project + "/" + name, "data");
+    ws.mount("h");
     SynchroFileLists lists;
     synchro::scanProject("h", {ws.project}, "Projects", lists);
     ModuleSynchronization module;
@@ -176,6 +184,7 @@ void TstSynchroFiles::sameSizeAndTimeChangeNeedsHashes()
     SynchroWorkspace ws;
     const QString file = ws.project + "/IC/start.xml";
     ws.write(file, "version-1");
+    ws.mount("h");
     SynchroFileLists lists;
     synchro::scanProject("h", {ws.project}, "Projects", lists);
     ModuleSynchronization module;
@@ -302,6 +311,87 @@ void TstSynchroFiles::progressBar()
     bar.resetCounters();
     QCOMPARE(bar.totalSize() + bar.loadedSize(), qulonglong(0));
     QCOMPARE(bar.value(), 0);
+}
+
+void TstSynchroFiles::shareOfNetworkPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("share");
+    QTest::newRow("file") << "//10.0.0.5/Projects/Alpha/IC/a.xml" << "//10.0.0.5/Projects";
+    QTest::newRow("the share itself") << "//10.0.0.5/Projects" << "//10.0.0.5/Projects";
+    QTest::newRow("backslashes") << "\\\\host\\share\\x" << "//host/share";
+    QTest::newRow("no share name") << "//host//Alpha" << "";
+    QTest::newRow("host only") << "//host" << "";
+    QTest::newRow("local path") << "/home/op/Alpha" << "";
+}
+
+void TstSynchroFiles::shareOfNetworkPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, share);
+    QCOMPARE(netpath::shareOf(path), share);
+}
+
+void TstSynchroFiles::temporaryNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ours");
+    QTest::newRow("one a killed copy left") << ".huge.bin.1y0voph" << true;
+    QTest::newRow("made now") << SynchroReplacingFile::temporaryPath("/x/start.xml", 12345).mid(3) << true;
+    QTest::newRow("highest number") << SynchroReplacingFile::temporaryPath("/x/a", 0xFFFFFFFFu).mid(3) << true;
+    QTest::newRow("a hash file's") << ".start.xml.hash.zik0zk" << true;
+    QTest::newRow("the file itself") << "huge.bin" << false;
+    QTest::newRow("not hidden") << "huge.bin.1y0voph" << false;
+    QTest::newRow("number too small") << ".huge.bin.zik0zj" << false;
+    QTest::newRow("number too large") << ".huge.bin.1z141z4" << false;
+    QTest::newRow("capital letters") << ".huge.bin.1Y0VOPH" << false;
+    QTest::newRow("short suffix") << ".config.backup" << false;
+    QTest::newRow("no name") << "..1y0voph" << false;
+    QTest::newRow("a hidden file") << ".gitignore" << false;
+}
+
+void TstSynchroFiles::temporaryNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, ours);
+    QCOMPARE(SynchroReplacingFile::isTemporaryName(name), ours);
+}
+
+void TstSynchroFiles::leftoversGoWhereTheCopyWrites()
+{
+    SynchroWorkspace ws;
+    RecordingLog log;
+    ws.write(ws.project + "/IC/start.xml", "new");
+    ws.write(ws.project + "/DB/data.bin", "data");
+    const QString share = ws.mount("h");
+    SynchroFileLists lists;
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    ModuleSynchronization module;
+    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    // What killed copies left: in a folder the next run writes (IC), in one it does not (DB: its
+    // file is current), and a hidden file of someone else beside them.
+    const QString ic = share + "/Alpha/IC";
+    const QString leftover = ic + "/.start.xml.1y0voph";
+    ws.write(leftover, QByteArray(4096, 'x'));
+    ws.write(ic + "/.start.xml.keep", "not ours");
+    ws.write(share + "/Alpha/DB/.data.bin.1y0voph", "in a folder not written");
+    ws.write(ws.project + "/IC/start.xml", "newer", QDateTime::fromSecsSinceEpoch(1700000000));
+    // A copy of this process still writing into the same folder (another row naming the same
+    // computer) keeps its temporary file.
+    SynchroReplacingFile writing(ic + "/other.xml");
+    QVERIFY(writing.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    QCOMPARE(ws.allEntries(ic).filter("/.other.xml.").size(), 1);
+    QVERIFY(writing.write("x", 1) && writing.commit());
+    QCOMPARE(ws.read(ic + "/other.xml"), QByteArray("x"));
+    QCOMPARE(ws.read(ic + "/start.xml"), QByteArray("newer"));
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(QFile::exists(ic + "/.start.xml.keep"));
+    QVERIFY(QFile::exists(share + "/Alpha/DB/.data.bin.1y0voph"));
+    QVERIFY(log.has("I Удален оставшийся временный файл: " + leftover));
 }
 
 QTEST_MAIN(TstSynchroFiles)

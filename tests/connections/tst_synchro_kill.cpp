@@ -1,5 +1,10 @@
 // The copying process killed (SIGKILL) in the middle of a large file: the destination holds the
-// whole old file or nothing, never a piece of the new one.
+// whole old file or nothing, never a piece of the new one; the next copy into that folder removes
+// the temporary file the killed one left.
+
+#include "connections/SynchroModule.h"
+#include "connections/SynchroReplacingFile.h"
+#include "model/SynchroStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +65,23 @@ void TstSynchroKill::killedMidFile()
     } else {
         QVERIFY(!result.exists());
     }
+    result.close();
+
+    // The killed copy's temporary file is there, hidden, under a name only ours have.
+    const auto hiddenEntries = [&] {
+        return QDir(dir.filePath("share")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    QStringList left = hiddenEntries();
+    left.removeAll(QStringLiteral("big.bin"));
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left.at(0).startsWith(QLatin1String(".big.bin.")) && SynchroReplacingFile::isTemporaryName(left.at(0)),
+             qPrintable(left.at(0)));
+    // The next run of that destination copies the file and takes the leftover away.
+    std::atomic<bool> cancel{false};
+    ModuleSynchronization module(&cancel);
+    QVERIFY(module.copyChangedFiles({source}, {destination}, {int(SynchroStatus::Failed)}));
+    QCOMPARE(hiddenEntries(), QStringList{QStringLiteral("big.bin")});
+    QCOMPARE(QFileInfo(destination).size(), qint64(32 << 20));
 }
 
 QTEST_MAIN(TstSynchroKill)

@@ -67,8 +67,11 @@ public:
     int checksFinished = 0;
 };
 
+/// The snapshot of three rows; the two connected computers' shares are mounted.
 SynchroSnapshot snapshotOf(const SynchroWorkspace &ws, bool verify = false)
 {
+    ws.mount("10.0.0.5");
+    ws.mount("10.0.0.6");
     SynchroSnapshot s;
     s.targets = {{0, "10.0.0.5", true}, {1, "10.0.0.6", true}, {2, "10.0.0.7", false}};
     s.netFolderName = QStringLiteral("Projects");
@@ -98,6 +101,7 @@ private slots:
     void loadGoesOnOnlyAfterSuccess_data();
     void loadGoesOnOnlyAfterSuccess();
     void cancelDuringLargeFile();
+    void missingShareIsAnError();
     void changeCheckStopsAtFirstDifference();
     void runWaitsForChangeCheck();
     void optionsBeforeRun();
@@ -159,7 +163,7 @@ void TstSynchroRun::loadGoesOnOnlyAfterSuccess()
     ScriptedDialogs dialogs;
     fillProject(ws);
     if (blockSecondShare)
-        ws.write(ws.shares + "/10.0.0.6", "a file where the share folder should be");
+        ws.write(ws.share("10.0.0.6") + "/Alpha", "a file where the project folder should be");
     SynchroController controller;
     WindowStandIn window(controller, 3);
 
@@ -226,6 +230,46 @@ void TstSynchroRun::cancelDuringLargeFile()
     QVERIFY(!SynchroQuestions::askCancel(nullptr));
 }
 
+void TstSynchroRun::missingShareIsAnError()
+{
+    SynchroWorkspace ws;
+    RecordingLog log;
+    ScriptedDialogs dialogs;
+    fillProject(ws);
+    SynchroSnapshot snapshot = snapshotOf(ws);
+    QVERIFY(QDir(ws.shares + "/10.0.0.6").removeRecursively()); // nothing mounted for the second computer
+    SynchroController controller;
+    WindowStandIn window(controller, 3);
+
+    synchro::setLoadAfterSync(true);
+    controller.startRun(snapshot);
+    QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.copied.at(0), SynchroStatus::Succeeded);
+    QCOMPARE(window.copied.at(1), SynchroStatus::Failed);
+    QCOMPARE(window.checked.at(1), SynchroStatus::Failed);
+    QCOMPARE(window.loadsContinued, 0);
+    QVERIFY(!QFileInfo::exists(ws.shares + "/10.0.0.6")); // the share is never made in its place
+    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Синхронизация"));
+    QCOMPARE(dialogs.calls.at(0).text,
+             QStringLiteral("Сетевая папка //10.0.0.6/Projects недоступна. Проверьте, что она подключена"));
+    QVERIFY(log.has("E Сетевая папка недоступна: //10.0.0.6/Projects"));
+
+    // The change check finds the same: the row is in error, not "current" (an empty project
+    // would otherwise pass), and nothing is made.
+    QVERIFY(QDir(ws.project).removeRecursively());
+    QVERIFY(QDir().mkpath(ws.project));
+    snapshot.targets = {{0, "10.0.0.6", true}};
+    controller.startChangeCheck(snapshot, -1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.checksFinished, 1, kTimeout);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.copied.at(0), SynchroStatus::Failed);
+    QCOMPARE(window.checked.at(0), SynchroStatus::Failed);
+    QVERIFY(!QFileInfo::exists(ws.shares + "/10.0.0.6"));
+    QCOMPARE(dialogs.calls.size(), 1);
+}
+
 void TstSynchroRun::changeCheckStopsAtFirstDifference()
 {
     SynchroWorkspace ws;
@@ -252,7 +296,7 @@ void TstSynchroRun::changeCheckStopsAtFirstDifference()
     QCOMPARE(window.copied, (QList<SynchroStatus>{SynchroStatus::Failed, SynchroStatus::NotStarted,
                                                    SynchroStatus::NotStarted}));
     QCOMPARE(window.checked.at(0), SynchroStatus::Failed);
-    QVERIFY(!QFile::exists(ws.shares + "/10.0.0.5")); // nothing copied
+    QVERIFY(!QFile::exists(ws.share("10.0.0.5") + "/Alpha")); // nothing copied
 }
 
 void TstSynchroRun::runWaitsForChangeCheck()

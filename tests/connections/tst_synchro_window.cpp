@@ -66,8 +66,10 @@ void TstSynchroWindow::loadWaitsForTheRun()
     SynchroWorkspace ws;
     ws.write(ws.project + "/IC/start.xml", QByteArray(500, 'i'));
     ws.write(ws.project + "/DB/data.bin", QByteArray(1500, 'd'));
+    ws.mount("127.0.0.5");
+    ws.mount("127.0.0.6");
     if (blockSecondShare)
-        ws.write(ws.shares + "/127.0.0.6", "a file where the share folder should be");
+        ws.write(ws.share("127.0.0.6") + "/Alpha", "a file where the project folder should be");
     QFile::remove(ComplexSettingsStore::kFileName);
     orvexState().settings().complexSection.clear();
     // No project while the agents connect: no change check runs before the run (the rows start

@@ -238,7 +238,9 @@ private slots:
         m_project = m_root.filePath(QStringLiteral("Projects/Demo"));
         m_shares = m_root.filePath(QStringLiteral("shares"));
         QVERIFY(QDir().mkpath(m_run));
-        QVERIFY(QDir().mkpath(m_shares));
+        // The render node's network folder, as a mounted share would be (the synchronisation never
+        // makes a missing share).
+        QVERIFY(QDir().mkpath(m_shares + QStringLiteral("/127.0.0.1/Projects")));
         // The archive goes to ../ORVEX/Archive beside the work folder; the writer creates only the
         // last folder of that path.
         QVERIFY(QDir().mkpath(m_root.filePath(QStringLiteral("ORVEX/Archive"))));

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
 
@@ -88,6 +89,8 @@ private slots:
     void unsampledObjectKeepsLineShape();
     void readErrorReported_data();
     void readErrorReported();
+    void largeFileReadsEveryLine_data();
+    void largeFileReadsEveryLine();
 };
 
 void ArchiveTest::fileName_data()
@@ -548,6 +551,87 @@ void ArchiveTest::readErrorReported()
     QVERIFY(reader.readData(objects, allMarked(objects)));
     QVERIFY(reader.errorString().isEmpty());
     QCOMPARE(objects[0].times.size(), builtIn ? 2 : 1);
+}
+
+void ArchiveTest::largeFileReadsEveryLine_data()
+{
+    // Files of several megabytes are read in parts at once: every line must be read once, in
+    // order, the one-in-twenty choice counted over the whole file, a fault anywhere must fail it.
+    QTest::addColumn<bool>("builtIn");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QByteArray>("fault");
+    for (bool builtIn : {false, true})
+        for (bool fromFile : {false, true}) {
+            const QByteArray name = QByteArray(builtIn ? "built-in" : "Plotter") + (fromFile ? ", file" : ", memory");
+            QTest::newRow(name + ", good") << builtIn << fromFile << QByteArray();
+            QTest::newRow(name + ", field short") << builtIn << fromFile << QByteArray("short");
+            QTest::newRow(name + ", line too long") << builtIn << fromFile << QByteArray("long");
+        }
+}
+
+void ArchiveTest::largeFileReadsEveryLine()
+{
+    QFETCH(bool, builtIn);
+    QFETCH(bool, fromFile);
+    QFETCH(QByteArray, fault);
+    const ViewerVariant variant = builtIn ? builtInVariant() : plotterVariant();
+    const int values = builtIn ? 22 : 7;
+    QByteArray file = writtenHeader(builtIn);
+    // Lines of changing length, so that they end anywhere in the parts. Value f of line i is
+    // (i % 97 + f) with 1 + (i + f) % 9 fives after the comma; the texts repeat every 873 lines.
+    const int lines = 60000;
+    const int faultLine = lines - 7 * 20; // a line Plotter loads too
+    auto body = [&](int i, int fields) {
+        QByteArray out;
+        for (int f = 0; f < fields; ++f)
+            out += ';' + QByteArray::number(i % 97 + f) + ',' + QByteArray(1 + (i + f) % 9, '5');
+        return out;
+    };
+    QVector<QByteArray> bodies;
+    for (int i = 0; i < 873; ++i)
+        bodies.append(body(i, values));
+    for (int i = 0; i < lines; ++i) {
+        file += QByteArray::number(qint64(i) * 10);
+        file += fault == "short" && i == faultLine ? body(i, values - 1) : bodies[i % 873];
+        if (fault == "long" && i == faultLine / 2)
+            file += QByteArray(int(ArchiveReader::kMaxLine) + 10, '7');
+        file += ";\r\n";
+    }
+    QVERIFY(file.size() > 4 * 1024 * 1024);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.csv");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    ArchiveReader reader(variant);
+    Catalogue objects;
+    QVERIFY(fromFile ? reader.readHeader(path, objects) : reader.readHeader(device(file), objects));
+    SelectionMarks marks{QVector<int>(values, 0)};
+    marks[0][0] = 1;
+    marks[0][values - 1] = 1;
+    const bool ok = reader.readData(objects, marks);
+    QCOMPARE(ok, fault.isEmpty());
+    if (!ok) {
+        QCOMPARE(reader.errorString(), QString("Неверная структура архивного файла."));
+        return;
+    }
+    const int stride = variant.dataStride;
+    const int rows = (lines + stride - 1) / stride;
+    const SceneObjectRecord &o = objects[0];
+    QCOMPARE(o.times.size(), rows);
+    QCOMPARE(o.values[0].size(), rows);
+    QCOMPARE(o.values[values - 1].size(), rows);
+    QVERIFY(o.values[1].isEmpty());
+    for (int r = 0; r < rows; ++r) {
+        const int i = r * stride;
+        QCOMPARE(o.times[r], qint64(i) * 10);
+        const int digits = 1 + (i + values - 1) % 9;
+        const double last = (i % 97 + values - 1) + 5.0 / 9.0 * (1.0 - std::pow(10.0, -digits));
+        if (std::fabs(o.values[values - 1][r] - last) > 1e-9)
+            QFAIL(qPrintable(QString("row %1: %2 instead of %3").arg(r).arg(o.values[values - 1][r]).arg(last)));
+    }
 }
 
 QTEST_GUILESS_MAIN(ArchiveTest)

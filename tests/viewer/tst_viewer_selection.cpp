@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace viewer;
 
@@ -69,6 +70,7 @@ private slots:
     void archiveReadErrorMessage();
     void archiveLoadersOfOneWindowDoNotOverlap();
     void builtInVariant();
+    void longHeaderKeepsEventsFlowing();
 };
 
 void SelectionTest::layoutAndColumns()
@@ -342,6 +344,38 @@ void SelectionTest::builtInVariant()
     QVERIFY(table->findChild<QPushButton *>("pushButtonChangeParams")->isHidden());
     QPointer<TableWindow> guard(table);
     QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000); // ORVEX's state is closed: the table window closes
+}
+
+void SelectionTest::longHeaderKeepsEventsFlowing()
+{
+    // A header of many parameter lines no slot takes: while it is read the GUI thread goes on
+    // handling its events (timers, sockets), and the two known lines still land in their slots.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long-header.csv");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray text = "Obj1;Obj2;\r\n";
+        text += encodeText("Lat;Широта;double;d;град;-90,000000;90,000000\r\n", "Windows-1251");
+        for (int i = 0; i < 200000; ++i)
+            text += "Id" + QByteArray::number(i) + ";Name;double;Description;u;-1,000000;1,000000\r\n";
+        text += encodeText("Roll;Крен;double;d;град;-180,000000;180,000000\r\n", "Windows-1251");
+        text += "Time;\r\n";
+        f.write(text);
+    }
+    WindowSelectParams w(Mode::Archive, fixtures::plotterFeed({}, RunState::Pause));
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    QVERIFY(w.loadArchiveHeader(path));
+    QVERIFY2(ticks > 0, "the event loop stood still while the header was read");
+    QCOMPARE(w.listModel()->rowCount(), 2);
+    std::lock_guard<std::mutex> locker(*w.catalogue().lock);
+    const Catalogue &objects = *w.catalogue().objects;
+    QCOMPARE(objects[1].descriptors[0].name, QString("Широта"));
+    QCOMPARE(objects[1].descriptors[6].name, QString("Крен"));
+    QVERIFY(objects[1].descriptors[3].isEmpty());
 }
 
 QTEST_MAIN(SelectionTest)

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <ctime>
 
 using namespace viewer;
 using namespace QtCharts;
@@ -61,6 +62,10 @@ private slots:
     void chartLongPauseDoesNotGrow();
     void chartArchiveLoaded();
     void chartDrawsItsLine();
+    void chartTimeIsTableTime_data();
+    void chartTickDrawsWhatChanges();
+    void archiveFillMadeWithoutTheWindow();
+    void chartTimeIsTableTime();
 };
 
 void ViewsTest::timeOfDay_data()
@@ -74,6 +79,8 @@ void ViewsTest::timeOfDay_data()
     QTest::newRow("last second") << qint64(86399999) << "23:59:59";
     QTest::newRow("24 h") << qint64(86400000) << QString();
     QTest::newRow("25 h 1 min 1 s") << qint64(90061000) << QString();
+    QTest::newRow("minus a minute") << qint64(-60000) << QString();
+    QTest::newRow("minus an hour") << qint64(-3600000) << QString();
 }
 
 void ViewsTest::timeOfDay()
@@ -81,6 +88,7 @@ void ViewsTest::timeOfDay()
     QFETCH(qint64, ms);
     QFETCH(QString, text);
     QCOMPARE(TableModelValues::timeOfDay(ms), text);
+    QCOMPARE(TableModelValues::isTimeOfDay(ms), !text.isNull());
 }
 
 void ViewsTest::tableTitles()
@@ -396,6 +404,138 @@ void ViewsTest::chartDrawsItsLine()
                 ++red;
         }
     QVERIFY2(red > 200, QByteArray::number(red));
+}
+
+void ViewsTest::chartTickDrawsWhatChanges()
+{
+    // On a long scale ticks that change no pixel leave the series as they are; a value that moves
+    // the line and a time axis that moved a pixel reach the series on their tick.
+    LiveFeed live;
+    live.sample(600000, 50);
+    ChartWindow window(CatalogueRef::live(live.feed), {{0, 0}}, nullptr, Mode::Live, live.feed);
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ChartModel *chart = window.model();
+    chart->slotSetNewDifAxisX(60);
+    chart->liveTick();
+    // The first picture sets the value axis and with its labels the plot area: drawn again.
+    live.sample(600000, 50.001);
+    chart->liveTick();
+    const QDateTime drawn = chart->timeAxis()->max();
+    QCOMPARE(chart->lineSeries(0)->count(), 2);
+    live.sample(600300, 50);
+    chart->liveTick();
+    QCOMPARE(chart->history(0).size(), 3);
+    QCOMPARE(chart->timeAxis()->max(), drawn);
+    QCOMPARE(chart->lineSeries(0)->count(), 2);
+    live.sample(600600, 54);
+    chart->liveTick();
+    QCOMPARE(chart->lineSeries(0)->count(), 4);
+    QCOMPARE(chart->lineSeries(0)->at(3).y(), 54.0);
+    QCOMPARE(chart->timeAxis()->max().toMSecsSinceEpoch(), chart->xOf(600600) + 10000);
+    // Sixty seconds later the axis has moved by pixels: the tick draws though the value stands.
+    live.sample(660600, 54);
+    chart->liveTick();
+    QCOMPARE(chart->timeAxis()->max().toMSecsSinceEpoch(), chart->xOf(660600) + 10000);
+    QCOMPARE(chart->lineSeries(0)->at(chart->lineSeries(0)->count() - 1).x(), double(chart->xOf(660600)));
+}
+
+void ViewsTest::archiveFillMadeWithoutTheWindow()
+{
+    // The loader's thread makes what the views show of an archive: the functions hold copies of
+    // what they need and work after their windows are gone; taken over, they give what the
+    // loaded-archive slots give.
+    auto feed = fixtures::plotterFeed({}, RunState::Pause);
+    auto source = std::make_shared<ArchiveSource>(feed->variant);
+    source->objects = {fixtures::object("A")};
+    for (int i = 0; i < 10; ++i) {
+        source->objects[0].times.append(1000 * i);
+        source->objects[0].values[1].append(100 + i);
+    }
+    std::function<ChartModel::ArchiveFill(const Catalogue &)> chartFill;
+    std::function<TableModelValues::ArchiveRows(const Catalogue &)> tableFill;
+    {
+        ChartWindow chart(CatalogueRef::archive(source), {{0, 1}}, nullptr, Mode::Archive, feed);
+        TableModelValues table(CatalogueRef::archive(source), {{0, 1}}, Mode::Archive, feed);
+        chartFill = chart.model()->archiveFiller();
+        tableFill = table.archiveFiller();
+    }
+    ChartModel::ArchiveFill fill = chartFill(source->objects);
+    TableModelValues::ArchiveRows rows = tableFill(source->objects);
+    QVERIFY(fill.found);
+    QCOMPARE(fill.last, qint64(9000));
+    QCOMPARE(fill.history[0].size(), 10);
+    QCOMPARE(fill.axes[0].min, 80);
+    QCOMPARE(fill.axes[0].max, 120);
+    QCOMPARE(rows.times.size(), 10);
+    QCOMPARE(rows.values[9], 109.0);
+
+    ChartWindow window(CatalogueRef::archive(source), {{0, 1}}, nullptr, Mode::Archive, feed);
+    window.model()->takeArchive(window.model()->archiveFiller()(source->objects));
+    QCOMPARE(window.statusText(), QString("Загружено!"));
+    QCOMPARE(window.model()->history(0).size(), 10);
+    QCOMPARE(qint64(window.model()->history(0).last().x()), window.model()->xOf(9000));
+    QCOMPARE(window.model()->axisMin(0), 80);
+    QCOMPARE(window.model()->axisMax(0), 120);
+    QCOMPARE(window.model()->timeAxis()->max().toMSecsSinceEpoch(), window.model()->xOf(9000) + 10000);
+    TableModelValues table(CatalogueRef::archive(source), {{0, 1}}, Mode::Archive, feed);
+    table.takeArchive(tableFill(source->objects));
+    QCOMPARE(table.rowCount(), 10);
+    QCOMPARE(table.index(9, 0).data().toString(), QString("00:00:09"));
+    QCOMPARE(table.index(9, 1).data().toDouble(), 109.0);
+}
+
+void ViewsTest::chartTimeIsTableTime_data()
+{
+    // POSIX zone strings: no zone database needed. The sign is west of Greenwich.
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC+3") << QByteArray("MSK-3");
+    QTest::newRow("UTC") << QByteArray("UTC0");
+    QTest::newRow("UTC-5") << QByteArray("EST+5");
+    QTest::newRow("UTC+9") << QByteArray("JST-9");
+    QTest::newRow("UTC+5:45") << QByteArray("NPT-5:45");
+}
+
+void ViewsTest::chartTimeIsTableTime()
+{
+    // The time axis labels its values in the machine's zone; it must show the model time of day
+    // the table shows, wherever the machine is.
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    auto label = [](const ChartModel *chart, qint64 x) {
+        return QDateTime::fromMSecsSinceEpoch(x).toString(chart->timeAxis()->format());
+    };
+    {
+        LiveFeed live;
+        live.sample(63000, 1);
+        ChartWindow window(CatalogueRef::live(live.feed), {{0, 0}}, nullptr, Mode::Live, live.feed);
+        ChartModel *chart = window.model();
+        chart->liveTick();
+        QCOMPARE(label(chart, chart->history(0).last().x()), TableModelValues::timeOfDay(63000));
+        QCOMPARE(label(chart, chart->timeAxis()->max().toMSecsSinceEpoch()), TableModelValues::timeOfDay(73000));
+        QCOMPARE(label(chart, chart->timeAxis()->min().toMSecsSinceEpoch()), TableModelValues::timeOfDay(13000));
+    }
+    {
+        auto feed = fixtures::plotterFeed({}, RunState::Pause);
+        auto source = std::make_shared<ArchiveSource>(feed->variant);
+        source->objects = {fixtures::object("A")};
+        source->objects[0].times = {3600000, 7263000};
+        source->objects[0].values[1] = {1, 2};
+        ChartWindow window(CatalogueRef::archive(source), {{0, 1}}, nullptr, Mode::Archive, feed);
+        ChartModel *chart = window.model();
+        chart->slotArchiveLoaded();
+        QCOMPARE(label(chart, chart->history(0).first().x()), TableModelValues::timeOfDay(3600000));
+        QCOMPARE(label(chart, chart->history(0).last().x()), TableModelValues::timeOfDay(7263000));
+    }
+    if (hadZone)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 QTEST_MAIN(ViewsTest)
