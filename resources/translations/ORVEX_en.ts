@@ -81,6 +81,13 @@
     </message>
 </context>
 <context>
+    <name>IcDescriptionWarmer</name>
+    <message>
+        <source>Чтение…</source>
+        <translation>Reading…</translation>
+    </message>
+</context>
+<context>
     <name>Info</name>
     <message>
         <source>О программе</source>
@@ -199,6 +206,14 @@
     <message>
         <source>Ошибка при удалении файла, попробуйте еще раз.</source>
         <translation>The file could not be deleted, please try again.</translation>
+    </message>
+    <message>
+        <source>Файл %1 больше не существует. Список обновлён.</source>
+        <translation>The file %1 no longer exists. The list has been refreshed.</translation>
+    </message>
+    <message>
+        <source>Будет удалён файл %1</source>
+        <translation>The file %1 will be deleted</translation>
     </message>
 </context>
 <context>
@@ -371,12 +386,59 @@
         <source>Перед выключением убедитесь, что все модули завершили работу</source>
         <translation>Before shutting down, make sure that every module has finished its work</translation>
     </message>
+    <message>
+        <source>Архив параметров ДД, записанный ORVEX</source>
+        <translation>DD parameter archive recorded by ORVEX</translation>
+    </message>
+    <message>
+        <source>Порт РЛС %1 недоступен: %2. Сервер РЛС слушает порт %3.</source>
+        <translation>The RLS port %1 is not available: %2. The RLS server listens at port %3.</translation>
+    </message>
+    <message>
+        <source>Порт РЛС %1 недоступен: %2. Станции РЛС не смогут подключиться.</source>
+        <translation>The RLS port %1 is not available: %2. The radar stations cannot connect.</translation>
+    </message>
+    <message>
+        <source>Сервер РЛС</source>
+        <translation>RLS server</translation>
+    </message>
+    <message>
+        <source>Язык не сохранён: %1. После перезапуска язык не изменится.</source>
+        <translation>The language was not saved: %1. It will not change after a restart.</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleSettings</name>
+    <message>
+        <source>файл %1 не найден</source>
+        <translation>file %1 not found</translation>
+    </message>
+    <message>
+        <source>файл %1 не читается: %2</source>
+        <translation>file %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>файл %1 не записывается: %2</source>
+        <translation>file %1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>значение %1 не является конечным числом</source>
+        <translation>the value %1 is not a finite number</translation>
+    </message>
+    <message>
+        <source>флаг пеленга %1 не 0 и не 1</source>
+        <translation>the bearing flag %1 is neither 0 nor 1</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSynchronization</name>
     <message>
         <source>Не удалось создать путь %1. Проверьте доступ к сетевой папке</source>
         <translation>Could not create the path %1. Check access to the network folder</translation>
+    </message>
+    <message>
+        <source>Сетевая папка %1 недоступна. Проверьте, что она подключена</source>
+        <translation>The network folder %1 is not reachable. Check that it is connected</translation>
     </message>
 </context>
 <context>
@@ -597,6 +659,24 @@
         <source>Синхронизация</source>
         <translation>Synchronisation</translation>
     </message>
+    <message>
+        <source>Настройки комплекса</source>
+        <translation>Complex settings</translation>
+    </message>
+    <message>
+        <source>Файл ComplexSettings.xml не читается: %1.
+Заменить его настройками этого окна? Прежний файл сохранится как ComplexSettings.xml.bak.</source>
+        <translation>The file ComplexSettings.xml cannot be read: %1.
+Replace it with the settings of this window? The previous file will be kept as ComplexSettings.xml.bak.</translation>
+    </message>
+    <message>
+        <source>Переподключение</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>На удалённых компьютерах работают программы: переподключение остановит их. Продолжить?</source>
+        <translation>Programs are running on the remote computers: reconnecting will stop them. Continue?</translation>
+    </message>
 </context>
 <context>
     <name>RLS_Server</name>
@@ -607,6 +687,79 @@
     <message>
         <source>RLS с IP %1 прислал флаг IC_Got = 0 %2 раз. Перезапустите приложение</source>
         <translation>The RLS at IP %1 sent the flag IC_Got = 0 %2 times. Restart the application</translation>
+    </message>
+</context>
+<context>
+    <name>RunController</name>
+    <message>
+        <source>Настройки не сохранены</source>
+        <translation>Settings not saved</translation>
+    </message>
+    <message>
+        <source>Папка проекта не сохранена: %1. После перезапуска она не будет выбрана.</source>
+        <translation>The project folder was not saved: %1. It will not be chosen after a restart.</translation>
+    </message>
+    <message>
+        <source>Программы без проекта</source>
+        <translation>Programs without a project</translation>
+    </message>
+    <message>
+        <source>Путь исходного состояния %1 не содержит "/Projects": программы на компьютерах %2 запускаются без проекта.</source>
+        <translation>The initial condition path %1 has no "/Projects": the programs on computers %2 start without a project.</translation>
+    </message>
+    <message>
+        <source>движок не сообщил о загрузке сцены</source>
+        <translation>the engine did not report the scene loaded</translation>
+    </message>
+    <message>
+        <source>исходное состояние не читается (%1)</source>
+        <translation>the initial condition cannot be read (%1)</translation>
+    </message>
+    <message>
+        <source>Загрузка не завершена</source>
+        <translation>Load not completed</translation>
+    </message>
+    <message>
+        <source>Исходное состояние %1 не загрузилось за %2 с: %3.
+Выберите другое исходное состояние или повторите загрузку.</source>
+        <translation>Initial condition %1 did not load within %2 s: %3.
+Choose another initial condition or load again.</translation>
+    </message>
+    <message>
+        <source>%1: выбранное исходное состояние не загружено</source>
+        <translation>%1: the chosen initial condition is not loaded</translation>
+    </message>
+    <message>
+        <source>%1: не запущен (нет отметок жизни)</source>
+        <translation>%1: not started (no sign of life)</translation>
+    </message>
+    <message>
+        <source>%1: не отвечает</source>
+        <translation>%1: not responding</translation>
+    </message>
+    <message>
+        <source>станции РЛС</source>
+        <translation>radar stations</translation>
+    </message>
+    <message>
+        <source>партнёр ДД</source>
+        <translation>DD partner</translation>
+    </message>
+    <message>
+        <source>удалённые компьютеры</source>
+        <translation>remote computers</translation>
+    </message>
+    <message>
+        <source>Модули не в работе:</source>
+        <translation>Modules not working:</translation>
+    </message>
+    <message>
+        <source>Соединения с ошибкой: %1</source>
+        <translation>Connections in error: %1</translation>
+    </message>
+    <message>
+        <source>Все модули в работе, соединения в норме</source>
+        <translation>All modules working, connections healthy</translation>
     </message>
 </context>
 <context>

@@ -81,6 +81,13 @@
     </message>
 </context>
 <context>
+    <name>IcDescriptionWarmer</name>
+    <message>
+        <source>Чтение…</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>Info</name>
     <message>
         <source>О программе</source>
@@ -198,6 +205,14 @@
     </message>
     <message>
         <source>Ошибка при удалении файла, попробуйте еще раз.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Файл %1 больше не существует. Список обновлён.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Будет удалён файл %1</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -371,11 +386,58 @@
         <source>Перед выключением убедитесь, что все модули завершили работу</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Архив параметров ДД, записанный ORVEX</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Порт РЛС %1 недоступен: %2. Сервер РЛС слушает порт %3.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Порт РЛС %1 недоступен: %2. Станции РЛС не смогут подключиться.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Сервер РЛС</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Язык не сохранён: %1. После перезапуска язык не изменится.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ModuleSettings</name>
+    <message>
+        <source>файл %1 не найден</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>файл %1 не читается: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>файл %1 не записывается: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>значение %1 не является конечным числом</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>флаг пеленга %1 не 0 и не 1</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ModuleSynchronization</name>
     <message>
         <source>Не удалось создать путь %1. Проверьте доступ к сетевой папке</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Сетевая папка %1 недоступна. Проверьте, что она подключена</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -595,6 +657,23 @@
         <source>Синхронизация</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Настройки комплекса</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Файл ComplexSettings.xml не читается: %1.
+Заменить его настройками этого окна? Прежний файл сохранится как ComplexSettings.xml.bak.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Переподключение</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>На удалённых компьютерах работают программы: переподключение остановит их. Продолжить?</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>RLS_Server</name>
@@ -604,6 +683,78 @@
     </message>
     <message>
         <source>RLS с IP %1 прислал флаг IC_Got = 0 %2 раз. Перезапустите приложение</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>RunController</name>
+    <message>
+        <source>Настройки не сохранены</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Папка проекта не сохранена: %1. После перезапуска она не будет выбрана.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Программы без проекта</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Путь исходного состояния %1 не содержит "/Projects": программы на компьютерах %2 запускаются без проекта.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>движок не сообщил о загрузке сцены</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>исходное состояние не читается (%1)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Загрузка не завершена</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Исходное состояние %1 не загрузилось за %2 с: %3.
+Выберите другое исходное состояние или повторите загрузку.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: выбранное исходное состояние не загружено</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: не запущен (нет отметок жизни)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: не отвечает</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>станции РЛС</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>партнёр ДД</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>удалённые компьютеры</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Модули не в работе:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Соединения с ошибкой: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Все модули в работе, соединения в норме</source>
         <translation type="unfinished" />
     </message>
 </context>

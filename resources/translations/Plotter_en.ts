@@ -88,6 +88,10 @@
         <source>Загружены не все данные</source>
         <translation>Not all data are loaded</translation>
     </message>
+    <message>
+        <source>Архив таблиц и графиков Plotter</source>
+        <translation>Plotter table and chart archive</translation>
+    </message>
 </context>
 <context>
     <name>TableModel</name>

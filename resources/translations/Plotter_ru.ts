@@ -88,6 +88,10 @@
         <source>Загружены не все данные</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Архив таблиц и графиков Plotter</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>TableModel</name>
