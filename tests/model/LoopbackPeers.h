@@ -3,6 +3,7 @@
 // DD partner (UDP: object-state datagrams out, ORVEX's status datagrams in).
 
 #include "contracts/ExchangeRecords.h"
+#include "tests/support/FreePorts.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -72,11 +73,6 @@ struct DdPartner {
     }
 };
 
-inline quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
-}
+using testports::freeUdpPort;
 
 } // namespace loopback

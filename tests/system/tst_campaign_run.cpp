@@ -15,23 +15,14 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include "tests/support/FreePorts.h"
+
 namespace {
 
 constexpr int kCampaignMs = 240000;
 
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
-}
+using testports::freeTcpPort;
+using testports::freeUdpPort;
 
 void write(const QString &path, const QByteArray &bytes)
 {

@@ -2,6 +2,7 @@
 // its cancelling answer, every module's Release runs and the launcher exits 0. On the way, the
 // demo's About dialog shows the build's version.
 #include "orvex/BuildVersion.h"
+#include "tests/system/DriverLink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,32 +53,10 @@ protected:
 class SystemClose : public QObject {
     Q_OBJECT
 
-    QLocalSocket m_driver;
+    DriverLink m_driver;
 
-    QString drive(const QString &command)
-    {
-        m_driver.write(command.toUtf8() + '\n');
-        QElapsedTimer t;
-        t.start();
-        while (!m_driver.canReadLine() && t.elapsed() < 20000)
-            m_driver.waitForReadyRead(200);
-        return QString::fromUtf8(m_driver.readLine()).trimmed();
-    }
-    bool driveOk(const QString &command)
-    {
-        QElapsedTimer t;
-        t.start();
-        QString answer;
-        do {
-            answer = drive(command);
-            if (answer.startsWith(QLatin1String("ok")))
-                return true;
-            QTest::qWait(100);
-        } while (t.elapsed() < kLong);
-        qWarning("%s -> %s (windows: %s)", qPrintable(command), qPrintable(answer),
-                 qPrintable(drive(QStringLiteral("windows"))));
-        return false;
-    }
+    QString drive(const QString &command) { return m_driver.drive(command); }
+    bool driveOk(const QString &command) { return m_driver.driveOk(command, kLong); }
 
 private slots:
     void closeWhileBoxOpen_data()
@@ -129,7 +108,7 @@ private slots:
         process.start(kBin + QStringLiteral("/launcher"), {QStringLiteral("-s"), QStringLiteral("launcher.xml"),
                                                             QStringLiteral("--log"), QStringLiteral("launcher.log")});
         QVERIFY(process.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT((m_driver.abort(), m_driver.connectToServer(socketName), m_driver.waitForConnected(500)),
+        QTRY_VERIFY_WITH_TIMEOUT(m_driver.connectTo(socketName),
                                  kLong);
         QVERIFY(driveOk(QStringLiteral("text projectBtn")));
         QCOMPARE(drive(QStringLiteral("text versionLabel")),

@@ -15,6 +15,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "tests/support/FreePorts.h"
+#include "tests/system/DriverLink.h"
 #include <QUdpSocket>
 
 #include <csignal>
@@ -32,19 +35,8 @@ const int kLong = qEnvironmentVariableIntValue("ORVEX_SYSTEM_WAIT_MS") > 0
                       ? qEnvironmentVariableIntValue("ORVEX_SYSTEM_WAIT_MS")
                       : 45000; // generous: a loaded 2-core machine with sanitizers
 
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
-}
+using testports::freeTcpPort;
+using testports::freeUdpPort;
 
 bool copyTree(const QString &from, const QString &to)
 {
@@ -124,43 +116,13 @@ private:
     quint16 m_rlsPort = 0, m_agentPort = 0, m_ddRecv = 0, m_ddSend = 0;
     QString m_socketName;
     Peer m_launcher, m_agent, m_partner;
-    QLocalSocket m_driver;
+    DriverLink m_driver;
     QTcpSocket m_station;
     QByteArray m_stationBytes;
 
-    bool connectDriver()
-    {
-        m_driver.abort();
-        m_driver.connectToServer(m_socketName);
-        return m_driver.waitForConnected(500);
-    }
-    QString drive(const QString &command)
-    {
-        if (m_driver.state() != QLocalSocket::ConnectedState)
-            return QStringLiteral("error not connected");
-        m_driver.write(command.toUtf8() + '\n');
-        QElapsedTimer t;
-        t.start();
-        while (!m_driver.canReadLine() && t.elapsed() < 20000)
-            m_driver.waitForReadyRead(200);
-        return QString::fromUtf8(m_driver.readLine()).trimmed();
-    }
-    /// Repeats the command until it answers "ok" (the widget or dialog may still be on its way).
-    bool driveOk(const QString &command, int timeoutMs = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        QString answer;
-        do {
-            answer = drive(command);
-            if (answer.startsWith(QLatin1String("ok")))
-                return true;
-            QTest::qWait(100);
-        } while (t.elapsed() < timeoutMs);
-        qWarning("%s -> %s (windows: %s)", qPrintable(command), qPrintable(answer),
-                 qPrintable(drive(QStringLiteral("windows"))));
-        return false;
-    }
+    bool connectDriver() { return m_driver.connectTo(m_socketName); }
+    QString drive(const QString &command) { return m_driver.drive(command); }
+    bool driveOk(const QString &command, int timeoutMs = 30000) { return m_driver.driveOk(command, timeoutMs); }
     QString journal() const { return QString::fromUtf8(readFile(m_run + QStringLiteral("/launcher.log"))); }
 
     /// The first complete RLS data packet received since `from`, or empty.
