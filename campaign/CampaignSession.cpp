@@ -11,6 +11,8 @@
 #include "model/ComplexModel.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -25,10 +27,20 @@ namespace {
 // first run.
 constexpr int kSettleMs = 3000;
 
+// Where the step lines go besides the standard error (empty: nowhere else).
+QString g_progressFile;
+// One campaign at a time in a station.
+bool g_running = false;
+
 void progress(const QString &line)
 {
     std::fprintf(stderr, "campaign: %s\n", qPrintable(line));
     std::fflush(stderr);
+    if (g_progressFile.isEmpty())
+        return;
+    QFile file(g_progressFile);
+    if (file.open(QIODevice::Append))
+        file.write("campaign: " + line.toUtf8() + '\n');
 }
 
 /// Nobody sits at the station: every question takes its default answer, every text is journalled.
@@ -112,15 +124,60 @@ SessionSettings SessionSettings::fromEnvironment()
     return s;
 }
 
+bool SessionSettings::fromRequest(const QByteArray &text, SessionSettings &out)
+{
+    out = SessionSettings();
+    out.resultsRoot = QStringLiteral("../campaigns");
+    out.ddPartner = QStringLiteral("ddpartner");
+    out.closeAtEnd = false;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq);
+        const QString value = line.mid(eq + 1);
+        if (key == QLatin1String("file"))
+            out.file = value;
+        else if (key == QLatin1String("results"))
+            out.resultsRoot = value;
+        else if (key == QLatin1String("journal"))
+            out.journal = value;
+        else if (key == QLatin1String("stationLog"))
+            out.stationLog = value;
+        else if (key == QLatin1String("ddPartner"))
+            out.ddPartner = value;
+        else if (key == QLatin1String("ddArgs"))
+            out.ddArguments = value;
+        else if (key == QLatin1String("status"))
+            out.statusFile = value;
+        else if (key == QLatin1String("progress"))
+            out.progressFile = value;
+        else if (key == QLatin1String("loadTimeout") && value.toInt() > 0)
+            out.loadTimeoutS = value.toInt();
+    }
+    return !out.file.isEmpty();
+}
+
 bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
 {
-    if (settings.file.isEmpty() || !window)
+    if (settings.file.isEmpty() || !window || g_running)
         return false;
+    g_running = true;
+    g_progressFile = settings.progressFile;
     static UnattendedDialogs dialogs;
     ui::setDialogs(&dialogs);
     QPointer<MainWindow> guard(window);
     const auto stop = [guard, settings](int status, const QString &folder) {
         writeStatus(settings.statusFile, status, folder);
+        g_running = false;
+        if (!settings.closeAtEnd) {
+            // Attached: the station is the operator's again.
+            ui::setDialogs(nullptr);
+            if (guard && guard->connections())
+                guard->connections()->setUnattended(false);
+            return;
+        }
         // Closing the main window stops the complex (every module's Release runs).
         QTimer::singleShot(0, guard, [guard] {
             if (guard)
@@ -149,7 +206,7 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
         stop(2, QString());
         return true;
     }
-    window->connections()->setUnattended();
+    window->connections()->setUnattended(true);
     if (c.project.isEmpty())
         c.project = QDir::cleanPath(QDir(environment.icFolder).absoluteFilePath(QStringLiteral("..")));
 
@@ -167,9 +224,37 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
     setup.progress = &progress;
     auto *driver = new CampaignDriver(c, setup, window);
     QObject::connect(driver, &QObject::destroyed, [] { ui::setDialogs(nullptr); });
-    driver->setFinished([stop, driver](int status) { stop(status, driver->resultsFolder()); });
-    QTimer::singleShot(kSettleMs, driver, &CampaignDriver::start);
+    driver->setFinished([stop, driver](int status) {
+        stop(status, driver->resultsFolder());
+        driver->deleteLater();
+    });
+    // A station started for the campaign lets its connections settle first; an attached one runs.
+    QTimer::singleShot(settings.closeAtEnd ? kSettleMs : 0, driver, &CampaignDriver::start);
     return true;
+}
+
+void watchCampaignRequests(MainWindow *window, const QString &requestPath)
+{
+    auto *timer = new QTimer(window);
+    timer->setInterval(1000);
+    QObject::connect(timer, &QTimer::timeout, window, [window, requestPath] {
+        if (g_running || !QFileInfo::exists(requestPath))
+            return;
+        QFile request(requestPath);
+        if (!request.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray text = request.read(64 * 1024);
+        request.close();
+        QFile::remove(requestPath);
+        SessionSettings settings;
+        if (!SessionSettings::fromRequest(text, settings)) {
+            journal::error(QStringLiteral("Кампания: запрос без файла кампании: ") + requestPath);
+            return;
+        }
+        journal::info(QStringLiteral("Кампания по запросу: ") + settings.file);
+        startCampaignSession(window, settings);
+    });
+    timer->start();
 }
 
 } // namespace campaign

@@ -12,7 +12,9 @@ QWidget *createMainWindow(ModuleConfig *config)
 {
     auto *window = new MainWindow(config);
     window->installToolsMenu();
-    campaign::startCampaignSession(window, campaign::SessionSettings::fromEnvironment());
+    // Started for a campaign, or open to one asked for later in the station's folder.
+    if (!campaign::startCampaignSession(window, campaign::SessionSettings::fromEnvironment()))
+        campaign::watchCampaignRequests(window, QStringLiteral("campaign.request"));
     return window;
 }
 

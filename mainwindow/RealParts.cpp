@@ -53,13 +53,18 @@ public:
         if (m_window)
             m_window->synchroSettings_clicked();
     }
-    void setUnattended() override
+    void setUnattended(bool unattended) override
     {
-        if (m_window)
-            m_window->synchroQuestions().setOptionsDialog([](QWidget *, const QString &, SynchroOptions &options) {
-                options = SynchroOptions(); // the dialog's defaults: both options off
-                return true;
-            });
+        if (!m_window)
+            return;
+        if (!unattended) {
+            m_window->synchroQuestions().setOptionsDialog(nullptr);
+            return;
+        }
+        m_window->synchroQuestions().setOptionsDialog([](QWidget *, const QString &, SynchroOptions &options) {
+            options = SynchroOptions(); // the dialog's defaults: both options off
+            return true;
+        });
     }
     void checkChangesBeforeLoad(std::function<void()> done) override
     {

@@ -32,8 +32,8 @@ public:
     /// Opens the synchronisation settings; the load continues through ComplexPort::loadMayContinue.
     virtual void synchroniseBeforeLoad() = 0;
     /// Nobody is at the station (a campaign): a synchronisation takes its settings' defaults
-    /// instead of asking for them.
-    virtual void setUnattended() {}
+    /// instead of asking for them; false: the operator is asked again.
+    virtual void setUnattended(bool) {}
     /// Re-runs the quick change check (sizes and times) against every connected target; done runs
     /// on the GUI thread once the rows show the result (at once when there is nothing to check).
     virtual void checkChangesBeforeLoad(std::function<void()> done) { done(); }

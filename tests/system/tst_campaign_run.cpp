@@ -1,7 +1,8 @@
 // Campaigns through the real processes on loopback, as scripts/campaign runs them: a bad file runs
 // nothing; a two-run campaign (human's mode, then a DD schedule with a limit that breaks) writes
 // its results folder and exits 1; replaying the second run's DD archive gives back the controlled
-// object's recorded positions in the new archive.
+// object's recorded positions in the new archive; a campaign attached to a running complex leaves
+// it running.
 
 #include <QDir>
 #include <QFile>
@@ -64,12 +65,12 @@ class CampaignRunTest : public QObject {
     QProcessEnvironment m_env;
 
     /// scripts/campaign on the test's build and work folder; its exit status, output in out.
-    int campaign(const QString &file, QByteArray &out)
+    int campaign(const QString &file, QByteArray &out, const QStringList &options = {})
     {
         QProcess p;
         p.setProcessEnvironment(m_env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(ORVEX_SOURCE_DIR "/scripts/campaign"), {file});
+        p.start(QStringLiteral(ORVEX_SOURCE_DIR "/scripts/campaign"), options + QStringList{file});
         if (!p.waitForFinished(kCampaignMs)) {
             p.kill();
             p.waitForFinished();
@@ -203,6 +204,38 @@ private slots:
         }
         QVERIFY(moving > 0);
         QVERIFY2(seen.size() * 2 >= positions.size(), qPrintable(QStringLiteral("%1 of %2").arg(seen.size()).arg(positions.size())));
+    }
+
+    void attachedCampaignLeavesTheComplexRunning()
+    {
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("STATION_ANSWER"), QStringLiteral("got"));
+        env.insert(QStringLiteral("DD_PARTNER"), QStringLiteral("none"));
+        QProcess complex;
+        complex.setProcessEnvironment(env);
+        complex.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        complex.setStandardOutputFile(QProcess::nullDevice());
+        complex.start(QStringLiteral(ORVEX_SOURCE_DIR "/scripts/run"), QStringList());
+        QVERIFY(complex.waitForStarted());
+        const QString log = m_run + QStringLiteral("/station/launcher.log");
+        QFile::remove(log);
+        // Up when the station has been sent the scene fall-back: give it its start-up.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 60000);
+        QTest::qWait(5000);
+        const QString file = m_dir.filePath(QStringLiteral("attached.json"));
+        write(file, R"({"name": "attached", "project": "../Projects/Demo", "runs": [
+  {"name": "by-hand", "configuration": "Демо без ДД", "ic": "Gulf_night.xml", "mode": "human", "duration": 3,
+   "limits": [{"archive": "plotter", "object": "Главный_объект", "parameter": "Alt", "min": 0}],
+   "expect": {"stations": "IC_Got"}}]}
+)");
+        QByteArray out;
+        const int status = campaign(file, out, {QStringLiteral("--attach")});
+        QVERIFY2(complex.state() == QProcess::Running, out.constData());
+        complex.terminate(); // the ordered stop of scripts/run
+        QVERIFY(complex.waitForFinished(60000));
+        QVERIFY2(status == 0, out.constData());
+        QVERIFY(out.contains("campaign:   verdict PASS"));
+        QCOMPARE(summary(out).value(QStringLiteral("passed")).toInt(), 1);
     }
 };
 
