@@ -46,7 +46,9 @@ function(orvex_add_fuzz name)
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 QT_QPA_PLATFORM=offscreen
         sh -c "mkdir -p '${_work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${ORVEX_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 '${_work}' '${ARG_CORPUS}'")
     math(EXPR _limit "${ORVEX_FUZZ_SECONDS} * 3 + 60")
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${_limit} LABELS fuzz)
+    # A fuzzer keeps a core busy for its whole run: on a small machine it must not starve the
+    # timing-sensitive system tests beside it.
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${_limit} LABELS fuzz PROCESSORS 2)
   endif()
 endfunction()
 
