@@ -29,9 +29,7 @@ QStringList ddParameterIds()
 
 QStringList plotterParameterIds()
 {
-    // The seven slots of Plotter's archive, in slot order.
-    return {QStringLiteral("Lat"), QStringLiteral("Lon"), QStringLiteral("Alt"), QStringLiteral("v"),
-            QStringLiteral("Yaw"), QStringLiteral("Pitch"), QStringLiteral("Roll")};
+    return viewer::ArchiveReader::slotIds();
 }
 
 QString checkDdArchive(const QString &path)

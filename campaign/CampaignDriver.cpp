@@ -113,10 +113,7 @@ void CampaignDriver::beginRun()
     m_haveRunPrograms = false;
     m_programsNotRunning.clear();
     m_sawRun = false;
-    m_archivesBefore.clear();
-    const QMap<QString, qint64> sizes = archiveSizes(m_setup.archiveDir);
-    for (auto it = sizes.begin(); it != sizes.end(); ++it)
-        m_archivesBefore.append(it.key() + QLatin1Char('\t') + QString::number(it.value()));
+    m_archivesBefore = archiveSizes(m_setup.archiveDir);
 
     RunController &controller = *m_setup.run;
     ComplexModel &complex = *m_setup.complex;
@@ -316,9 +313,7 @@ void CampaignDriver::collect(RunResult &result)
 
     // The archives written during the run: new files whole, grown ones from where they stood
     // (with their header, so each copy reads on its own).
-    QMap<QString, qint64> before;
-    for (const QString &entry : m_archivesBefore)
-        before.insert(entry.section(QLatin1Char('\t'), 0, 0), entry.section(QLatin1Char('\t'), 1).toLongLong());
+    const QMap<QString, qint64> &before = m_archivesBefore;
     const QMap<QString, qint64> after = archiveSizes(m_setup.archiveDir);
     QString ddArchive, plotterArchive;
     for (auto it = after.begin(); it != after.end(); ++it) {

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -81,7 +82,7 @@ private:
     bool m_sawRun = false;
     QDateTime m_runStart;
     qint64 m_journalStart = 0;
-    QStringList m_archivesBefore;
+    QMap<QString, qint64> m_archivesBefore; ///< archive file name → its size when the run began
     QPointer<QProcess> m_ddSource;
     // Expectations are read while the run state is run, the last time it was.
     C1_IC::IC m_lastRunStations{};

@@ -136,16 +136,25 @@ void splitFields(const char *begin, const char *end, std::vector<std::pair<const
 const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+const char *const kPlotterIds[] = {"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"};
+
 int slotOfId(const QByteArray &id)
 {
-    static const char *const ids[] = {"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"};
     for (int i = 0; i < 7; ++i)
-        if (id == ids[i])
+        if (id == kPlotterIds[i])
             return i;
     return -1;
 }
 
 } // namespace
+
+QStringList ArchiveReader::slotIds()
+{
+    QStringList ids;
+    for (const char *id : kPlotterIds)
+        ids.append(QString::fromLatin1(id));
+    return ids;
+}
 
 bool ArchiveReader::parseInteger(const char *begin, const char *end, qint64 &value)
 {

@@ -8,6 +8,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -46,6 +47,9 @@ public:
     QString errorString() const { return m_error; }
     /// Title of the critical message a window shows a read error under ("Ошибка чтения CSV").
     static QString errorTitle();
+
+    /// The ids a header placed by id puts into its seven slots, in slot order (Plotter's).
+    static QStringList slotIds();
 
     /// Parses one decimal number with "," or "." as separator; false for anything else.
     static bool parseNumber(const char *begin, const char *end, double &value);
