@@ -457,9 +457,11 @@ struct LongLiveChart {
         chart->slotSetNewDifAxisX(60);
         const int points = 20000;
         for (int k = 0; k < 3; ++k)
-            for (int i = 0; i < points; ++i)
-                chart->appendPoint(k, chart->xOf(qint64(i) * 300),
-                                   (k + 1) * (20 + 15 * std::sin(i * 0.002 + k) + 3 * std::sin(i * 0.7)));
+            for (int i = 0; i < points; ++i) {
+                const double v = (k + 1) * (20 + 15 * std::sin(i * 0.002 + k) + 3 * std::sin(i * 0.7));
+                chart->rescale(k, v, false);
+                chart->appendPoint(k, chart->xOf(qint64(i) * 300), v);
+            }
         live.sample(qint64(points) * 300, 40);
         chart->liveTick();
         live.sample(qint64(points) * 300 + 300, 41);
