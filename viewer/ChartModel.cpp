@@ -1,5 +1,7 @@
 #include "viewer/ChartModel.h"
 
+#include "viewer/ChartLines.h"
+
 #include "common/Journal.h"
 #include "contracts/ExchangeRecords.h"
 
@@ -65,7 +67,7 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
             }
             const QColor colour = seriesColour(k);
             auto *series = new QLineSeries(this);
-            // Decimated series draw fast in software, and OpenGL series draw nothing offscreen.
+            // OpenGL series draw nothing offscreen (and this one holds no points to draw).
             series->setUseOpenGL(false);
             series->setColor(colour);
             series->setName(d.name + QStringLiteral(", ") + objectName);
@@ -83,10 +85,17 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
             series->attachAxis(m_axisX);
             m_series.append(series);
             m_valueAxes.append(axis);
+            connect(axis, &QValueAxis::rangeChanged, this, [this] {
+                if (m_lines)
+                    m_lines->update();
+            });
         }
     }
+    // Made after the series, so the lines stack over the series' own (empty) items.
+    m_lines = new ChartLines(this);
     const int n = m_pairs.size();
     m_history.resize(n);
+    m_drawn.resize(n);
     m_firstValuePending = QVector<bool>(n, true);
     m_axisMin = QVector<int>(n, 0);
     m_axisMax = QVector<int>(n, 0);
@@ -101,7 +110,8 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
             refeed();
         }
     });
-    connect(this, &QChart::plotAreaChanged, this, [this] {
+    connect(this, &QChart::plotAreaChanged, this, [this](const QRectF &area) {
+        m_lines->setArea(area);
         m_drawnUpper = -1;
         for (DrawnColumn &c : m_drawnColumns)
             c.valid = false;
@@ -259,7 +269,6 @@ void ChartModel::refeed()
     const double x0 = double(m_axisX->min().toMSecsSinceEpoch());
     const double x1 = double(m_axisX->max().toMSecsSinceEpoch());
     const int columns = qMax(100, int(plotArea().width()));
-    QVector<QPointF> points;
     for (int k = 0; k < m_series.size(); ++k) {
         const QVector<QPointF> &h = m_history[k];
         auto less = [](const QPointF &p, double x) { return p.x() < x; };
@@ -270,9 +279,9 @@ void ChartModel::refeed()
             --begin;
         if (end != h.constEnd())
             ++end;
-        decimate(begin, end, x0, x1 > x0 ? x1 : x0 + 1, columns, points);
-        m_series[k]->replace(points);
+        decimate(begin, end, x0, x1 > x0 ? x1 : x0 + 1, columns, m_drawn[k]);
     }
+    m_lines->update();
 }
 
 void ChartModel::liveTick()

@@ -1,7 +1,9 @@
 #pragma once
 // The chart of the chosen parameters: one line and one value axis per pair over a shared time
-// axis. Every point is kept in the model; the series receive only the visible range, cut down to
-// a few points per pixel column, so a tick costs the same after five minutes and after eight hours.
+// axis. Every point is kept in the model; only the visible range, cut down to a few points per
+// pixel column, is drawn (by ChartLines, over the plot area), so a tick costs the same after five
+// minutes and after eight hours. The line series hold no points: they give the lines their pens
+// and the legend its names.
 
 #include "viewer/CatalogueRef.h"
 #include "viewer/ViewerFeed.h"
@@ -15,6 +17,7 @@
 #include <memory>
 
 class QTimer;
+class ChartLines;
 
 class ChartModel : public QtCharts::QChart {
     Q_OBJECT
@@ -42,7 +45,12 @@ public:
     int window() const { return m_window; }
 
     int seriesCount() const { return m_series.size(); }
+    /// Series k's pen, name and legend marker; it holds no points (drawnPoints() are drawn).
     QtCharts::QLineSeries *lineSeries(int k) const { return m_series[k]; }
+    /// What series k draws: the visible part of its history, at most two points per pixel column.
+    const QVector<QPointF> &drawnPoints(int k) const { return m_drawn[k]; }
+    /// The item that paints the lines.
+    ChartLines *lines() const { return m_lines; }
     QtCharts::QValueAxis *valueAxis(int k) const { return m_valueAxes[k]; }
     QtCharts::QDateTimeAxis *timeAxis() const { return m_axisX; }
     /// Every point series k holds (x, value), in order.
@@ -85,8 +93,8 @@ public:
     /// Appends points to series k's history without drawing (benchmarks and archive filling);
     /// false when the point was not kept (not finite, or the same as the last one).
     bool appendPoint(int k, qint64 x, double value);
-    /// Gives the series the visible part of their histories, at most two points (the lowest and
-    /// the highest) per pixel column.
+    /// Makes the drawn points from the visible part of the histories, at most two points (the
+    /// lowest and the highest) per pixel column, and has them painted.
     void refeed();
 
 public slots:
@@ -116,6 +124,8 @@ private:
     QVector<QtCharts::QLineSeries *> m_series;
     QVector<QtCharts::QValueAxis *> m_valueAxes;
     QVector<QVector<QPointF>> m_history;
+    QVector<QVector<QPointF>> m_drawn;
+    ChartLines *m_lines = nullptr;
     QVector<bool> m_firstValuePending;
     QVector<int> m_axisMin;
     QVector<int> m_axisMax;

@@ -402,7 +402,7 @@ void chartTickAims()
         }
         std::printf("chart-tick %d min: median %.2f ms, longest %.2f ms, %d points in series 0 of %d\n", minutes,
                     median(ticks), *std::max_element(ticks.begin(), ticks.end()),
-                    charts.window->model()->lineSeries(0)->count(), charts.window->model()->history(0).size());
+                    charts.window->model()->drawnPoints(0).size(), charts.window->model()->history(0).size());
         const QByteArray name = "chart-tick-" + QByteArray::number(minutes) + "min";
         aim(name.constData(), QStringLiteral("median %1 ms").arg(median(ticks), 0, 'f', 2), "< 16 ms",
             median(ticks) < 16);

@@ -2,6 +2,7 @@
 // colours, freezing, the time scale and the decimated feed of long runs.
 
 #include "tests/viewer/ViewerFixtures.h"
+#include "viewer/ChartLines.h"
 #include "viewer/ChartModel.h"
 #include "viewer/ChartView.h"
 #include "viewer/ChartWindow.h"
@@ -64,6 +65,8 @@ private slots:
     void chartDrawsItsLine();
     void chartTimeIsTableTime_data();
     void chartTickDrawsWhatChanges();
+    void chartSeriesHoldNoPoints();
+    void chartLinesLookAsTheSeriesWould();
     void archiveFillMadeWithoutTheWindow();
     void chartTimeIsTableTime();
 };
@@ -331,13 +334,13 @@ void ViewsTest::chartLongRunFeedsOnlyVisible()
     chart->liveTick();
     QCOMPARE(chart->history(0).size(), points + 1);
     // A one-minute window ending 10 s ahead holds 50 s of points (167) and their neighbours.
-    QVERIFY2(chart->lineSeries(0)->count() <= 240, QByteArray::number(chart->lineSeries(0)->count()));
-    QVERIFY(chart->lineSeries(0)->count() >= 160);
+    QVERIFY2(chart->drawnPoints(0).size() <= 240, QByteArray::number(chart->drawnPoints(0).size()));
+    QVERIFY(chart->drawnPoints(0).size() >= 160);
     // Zooming out to the whole run still gives the series a few points per pixel column only.
     chart->timeAxis()->setRange(QDateTime::fromMSecsSinceEpoch(chart->xOf(0)),
                                 QDateTime::fromMSecsSinceEpoch(chart->xOf(qint64(points) * 300)));
-    QVERIFY(chart->lineSeries(0)->count() <= 4 * qMax(100, int(chart->plotArea().width())) + 8);
-    QVERIFY(chart->lineSeries(0)->count() > 100);
+    QVERIFY(chart->drawnPoints(0).size() <= 4 * qMax(100, int(chart->plotArea().width())) + 8);
+    QVERIFY(chart->drawnPoints(0).size() > 100);
 }
 
 void ViewsTest::chartLongPauseDoesNotGrow()
@@ -353,7 +356,7 @@ void ViewsTest::chartLongPauseDoesNotGrow()
     for (int i = 0; i < 1000; ++i)
         chart->liveTick();
     QCOMPARE(chart->history(0).size(), 1);
-    QCOMPARE(chart->lineSeries(0)->count(), 1);
+    QCOMPARE(chart->drawnPoints(0).size(), 1);
     // A new value at the same time is a new point; so is the same value at a later time.
     live.sample(60000, 5);
     chart->liveTick();
@@ -379,7 +382,7 @@ void ViewsTest::chartArchiveLoaded()
     QCOMPARE(window.model()->axisMin(0), 80);
     QCOMPARE(window.model()->axisMax(0), 120);
     QCOMPARE(window.model()->timeAxis()->max().toMSecsSinceEpoch(), window.model()->xOf(9000) + 10000);
-    QCOMPARE(window.model()->lineSeries(0)->count(), 10);
+    QCOMPARE(window.model()->drawnPoints(0).size(), 10);
 }
 
 void ViewsTest::chartDrawsItsLine()
@@ -423,22 +426,108 @@ void ViewsTest::chartTickDrawsWhatChanges()
     live.sample(600000, 50.001);
     chart->liveTick();
     const QDateTime drawn = chart->timeAxis()->max();
-    QCOMPARE(chart->lineSeries(0)->count(), 2);
+    QCOMPARE(chart->drawnPoints(0).size(), 2);
     live.sample(600300, 50);
     chart->liveTick();
     QCOMPARE(chart->history(0).size(), 3);
     QCOMPARE(chart->timeAxis()->max(), drawn);
-    QCOMPARE(chart->lineSeries(0)->count(), 2);
+    QCOMPARE(chart->drawnPoints(0).size(), 2);
     live.sample(600600, 54);
     chart->liveTick();
-    QCOMPARE(chart->lineSeries(0)->count(), 4);
-    QCOMPARE(chart->lineSeries(0)->at(3).y(), 54.0);
+    QCOMPARE(chart->drawnPoints(0).size(), 4);
+    QCOMPARE(chart->drawnPoints(0).at(3).y(), 54.0);
     QCOMPARE(chart->timeAxis()->max().toMSecsSinceEpoch(), chart->xOf(600600) + 10000);
     // Sixty seconds later the axis has moved by pixels: the tick draws though the value stands.
     live.sample(660600, 54);
     chart->liveTick();
     QCOMPARE(chart->timeAxis()->max().toMSecsSinceEpoch(), chart->xOf(660600) + 10000);
-    QCOMPARE(chart->lineSeries(0)->at(chart->lineSeries(0)->count() - 1).x(), double(chart->xOf(660600)));
+    QCOMPARE(chart->drawnPoints(0).constLast().x(), double(chart->xOf(660600)));
+}
+
+namespace {
+/// A live chart of three series over an hour, each with a long history.
+struct LongLiveChart {
+    LiveFeed live;
+    ChartWindow window{CatalogueRef::live(live.feed), {{0, 0}, {0, 2}, {1, 3}}, nullptr, Mode::Live, live.feed};
+    LongLiveChart()
+    {
+        window.resize(1200, 800);
+        window.show();
+        ChartModel *chart = window.model();
+        chart->slotSetNewDifAxisX(60);
+        const int points = 20000;
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < points; ++i) {
+                const double v = (k + 1) * (20 + 15 * std::sin(i * 0.002 + k) + 3 * std::sin(i * 0.7));
+                chart->rescale(k, v, false);
+                chart->appendPoint(k, chart->xOf(qint64(i) * 300), v);
+            }
+        live.sample(qint64(points) * 300, 40);
+        chart->liveTick();
+        live.sample(qint64(points) * 300 + 300, 41);
+        chart->liveTick();
+    }
+};
+} // namespace
+
+void ViewsTest::chartSeriesHoldNoPoints()
+{
+    // Each point a line series holds costs the chart library an outline on every redraw, more
+    // than the picture itself: the series stay empty and the chart paints the decimated points,
+    // where the chart maps the series' values.
+    LongLiveChart c;
+    QVERIFY(QTest::qWaitForWindowExposed(&c.window));
+    ChartModel *chart = c.window.model();
+    const QPointF origin = chart->plotArea().topLeft();
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(chart->lineSeries(k)->count(), 0);
+        const QVector<QPointF> &drawn = chart->drawnPoints(k);
+        QVERIFY2(drawn.size() > 100, QByteArray::number(drawn.size()));
+        QVERIFY(drawn.size() <= 2 * int(chart->plotArea().width()) + 4);
+        const QPolygonF painted = chart->lines()->mapped(k);
+        QCOMPARE(painted.size(), drawn.size());
+        for (int i = 0; i < drawn.size(); ++i) {
+            const QPointF expected = chart->mapToPosition(drawn[i], chart->lineSeries(k)) - origin;
+            QVERIFY2(std::fabs(painted[i].x() - expected.x()) < 1e-3 && std::fabs(painted[i].y() - expected.y()) < 1e-3,
+                     QByteArray::number(k) + " " + QByteArray::number(i));
+        }
+    }
+    // A zoom moves the painted points with the axes.
+    const QPolygonF before = chart->lines()->mapped(0);
+    chart->zoomIn();
+    const QPolygonF after = chart->lines()->mapped(0);
+    QVERIFY(!after.isEmpty());
+    QVERIFY(after != before);
+    QCOMPARE(after.first(), chart->mapToPosition(chart->drawnPoints(0).first(), chart->lineSeries(0)) - chart->plotArea().topLeft());
+}
+
+void ViewsTest::chartLinesLookAsTheSeriesWould()
+{
+    // The painted lines give the picture the chart's own series give for the same points: the
+    // same pens, places, clipping and stacking.
+    LongLiveChart c;
+    QVERIFY(QTest::qWaitForWindowExposed(&c.window));
+    ChartModel *chart = c.window.model();
+    const QImage painted = c.window.view()->grab().toImage();
+    for (int k = 0; k < chart->seriesCount(); ++k)
+        chart->lineSeries(k)->replace(chart->drawnPoints(k));
+    chart->lines()->hide();
+    const QImage library = c.window.view()->grab().toImage();
+    QCOMPARE(painted.size(), library.size());
+    int differing = 0;
+    int coloured = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x) {
+            const QRgb b = library.pixel(x, y);
+            if (painted.pixel(x, y) != b)
+                ++differing;
+            if (qRed(b) > 200 && qGreen(b) < 80 && qBlue(b) < 80)
+                ++coloured;
+        }
+    // The lines are there at all (red is the first series' colour)...
+    QVERIFY2(coloured > 1000, QByteArray::number(coloured));
+    // ...and the same to the pixel.
+    QVERIFY2(differing == 0, QByteArray::number(differing) + " pixels differ");
 }
 
 void ViewsTest::archiveFillMadeWithoutTheWindow()
