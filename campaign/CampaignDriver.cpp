@@ -20,6 +20,8 @@ namespace {
 constexpr int kPollMs = 100;
 // A stopped DD source gets this long to end before it is killed.
 constexpr int kSourceStopMs = 3000;
+// The most a run waits for the configuration's computers to answer before its Load.
+constexpr int kConnectWaitMs = 10000;
 
 QString stateName(RunState state)
 {
@@ -138,11 +140,27 @@ void CampaignDriver::beginRun()
     say(QStringLiteral("  IC %1").arg(run.ic));
     if (controller.chooseIc(icPath, run.ic) != RunController::IcChoice::Chosen)
         return finishRun(QStringLiteral("IC path %1 is too long").arg(icPath));
+    // A configuration just selected connects to its computers first: a Load before they answer
+    // would find them unsynchronised only because nothing was checked yet.
+    m_step = Step::Connecting;
+    m_stepClock.start();
+    m_timer.start();
+}
+
+bool CampaignDriver::agentsSettled() const
+{
+    for (const AgentRow &row : m_setup.complex->agentRows())
+        if (!row.ip.trimmed().isEmpty() && row.pc == LinkState::NotConnected)
+            return false;
+    return true;
+}
+
+void CampaignDriver::startLoad()
+{
     say(QStringLiteral("  load"));
     m_step = Step::Loading;
     m_stepClock.start();
-    controller.requestLoad();
-    m_timer.start();
+    m_setup.run->requestLoad();
 }
 
 void CampaignDriver::poll()
@@ -150,6 +168,10 @@ void CampaignDriver::poll()
     const RunState state = m_setup.runState();
     const Run &run = m_campaign.runs.at(m_index);
     switch (m_step) {
+    case Step::Connecting:
+        if (agentsSettled() || m_stepClock.elapsed() > kConnectWaitMs)
+            startLoad();
+        return;
     case Step::Loading:
         if (state == RunState::Pause) {
             say(QStringLiteral("  loaded in %1 s").arg(m_stepClock.elapsed() / 1000.0, 0, 'f', 1));

@@ -55,11 +55,14 @@ public:
     QString resultsFolder() const { return m_folder; }
 
 private:
-    enum class Step { Idle, Loading, Running, Pausing, Done };
+    enum class Step { Idle, Connecting, Loading, Running, Pausing, Done };
 
     void say(const QString &line);
     void beginRun();
     void poll();
+    void startLoad();
+    /// Every remote computer of the configuration has answered (connected or in error).
+    bool agentsSettled() const;
     void startRunPhase();
     void endRunPhase();
     void finishRun(const QString &error);
