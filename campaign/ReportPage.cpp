@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,25 @@ QString boundsText(const Limit &limit)
     if (limit.fromSeconds > 0)
         parts << QStringLiteral("from %1 s").arg(limit.fromSeconds);
     return parts.join(QStringLiteral(", "));
+}
+
+/// Round values (1, 2 or 5 times a power of ten apart) from lo to hi, about `count` of them.
+QVector<double> niceTicks(double lo, double hi, int count)
+{
+    QVector<double> ticks;
+    const double raw = (hi - lo) / std::max(1, count);
+    if (!(raw > 0) || !std::isfinite(raw))
+        return ticks;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = power;
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= raw) {
+            step = m * power;
+            break;
+        }
+    for (double v = std::ceil(lo / step) * step; v <= hi + step * 1e-9; v += step)
+        ticks.append(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+    return ticks;
 }
 
 QByteArray pngBase64(const QImage &image)
@@ -97,19 +117,15 @@ QImage renderLimitChart(const QString &title, const Series &series, const Limit 
     p.setFont(font);
     p.setPen(QColor(0x33, 0x33, 0x33));
     p.drawText(QRectF(plot.left(), 4, plot.width(), 22), Qt::AlignLeft | Qt::AlignVCenter, title);
-    p.setPen(QColor(0xdd, 0xdd, 0xdd));
-    for (int k = 0; k <= 4; ++k) {
-        const double v = lo + (hi - lo) * k / 4;
+    for (double v : niceTicks(lo, hi, 5)) {
+        p.setPen(QColor(0xdd, 0xdd, 0xdd));
         p.drawLine(QPointF(plot.left(), y(v)), QPointF(plot.right(), y(v)));
         p.setPen(QColor(0x55, 0x55, 0x55));
-        p.drawText(QRectF(0, y(v) - 8, plot.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'g', 6));
-        p.setPen(QColor(0xdd, 0xdd, 0xdd));
+        p.drawText(QRectF(0, y(v) - 8, plot.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'g', 7));
     }
     p.setPen(QColor(0x55, 0x55, 0x55));
-    for (int k = 0; k <= 5; ++k) {
-        const double t = t0 + (t1 - t0) * k / 5;
-        p.drawText(QRectF(x(t) - 40, plot.bottom() + 4, 80, 16), Qt::AlignCenter, QString::number(t, 'f', 1) + QStringLiteral(" s"));
-    }
+    for (double t : niceTicks(t0, t1, 6))
+        p.drawText(QRectF(x(t) - 40, plot.bottom() + 4, 80, 16), Qt::AlignCenter, QString::number(t, 'g', 7) + QStringLiteral(" s"));
     p.drawRect(plot);
 
     p.setClipRect(plot);
