@@ -18,10 +18,6 @@ const QString kExternalTcp = QStringLiteral("ExternalTCP");
 const QString kProtocols = QStringLiteral("ProtocolConnections");
 const QString kDefaultFolder = QStringLiteral("Projects");
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ComplexSettingsStore", text);
-}
 } // namespace
 
 ComplexSettingsStore &ComplexSettingsStore::instance()
@@ -126,8 +122,8 @@ bool ComplexSettingsStore::createDefaultComplexSettings()
     udp.setAttribute(QStringLiteral("SendingFrequency"), QStringLiteral("30"));
     udp.setAttribute(QStringLiteral("ControlledObjectName"), QStringLiteral("Главный_объект"));
 
-    appendSection(tr("Протокол ХОР"));
-    addExternal(appendSection(tr("Протокол с комплексом 102")), QString(), QString());
+    appendSection(QCoreApplication::translate("ComplexSettingsStore", "Протокол ХОР"));
+    addExternal(appendSection(QCoreApplication::translate("ComplexSettingsStore", "Протокол с комплексом 102")), QString(), QString());
 
     return write();
 }

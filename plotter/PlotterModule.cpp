@@ -15,11 +15,6 @@ using namespace viewer;
 namespace plotter {
 
 namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Plotter", text);
-}
-
 /// The main structure copy the archive worker and the views read from their threads.
 struct MainCopy {
     std::atomic<int> state{0};
@@ -115,14 +110,14 @@ PlotterModule::~PlotterModule() = default;
 int32_t PlotterModule::initialize(host::IHostObject *hostObject, host::ILogObject *log)
 {
     m_frame.initialize(hostObject, log);
-    journal::info(tr("Инициализация (Initialize)"));
+    journal::info(QCoreApplication::translate("Plotter", "Инициализация (Initialize)"));
     return 0;
 }
 
 int32_t PlotterModule::initializeRt(void *, host::IRealTimeObject *realTime)
 {
     m_frame.initializeRt(realTime);
-    journal::info(tr("Initialize_RT() начало..."));
+    journal::info(QCoreApplication::translate("Plotter", "Initialize_RT() начало..."));
     if (realTime) {
         using namespace sharedfields;
         m_namesHandle = m_frame.openField(kSceneObjectNames).handle;
@@ -133,7 +128,7 @@ int32_t PlotterModule::initializeRt(void *, host::IRealTimeObject *realTime)
         m_aliveHandle = m_frame.openField(kAlive.named(alive.c_str())).handle;
         m_timeHandle = m_frame.openField(kModelTime).handle;
     }
-    journal::info(tr("Initialize_RT() конец"));
+    journal::info(QCoreApplication::translate("Plotter", "Initialize_RT() конец"));
     return 0;
 }
 
@@ -318,14 +313,14 @@ void PlotterModule::sample()
                 o.values[j].append(values.values[j]);
         }
     } catch (const std::exception &e) {
-        journal::error(tr("Ошибка в getValuesOfParamsFromSharedMemory: ") + QString::fromLocal8Bit(e.what()));
+        journal::error(QCoreApplication::translate("Plotter", "Ошибка в getValuesOfParamsFromSharedMemory: ") + QString::fromLocal8Bit(e.what()));
     }
 }
 
 int32_t PlotterModule::terminate()
 {
     m_frame.enter(frame::Entry::Terminate);
-    journal::info(tr("Вызвался Terminate"));
+    journal::info(QCoreApplication::translate("Plotter", "Вызвался Terminate"));
     m_feed->terminateRequested.store(true);
     return 0;
 }
@@ -333,7 +328,7 @@ int32_t PlotterModule::terminate()
 int32_t PlotterModule::release()
 {
     m_frame.enter(frame::Entry::Release);
-    journal::info(tr("Выгрузка (Release)"));
+    journal::info(QCoreApplication::translate("Plotter", "Выгрузка (Release)"));
     m_worker->drain();
     return 0;
 }
@@ -341,7 +336,7 @@ int32_t PlotterModule::release()
 int32_t PlotterModule::addMenuItem(QMenu *menu)
 {
     if (!menu) {
-        journal::error(tr("Не удалось получить указатель из ОРВЕКС, либо он равен нулю"));
+        journal::error(QCoreApplication::translate("Plotter", "Не удалось получить указатель из ОРВЕКС, либо он равен нулю"));
         return -1;
     }
     // Lives until the library is unloaded, like the menu items it serves.

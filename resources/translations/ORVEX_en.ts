@@ -617,15 +617,24 @@
     </message>
     <message numerus="yes">
         <source>Вы уверены, что хотите удалить %n внешних соединений?</source>
-        <translation><numerusform>Are you sure you want to delete %n external connection?</numerusform><numerusform>Are you sure you want to delete %n external connections?</numerusform></translation>
+        <translation>
+            <numerusform>Are you sure you want to delete %n external connection?</numerusform>
+            <numerusform>Are you sure you want to delete %n external connections?</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>Вы уверены, что хотите удалить %n РЛС соединений?</source>
-        <translation><numerusform>Are you sure you want to delete %n RLS connection?</numerusform><numerusform>Are you sure you want to delete %n RLS connections?</numerusform></translation>
+        <translation>
+            <numerusform>Are you sure you want to delete %n RLS connection?</numerusform>
+            <numerusform>Are you sure you want to delete %n RLS connections?</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>Вы уверены, что хотите удалить %n ДД соединений?</source>
-        <translation><numerusform>Are you sure you want to delete %n DD connection?</numerusform><numerusform>Are you sure you want to delete %n DD connections?</numerusform></translation>
+        <translation>
+            <numerusform>Are you sure you want to delete %n DD connection?</numerusform>
+            <numerusform>Are you sure you want to delete %n DD connections?</numerusform>
+        </translation>
     </message>
     <message>
         <source>Удаление соединений</source>

@@ -615,15 +615,27 @@
     </message>
     <message numerus="yes">
         <source>Вы уверены, что хотите удалить %n внешних соединений?</source>
-        <translation><numerusform>Вы уверены, что хотите удалить %n внешнее соединение?</numerusform><numerusform>Вы уверены, что хотите удалить %n внешних соединения?</numerusform><numerusform>Вы уверены, что хотите удалить %n внешних соединений?</numerusform></translation>
+        <translation>
+            <numerusform>Вы уверены, что хотите удалить %n внешнее соединение?</numerusform>
+            <numerusform>Вы уверены, что хотите удалить %n внешних соединения?</numerusform>
+            <numerusform>Вы уверены, что хотите удалить %n внешних соединений?</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>Вы уверены, что хотите удалить %n РЛС соединений?</source>
-        <translation><numerusform>Вы уверены, что хотите удалить %n РЛС соединение?</numerusform><numerusform>Вы уверены, что хотите удалить %n РЛС соединения?</numerusform><numerusform>Вы уверены, что хотите удалить %n РЛС соединений?</numerusform></translation>
+        <translation>
+            <numerusform>Вы уверены, что хотите удалить %n РЛС соединение?</numerusform>
+            <numerusform>Вы уверены, что хотите удалить %n РЛС соединения?</numerusform>
+            <numerusform>Вы уверены, что хотите удалить %n РЛС соединений?</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>Вы уверены, что хотите удалить %n ДД соединений?</source>
-        <translation><numerusform>Вы уверены, что хотите удалить %n ДД соединение?</numerusform><numerusform>Вы уверены, что хотите удалить %n ДД соединения?</numerusform><numerusform>Вы уверены, что хотите удалить %n ДД соединений?</numerusform></translation>
+        <translation>
+            <numerusform>Вы уверены, что хотите удалить %n ДД соединение?</numerusform>
+            <numerusform>Вы уверены, что хотите удалить %n ДД соединения?</numerusform>
+            <numerusform>Вы уверены, что хотите удалить %n ДД соединений?</numerusform>
+        </translation>
     </message>
     <message>
         <source>Удаление соединений</source>

@@ -94,6 +94,37 @@
     </message>
 </context>
 <context>
+    <name>Plotter</name>
+    <message>
+        <source>Инициализация (Initialize)</source>
+        <translation>Initialization (Initialize)</translation>
+    </message>
+    <message>
+        <source>Initialize_RT() начало...</source>
+        <translation>Initialize_RT() start...</translation>
+    </message>
+    <message>
+        <source>Initialize_RT() конец</source>
+        <translation>Initialize_RT() end</translation>
+    </message>
+    <message>
+        <source>Ошибка в getValuesOfParamsFromSharedMemory: </source>
+        <translation>Error in getValuesOfParamsFromSharedMemory: </translation>
+    </message>
+    <message>
+        <source>Вызвался Terminate</source>
+        <translation>Terminate called</translation>
+    </message>
+    <message>
+        <source>Выгрузка (Release)</source>
+        <translation>Unloading (Release)</translation>
+    </message>
+    <message>
+        <source>Не удалось получить указатель из ОРВЕКС, либо он равен нулю</source>
+        <translation>Could not get the pointer from ORVEX, or it is null</translation>
+    </message>
+</context>
+<context>
     <name>TableModel</name>
     <message>
         <source>Объект</source>
@@ -426,37 +457,6 @@
     <message>
         <source>Вызван closeEvent в WindowSelectParams</source>
         <translation>closeEvent called in WindowSelectParams</translation>
-    </message>
-</context>
-<context>
-    <name>plotter::PlotterModule</name>
-    <message>
-        <source>Инициализация (Initialize)</source>
-        <translation>Initialization (Initialize)</translation>
-    </message>
-    <message>
-        <source>Initialize_RT() начало...</source>
-        <translation>Initialize_RT() start...</translation>
-    </message>
-    <message>
-        <source>Initialize_RT() конец</source>
-        <translation>Initialize_RT() end</translation>
-    </message>
-    <message>
-        <source>Ошибка в getValuesOfParamsFromSharedMemory: </source>
-        <translation>Error in getValuesOfParamsFromSharedMemory: </translation>
-    </message>
-    <message>
-        <source>Вызвался Terminate</source>
-        <translation>Terminate called</translation>
-    </message>
-    <message>
-        <source>Выгрузка (Release)</source>
-        <translation>Unloading (Release)</translation>
-    </message>
-    <message>
-        <source>Не удалось получить указатель из ОРВЕКС, либо он равен нулю</source>
-        <translation>Could not get the pointer from ORVEX, or it is null</translation>
     </message>
 </context>
 </TS>

@@ -94,6 +94,37 @@
     </message>
 </context>
 <context>
+    <name>Plotter</name>
+    <message>
+        <source>Инициализация (Initialize)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Initialize_RT() начало...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Initialize_RT() конец</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ошибка в getValuesOfParamsFromSharedMemory: </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Вызвался Terminate</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Выгрузка (Release)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Не удалось получить указатель из ОРВЕКС, либо он равен нулю</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>TableModel</name>
     <message>
         <source>Объект</source>
@@ -425,37 +456,6 @@
     </message>
     <message>
         <source>Вызван closeEvent в WindowSelectParams</source>
-        <translation type="unfinished" />
-    </message>
-</context>
-<context>
-    <name>plotter::PlotterModule</name>
-    <message>
-        <source>Инициализация (Initialize)</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Initialize_RT() начало...</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Initialize_RT() конец</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Ошибка в getValuesOfParamsFromSharedMemory: </source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Вызвался Terminate</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Выгрузка (Release)</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Не удалось получить указатель из ОРВЕКС, либо он равен нулю</source>
         <translation type="unfinished" />
     </message>
 </context>

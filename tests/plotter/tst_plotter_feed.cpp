@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QTranslator>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +119,15 @@ QByteArray names(const QList<QByteArray> &list)
 class PlotterFeedTest : public QObject {
     Q_OBJECT
 private slots:
+    void journalLinesHaveTheirEnglish()
+    {
+        // Plotter's journal lines are looked up in the context they are written with.
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral("Plotter_en"), QStringLiteral(ORVEX_BIN_DIR "/translations")));
+        QCOMPARE(english.translate("Plotter", "Выгрузка (Release)"), QStringLiteral("Unloading (Release)"));
+        QCOMPARE(english.translate("Plotter", "Вызвался Terminate"), QStringLiteral("Terminate called"));
+    }
+
     void initialiseCreatesFields();
     void ninetySixBytesBuildThreeObjects();
     void shortNamesFieldBuildsNothingAndRetries();
