@@ -21,6 +21,7 @@ import time
 
 SOURCE, BUILD = sys.argv[1], sys.argv[2]
 WAIT = 90  # seconds for the complex to come up or go down (sanitizer builds start slowly)
+STOP_WAIT = 240  # seconds for the ordered stop, beyond the sum of its per-process limits
 failures = []
 
 
@@ -133,8 +134,13 @@ class Complex:
 
     def finish(self):
         try:
-            rc = self.process.wait(WAIT)
+            # Each of five processes may take its full 15 s on a loaded machine before it is killed.
+            rc = self.process.wait(STOP_WAIT)
         except subprocess.TimeoutExpired:
+            # What is still there, for the report.
+            table = subprocess.run(["ps", "-eo", "pid,ppid,stat,etime,args"], capture_output=True, text=True).stdout
+            self.errors.append("--- still running at the time-out\n" + "\n".join(
+                line for line in table.splitlines() if BUILD in line or self.work in line or "scripts/run" in line) + "\n")
             # Still running: its own stop (SIGTERM) takes the processes in their sessions along.
             self.process.terminate()
             try:
