@@ -15,7 +15,7 @@ namespace {
 // close and the open boxes are kept on it so that one module's close ends every module's boxes.
 constexpr char kClosing[] = "orvexDialogsClosing";
 constexpr char kOpenBoxes[] = "orvexOpenBoxes";
-constexpr char kBoxMark[] = "orvexOperatorBox";
+constexpr char kBoxMark[] = "orvexOperatorBox"; ///< the dialog is in runModal()'s exec() now
 
 // The application object as a QObject: a test may run these under a plain QCoreApplication.
 QObject *app()
@@ -142,9 +142,12 @@ int endOpenBoxes()
     if (!app())
         return 0;
     app()->setProperty(kClosing, true);
-    for (QWidget *w : QApplication::topLevelWidgets()) {
+    // Hidden ones too: a box whose window was hidden while it runs would otherwise never end, and
+    // the close would wait for it for ever. Only boxes still running: a dialog kept after its
+    // exec() must not be sent a second answer.
+    for (QWidget *w : QApplication::allWidgets()) {
         auto *box = qobject_cast<QDialog *>(w);
-        if (box && box->property(kBoxMark).toBool() && box->isVisible())
+        if (box && box->property(kBoxMark).toBool())
             box->done(QDialog::Rejected);
     }
     return openBoxes();
@@ -164,6 +167,7 @@ int runModal(QDialog &dialog)
     countOpen(+1);
     const int result = dialog.exec();
     countOpen(-1);
+    dialog.setProperty(kBoxMark, false);
     return closing() ? int(QDialog::Rejected) : result;
 }
 
