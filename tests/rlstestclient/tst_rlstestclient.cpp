@@ -358,8 +358,10 @@ private slots:
         QByteArray lying = PacketBuilder().bytes();
         std::memcpy(lying.data() + 2, &length, 4);
         peer.write(lying);
-        QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().contains(QString::number(length)), kTimeout);
-        QCOMPARE(client->packetsLogged(), 1);
+        // The error is logged first; the status bar then names the length (a connection message
+        // may hold the same digits, so it alone does not show the packet came).
+        QTRY_COMPARE_WITH_TIMEOUT(client->packetsLogged(), 1, kTimeout);
+        QVERIFY2(w.statusBar()->currentMessage().contains(QString::number(length)), qPrintable(w.statusBar()->currentMessage()));
         QVERIFY(readLog(logPath()).last().startsWith(QStringLiteral("Packet error: ")));
         peer.write(PacketBuilder().rli({1, 2, 3, 4, 5, 6, 1, 2}).bytes());
         QTRY_COMPARE_WITH_TIMEOUT(client->packetsLogged(), 2, kTimeout);
