@@ -42,17 +42,9 @@ QString checkDdArchive(const QString &path)
     viewer::Catalogue objects;
     if (!reader.readHeader(path, objects))
         return reader.errorString();
-    if (objects.size() != 1)
-        return QStringLiteral("a DD archive holds one object, this header names %1").arg(objects.size());
-    if (objects.first().descriptors.size() != ddParameterIds().size())
-        return QStringLiteral("%1 parameter lines instead of the DD packet's %2")
-            .arg(objects.first().descriptors.size())
-            .arg(ddParameterIds().size());
-    for (int i = 0; i < objects.first().descriptors.size(); ++i)
-        if (objects.first().descriptors.at(i).id != ddParameterIds().at(i))
-            return QStringLiteral("parameter line %1 is \"%2\", not the DD packet's \"%3\"")
-                .arg(i + 1)
-                .arg(objects.first().descriptors.at(i).id, ddParameterIds().at(i));
+    const QString mismatch = viewer::ddArchiveMismatch(objects);
+    if (!mismatch.isEmpty())
+        return mismatch;
     viewer::SelectionMarks marks(1, QVector<int>(objects.first().descriptors.size(), 0));
     if (!reader.readData(objects, marks))
         return reader.errorString();
@@ -65,8 +57,7 @@ ArchiveKind archiveKindOf(const QString &path)
 {
     viewer::ArchiveReader reader(variantOf(ArchiveKind::Dd));
     viewer::Catalogue objects;
-    if (reader.readHeader(path, objects) && !objects.isEmpty() && objects.first().descriptors.size() == ddParameterIds().size() &&
-        objects.first().descriptors.first().id == ddParameterIds().first())
+    if (reader.readHeader(path, objects) && viewer::ddArchiveMismatch(objects).isEmpty())
         return ArchiveKind::Dd;
     return ArchiveKind::Plotter;
 }

@@ -102,6 +102,21 @@ SceneObjectRecord ddObject(const QString &name)
     return object;
 }
 
+QString ddArchiveMismatch(const Catalogue &objects)
+{
+    if (objects.size() != 1)
+        return QStringLiteral("a DD archive holds one object, this header names %1").arg(objects.size());
+    const QVector<ParameterDescriptor> &found = objects.first().descriptors;
+    if (found.size() != C1_PEVM_DD::kParameterCount)
+        return QStringLiteral("%1 parameter lines instead of the DD packet's %2").arg(found.size()).arg(C1_PEVM_DD::kParameterCount);
+    for (int j = 0; j < C1_PEVM_DD::kParameterCount; ++j)
+        if (found.at(j).id != QLatin1String(kDdParameters[j].id))
+            return QStringLiteral("parameter line %1 is \"%2\", not the DD packet's \"%3\"")
+                .arg(j + 1)
+                .arg(found.at(j).id, QLatin1String(kDdParameters[j].id));
+    return QString();
+}
+
 std::shared_ptr<ViewerFeed> makeBuiltInFeed(const QString &name, std::function<int()> runState,
                                             std::function<QByteArray()> icPath)
 {

@@ -52,6 +52,9 @@ public:
 
 /// ORVEX's built-in feed: one object with the 22 DD parameters.
 SceneObjectRecord ddObject(const QString &name);
+/// Why a catalogue read from an archive header is not ORVEX's DD archive (one object with the DD
+/// packet's parameters in packet order); empty when it is.
+QString ddArchiveMismatch(const Catalogue &objects);
 
 /// ORVEX's built-in feed: one object named name with the 22 DD parameters. runState and icPath
 /// are ORVEX's own (callable from any thread).

@@ -21,15 +21,9 @@ bool DdReplay::load(const QString &path, QString *error)
     viewer::Catalogue objects;
     if (!reader.readHeader(path, objects))
         return fail(QStringLiteral("%1: %2").arg(path, reader.errorString()));
-    if (objects.size() != 1 || objects.first().descriptors.size() != C1_PEVM_DD::kParameterCount)
-        return fail(QStringLiteral("%1: not a DD archive (one object with %2 parameters)").arg(path).arg(C1_PEVM_DD::kParameterCount));
-    const viewer::SceneObjectRecord reference = viewer::ddObject(QString());
-    for (int j = 0; j < C1_PEVM_DD::kParameterCount; ++j)
-        if (objects.first().descriptors.at(j).id != reference.descriptors.at(j).id)
-            return fail(QStringLiteral("%1: parameter %2 is \"%3\", not the DD packet's \"%4\"")
-                            .arg(path)
-                            .arg(j + 1)
-                            .arg(objects.first().descriptors.at(j).id, reference.descriptors.at(j).id));
+    const QString mismatch = viewer::ddArchiveMismatch(objects);
+    if (!mismatch.isEmpty())
+        return fail(QStringLiteral("%1: not a DD archive: %2").arg(path, mismatch));
     viewer::SelectionMarks marks(1, QVector<int>(C1_PEVM_DD::kParameterCount, 1));
     if (!reader.readData(objects, marks))
         return fail(QStringLiteral("%1: %2").arg(path, reader.errorString()));
