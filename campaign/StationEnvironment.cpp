@@ -2,7 +2,7 @@
 
 #include "campaign/ArchiveSeries.h"
 #include "config/ModuleSettings.h"
-#include "model/ComplexSettingsStore.h"
+#include "config/ComplexSettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "connections/DeviceStatusPanel.h"
 #include "connections/ProgressBarSynchro.h"
 #include "connections/StatusLights.h"
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "model/ComplexModel.h"
 #include "ui_ModuleWindow.h"
 

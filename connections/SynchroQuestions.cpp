@@ -2,7 +2,7 @@
 
 #include "common/OperatorDialogs.h"
 #include "connections/DialogSynchroSettings.h"
-#include "connections/SynchroState.h"
+#include "synchro/SynchroState.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // What the connections window asks the operator around a synchronisation: the options of a run
 // (the warning without a project, then the settings dialog) and whether to cancel it.
 
-#include "connections/SynchroController.h"
+#include "synchro/SynchroController.h"
 
 #include <QString>
 

@@ -34,9 +34,8 @@ class MainWindow;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    /// The window of the real complex (connections window, viewer windows).
-    explicit MainWindow(ModuleConfig *config, QWidget *parent = nullptr);
-    /// The window over other parts (tests). parts must outlive the window.
+    /// The window over its parts (the plug-in's real ones, or tests' doubles); parts must outlive
+    /// the window.
     MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent = nullptr);
     ~MainWindow() override;
 

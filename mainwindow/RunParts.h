@@ -55,7 +55,8 @@ public:
     virtual void openArchive(const QString &objectName, QWidget *parent) = 0;
 };
 
-/// Builds the parts; the real one makes the connections window and the viewer windows.
+/// Builds the parts; the plug-in's real one (plugin/RealParts.h) makes the connections window and
+/// the viewer windows.
 class RunParts {
 public:
     virtual ~RunParts() = default;
@@ -63,7 +64,4 @@ public:
     virtual ConnectionsPort *createConnections() = 0;
     /// The built-in viewer for the controlled object. Owned by the main window.
     virtual DataViewsPort *createDataViews(const QString &controlledObjectName) = 0;
-
-    /// The parts of the real complex.
-    static RunParts &real();
 };

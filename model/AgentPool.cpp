@@ -1,7 +1,7 @@
 #include "model/AgentPool.h"
 
 #include "common/Journal.h"
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "protocols/RemoteControlConnection.h"
 
 #include <QRegularExpression>

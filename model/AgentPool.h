@@ -8,7 +8,7 @@
 // until it answers: nothing is sent to it on the way back (no program is stopped). The journal
 // gets one line when it is lost and one when it is back, none per attempt.
 
-#include "core/ModuleConfig.h"
+#include "state/ModuleConfig.h"
 
 #include <QHash>
 #include <QVector>

@@ -1,7 +1,7 @@
 #include "model/ComplexConfiguration.h"
 
-#include "core/OrvexState.h"
-#include "model/ComplexSettingsStore.h"
+#include "state/OrvexState.h"
+#include "config/ComplexSettingsStore.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "model/ComplexModel.h"
 
 #include "common/Journal.h"
-#include "connections/SynchroState.h"
-#include "core/OrvexState.h"
+#include "synchro/SynchroState.h"
+#include "state/OrvexState.h"
 #include "model/AgentPool.h"
 #include "model/DdLink.h"
 #include "model/RestartSequence.h"

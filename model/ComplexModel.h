@@ -10,8 +10,8 @@
 // agent's, the DD partner's, a synchronisation result), as the run has always re-read the combined
 // answer and re-run its protocol check on every light; ddPacket comes after the DD light is green.
 
-#include "connections/SynchroController.h"
-#include "core/ModuleConfig.h"
+#include "synchro/SynchroController.h"
+#include "state/ModuleConfig.h"
 #include "model/ComplexConfiguration.h"
 #include "model/ComplexPort.h"
 #include "model/ComplexRows.h"

@@ -2,9 +2,9 @@
 // The rows of the complex's three tables as the model keeps them: the values as the operator sees
 // and edits them (written to the complex settings only when applied) and the live state of each row.
 
-#include "connections/SynchroFiles.h"
+#include "synchro/SynchroFiles.h"
 #include "model/ConnectionStates.h"
-#include "model/SynchroStatus.h"
+#include "synchro/SynchroStatus.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "model/DdLink.h"
 
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "protocols/DD_UDP_Communication.h"
 
 #include <QTimer>

@@ -3,10 +3,10 @@
 #include "common/GuardedXml.h"
 #include "common/Journal.h"
 #include "config/ModuleSettings.h"
-#include "connections/SynchroState.h"
+#include "synchro/SynchroState.h"
 #include "contracts/HostInterface.h"
-#include "core/ModuleConfig.h"
-#include "core/OrvexState.h"
+#include "state/ModuleConfig.h"
+#include "state/OrvexState.h"
 
 #include <QDir>
 #include <QDomDocument>

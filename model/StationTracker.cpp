@@ -1,6 +1,6 @@
 #include "model/StationTracker.h"
 
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "protocols/RLS_Server.h"
 
 #include <QTcpSocket>

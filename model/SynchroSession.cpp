@@ -1,6 +1,6 @@
 #include "model/SynchroSession.h"
 
-#include "connections/SynchroModule.h"
+#include "synchro/SynchroModule.h"
 
 SynchroSession::SynchroSession(std::function<QList<SynchroStatus>(bool)> statuses, QObject *parent)
     : QObject(parent), m_statuses(std::move(statuses)), m_controller(new SynchroController(this))

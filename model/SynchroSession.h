@@ -4,8 +4,8 @@
 // were made, as signals on the GUI thread. Decides when the copying has ended over all rows and
 // whether a Load that waited for it may go on.
 
-#include "connections/SynchroController.h"
-#include "model/SynchroStatus.h"
+#include "synchro/SynchroController.h"
+#include "synchro/SynchroStatus.h"
 
 #include <QList>
 #include <QObject>

@@ -4,9 +4,9 @@
 //   synchro_bench hash  <project> <share root> <address>      the checksum step of one computer
 
 #include "common/NetworkPath.h"
-#include "connections/SynchroController.h"
-#include "connections/SynchroFiles.h"
-#include "connections/SynchroHash.h"
+#include "synchro/SynchroController.h"
+#include "synchro/SynchroFiles.h"
+#include "synchro/SynchroHash.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

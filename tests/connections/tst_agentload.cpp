@@ -3,11 +3,11 @@
 // objects, sockets of this process, or clients held open at the agents.
 
 #include "connections/ModuleWindow.h"
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "model/ComplexModel.h"
 #include "protocols/RemoteControlConnection.h"
 #include "resources/OrvexResources.h"
-#include "tests/connections/ConnectionsTestSupport.h"
+#include "tests/support/AgentSupport.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QComboBox>

@@ -5,9 +5,9 @@
 
 #include "connections/DialogSynchroSettings.h"
 #include "connections/ModuleWindow.h"
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "model/ComplexModel.h"
-#include "model/ComplexSettingsStore.h"
+#include "config/ComplexSettingsStore.h"
 #include "resources/OrvexResources.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "viewer/ViewerFeed.h"

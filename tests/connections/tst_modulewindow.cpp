@@ -4,14 +4,14 @@
 
 #include "connections/DeviceStatusPanel.h"
 #include "connections/ModuleWindow.h"
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "model/ComplexModel.h"
-#include "model/ComplexSettingsStore.h"
+#include "config/ComplexSettingsStore.h"
 #include "protocols/DD_UDP_Communication.h"
 #include "protocols/RLS_Server.h"
 #include "protocols/RemoteControlConnection.h"
 #include "protocols/RemoteControlMessage.h"
-#include "tests/connections/ConnectionsTestSupport.h"
+#include "tests/support/AgentSupport.h"
 #include "resources/OrvexResources.h"
 #include "tests/support/ScriptedDialogs.h"
 

@@ -5,9 +5,9 @@
 
 #include "connections/ConnectionDelegates.h"
 #include "connections/ModuleWindow.h"
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "model/ComplexModel.h"
-#include "model/ComplexSettingsStore.h"
+#include "config/ComplexSettingsStore.h"
 #include "protocols/RemoteControlMessage.h"
 #include "tests/support/ScriptedDialogs.h"
 

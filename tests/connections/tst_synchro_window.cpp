@@ -4,15 +4,15 @@
 
 #include "connections/ModuleWindow.h"
 #include "connections/ProgressBarSynchro.h"
-#include "connections/SynchroController.h"
-#include "connections/SynchroModule.h"
-#include "connections/SynchroState.h"
-#include "core/OrvexState.h"
+#include "synchro/SynchroController.h"
+#include "synchro/SynchroModule.h"
+#include "synchro/SynchroState.h"
+#include "state/OrvexState.h"
 #include "model/ComplexModel.h"
-#include "model/ComplexSettingsStore.h"
+#include "config/ComplexSettingsStore.h"
 #include "resources/OrvexResources.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/connections/SynchroTestSupport.h"
+#include "tests/synchro/SynchroTestSupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -6,8 +6,8 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include "common/Journal.h"
-#include "connections/SynchroState.h"
-#include "core/OrvexState.h"
+#include "synchro/SynchroState.h"
+#include "state/OrvexState.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/InitSKwindow.h"
 #include "mainwindow/MainWindow.h"

@@ -5,11 +5,12 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include "common/Journal.h"
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/InitSKwindow.h"
 #include "mainwindow/InitialCondWin.h"
 #include "mainwindow/MainWindow.h"
+#include "plugin/RealParts.h"
 #include "orvex/BuildVersion.h"
 
 #include <QApplication>
@@ -191,7 +192,7 @@ private slots:
             port = probe.serverPort();
         }
         orvexState().settings().rlsPort = port;
-        auto *window = new MainWindow(&orvexState().moduleConfig());
+        auto *window = new MainWindow(&orvexState().moduleConfig(), realRunParts());
         window->installToolsMenu();
         QDir::setCurrent(before);
         QTableWidget *stations = nullptr;

@@ -4,15 +4,15 @@
 // its DD exchange, stations that come and go across sessions.
 
 #include "common/Journal.h"
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "model/AgentPool.h"
 #include "model/ComplexModel.h"
-#include "model/ComplexSettingsStore.h"
+#include "config/ComplexSettingsStore.h"
 #include "protocols/DD_UDP_Communication.h"
 #include "protocols/RLS_Server.h"
 #include "protocols/RemoteControlConnection.h"
 #include "protocols/RemoteControlMessage.h"
-#include "tests/connections/ConnectionsTestSupport.h"
+#include "tests/support/AgentSupport.h"
 #include "tests/model/LoopbackPeers.h"
 
 #include <QCoreApplication>

@@ -3,12 +3,12 @@
 // UDP socket. The test plays the run controller: it forwards the combined station answer to the
 // DD exchange on every change, as the controller does through the port.
 
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "model/ComplexModel.h"
-#include "model/ComplexSettingsStore.h"
+#include "config/ComplexSettingsStore.h"
 #include "protocols/DD_UDP_Communication.h"
 #include "protocols/RLS_Server.h"
-#include "tests/connections/ConnectionsTestSupport.h"
+#include "tests/support/AgentSupport.h"
 #include "tests/model/LoopbackPeers.h"
 
 #include <QCoreApplication>

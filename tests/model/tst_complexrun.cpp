@@ -6,15 +6,15 @@
 // DD partner's status datagram, a new IC back to preinit.
 
 #include "common/NetworkPath.h"
-#include "connections/SynchroState.h"
+#include "synchro/SynchroState.h"
 #include "contracts/SharedFieldNames.h"
-#include "core/OrvexState.h"
+#include "state/OrvexState.h"
 #include "model/ComplexModel.h"
-#include "model/ComplexSettingsStore.h"
+#include "config/ComplexSettingsStore.h"
 #include "model/RunController.h"
 #include "protocols/DD_UDP_Communication.h"
 #include "protocols/RLS_Server.h"
-#include "tests/connections/ConnectionsTestSupport.h"
+#include "tests/support/AgentSupport.h"
 #include "tests/model/LoopbackPeers.h"
 
 #include <QCoreApplication>

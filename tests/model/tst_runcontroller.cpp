@@ -6,8 +6,8 @@
 #include "tests/support/HostDouble.h"
 
 #include "common/Journal.h"
-#include "connections/SynchroState.h"
-#include "core/OrvexState.h"
+#include "synchro/SynchroState.h"
+#include "state/OrvexState.h"
 #include "model/RunController.h"
 
 #include <QDir>

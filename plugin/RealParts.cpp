@@ -1,0 +1,145 @@
+#include "plugin/RealParts.h"
+
+#include "mainwindow/MainWindow.h"
+
+#include "config/ModuleSettings.h"
+#include "connections/ModuleWindow.h"
+#include "synchro/SynchroController.h"
+#include "state/OrvexState.h"
+#include "model/ComplexModel.h"
+#include "viewer/WindowSelectParams.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+/// The complex model with the connections window that shows it.
+class ModuleWindowPort : public ConnectionsPort {
+public:
+    ModuleWindowPort() : m_model(new ComplexModel(this)), m_window(new ModuleWindow(m_model)) {}
+    ~ModuleWindowPort() override
+    {
+        // The window shows the model: it goes first.
+        delete m_window;
+        delete m_model;
+    }
+
+    ComplexPort &complex() override { return *m_model; }
+    void startComplex() override { m_model->start(); }
+    void showWindow() override
+    {
+        if (!m_window)
+            return;
+        m_window->hide();
+        m_window->show();
+    }
+    void closeWindow() override
+    {
+        if (m_window)
+            m_window->close();
+    }
+    void setButtonSynchroEnabled(bool enabled) override
+    {
+        if (m_window)
+            m_window->setButtonSynchroEnabled(enabled);
+    }
+    void synchroniseBeforeLoad() override
+    {
+        if (m_window)
+            m_window->synchroSettings_clicked();
+    }
+    void setUnattended(bool unattended) override
+    {
+        if (!m_window)
+            return;
+        if (!unattended) {
+            m_window->synchroQuestions().setOptionsDialog(nullptr);
+            return;
+        }
+        m_window->synchroQuestions().setOptionsDialog([](QWidget *, const QString &, SynchroOptions &options) {
+            options = SynchroOptions(); // the dialog's defaults: both options off
+            return true;
+        });
+    }
+    void checkChangesBeforeLoad(std::function<void()> done) override
+    {
+        SynchroController *controller = m_model->synchroController();
+        // Without a project the check does nothing and never reports.
+        if (!controller || orvexState().settings().projectDir.isEmpty()) {
+            done();
+            return;
+        }
+        // Queued behind the rows' statuses of the same check.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(controller, &SynchroController::changeCheckFinished, this,
+                              [connection, done] {
+                                  disconnect(*connection);
+                                  done();
+                              }, Qt::QueuedConnection);
+        m_model->startChangeCheck(-1);
+    }
+    QStringList remoteComputers() const override
+    {
+        QStringList addresses;
+        for (const AgentRow &row : m_model->agentRows())
+            addresses << row.ip;
+        return addresses;
+    }
+
+private:
+    ComplexModel *m_model;
+    QPointer<ModuleWindow> m_window;
+};
+
+class BuiltInViews : public DataViewsPort {
+public:
+    explicit BuiltInViews(const QString &objectName)
+        : m_feed(viewer::makeBuiltInFeed(
+            objectName, [] { return int(orvexState().state()); }, [] { return orvexState().icPathBytes(); })),
+          m_live(new WindowSelectParams(viewer::Mode::Live, m_feed))
+    {
+    }
+    ~BuiltInViews() override { delete m_live; }
+
+    void handleKPM(C1_PEVM_DD::kpm_pack &data, const QString &objectName) override
+    {
+        if (m_live)
+            m_live->handleKPM(data, objectName);
+    }
+    void showCharts() override
+    {
+        if (!m_live)
+            return;
+        m_live->show();
+        m_live->raise();
+    }
+    void showTables() override
+    {
+        if (m_live)
+            m_live->on_pushButtonOKTable_clicked();
+    }
+    void openArchive(const QString &, QWidget *parent) override
+    {
+        WindowSelectParams::openArchiveWindow(m_feed, parent);
+    }
+
+private:
+    std::shared_ptr<viewer::ViewerFeed> m_feed;
+    QPointer<WindowSelectParams> m_live;
+};
+
+class RealRunParts : public RunParts {
+public:
+    ConnectionsPort *createConnections() override { return new ModuleWindowPort; }
+    DataViewsPort *createDataViews(const QString &name) override { return new BuiltInViews(name); }
+};
+
+} // namespace
+
+RunParts &realRunParts()
+{
+    static RealRunParts parts;
+    return parts;
+}

@@ -1,0 +1,391 @@
+#include "synchro/SynchroModule.h"
+
+#include "common/NetworkPath.h"
+#include "synchro/SynchroFiles.h"
+#include "synchro/SynchroParallel.h"
+#include "synchro/SynchroReplacingFile.h"
+#include "synchro/SynchroState.h"
+#include "synchro/SynchroStatus.h"
+#include "common/Journal.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QVector>
+
+#include <utility>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+/// The source of one copy, opened for reading, with its size, rights and modification time read
+/// in the same look. On Linux a plain descriptor: a QFile would ask the disk about it once more.
+class SourceFile {
+public:
+    SourceFile() = default;
+    SourceFile(const SourceFile &) = delete;
+    SourceFile &operator=(const SourceFile &) = delete;
+    ~SourceFile()
+    {
+#ifdef Q_OS_LINUX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+
+    bool open(const QString &path)
+    {
+#ifdef Q_OS_LINUX
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode))
+            return false;
+        size = qint64(st.st_size);
+        const std::pair<mode_t, QFileDevice::Permission> bits[] = {
+            {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner}, {S_IXUSR, QFileDevice::ExeOwner},
+            {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup}, {S_IXGRP, QFileDevice::ExeGroup},
+            {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}, {S_IXOTH, QFileDevice::ExeOther}};
+        for (const auto &bit : bits) {
+            if (st.st_mode & bit.first)
+                permissions |= bit.second;
+        }
+        modifiedNsecs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+        return true;
+#else
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
+        size = m_file.size();
+        permissions = m_file.permissions();
+        modifiedNsecs = m_file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() * 1000000;
+        return true;
+#endif
+    }
+
+    int handle() const
+    {
+#ifdef Q_OS_LINUX
+        return m_fd;
+#else
+        return m_file.handle();
+#endif
+    }
+
+    /// Bytes read into `data`, 0 at the end, -1 on failure.
+    qint64 read(char *data, qint64 limit)
+    {
+#ifdef Q_OS_LINUX
+        for (;;) {
+            const ssize_t n = ::read(m_fd, data, size_t(limit));
+            if (n >= 0 || errno != EINTR)
+                return qint64(n);
+        }
+#else
+        return m_file.read(data, limit);
+#endif
+    }
+
+    qint64 size = 0;
+    QFileDevice::Permissions permissions;
+    qint64 modifiedNsecs = 0;
+
+private:
+#ifdef Q_OS_LINUX
+    int m_fd = -1;
+#else
+    QFile m_file;
+#endif
+};
+
+/// Moves up to `limit` bytes from `in` to `out`; the bytes moved, 0 at the end, -1 on failure.
+/// On Linux the kernel copies (no pass through our memory) where the file systems allow it; the
+/// buffer, this copy's own, is taken only when they do not.
+class ChunkMover {
+public:
+    /// The kernel copy stops at the source's size when the copy started, without asking once
+    /// more for the end of the file.
+    ChunkMover(SourceFile &in, SynchroReplacingFile &out) : m_in(in), m_out(out), m_left(in.size) {}
+
+    qint64 move(qint64 limit)
+    {
+#ifdef Q_OS_LINUX
+        if (m_kernelCopy) {
+            const qint64 moved = kernelCopy(qMin(limit, m_left));
+            if (moved >= 0 || m_kernelCopy) // done, or a real failure
+                return moved;
+        }
+#endif
+        return bufferedCopy(limit);
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    qint64 kernelCopy(qint64 limit)
+    {
+        qint64 done = 0;
+        while (done < limit) {
+            const ssize_t n = ::copy_file_range(m_in.handle(), nullptr, m_out.handle(), nullptr,
+                                                size_t(limit - done), 0);
+            if (n > 0) {
+                done += n;
+                m_left -= n;
+                continue;
+            }
+            if (n == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if (done == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+                              || errno == EPERM || errno == EBADF)) {
+                m_kernelCopy = false; // this pair of file systems cannot: copy through the buffer
+                return -1;
+            }
+            return -1;
+        }
+        return done;
+    }
+#endif
+
+    qint64 bufferedCopy(qint64 limit)
+    {
+        if (m_buffer.isEmpty())
+            m_buffer.resize(int(ModuleSynchronization::kChunkBytes));
+        const qint64 got = m_in.read(m_buffer.data(), qMin<qint64>(limit, m_buffer.size()));
+        if (got <= 0)
+            return got;
+        return m_out.write(m_buffer.constData(), got) ? got : -1;
+    }
+
+    SourceFile &m_in;
+    SynchroReplacingFile &m_out;
+    qint64 m_left;
+    QByteArray m_buffer;
+    bool m_kernelCopy = true;
+};
+
+/// The ".hash" files of one folder, found with one listing instead of one removal attempt per
+/// copied file. Files come folder by folder, so the last folder's names are kept. A folder that a
+/// copy writes (`removeLeftovers`) also loses, in the same listing, the temporary files that a
+/// killed copy of ours left there; nothing else is touched.
+class FolderHashFiles {
+public:
+    /// Whether `folder` holds `name`; `folderIsNew`: the folder was just made, so it holds nothing.
+    bool contains(const QString &folder, const QString &name, bool folderIsNew = false, bool removeLeftovers = false)
+    {
+        if (folder != m_folder || folderIsNew) {
+            m_folder = folder;
+            m_names.clear();
+            if (!folderIsNew) {
+                // Matched by hand: a name filter would build a pattern matcher for every folder.
+                QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+                while (it.hasNext()) {
+                    it.next();
+                    const QString name = it.fileName();
+                    if (name.endsWith(QLatin1String(".hash")))
+                        m_names.insert(name);
+                    else if (removeLeftovers && SynchroReplacingFile::isTemporaryName(name)
+                             && !SynchroReplacingFile::isInUse(it.filePath()) && QFile::remove(it.filePath()))
+                        journal::info(QStringLiteral("Удален оставшийся временный файл: ") + it.filePath());
+                }
+            }
+        }
+        return m_names.contains(name);
+    }
+
+    /// Forgets a name that was removed.
+    void remove(const QString &name) { m_names.remove(name); }
+
+private:
+    QString m_folder;
+    QSet<QString> m_names;
+};
+
+/// Makes `directory` with its missing parents, but never `share` (the network folder) or anything
+/// above it: a share that is not there is not made as a local folder. `created`: it did not exist
+/// before (so nothing of ours is in it yet). Where the platform allows, one call tells both.
+bool makeDirectory(const QString &directory, const QString &share, bool &created)
+{
+    created = false;
+#ifdef Q_OS_LINUX
+    if (::mkdir(QFile::encodeName(directory).constData(), 0777) == 0) {
+        created = true;
+        return true;
+    }
+    if (errno == EEXIST)
+        return QFileInfo(directory).isDir();
+    if (errno != ENOENT)
+        return false;
+#else
+    if (QFileInfo(directory).isDir())
+        return true;
+#endif
+    // (A local destination, without a share, may have every missing parent made.)
+    if (!share.isEmpty() && (!directory.startsWith(share + QLatin1Char('/')) || !QFileInfo(share).isDir()))
+        return false;
+    created = QDir().mkpath(directory);
+    return created;
+}
+
+/// One file to copy, prepared on the caller's thread.
+struct CopyJob {
+    int index = 0;
+    QString target;          // the destination's local path
+    bool sourceHash = false; // a ".hash" beside the source is to go
+    bool targetHash = false; // a ".hash" beside the destination is to go
+};
+
+} // namespace
+
+ModuleSynchronization::ModuleSynchronization(std::atomic<bool> *cancel, QObject *parent)
+    : QObject(parent), m_cancel(cancel ? cancel : &synchro::cancelFlag())
+{
+}
+
+bool ModuleSynchronization::networkFolderReachable(const QString &networkFolder, bool warn)
+{
+    const QString local = netpath::resolve(networkFolder);
+    if (!local.isEmpty() && QFileInfo(local).isDir())
+        return true;
+    journal::error(QStringLiteral("Сетевая папка недоступна: ") + networkFolder);
+    if (warn)
+        emit signal_showMsgBoxWarn(tr("Сетевая папка %1 недоступна. Проверьте, что она подключена").arg(networkFolder));
+    return false;
+}
+
+bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const QStringList &destinations,
+                                              const QList<int> &marks, const QSet<QString> *sourceHashFiles)
+{
+    const int count = qMin(qMin(sources.size(), destinations.size()), marks.size());
+    // First, in order on this thread, what touches folders: each destination folder is made once
+    // (files come folder by folder) and listed once. Then the copies themselves, several at once.
+    QVector<CopyJob> jobs;
+    QString madeDirectory;
+    bool madeDirectoryIsNew = false;
+    FolderHashFiles localHashes;
+    FolderHashFiles remoteHashes;
+    QString folderFailure; // the destination folder that could not be made
+    for (int i = 0; i < count; ++i) {
+        if (marks.at(i) != int(SynchroStatus::Failed))
+            continue;
+        const QString &source = sources.at(i);
+        const QString &destination = destinations.at(i);
+        CopyJob job;
+        job.index = i;
+        job.target = netpath::resolve(destination);
+        // Both ".hash" files of the pair go before it is copied: they described the old copy.
+        if (sourceHashFiles) {
+            job.sourceHash = sourceHashFiles->contains(synchro::hashFileOf(source));
+        } else {
+            const QFileInfo sourceInfo(source);
+            const QString sourceHashName = sourceInfo.fileName() + QLatin1String(".hash");
+            if (localHashes.contains(sourceInfo.path(), sourceHashName)) {
+                job.sourceHash = true;
+                localHashes.remove(sourceHashName);
+            }
+        }
+        // The old copy stays in place until the new one is complete (see copyFile); only its folder
+        // may have to be made (an existing folder is left as it is).
+        const int slash = job.target.lastIndexOf(QLatin1Char('/'));
+        const QString localDirectory = slash > 0 ? job.target.left(slash) : QString();
+        if (job.target.isEmpty() || localDirectory != madeDirectory) {
+            const QString share = netpath::isNetworkPath(destination) ? netpath::resolve(netpath::shareOf(destination))
+                                                                      : QString();
+            if (job.target.isEmpty() || localDirectory.isEmpty()
+                || !makeDirectory(localDirectory, share, madeDirectoryIsNew)) {
+                folderFailure = QFileInfo(destination).path();
+                break;
+            }
+            madeDirectory = localDirectory;
+        }
+        const QString targetHashName = job.target.mid(slash + 1) + QLatin1String(".hash");
+        if (remoteHashes.contains(localDirectory, targetHashName, madeDirectoryIsNew, true)) {
+            job.targetHash = true;
+            remoteHashes.remove(targetHashName);
+        }
+        madeDirectoryIsNew = false; // only the first file of a new folder skips its listing
+        jobs.append(job);
+    }
+
+    // The first failure is journalled and stops the copies not yet begun; the files before it in
+    // the list are copied whatever happens after it.
+    std::atomic<bool> stop{false};
+    const auto copyBlock = [&](int begin, int end) {
+        for (int j = begin; j < end && !stop.load(); ++j) {
+            const CopyJob &job = jobs.at(j);
+            if (job.sourceHash)
+                QFile::remove(synchro::hashFileOf(sources.at(job.index)));
+            if (job.targetHash)
+                QFile::remove(synchro::hashFileOf(job.target));
+            QString failure;
+            if (!copyResolved(sources.at(job.index), destinations.at(job.index), job.target, &failure)) {
+                if (!stop.exchange(true))
+                    journal::error(failure);
+                return;
+            }
+        }
+    };
+    synchro::parallelBlocks(jobs.size(), 1, synchro::workerThreads(), copyBlock);
+    if (stop.load())
+        return false;
+    if (!folderFailure.isEmpty()) {
+        journal::error(QStringLiteral("Не удалось создать путь ") + folderFailure);
+        emit signal_showMsgBoxWarn(tr("Не удалось создать путь %1. Проверьте доступ к сетевой папке").arg(folderFailure));
+        return false;
+    }
+    return true;
+}
+
+bool ModuleSynchronization::copyFile(const QString &source, const QString &destination)
+{
+    QString failure;
+    if (copyResolved(source, destination, netpath::resolve(destination), &failure))
+        return true;
+    journal::error(failure);
+    return false;
+}
+
+bool ModuleSynchronization::copyResolved(const QString &source, const QString &destination, const QString &target,
+                                         QString *failure)
+{
+    SourceFile in;
+    SynchroReplacingFile out(target);
+    if (!in.open(source) || !out.open(in.permissions)) {
+        *failure = QStringLiteral("Не удалось открыть файлы для выполнения копирования: ") + source
+            + QLatin1Char(' ') + destination;
+        return false;
+    }
+    ChunkMover mover(in, out);
+    for (;;) {
+        const qint64 moved = mover.move(kChunkBytes);
+        if (moved == 0)
+            break;
+        const bool cancelled = moved > 0 && m_cancel->load();
+        if (moved < 0 || cancelled) {
+            *failure = cancelled ? QStringLiteral("Синхронизация отменена")
+                                 : QStringLiteral("Неудачное копирование файла: ") + destination;
+            out.cancel();
+            return false;
+        }
+        emit signal_AddLoadedSizeProgBarSynchro(qulonglong(moved));
+    }
+    if (!out.setModified(in.modifiedNsecs)) {
+        *failure = QStringLiteral("Не удалось дозаписать файл: ") + destination;
+        return false;
+    }
+    if (!out.commit()) {
+        // The new copy is complete but could not take the old one's place.
+        const bool replacing = QFileInfo::exists(target);
+        *failure = replacing ? QStringLiteral("Не удалось удалить существующий файл: ") + destination
+                             : QStringLiteral("Неудачное копирование файла: ") + destination;
+        return false;
+    }
+    return true;
+}

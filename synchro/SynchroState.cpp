@@ -1,0 +1,46 @@
+#include "synchro/SynchroState.h"
+
+namespace synchro {
+namespace {
+std::atomic<bool> g_loadAfterSync{false};
+std::atomic<bool> g_verificationRunning{false};
+} // namespace
+
+std::mutex &runMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::atomic<bool> &cancelFlag()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+void setLoadAfterSync(bool on)
+{
+    g_loadAfterSync.store(on);
+}
+
+bool loadAfterSync()
+{
+    return g_loadAfterSync.load();
+}
+
+bool takeLoadAfterSync()
+{
+    return g_loadAfterSync.exchange(false);
+}
+
+void setVerificationRunning(bool on)
+{
+    g_verificationRunning.store(on);
+}
+
+bool verificationRunning()
+{
+    return g_verificationRunning.load();
+}
+
+} // namespace synchro

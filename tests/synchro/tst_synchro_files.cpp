@@ -1,0 +1,398 @@
+// File selection, destination paths, the scan, the copy and the checksum step on temporary
+// project and share folders.
+
+#include "common/NetworkPath.h"
+#include "connections/ProgressBarSynchro.h"
+#include "synchro/SynchroFiles.h"
+#include "synchro/SynchroHash.h"
+#include "synchro/SynchroModule.h"
+#include "synchro/SynchroReplacingFile.h"
+#include "synchro/SynchroState.h"
+#include "tests/synchro/SynchroTestSupport.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class TstSynchroFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { synchro::cancelFlag().store(false); }
+    void selectionRules();
+    void destinationPath();
+    void resolverMapsShares_data();
+    void resolverMapsShares();
+    void copyThenScanAndChecksums();
+    void scanAfterPartOfTheCopyIsGone_data();
+    void scanAfterPartOfTheCopyIsGone();
+    void sameSizeAndTimeChangeNeedsHashes_data();
+    void sameSizeAndTimeChangeNeedsHashes();
+    void cancelKeepsDestination_data();
+    void cancelKeepsDestination();
+    void unwritableDestination();
+    void unreadableSideNeverMatches();
+    void progressBar_data();
+    void progressBar();
+    void shareOfNetworkPath_data();
+    void shareOfNetworkPath();
+    void temporaryNames_data();
+    void temporaryNames();
+    void leftoversGoWhereTheCopyWrites();
+};
+
+void TstSynchroFiles::selectionRules()
+{
+    SynchroWorkspace ws;
+    const QString p = ws.project;
+    const QStringList taken = {p + "/DB/data.bin", p + "/DB/sub/deep.bin", p + "/IC/a.xml", p + "/IC/B.xml",
+                               p + "/Projects", p + "/Resources/pic.png", p + "/ResourcesX/t.txt"};
+    const QStringList left = {p + "/notes.txt", p + "/Models/m.mtm", p + "/IC/a.xml.hash",
+                              p + "/IC/a.hash.bak", p + "/IC/.hidden.xml", p + "/.git/IC/x", p + "/db2/low.bin"};
+    for (const QString &file : taken + left)
+        ws.write(file, "x");
+    QVERIFY(QFile::link(p, p + "/DB/loop")); // a folder link back into the tree is not followed
+
+    // Depth first, names in order ignoring case (a.xml before B.xml).
+    QCOMPARE(synchro::listProjectFiles(p, QStringLiteral("Projects")), taken);
+    // A file given instead of a folder is the list.
+    QCOMPARE(synchro::listProjectFiles(p + "/notes.txt", "Projects"), QStringList{p + "/notes.txt"});
+}
+
+void TstSynchroFiles::destinationPath()
+{
+    QCOMPARE(synchro::destinationPath("10.0.0.5", "Projects", "/work/Projects/Alpha",
+                                      "/work/Projects/Alpha/IC/start.xml"),
+             QStringLiteral("//10.0.0.5/Projects/Alpha/IC/start.xml"));
+}
+
+void TstSynchroFiles::resolverMapsShares_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("share") << "//10.0.0.5/Projects/Alpha/IC/a.xml" << "/srv/shares/10.0.0.5/Projects/Alpha/IC/a.xml";
+    QTest::newRow("backslashes") << "\\\\host\\share\\x" << "/srv/shares/host/share/x";
+    QTest::newRow("dots folded") << "//host/share/./a/../b" << "/srv/shares/host/share/b";
+    QTest::newRow("climbs out") << "//host/share/../../../etc/passwd" << "";
+    QTest::newRow("no share name") << "//host//Alpha/IC/a.xml" << "";
+    QTest::newRow("host only") << "//host" << "";
+    QTest::newRow("local path") << "/home/op/Alpha" << "/home/op/Alpha";
+    QTest::newRow("no host") << "///etc" << "///etc";
+}
+
+void TstSynchroFiles::resolverMapsShares()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    netpath::setShareRoot(QStringLiteral("/srv/shares/"));
+    QCOMPARE(netpath::resolve(path), expected);
+    netpath::setShareRoot(QString());
+    qputenv(netpath::kRootVariable, "/mnt/x");
+    QCOMPARE(netpath::shareRoot(), QStringLiteral("/mnt/x"));
+    qunsetenv(netpath::kRootVariable);
+    QCOMPARE(netpath::shareRoot(), QString::fromLatin1(netpath::kDefaultRoot));
+}
+
+void TstSynchroFiles::copyThenScanAndChecksums()
+{
+    SynchroWorkspace ws;
+    RecordingLog log;
+    ws.write(ws.project + "/IC/start.xml", QByteArray(1000, 'a'));
+    ws.write(ws.project + "/DB/data.bin", QByteArray(3000, 'b'));
+    const QString ip = QStringLiteral("10.0.0.5");
+    ws.mount(ip);
+
+    SynchroFileLists lists;
+    QCOMPARE(synchro::scanProject(ip, {ws.project}, "Projects", lists), quint64(4000));
+    QCOMPARE(lists.destinationFiles,
+             (QStringList{"//10.0.0.5/Projects/Alpha/DB/data.bin", "//10.0.0.5/Projects/Alpha/IC/start.xml"}));
+    QCOMPARE(lists.copyMarks, (QList<int>{int(SynchroStatus::Failed), int(SynchroStatus::Failed)}));
+
+    ModuleSynchronization module;
+    QSignalSpy loaded(&module, &ModuleSynchronization::signal_AddLoadedSizeProgBarSynchro);
+    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    qulonglong sum = 0;
+    for (const QList<QVariant> &call : loaded)
+        sum += call.at(0).toULongLong();
+    QCOMPARE(sum, qulonglong(4000));
+    const QString copy = ws.share(ip) + "/Alpha/DB/data.bin";
+    QCOMPARE(ws.read(copy), QByteArray(3000, 'b'));
+    QCOMPARE(QFileInfo(copy).lastModified(), QFileInfo(ws.project + "/DB/data.bin").lastModified());
+
+    // Same size and time, no ".hash" files: nothing to copy, not checked yet.
+    QCOMPARE(synchro::scanProject(ip, {ws.project}, "Projects", lists), quint64(0));
+    QCOMPARE(lists.copyMarks, (QList<int>{int(SynchroStatus::Succeeded), int(SynchroStatus::Succeeded)}));
+    QCOMPARE(lists.checkMarks, (QList<int>{int(SynchroStatus::NotStarted), int(SynchroStatus::NotStarted)}));
+
+    QVERIFY(synchro::checksumStep(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    QCOMPARE(lists.checkMarks, (QList<int>{int(SynchroStatus::Succeeded), int(SynchroStatus::Succeeded)}));
+    QCOMPARE(QFileInfo(ws.project + "/DB/data.bin.hash").size(), qint64(32));
+    QCOMPARE(ws.read(copy + ".hash"), ws.read(ws.project + "/DB/data.bin.hash"));
+    QCOMPARE(ws.read(copy + ".hash").toHex(),
+             QByteArray("eb8b4d8da039a9fda06ddfdf6958259b8bc021341de313f54d81501b711a7726")); // sha256 of 3000 'b'
+    QVERIFY(log.has("I Начало проверки хешей") && log.has("I Конец проверки хешей"));
+
+    QCOMPARE(synchro::scanProject(ip, {ws.project}, "Projects", lists), quint64(0));
+    QCOMPARE(lists.checkMarks, (QList<int>{int(SynchroStatus::Succeeded), int(SynchroStatus::Succeeded)}));
+}
+
+void TstSynchroFiles::scanAfterPartOfTheCopyIsGone_data()
+{
+    // Copies removed after a full copy (paths below the share's "Alpha") and the copy marks then.
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QList<int>>("copyMarks");
+    const int ok = int(SynchroStatus::Succeeded);
+    const int bad = int(SynchroStatus::Failed);
+    QTest::newRow("nothing") << QStringList() << QList<int>{ok, ok, ok, ok};
+    QTest::newRow("a file in the middle of a folder") << QStringList{"IC/b.xml"} << QList<int>{ok, bad, ok, ok};
+    QTest::newRow("two files of a folder") << QStringList{"IC/a.xml", "IC/c.xml"} << QList<int>{bad, ok, bad, ok};
+    QTest::newRow("a whole folder") << QStringList{"IC"} << QList<int>{bad, bad, bad, ok};
+    QTest::newRow("the whole project") << QStringList{""} << QList<int>{bad, bad, bad, bad};
+}
+
+void TstSynchroFiles::scanAfterPartOfTheCopyIsGone()
+{
+    QFETCH(QStringList, removed);
+    QFETCH(QList<int>, copyMarks);
+    SynchroWorkspace ws;
+    for (const QString &name : {"IC/a.xml", "IC/b.xml", "IC/c.xml", "Resources/r.bin"})
+        ws.write(ws.project + "/" + name, "data");
+    ws.mount("h");
+    SynchroFileLists lists;
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    ModuleSynchronization module;
+    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    for (const QString &name : qAsConst(removed)) {
+        const QString path = ws.share("h") + "/Alpha/" + name;
+        QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+    }
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    QCOMPARE(lists.copyMarks, copyMarks);
+    QCOMPARE(lists.checkMarks.count(int(SynchroStatus::Failed)), copyMarks.count(int(SynchroStatus::Failed)));
+}
+
+void TstSynchroFiles::sameSizeAndTimeChangeNeedsHashes_data()
+{
+    // The ".hash" files to remove are known from the scan (as a run copies) or found by the copy.
+    QTest::addColumn<bool>("scanKnowsHashes");
+    QTest::newRow("found by the copy") << false;
+    QTest::newRow("known from the scan") << true;
+}
+
+void TstSynchroFiles::sameSizeAndTimeChangeNeedsHashes()
+{
+    QFETCH(bool, scanKnowsHashes);
+    SynchroWorkspace ws;
+    const QString file = ws.project + "/IC/start.xml";
+    ws.write(file, "version-1");
+    ws.mount("h");
+    SynchroFileLists lists;
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    ModuleSynchronization module;
+    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    QVERIFY(synchro::checksumStep(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+
+    // One byte changed, same size and time: the scan trusts the equal ".hash" files.
+    ws.write(file, "version-2");
+    QCOMPARE(synchro::scanProject("h", {ws.project}, "Projects", lists), quint64(0));
+    QCOMPARE(lists.checkMarks, QList<int>{int(SynchroStatus::Succeeded)});
+
+    // A fresh local digest differs from the remote one: the file is copied again.
+    QVERIFY(QFile::remove(file + ".hash"));
+    synchro::sideDigest(file);
+    QCOMPARE(synchro::scanProject("h", {ws.project}, "Projects", lists), quint64(9));
+    QCOMPARE(lists.copyMarks, QList<int>{int(SynchroStatus::Succeeded)});
+    QCOMPARE(lists.checkMarks, QList<int>{int(SynchroStatus::Failed)});
+    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks,
+                                    scanKnowsHashes ? &lists.sourceHashFiles : nullptr));
+    const QString copy = ws.share("h") + "/Alpha/IC/start.xml";
+    QCOMPARE(ws.read(copy), QByteArray("version-2"));
+    QVERIFY(!QFile::exists(file + ".hash") && !QFile::exists(copy + ".hash"));
+}
+
+void TstSynchroFiles::cancelKeepsDestination_data()
+{
+    QTest::addColumn<bool>("hadOldCopy");
+    QTest::newRow("new file") << false;
+    QTest::newRow("replacing an old copy") << true;
+}
+
+void TstSynchroFiles::cancelKeepsDestination()
+{
+    QFETCH(bool, hadOldCopy);
+    SynchroWorkspace ws;
+    RecordingLog log;
+    const QString source = ws.project + "/DB/big.bin";
+    ws.write(source, QByteArray(int(3 * ModuleSynchronization::kChunkBytes + 5), 'n'));
+    const QString destination = "//h/Projects/Alpha/DB/big.bin";
+    const QString local = ws.share("h") + "/Alpha/DB/big.bin";
+    QVERIFY(QDir().mkpath(QFileInfo(local).absolutePath()));
+    if (hadOldCopy)
+        ws.write(local, "old copy");
+
+    std::atomic<bool> cancel{false};
+    ModuleSynchronization module(&cancel);
+    int chunks = 0;
+    connect(&module, &ModuleSynchronization::signal_AddLoadedSizeProgBarSynchro, this, [&] {
+        ++chunks;
+        cancel.store(true); // the operator's "Да" arrives while the first chunks go
+    }, Qt::DirectConnection);
+    QVERIFY(!module.copyFile(source, destination));
+    QCOMPARE(chunks, 1);
+    QVERIFY(log.has("E Синхронизация отменена"));
+    QCOMPARE(ws.allEntries(ws.share("h") + "/Alpha/DB"), hadOldCopy ? QStringList{local} : QStringList{});
+    if (hadOldCopy)
+        QCOMPARE(ws.read(local), QByteArray("old copy"));
+}
+
+void TstSynchroFiles::unwritableDestination()
+{
+    SynchroWorkspace ws;
+    RecordingLog log;
+    ws.write(ws.project + "/IC/start.xml", "x");
+    // The share's folder cannot be made: a plain file stands where it should be.
+    ws.write(ws.shares + "/h", "not a folder");
+    SynchroFileLists lists;
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    ModuleSynchronization module;
+    QSignalSpy warnings(&module, &ModuleSynchronization::signal_showMsgBoxWarn);
+    QVERIFY(!module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    QVERIFY(log.has("E Не удалось создать путь //h/Projects/Alpha/IC"));
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.at(0).at(0).toString(),
+             QStringLiteral("Не удалось создать путь //h/Projects/Alpha/IC. Проверьте доступ к сетевой папке"));
+
+    // A source that went away between the scan and the copy.
+    QVERIFY(!module.copyFile(ws.project + "/IC/gone.xml", "//h2/Projects/Alpha/IC/gone.xml"));
+    QVERIFY(log.has("E Не удалось открыть файлы для выполнения копирования: " + ws.project
+                    + "/IC/gone.xml //h2/Projects/Alpha/IC/gone.xml"));
+}
+
+void TstSynchroFiles::unreadableSideNeverMatches()
+{
+    SynchroWorkspace ws;
+    ws.write(ws.project + "/IC/a.xml", "a");
+    QList<int> marks;
+    QVERIFY(!synchro::checksumStep({ws.project + "/IC/a.xml", ws.project + "/IC/none.xml"},
+                                   {"//h/P/Alpha/IC/a.xml", "//h/P/Alpha/IC/none.xml"}, marks));
+    QCOMPARE(marks, (QList<int>{int(SynchroStatus::Failed), int(SynchroStatus::Failed)}));
+    // No ".hash" for a side that could not be read: an empty one would later pass as equal.
+    QVERIFY(QFile::exists(ws.project + "/IC/a.xml.hash"));
+    QVERIFY(!QFile::exists(ws.project + "/IC/none.xml.hash"));
+    QVERIFY(!QFile::exists(ws.share("h", "P") + "/Alpha/IC/a.xml.hash"));
+}
+
+void TstSynchroFiles::progressBar_data()
+{
+    QTest::addColumn<QList<qulonglong>>("totals");
+    QTest::addColumn<QList<qulonglong>>("loads");
+    QTest::addColumn<int>("value");
+    QTest::newRow("two computers") << QList<qulonglong>{300, 100} << QList<qulonglong>{100, 16} << 29;
+    QTest::newRow("rounded down") << QList<qulonglong>{3} << QList<qulonglong>{2} << 66;
+    QTest::newRow("more than total") << QList<qulonglong>{10} << QList<qulonglong>{11} << 100;
+    QTest::newRow("nothing loaded") << QList<qulonglong>{10} << QList<qulonglong>{0} << 0;
+    QTest::newRow("huge") << QList<qulonglong>{Q_UINT64_C(1) << 62} << QList<qulonglong>{Q_UINT64_C(1) << 61} << 50;
+}
+
+void TstSynchroFiles::progressBar()
+{
+    QFETCH(QList<qulonglong>, totals);
+    QFETCH(QList<qulonglong>, loads);
+    QFETCH(int, value);
+    ProgressBarSynchro bar;
+    for (qulonglong total : totals)
+        bar.addTotalSize(total);
+    for (qulonglong load : loads)
+        bar.addLoadedSize(load);
+    QCOMPARE(bar.value(), value);
+    // A second computer's total arriving late lowers what is shown.
+    bar.addTotalSize(bar.totalSize() + bar.loadedSize());
+    QVERIFY(bar.value() <= 50);
+    bar.resetCounters();
+    QCOMPARE(bar.totalSize() + bar.loadedSize(), qulonglong(0));
+    QCOMPARE(bar.value(), 0);
+}
+
+void TstSynchroFiles::shareOfNetworkPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("share");
+    QTest::newRow("file") << "//10.0.0.5/Projects/Alpha/IC/a.xml" << "//10.0.0.5/Projects";
+    QTest::newRow("the share itself") << "//10.0.0.5/Projects" << "//10.0.0.5/Projects";
+    QTest::newRow("backslashes") << "\\\\host\\share\\x" << "//host/share";
+    QTest::newRow("no share name") << "//host//Alpha" << "";
+    QTest::newRow("host only") << "//host" << "";
+    QTest::newRow("local path") << "/home/op/Alpha" << "";
+}
+
+void TstSynchroFiles::shareOfNetworkPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, share);
+    QCOMPARE(netpath::shareOf(path), share);
+}
+
+void TstSynchroFiles::temporaryNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ours");
+    QTest::newRow("one a killed copy left") << ".huge.bin.1y0voph" << true;
+    QTest::newRow("made now") << SynchroReplacingFile::temporaryPath("/x/start.xml", 12345).mid(3) << true;
+    QTest::newRow("highest number") << SynchroReplacingFile::temporaryPath("/x/a", 0xFFFFFFFFu).mid(3) << true;
+    QTest::newRow("a hash file's") << ".start.xml.hash.zik0zk" << true;
+    QTest::newRow("the file itself") << "huge.bin" << false;
+    QTest::newRow("not hidden") << "huge.bin.1y0voph" << false;
+    QTest::newRow("number too small") << ".huge.bin.zik0zj" << false;
+    QTest::newRow("number too large") << ".huge.bin.1z141z4" << false;
+    QTest::newRow("capital letters") << ".huge.bin.1Y0VOPH" << false;
+    QTest::newRow("short suffix") << ".config.backup" << false;
+    QTest::newRow("no name") << "..1y0voph" << false;
+    QTest::newRow("a hidden file") << ".gitignore" << false;
+}
+
+void TstSynchroFiles::temporaryNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, ours);
+    QCOMPARE(SynchroReplacingFile::isTemporaryName(name), ours);
+}
+
+void TstSynchroFiles::leftoversGoWhereTheCopyWrites()
+{
+    SynchroWorkspace ws;
+    RecordingLog log;
+    ws.write(ws.project + "/IC/start.xml", "new");
+    ws.write(ws.project + "/DB/data.bin", "data");
+    const QString share = ws.mount("h");
+    SynchroFileLists lists;
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    ModuleSynchronization module;
+    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    // What killed copies left: in a folder the next run writes (IC), in one it does not (DB: its
+    // file is current), and a hidden file of someone else beside them.
+    const QString ic = share + "/Alpha/IC";
+    const QString leftover = ic + "/.start.xml.1y0voph";
+    ws.write(leftover, QByteArray(4096, 'x'));
+    ws.write(ic + "/.start.xml.keep", "not ours");
+    ws.write(share + "/Alpha/DB/.data.bin.1y0voph", "in a folder not written");
+    ws.write(ws.project + "/IC/start.xml", "newer", QDateTime::fromSecsSinceEpoch(1700000000));
+    // A copy of this process still writing into the same folder (another row naming the same
+    // computer) keeps its temporary file.
+    SynchroReplacingFile writing(ic + "/other.xml");
+    QVERIFY(writing.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    QCOMPARE(ws.allEntries(ic).filter("/.other.xml.").size(), 1);
+    QVERIFY(writing.write("x", 1) && writing.commit());
+    QCOMPARE(ws.read(ic + "/other.xml"), QByteArray("x"));
+    QCOMPARE(ws.read(ic + "/start.xml"), QByteArray("newer"));
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(QFile::exists(ic + "/.start.xml.keep"));
+    QVERIFY(QFile::exists(share + "/Alpha/DB/.data.bin.1y0voph"));
+    QVERIFY(log.has("I Удален оставшийся временный файл: " + leftover));
+}
+
+QTEST_MAIN(TstSynchroFiles)
+#include "tst_synchro_files.moc"

@@ -1,0 +1,372 @@
+// The synchronisation run with one worker per connected computer, the change check, cancelling,
+// the hand-back to a waiting Load, the operator's questions and the settings dialog. A small stand-in plays the window's part:
+// it keeps the row statuses and reacts to the end of the copies as the connections window does.
+
+#include "connections/DialogSynchroSettings.h"
+#include "connections/ProgressBarSynchro.h"
+#include "synchro/SynchroController.h"
+#include "connections/SynchroQuestions.h"
+#include "synchro/SynchroState.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/synchro/SynchroTestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+/// What the connections window does with the run's signals, on the GUI thread.
+class WindowStandIn : public QObject {
+public:
+    explicit WindowStandIn(SynchroController &controller, int rows) : m_controller(controller)
+    {
+        for (int i = 0; i < rows; ++i) {
+            copied.append(SynchroStatus::NotStarted);
+            checked.append(SynchroStatus::NotStarted);
+        }
+        ModuleSynchronization *module = controller.module();
+        connect(module, &ModuleSynchronization::signal_AddTotalSizeProgBarSynchro, &bar, &ProgressBarSynchro::addTotalSize);
+        connect(module, &ModuleSynchronization::signal_AddLoadedSizeProgBarSynchro, &bar, &ProgressBarSynchro::addLoadedSize);
+        connect(module, &ModuleSynchronization::signal_showMsgBoxWarn, this, [](const QString &msg) {
+            ui::dialogs().message(QMessageBox::Warning, nullptr, QStringLiteral("Синхронизация"), msg);
+        });
+        connect(&controller, &SynchroController::copiedStatusChanged, this, [this](int row, SynchroStatus s) {
+            if (row >= 0 && row < copied.size())
+                copied[row] = s;
+        });
+        connect(&controller, &SynchroController::checkStatusChanged, this, [this](int row, SynchroStatus s) {
+            if (row >= 0 && row < checked.size())
+                checked[row] = s;
+        });
+        connect(&controller, &SynchroController::signalSetStateWidgets_synchro, this,
+                [this](bool on) { widgetStates.append(on); });
+        connect(&controller, &SynchroController::endOfCopying_synchro, this, [this] {
+            const SynchroController::CopyingEnd end = m_controller.copyingEnded(copied);
+            if (!end.finished)
+                return;
+            if (end.allSucceeded)
+                bar.setValue(100);
+            if (end.continueLoad)
+                ++loadsContinued;
+        });
+        connect(&controller, &SynchroController::runFinished, this, [this] { ++runsFinished; });
+        connect(&controller, &SynchroController::changeCheckFinished, this, [this] { ++checksFinished; });
+    }
+
+    SynchroController &m_controller;
+    ProgressBarSynchro bar;
+    QList<SynchroStatus> copied;
+    QList<SynchroStatus> checked;
+    QList<bool> widgetStates;
+    int loadsContinued = 0;
+    int runsFinished = 0;
+    int checksFinished = 0;
+};
+
+/// The snapshot of three rows; the two connected computers' shares are mounted.
+SynchroSnapshot snapshotOf(const SynchroWorkspace &ws, bool verify = false)
+{
+    ws.mount("10.0.0.5");
+    ws.mount("10.0.0.6");
+    SynchroSnapshot s;
+    s.targets = {{0, "10.0.0.5", true}, {1, "10.0.0.6", true}, {2, "10.0.0.7", false}};
+    s.netFolderName = QStringLiteral("Projects");
+    s.projectDir = ws.project;
+    s.verifyChecksums = verify;
+    return s;
+}
+
+void fillProject(const SynchroWorkspace &ws)
+{
+    ws.write(ws.project + "/IC/start.xml", QByteArray(700, 's'));
+    ws.write(ws.project + "/DB/data.bin", QByteArray(2000, 'd'));
+    ws.write(ws.project + "/Resources/pic.png", QByteArray(300, 'p'));
+    ws.write(ws.project + "/notes.txt", QByteArray(50, 'n')); // not synchronised
+}
+
+constexpr int kTimeout = 30000;
+
+} // namespace
+
+class TstSynchroRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { synchro::setLoadAfterSync(false); }
+    void twoComputersThenChangeCheck();
+    void loadGoesOnOnlyAfterSuccess_data();
+    void loadGoesOnOnlyAfterSuccess();
+    void cancelDuringLargeFile();
+    void missingShareIsAnError();
+    void changeCheckStopsAtFirstDifference();
+    void runWaitsForChangeCheck();
+    void optionsBeforeRun();
+    void settingsDialog();
+};
+
+void TstSynchroRun::twoComputersThenChangeCheck()
+{
+    SynchroWorkspace ws;
+    RecordingLog log;
+    fillProject(ws);
+    SynchroController controller;
+    WindowStandIn window(controller, 3);
+
+    controller.startRun(snapshotOf(ws));
+    QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
+    QCOMPARE(window.bar.totalSize(), qulonglong(2 * 3000));
+    QCOMPARE(window.bar.loadedSize(), qulonglong(2 * 3000));
+    QCOMPARE(window.bar.value(), 100);
+    QCOMPARE(window.copied, (QList<SynchroStatus>{SynchroStatus::Succeeded, SynchroStatus::Succeeded,
+                                                   SynchroStatus::NotStarted}));
+    QCOMPARE(window.checked.at(0), SynchroStatus::NotStarted);
+    QCOMPARE(window.widgetStates, (QList<bool>{false, true}));
+    QCOMPARE(ws.read(ws.share("10.0.0.6") + "/Alpha/DB/data.bin"), QByteArray(2000, 'd'));
+    QVERIFY(!QFile::exists(ws.share("10.0.0.5") + "/Alpha/notes.txt"));
+    QVERIFY(!QFile::exists(ws.shares + "/10.0.0.7"));
+    QVERIFY(log.has("I Начало синхронизации") && log.has("I Конец синхронизации"));
+
+    // Right after the copy the times agree: the check finds nothing to copy.
+    controller.startChangeCheck(snapshotOf(ws), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.checksFinished, 1, kTimeout);
+    QCOMPARE(window.copied.mid(0, 2), (QList<SynchroStatus>{SynchroStatus::Succeeded, SynchroStatus::Succeeded}));
+    QCOMPARE(window.checked.mid(0, 2), (QList<SynchroStatus>{SynchroStatus::NotStarted, SynchroStatus::NotStarted}));
+
+    // With checksums the rows end checked; the next change check trusts the ".hash" files.
+    controller.startRun(snapshotOf(ws, true));
+    QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 2, kTimeout);
+    QCOMPARE(window.checked.mid(0, 2), (QList<SynchroStatus>{SynchroStatus::Succeeded, SynchroStatus::Succeeded}));
+    QVERIFY(QFile::exists(ws.share("10.0.0.5") + "/Alpha/IC/start.xml.hash"));
+    QVERIFY(SynchroController::checkingEnded(window.checked));
+    QVERIFY(!synchro::verificationRunning());
+    controller.startChangeCheck(snapshotOf(ws), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.checksFinished, 2, kTimeout);
+    QCOMPARE(window.checked.mid(0, 2), (QList<SynchroStatus>{SynchroStatus::Succeeded, SynchroStatus::Succeeded}));
+}
+
+void TstSynchroRun::loadGoesOnOnlyAfterSuccess_data()
+{
+    QTest::addColumn<bool>("blockSecondShare");
+    QTest::newRow("all copied") << false;
+    QTest::newRow("second computer fails") << true;
+}
+
+void TstSynchroRun::loadGoesOnOnlyAfterSuccess()
+{
+    QFETCH(bool, blockSecondShare);
+    SynchroWorkspace ws;
+    RecordingLog log;
+    ScriptedDialogs dialogs;
+    fillProject(ws);
+    if (blockSecondShare)
+        ws.write(ws.share("10.0.0.6") + "/Alpha", "a file where the project folder should be");
+    SynchroController controller;
+    WindowStandIn window(controller, 3);
+
+    synchro::setLoadAfterSync(true); // the operator chose "Синхронизировать и продолжить"
+    controller.startRun(snapshotOf(ws));
+    QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.loadsContinued, blockSecondShare ? 0 : 1);
+    QVERIFY(!synchro::loadAfterSync());
+    QCOMPARE(window.copied.at(1), blockSecondShare ? SynchroStatus::Failed : SynchroStatus::Succeeded);
+    QCOMPARE(window.checked.at(1), blockSecondShare ? SynchroStatus::Failed : SynchroStatus::NotStarted);
+    QCOMPARE(window.copied.at(0), SynchroStatus::Succeeded);
+    if (blockSecondShare) {
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Синхронизация"));
+        QVERIFY(dialogs.calls.at(0).text.startsWith("Не удалось создать путь //10.0.0.6/Projects/Alpha/"));
+        QVERIFY(log.lines().filter("E Не удалось создать путь //10.0.0.6/Projects/Alpha/").size() == 1);
+        QVERIFY(window.bar.value() < 100);
+    } else {
+        QVERIFY(dialogs.calls.isEmpty());
+    }
+}
+
+void TstSynchroRun::cancelDuringLargeFile()
+{
+    SynchroWorkspace ws;
+    RecordingLog log;
+    ScriptedDialogs dialogs;
+    ws.write(ws.project + "/DB/big.bin", QByteArray(int(4 * ModuleSynchronization::kChunkBytes), 'b'));
+    SynchroController controller;
+    WindowStandIn window(controller, 1);
+
+    // The copy pauses after its first chunk until the operator has answered the question.
+    std::atomic<bool> firstChunk{false};
+    QSemaphore answered;
+    connect(controller.module(), &ModuleSynchronization::signal_AddLoadedSizeProgBarSynchro, this, [&] {
+        if (!firstChunk.exchange(true))
+            answered.acquire();
+    }, Qt::DirectConnection);
+
+    SynchroSnapshot snapshot = snapshotOf(ws);
+    snapshot.targets = {{0, "10.0.0.5", true}};
+    synchro::setLoadAfterSync(true);
+    controller.startRun(snapshot);
+    QTRY_VERIFY_WITH_TIMEOUT(firstChunk.load(), kTimeout);
+    dialogs.choiceAnswers.enqueue(0); // "Да"
+    QVERIFY(SynchroQuestions::askCancel(nullptr));
+    controller.cancel();
+    answered.release();
+    QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
+
+    QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Отмена синхронизации"));
+    QCOMPARE(dialogs.calls.at(0).text, QStringLiteral("Вы уверены, что хотите отменить синхронизацию проектов?"));
+    QCOMPARE(dialogs.calls.at(0).buttons, (QStringList{"Да", "Нет"}));
+    QCOMPARE(window.copied.at(0), SynchroStatus::Failed);
+    QCOMPARE(window.checked.at(0), SynchroStatus::Failed);
+    QVERIFY(log.has("E Синхронизация отменена"));
+    QCOMPARE(ws.allEntries(ws.share("10.0.0.5") + "/Alpha/DB"), QStringList());
+    QCOMPARE(window.loadsContinued, 0);
+    QVERIFY(!synchro::loadAfterSync());
+
+    // "Нет" leaves the run alone.
+    dialogs.choiceAnswers.enqueue(1);
+    QVERIFY(!SynchroQuestions::askCancel(nullptr));
+}
+
+void TstSynchroRun::missingShareIsAnError()
+{
+    SynchroWorkspace ws;
+    RecordingLog log;
+    ScriptedDialogs dialogs;
+    fillProject(ws);
+    SynchroSnapshot snapshot = snapshotOf(ws);
+    QVERIFY(QDir(ws.shares + "/10.0.0.6").removeRecursively()); // nothing mounted for the second computer
+    SynchroController controller;
+    WindowStandIn window(controller, 3);
+
+    synchro::setLoadAfterSync(true);
+    controller.startRun(snapshot);
+    QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.copied.at(0), SynchroStatus::Succeeded);
+    QCOMPARE(window.copied.at(1), SynchroStatus::Failed);
+    QCOMPARE(window.checked.at(1), SynchroStatus::Failed);
+    QCOMPARE(window.loadsContinued, 0);
+    QVERIFY(!QFileInfo::exists(ws.shares + "/10.0.0.6")); // the share is never made in its place
+    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Синхронизация"));
+    QCOMPARE(dialogs.calls.at(0).text,
+             QStringLiteral("Сетевая папка //10.0.0.6/Projects недоступна. Проверьте, что она подключена"));
+    QVERIFY(log.has("E Сетевая папка недоступна: //10.0.0.6/Projects"));
+
+    // The change check finds the same: the row is in error, not "current" (an empty project
+    // would otherwise pass), and nothing is made.
+    QVERIFY(QDir(ws.project).removeRecursively());
+    QVERIFY(QDir().mkpath(ws.project));
+    snapshot.targets = {{0, "10.0.0.6", true}};
+    controller.startChangeCheck(snapshot, -1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.checksFinished, 1, kTimeout);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.copied.at(0), SynchroStatus::Failed);
+    QCOMPARE(window.checked.at(0), SynchroStatus::Failed);
+    QVERIFY(!QFileInfo::exists(ws.shares + "/10.0.0.6"));
+    QCOMPARE(dialogs.calls.size(), 1);
+}
+
+void TstSynchroRun::changeCheckStopsAtFirstDifference()
+{
+    SynchroWorkspace ws;
+    RecordingLog log;
+    fillProject(ws);
+    SynchroController controller;
+    WindowStandIn window(controller, 3);
+
+    controller.startChangeCheck(snapshotOf(ws), 3); // not a row
+    SynchroSnapshot noProject = snapshotOf(ws);
+    noProject.projectDir.clear();
+    controller.startChangeCheck(noProject, -1);
+    QVERIFY(!controller.busy());
+    QVERIFY(log.lines().isEmpty());
+
+    controller.startChangeCheck(snapshotOf(ws), 2); // a row without a connected agent
+    QTRY_COMPARE_WITH_TIMEOUT(window.checksFinished, 1, kTimeout);
+    QCOMPARE(log.lines(), (QStringList{"I Начало проверки проекта на изменения",
+                                       "I Конец проверки проекта на изменения"}));
+    QCOMPARE(window.copied.at(2), SynchroStatus::NotStarted);
+
+    controller.startChangeCheck(snapshotOf(ws), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.checksFinished, 2, kTimeout);
+    QCOMPARE(window.copied, (QList<SynchroStatus>{SynchroStatus::Failed, SynchroStatus::NotStarted,
+                                                   SynchroStatus::NotStarted}));
+    QCOMPARE(window.checked.at(0), SynchroStatus::Failed);
+    QVERIFY(!QFile::exists(ws.share("10.0.0.5") + "/Alpha")); // nothing copied
+}
+
+void TstSynchroRun::runWaitsForChangeCheck()
+{
+    SynchroWorkspace ws;
+    fillProject(ws);
+    SynchroController controller;
+    WindowStandIn window(controller, 3);
+    synchro::runMutex().lock(); // a change check holds the lock
+    controller.startRun(snapshotOf(ws));
+    QTest::qWait(100);
+    QCOMPARE(window.widgetStates, QList<bool>());
+    synchro::runMutex().unlock();
+    QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
+    QCOMPARE(window.copied.at(0), SynchroStatus::Succeeded);
+}
+
+void TstSynchroRun::optionsBeforeRun()
+{
+    ScriptedDialogs dialogs;
+    SynchroQuestions questions;
+    SynchroOptions options;
+    synchro::setLoadAfterSync(true);
+    QVERIFY(!questions.askOptions(nullptr, QString(), options));
+    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Настройки синхронизации"));
+    QCOMPARE(dialogs.calls.at(0).text, QStringLiteral("Перед настройкой синхронизации укажите проект в главном окне"));
+    QVERIFY(!synchro::loadAfterSync());
+
+    bool accept = false;
+    questions.setOptionsDialog([&](QWidget *, const QString &, SynchroOptions &o) {
+        o.verifyChecksums = true;
+        return accept;
+    });
+    synchro::setLoadAfterSync(true);
+    QVERIFY(!questions.askOptions(nullptr, "/p/Alpha", options));
+    QVERIFY(!synchro::loadAfterSync());
+    accept = true;
+    synchro::setLoadAfterSync(true);
+    QVERIFY(questions.askOptions(nullptr, "/p/Alpha", options));
+    QVERIFY(options.verifyChecksums && !options.syncAllProjects);
+    QVERIFY(synchro::loadAfterSync());
+}
+
+void TstSynchroRun::settingsDialog()
+{
+    SynchroWorkspace ws;
+    QDir().mkpath(ws.root + "/Projects/gamma");
+    ws.write(ws.root + "/Projects/file.txt", "not a project");
+    DialogSynchroSettings dialog(ws.project);
+    QCOMPARE(dialog.objectName(), QStringLiteral("DialogSynchroSettingsClass"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройка синхронизации проектов"));
+    QCOMPARE(dialog.size(), QSize(440, 150));
+    auto *label = dialog.findChild<QLabel *>("labelSelectedProject");
+    auto *all = dialog.findChild<QCheckBox *>("checkBoxSynchroAllProjects");
+    auto *checksum = dialog.findChild<QCheckBox *>("checkBoxCheckSum");
+    QVERIFY(label && all && checksum && dialog.findChild<QLabel *>("labelToolTipChecksum"));
+    QVERIFY(dialog.findChild<QPushButton *>("buttonSynchro") && dialog.findChild<QPushButton *>("buttonCancel"));
+    QVERIFY(!all->isChecked() && !checksum->isChecked());
+    QCOMPARE(label->text(), QStringLiteral("<b>Выбранный проект:</b> Alpha"));
+    all->setChecked(true);
+    QCOMPARE(label->text(), QStringLiteral("<b>Выбранные проекты:</b> Alpha, Beta, gamma"));
+    QVERIFY(dialog.syncAllProjects());
+    all->setChecked(false);
+    QCOMPARE(label->text(), QStringLiteral("<b>Выбранный проект:</b> Alpha"));
+
+    // With "all projects" the run takes every folder beside the project, in name order.
+    QCOMPARE(synchro::sourceFolders(ws.project, true),
+             (QStringList{ws.project, ws.other, ws.root + "/Projects/gamma"}));
+}
+
+QTEST_MAIN(TstSynchroRun)
+#include "tst_synchro_run.moc"
