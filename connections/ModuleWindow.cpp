@@ -6,7 +6,6 @@
 #include "connections/DeviceStatusPanel.h"
 #include "connections/ProgressBarSynchro.h"
 #include "connections/StatusLights.h"
-#include "state/OrvexState.h"
 #include "model/ComplexModel.h"
 #include "ui_ModuleWindow.h"
 
@@ -598,8 +597,11 @@ void ModuleWindow::OnReconnect()
 void ModuleWindow::synchroSettings_clicked()
 {
     SynchroOptions options;
-    if (!m_questions.askOptions(this, orvexState().settings().projectDir, options))
+    if (!m_questions.askOptions(this, m_model->projectDir(), options)) {
+        // Not synchronised now: a Load waiting for it must not go on after some later run.
+        m_model->continueLoadAfterSynchronisation(false);
         return;
+    }
     show();
     m_model->startSynchronisation(options);
 }

@@ -35,15 +35,9 @@ bool SynchroQuestions::askOptions(QWidget *parent, const QString &projectDir, Sy
         ui::dialogs().message(
             QMessageBox::Warning, parent, QCoreApplication::translate("SynchroController", "Настройки синхронизации"),
             QCoreApplication::translate("SynchroController", "Перед настройкой синхронизации укажите проект в главном окне"));
-        if (ui::closing())
-            return false;
-        synchro::setLoadAfterSync(false);
         return false;
     }
     if (!m_optionsDialog(parent, projectDir, options)) {
-        if (ui::closing())
-            return false;
-        synchro::setLoadAfterSync(false);
         return false;
     }
     return true;

@@ -10,7 +10,7 @@
 #include "config/ModuleSettings.h"
 #include "contracts/HostInterface.h"
 #include "state/ModuleConfig.h"
-#include "state/OrvexState.h"
+#include "state/StatePort.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/InitSKwindow.h"
 #include "mainwindow/InitialCondWin.h"
@@ -57,8 +57,8 @@ void setStyleSheetIfNew(QWidget *widget, const char *sheet)
 
 } // namespace
 
-MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
-    : QMainWindow(parent), m_ui(new Ui::MainWindow), m_config(config), m_parts(parts)
+MainWindow::MainWindow(StatePort &state, ModuleConfig *config, RunParts &parts, QWidget *parent)
+    : QMainWindow(parent), m_ui(new Ui::MainWindow), m_state(state), m_config(config), m_parts(parts)
 {
     orvexresources::init();
 
@@ -75,7 +75,7 @@ MainWindow::MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent)
     // 2. The parts; the run controller sets the state to preinit and takes the remembered project.
     m_connections = m_parts.createConnections();
     m_complex = &m_connections->complex();
-    m_run = new RunController(*m_complex, config, this);
+    m_run = new RunController(*m_complex, m_state, config, this);
     ConnectionsPort *port = m_connections;
     m_run->setLoadHooks({[port](std::function<void()> done) { port->checkChangesBeforeLoad(std::move(done)); },
                          [port] { return port->remoteComputers(); }});
@@ -126,7 +126,7 @@ MainWindow::~MainWindow()
 
 ModuleSettings &MainWindow::settings() const
 {
-    return orvexState().settings();
+    return m_state.settings();
 }
 
 QStringList MainWindow::translationFolders()
@@ -188,13 +188,12 @@ void MainWindow::installToolsMenu()
 {
     if (m_toolsMenu)
         return;
-    OrvexState &state = orvexState();
     m_toolsMenu = new QMenu(tr("Инструменты"), this);
     // Items of the same text from different modules say in their tips whose they are.
     m_toolsMenu->setToolTipsVisible(true);
     const QStringList names = m_config ? m_config->moduleNames() : QStringList();
     for (const QString &name : names) {
-        host::IOrvexExtension *extension = state.extension(name);
+        host::IOrvexExtension *extension = m_state.extension(name);
         if (!extension) {
             journal::error(QStringLiteral("Не удалось получить указатель на расширение ") + name);
             continue;
@@ -202,7 +201,7 @@ void MainWindow::installToolsMenu()
         if (!m_toolsMenu->actions().isEmpty())
             m_toolsMenu->addSeparator();
         if (name == QLatin1String("Scenelink"))
-            state.engineExtension.store(extension);
+            m_state.setEngine(extension);
         extension->AddMenuItem(m_toolsMenu);
         journal::info(QStringLiteral("Добавлено меню для расширения ") + name);
     }
@@ -527,7 +526,7 @@ void MainWindow::icselected(QString path, QString name)
     if (m_run->chooseIc(path, name) == RunController::IcChoice::PathTooLong)
         ui::dialogs().message(QMessageBox::Critical, this, tr("Длинна строки"),
                               tr("Путь к ИС содержит слишком много символов (больше %1).")
-                                  .arg(OrvexState::icPathMaxCharacters(path)));
+                                  .arg(StatePort::icPathMaxCharacters(path)));
 }
 
 void MainWindow::on_pBtn_Load_clicked()

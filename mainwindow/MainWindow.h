@@ -18,6 +18,7 @@
 
 class ComplexPort;
 class ModuleConfig;
+class StatePort;
 class ModuleSettings;
 class QAction;
 class QLabel;
@@ -36,7 +37,7 @@ class MainWindow : public QMainWindow {
 public:
     /// The window over its parts (the plug-in's real ones, or tests' doubles); parts must outlive
     /// the window.
-    MainWindow(ModuleConfig *config, RunParts &parts, QWidget *parent = nullptr);
+    MainWindow(StatePort &state, ModuleConfig *config, RunParts &parts, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     /// Builds the Tools menu: every extension's items (separated), then the window's own three
@@ -117,6 +118,7 @@ private:
     static void setIndicator(QLabel *label, GlobalDiagnosticState state);
 
     Ui::MainWindow *m_ui;
+    StatePort &m_state;
     ModuleConfig *m_config;
     RunParts &m_parts;
     QPointer<ConnectionsPort> m_connections;

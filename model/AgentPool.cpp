@@ -1,7 +1,6 @@
 #include "model/AgentPool.h"
 
 #include "common/Journal.h"
-#include "state/OrvexState.h"
 #include "protocols/RemoteControlConnection.h"
 
 #include <QRegularExpression>
@@ -13,7 +12,8 @@ namespace {
 constexpr int kStatusPollMs = 1000;
 }
 
-AgentPool::AgentPool(QObject *parent) : QObject(parent), m_creator(new RemoteControlConnectionCreator(this))
+AgentPool::AgentPool(ModuleConfig &config, QObject *parent)
+    : QObject(parent), m_config(config), m_creator(new RemoteControlConnectionCreator(this))
 {
     connect(m_creator, &RemoteControlConnectionCreator::connection_ready, this, &AgentPool::adopt);
     connect(m_creator, &RemoteControlConnectionCreator::attempt_failed, this,
@@ -34,12 +34,12 @@ AgentPool::~AgentPool()
 
 QList<RemoteAgentEntry> &AgentPool::list()
 {
-    return orvexState().moduleConfig().remoteAgents();
+    return m_config.remoteAgents();
 }
 
 const QList<RemoteAgentEntry> &AgentPool::agents() const
 {
-    return orvexState().moduleConfig().remoteAgents();
+    return m_config.remoteAgents();
 }
 
 bool AgentPool::isValidIPv4(const QString &text)

@@ -32,7 +32,8 @@ public:
         QString port;
     };
 
-    explicit AgentPool(QObject *parent = nullptr);
+    /// The agents are kept in config's remote agent list.
+    explicit AgentPool(ModuleConfig &config, QObject *parent = nullptr);
     /// The agent list outlives the pool; the connections (children of the creator) do not.
     ~AgentPool() override;
 
@@ -77,6 +78,7 @@ private:
     static QString keyOf(const QHostAddress &address, quint16 port);
     QList<RemoteAgentEntry> &list();
 
+    ModuleConfig &m_config;
     RemoteControlConnectionCreator *m_creator = nullptr;
     /// Lost agents by "address:port": the wait before their next attempt.
     QHash<QString, int> m_lost;

@@ -1,6 +1,6 @@
 #include "model/ComplexConfiguration.h"
 
-#include "state/OrvexState.h"
+#include "config/ModuleSettings.h"
 #include "config/ComplexSettingsStore.h"
 
 #include <algorithm>
@@ -169,7 +169,7 @@ bool ComplexConfiguration::save()
     if (m_names.isEmpty())
         m_names = store().sectionNames();
     if (!current().isEmpty())
-        orvexState().settings().saveComplexSection(current());
+        m_settings.saveComplexSection(current());
     return true;
 }
 

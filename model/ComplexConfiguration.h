@@ -10,8 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+class ModuleSettings;
+
 class ComplexConfiguration {
 public:
+    /// settings: where the current configuration's name is saved ("ComplexSection").
+    explicit ComplexConfiguration(ModuleSettings &settings) : m_settings(settings) {}
+
     /// Loads "ComplexSettings.xml" (writing the default one when it is missing) under the complex
     /// settings lock; the configurations' names.
     void load();
@@ -66,6 +71,7 @@ private:
     AgentRow agentFrom(int n) const;
     DdRow ddFrom(int n) const;
 
+    ModuleSettings &m_settings;
     QStringList m_names;
     int m_currentIndex = -1;
     QString m_netFolderName;

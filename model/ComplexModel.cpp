@@ -1,8 +1,9 @@
 #include "model/ComplexModel.h"
 
 #include "common/Journal.h"
+#include "config/ModuleSettings.h"
+#include "state/StatePort.h"
 #include "synchro/SynchroState.h"
-#include "state/OrvexState.h"
 #include "model/AgentPool.h"
 #include "model/DdLink.h"
 #include "model/RestartSequence.h"
@@ -14,33 +15,24 @@
 
 #include <algorithm>
 
-namespace {
-
-bool runningOrPaused()
-{
-    const RunState s = orvexState().state();
-    return s == RunState::Pause || s == RunState::Run;
-}
-
-} // namespace
-
-ComplexModel::ComplexModel(QObject *parent) : ComplexPort(parent)
+ComplexModel::ComplexModel(StatePort &state, QObject *parent)
+    : ComplexPort(parent), m_state(state), m_config(state.settings())
 {
     registerSynchroStatusType();
     qRegisterMetaType<GlobalDiagnosticState>("GlobalDiagnosticState");
 
-    m_rls = new RLS_Server(orvexState().settings().rlsPort, this);
-    m_rls->setIcPathSource([] { return orvexState().icPath(); });
+    m_rls = new RLS_Server(m_state.settings().rlsPort, this);
+    m_rls->setIcPathSource([this] { return m_state.icPath(); });
     connect(m_rls, &RLS_Server::stationDropped, this, &ComplexPort::stationDropped);
     connect(m_rls, &RLS_Server::listenFailed, this, &ComplexPort::rlsListenFailed);
 
-    m_dd = new DdLink(this);
+    m_dd = new DdLink(m_state, this);
     connect(m_dd, &DdLink::lightChanged, this, &ComplexModel::setDdLight);
     connect(m_dd, &DdLink::packetReceived, this, &ComplexPort::ddPacket);
 
     // Recorded in the configuration shown; the station's own address is shown only in its row.
     m_stations = new StationTracker(
-        m_rls, [this] { return m_config.newStation(m_stations ? int(m_stations->rows().size()) : 0); }, this);
+        m_rls, m_state, [this] { return m_config.newStation(m_stations ? int(m_stations->rows().size()) : 0); }, this);
     connect(m_stations, &StationTracker::rowAppended, this,
             [this](int row) { emit rowAppended(ComplexTable::Stations, row); });
     connect(m_stations, &StationTracker::rowChanged, this,
@@ -52,7 +44,7 @@ ComplexModel::ComplexModel(QObject *parent) : ComplexPort(parent)
 
     setUpSynchro();
 
-    m_agents = new AgentPool(this);
+    m_agents = new AgentPool(m_state.moduleConfig(), this);
     connect(m_agents, &AgentPool::connectionReady, this, &ComplexModel::agentConnectionReady);
     connect(m_agents, &AgentPool::agentFailed, this, &ComplexModel::agentFailed);
     connect(m_agents, &AgentPool::statusReceived, this, &ComplexModel::agentStatus);
@@ -91,7 +83,7 @@ void ComplexModel::loadConfigurations()
 {
     m_config.load();
     const QStringList names = m_config.names();
-    ModuleSettings &settings = orvexState().settings();
+    ModuleSettings &settings = m_state.settings();
     if (settings.complexSection.isEmpty() && !names.isEmpty())
         settings.complexSection = names.first();
     if (!names.isEmpty())
@@ -257,7 +249,7 @@ bool ComplexModel::apply()
         return false;
     // The unreadable file was replaced by the default one: show its configurations.
     if (hadNone && !m_config.names().isEmpty())
-        selectConfiguration(std::max(0, int(m_config.names().indexOf(orvexState().settings().complexSection))));
+        selectConfiguration(std::max(0, int(m_config.names().indexOf(m_state.settings().complexSection))));
     return true;
 }
 
@@ -380,7 +372,7 @@ void ComplexModel::reconnectAgents()
 {
     if (verificationRunning())
         return;
-    const RunState state = orvexState().state();
+    const RunState state = m_state.state();
     if (state != RunState::Preinit && state != RunState::Pause)
         return;
     m_connectedRows.clear();
@@ -445,7 +437,8 @@ void ComplexModel::agentFailed(const QHostAddress &address, quint16 port)
 
 void ComplexModel::agentStatus(RemoteControlConnection *connection, const QStringList &status)
 {
-    const bool active = runningOrPaused();
+    const RunState state = m_state.state();
+    const bool active = state == RunState::Pause || state == RunState::Run;
     for (int row : rowsOfAgent(connection)) {
         const int at = status.indexOf(commandForRow(row, false));
         if (at < 0)
@@ -501,7 +494,7 @@ QString ComplexModel::commandForRow(int row, bool report) const
     const QString &exec = agent.exec;
     if (exec.mid(exec.lastIndexOf(QLatin1Char('/')) + 1) == QLatin1String("notepad.exe"))
         return exec;
-    const QString path = orvexState().icPath();
+    const QString path = m_state.icPath();
     const QString marker = QStringLiteral("/Projects");
     const int b = path.indexOf(marker);
     if (b < 0) {
@@ -598,14 +591,14 @@ void ComplexModel::restartDue()
 
 void ComplexModel::sendSceneToAllStations()
 {
-    scenedata::ExtensionSceneSource scene(orvexState().engineExtension.load());
-    scenedata::sendToAllStations(&scene, orvexState().settings().initSk, *m_rls);
+    scenedata::ExtensionSceneSource scene(m_state.engine());
+    scenedata::sendToAllStations(&scene, m_state.settings().initSk, *m_rls);
 }
 
 void ComplexModel::sendSceneToStation(QTcpSocket *socket)
 {
-    scenedata::ExtensionSceneSource scene(orvexState().engineExtension.load());
-    scenedata::sendToStation(&scene, orvexState().settings().initSk, *m_rls, socket);
+    scenedata::ExtensionSceneSource scene(m_state.engine());
+    scenedata::sendToStation(&scene, m_state.settings().initSk, *m_rls, socket);
 }
 
 DD_UDP_Communication *ComplexModel::ddExchange() const
@@ -698,6 +691,11 @@ void ComplexModel::setUpSynchro()
     connect(s, &SynchroSession::progressLoadedAdded, this, &ComplexModel::progressLoadedAdded);
 }
 
+QString ComplexModel::projectDir() const
+{
+    return m_state.settings().projectDir;
+}
+
 SynchroSnapshot ComplexModel::synchroSnapshot() const
 {
     SynchroSnapshot snapshot;
@@ -706,7 +704,7 @@ SynchroSnapshot ComplexModel::synchroSnapshot() const
         snapshot.targets.append({row, agent.ip, agent.pc == LinkState::Connected});
     }
     snapshot.netFolderName = m_config.netFolderName();
-    snapshot.projectDir = orvexState().settings().projectDir;
+    snapshot.projectDir = projectDir();
     return snapshot;
 }
 
@@ -720,9 +718,14 @@ void ComplexModel::startSynchronisation(const SynchroOptions &options)
     SynchroSnapshot snapshot = synchroSnapshot();
     snapshot.syncAllProjects = options.syncAllProjects;
     snapshot.verifyChecksums = options.verifyChecksums;
-    orvexState().setState(RunState::Preinit);
+    m_state.setState(RunState::Preinit);
     emit synchronisationStarted();
     m_synchro->startRun(snapshot);
+}
+
+void ComplexModel::continueLoadAfterSynchronisation(bool on)
+{
+    m_synchro->controller()->continueLoadAfterRun(on);
 }
 
 void ComplexModel::cancelSynchronisation()

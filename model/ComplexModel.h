@@ -10,8 +10,8 @@
 // agent's, the DD partner's, a synchronisation result), as the run has always re-read the combined
 // answer and re-run its protocol check on every light; ddPacket comes after the DD light is green.
 
-#include "synchro/SynchroController.h"
 #include "state/ModuleConfig.h"
+#include "synchro/SynchroController.h"
 #include "model/ComplexConfiguration.h"
 #include "model/ComplexPort.h"
 #include "model/ComplexRows.h"
@@ -30,6 +30,7 @@ class RemoteControlConnection;
 class RemoteControlConnectionCreator;
 class RestartSequence;
 class RLS_Server;
+class StatePort;
 class StationTracker;
 class SynchroSession;
 
@@ -39,8 +40,8 @@ class ComplexModel : public ComplexPort {
 public:
     /// Creates the RLS server (port "RLSport"), the DD exchange and the agents' connection creator,
     /// loads "ComplexSettings.xml" and selects the configuration "ComplexSection" names (else the
-    /// first). Nothing is started on the DD side before start().
-    explicit ComplexModel(QObject *parent = nullptr);
+    /// first). Nothing is started on the DD side before start(). state outlives the model.
+    ComplexModel(StatePort &state, QObject *parent = nullptr);
     /// Closes the programs on every remote computer and waits for the synchronisation threads.
     ~ComplexModel() override;
 
@@ -66,6 +67,7 @@ public:
     void stopDdSend() override;
     void sendStationState(const C1_IC::IC &combined) override;
     void sendSceneToAllStations() override;
+    void continueLoadAfterSynchronisation(bool on) override;
 
     // ---------------------------------------------------------------- rows
     const QList<AgentRow> &agentRows() const { return m_config.agents(); }
@@ -111,6 +113,8 @@ public:
     /// The operator agreed to replace the unreadable file (the old one is kept as the backup).
     void allowSettingsOverwrite();
     QString netFolderName() const { return m_config.netFolderName(); }
+    /// The project folder a synchronisation copies (the settings' "ProjectDir").
+    QString projectDir() const;
     /// Sets the network folder name of the current configuration and applies; false (the name is
     /// written into the document all the same) when the attribute had to be created or nothing
     /// could be saved.
@@ -197,6 +201,7 @@ private:
     SynchroSnapshot synchroSnapshot() const;
     void setSynchroStatus(int row, SynchroStatus status, bool copied);
 
+    StatePort &m_state;
     RLS_Server *m_rls = nullptr;
     DdLink *m_dd = nullptr;
     StationTracker *m_stations = nullptr;

@@ -53,13 +53,17 @@ public:
     virtual void sendStationState(const C1_IC::IC &combined) = 0;
     /// Builds the scene data packet from the engine's catalogue and sends it to every station.
     virtual void sendSceneToAllStations() = 0;
+    /// The Load goes on (loadMayContinue) when the next synchronisation ends with every copy done;
+    /// a failed or cancelled copy, the end of that synchronisation, or false drop it.
+    virtual void continueLoadAfterSynchronisation(bool on) = 0;
 
 signals:
     /// A station, its answer or its light changed: the combined answer may differ.
     void stationsChanged();
     /// One DD datagram (the DD light is already green when this arrives).
     void ddPacket(const C1_PEVM_DD::kpm_pack &packet);
-    /// A synchronisation asked for by Load ended without a failure: the Load goes on.
+    /// The synchronisation a Load waited for (continueLoadAfterSynchronisation) ended without a
+    /// failure: the Load goes on.
     void loadMayContinue();
     /// A synchronisation holds Load, project and IC off (true) or gives them back (false).
     void controlsHeld(bool held);

@@ -1,6 +1,6 @@
 #include "model/DdLink.h"
 
-#include "state/OrvexState.h"
+#include "state/StatePort.h"
 #include "protocols/DD_UDP_Communication.h"
 
 #include <QTimer>
@@ -9,7 +9,8 @@ namespace {
 constexpr int kWatchdogMs = 2000;
 }
 
-DdLink::DdLink(QObject *parent) : QObject(parent), m_exchange(new DD_UDP_Communication(this))
+DdLink::DdLink(const StatePort &state, QObject *parent)
+    : QObject(parent), m_state(state), m_exchange(new DD_UDP_Communication(this))
 {
     connect(m_exchange, &DD_UDP_Communication::kpmReady, this, &DdLink::datagram);
     m_watchdog = new QTimer(this);
@@ -59,6 +60,6 @@ void DdLink::datagram(C1_PEVM_DD::kpm_pack &packet)
 void DdLink::silence()
 {
     m_watchdog->start(kWatchdogMs);
-    const RunState state = orvexState().state();
+    const RunState state = m_state.state();
     emit lightChanged(state == RunState::Pause || state == RunState::Run ? LinkState::Error : LinkState::NotConnected);
 }

@@ -11,12 +11,13 @@
 
 class DD_UDP_Communication;
 class QTimer;
+class StatePort;
 
 class DdLink : public QObject {
     Q_OBJECT
 
 public:
-    explicit DdLink(QObject *parent = nullptr);
+    explicit DdLink(const StatePort &state, QObject *parent = nullptr);
 
     DD_UDP_Communication *exchange() const { return m_exchange; }
     /// (Re)starts the exchange and its watchdog; sending stays on or off as it was.
@@ -37,6 +38,7 @@ private:
     void datagram(C1_PEVM_DD::kpm_pack &packet);
     void silence();
 
+    const StatePort &m_state;
     DD_UDP_Communication *m_exchange = nullptr;
     QTimer *m_watchdog = nullptr;
 };

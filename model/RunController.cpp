@@ -3,10 +3,9 @@
 #include "common/GuardedXml.h"
 #include "common/Journal.h"
 #include "config/ModuleSettings.h"
-#include "synchro/SynchroState.h"
 #include "contracts/HostInterface.h"
 #include "state/ModuleConfig.h"
-#include "state/OrvexState.h"
+#include "state/StatePort.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -16,17 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-ModuleSettings &settings()
-{
-    return orvexState().settings();
-}
-
-} // namespace
-
-RunController::RunController(ComplexPort &complex, ModuleConfig *config, QObject *parent)
-    : QObject(parent), m_complex(complex), m_config(config)
+RunController::RunController(ComplexPort &complex, StatePort &state, ModuleConfig *config, QObject *parent)
+    : QObject(parent), m_complex(complex), m_state(state), m_config(config)
 {
     connect(&m_complex, &ComplexPort::ddPacket, this, &RunController::handleDdPacket);
     connect(&m_complex, &ComplexPort::stationsChanged, this, &RunController::updateStations);
@@ -35,17 +25,17 @@ RunController::RunController(ComplexPort &complex, ModuleConfig *config, QObject
     connect(&m_complex, &ComplexPort::controlsHeld, this, &RunController::holdControls);
     m_loadTimer.setSingleShot(true);
     connect(&m_loadTimer, &QTimer::timeout, this, &RunController::loadTimedOut);
-    orvexState().setState(RunState::Preinit);
+    m_state.setState(RunState::Preinit);
 
     // A remembered project counts only while its IC folder exists.
-    m_projectDir = settings().projectDir;
+    m_projectDir = m_state.settings().projectDir;
     if (!m_projectDir.isEmpty()) {
         if (QDir(icFolder()).exists()) {
             m_view.projectName = QDir(m_projectDir).dirName();
             m_view.icEnabled = true;
         } else {
             m_projectDir.clear();
-            settings().projectDir.clear();
+            m_state.settings().projectDir.clear();
         }
     }
 }
@@ -57,7 +47,7 @@ QString RunController::icShortName(const QString &fileName)
 
 int32_t RunController::modelTime() const
 {
-    return orvexState().modelTime.load();
+    return m_state.currentModelTime();
 }
 
 QString RunController::projectName() const
@@ -69,12 +59,12 @@ QString RunController::icFolder() const
 {
     if (m_projectDir.isEmpty())
         return QString();
-    return QDir(m_projectDir).filePath(settings().initCondDir);
+    return QDir(m_projectDir).filePath(m_state.settings().initCondDir);
 }
 
 QString RunController::icFolderName() const
 {
-    return settings().initCondDir;
+    return m_state.settings().initCondDir;
 }
 
 QString RunController::projectDialogStart() const
@@ -95,7 +85,7 @@ RunController::ProjectChoice RunController::chooseProject(const QString &folder)
     if (folder.isEmpty() || !QDir(folder).exists())
         return ProjectChoice::Ignored;
     const QString dir = QDir::cleanPath(folder);
-    if (!QDir(QDir(dir).filePath(settings().initCondDir)).exists())
+    if (!QDir(QDir(dir).filePath(m_state.settings().initCondDir)).exists())
         return ProjectChoice::NoIcFolder;
     m_projectDir = dir;
     m_view.projectName = QDir(dir).dirName();
@@ -104,11 +94,11 @@ RunController::ProjectChoice RunController::chooseProject(const QString &folder)
     m_view.icChosen = false;
     m_view.icName.clear();
     m_icPath.clear();
-    orvexState().setState(RunState::Preinit);
+    m_state.setState(RunState::Preinit);
     m_loadTimer.stop();
     m_checkingChanges = false; // a Load waiting for its change check is dropped with the old project
-    const SettingsWrite saved = settings().saveProjectDir(dir);
-    settings().projectDir = dir; // kept in memory even when the file could not be rewritten
+    const SettingsWrite saved = m_state.settings().saveProjectDir(dir);
+    m_state.settings().projectDir = dir; // kept in memory even when the file could not be rewritten
     m_complex.startChangeCheck(-1);
     publish();
     if (!saved) {
@@ -122,9 +112,9 @@ RunController::ProjectChoice RunController::chooseProject(const QString &folder)
 
 RunController::IcChoice RunController::chooseIc(const QString &path, const QString &fileName)
 {
-    if (!OrvexState::icPathFits(path))
+    if (!StatePort::icPathFits(path))
         return IcChoice::PathTooLong;
-    OrvexState &state = orvexState();
+    StatePort &state = m_state;
     if (state.state() == RunState::Run)
         toggleWork(); // to pause first, as the operator would
     const RunState now = state.state();
@@ -183,7 +173,7 @@ void RunController::continueLoad(LoadChoice choice)
     case LoadChoice::Cancel:
         return;
     case LoadChoice::SynchroniseFirst:
-        synchro::setLoadAfterSync(true);
+        m_complex.continueLoadAfterSynchronisation(true);
         emit synchronisationRequested();
         return;
     case LoadChoice::WithoutSynchronisation:
@@ -197,7 +187,7 @@ void RunController::proceedLoad()
     m_complex.restartAllPrograms();
     m_complex.resetStationPanels();
 
-    OrvexState &state = orvexState();
+    StatePort &state = m_state;
     if (m_complex.ddConnectionCount() > 0) {
         m_humanMode = false;
         state.setMode(0);
@@ -211,7 +201,7 @@ void RunController::proceedLoad()
     // The state word of the last run's DD partner says nothing about this one.
     m_protocolState = C1_PEVM_DD::kPauseState;
     state.setState(RunState::Init);
-    const double seconds = settings().loadTimeoutSeconds;
+    const double seconds = m_state.settings().loadTimeoutSeconds;
     m_loadTimer.start(int(std::lround(std::min(seconds, ModuleSettings::kMaxLoadTimeoutSeconds) * 1000.0)));
     warnIfRemoteProgramsGetNoProject();
 }
@@ -230,7 +220,7 @@ void RunController::warnIfRemoteProgramsGetNoProject()
 
 void RunController::loadTimedOut()
 {
-    OrvexState &state = orvexState();
+    StatePort &state = m_state;
     if (state.state() != RunState::Init || !m_loadPending)
         return;
     // The engine reports an unreadable IC only in the journal; the same guarded reading names why.
@@ -239,7 +229,7 @@ void RunController::loadTimedOut()
     const QString reason = xmlguard::load(m_icPath, doc, &error)
         ? tr("движок не сообщил о загрузке сцены")
         : tr("исходное состояние не читается (%1)").arg(error);
-    const double seconds = settings().loadTimeoutSeconds;
+    const double seconds = m_state.settings().loadTimeoutSeconds;
     journal::error(QStringLiteral("Загрузка %1 не завершилась за %2 с: %3").arg(m_icPath).arg(seconds).arg(reason));
     state.setState(RunState::Preinit);
     handleState();
@@ -253,7 +243,7 @@ void RunController::loadTimedOut()
 
 void RunController::toggleWork()
 {
-    OrvexState &state = orvexState();
+    StatePort &state = m_state;
     switch (state.state()) {
     case RunState::Init:
     case RunState::Pause:
@@ -288,7 +278,7 @@ void RunController::setButtonsEnabled(bool enabled)
 
 void RunController::handleState()
 {
-    const RunState state = orvexState().state();
+    const RunState state = m_state.state();
     if (!m_handledOnce) {
         m_handledOnce = true;
         m_lastHandled = state;
@@ -367,7 +357,7 @@ void RunController::diagnosticsStep()
     const std::vector<ModuleLiveness> *modules = m_config ? &m_config->liveness() : nullptr;
     // Without a liveness list the global light keeps its picture.
     if (modules && !modules->empty()) {
-        OrvexState &state = orvexState();
+        StatePort &state = m_state;
         for (const ModuleLiveness &module : *modules) {
             if (!module.alive.load() || module.name != QLatin1String("Scenelink"))
                 continue;
@@ -375,8 +365,8 @@ void RunController::diagnosticsStep()
             // may still be fresh from the previous scene for up to a second: that is no load.
             if (m_loadPending && state.state() == RunState::Init)
                 completeLoad();
-            else if (!m_loadPending && state.modelTime.load() == -1)
-                state.modelTime.store(0);
+            else if (!m_loadPending && state.currentModelTime() == -1)
+                state.setModelTime(0);
         }
         updateGlobalLight(diagnosis);
     }
@@ -386,7 +376,7 @@ void RunController::diagnosticsStep()
 void RunController::updateGlobalLight(const ConnectionsDiagnosis &diagnosis)
 {
     const std::vector<ModuleLiveness> &modules = m_config->liveness();
-    host::IRealTimeObject *rt = orvexState().realTimeObject.load();
+    host::IRealTimeObject *rt = m_state.realTime();
     QStringList silent;
     for (const ModuleLiveness &module : modules) {
         const bool scenelink = module.name == QLatin1String("Scenelink");
@@ -429,8 +419,8 @@ void RunController::updateGlobalLight(const ConnectionsDiagnosis &diagnosis)
 void RunController::completeLoad()
 {
     m_loadTimer.stop();
-    OrvexState &state = orvexState();
-    state.modelTime.store(-1);
+    StatePort &state = m_state;
+    state.setModelTime(-1);
     m_complex.sendSceneToAllStations();
     m_view.sceneSettingsItemEnabled = true;
     m_view.dataViewItemEnabled = true;
@@ -451,16 +441,16 @@ void RunController::sendSceneToStations()
 
 void RunController::close()
 {
-    orvexState().setState(RunState::Closed);
+    m_state.setState(RunState::Closed);
 }
 
 // ------------------------------------------------------------------------------ DD and stations
 
 void RunController::handleDdPacket(const C1_PEVM_DD::kpm_pack &packet)
 {
-    OrvexState &state = orvexState();
+    StatePort &state = m_state;
     state.setDdTime(packet.time);
-    host::IOrvexExtension *engine = state.engineExtension.load();
+    host::IOrvexExtension *engine = state.engine();
     if (state.state() == RunState::Run && engine) {
         const QByteArray object = m_complex.controlledObjectName().toLocal8Bit();
         engine->SetObjectParams(object.constData(), packet.params[0], packet.params[1], packet.params[2],
@@ -482,7 +472,7 @@ void RunController::checkProtocolState()
 {
     if (m_humanMode)
         return;
-    OrvexState &state = orvexState();
+    StatePort &state = m_state;
     const RunState now = state.state();
     if (now == RunState::Pause && m_protocolState != C1_PEVM_DD::kPauseState) {
         state.setState(RunState::Run);

@@ -20,6 +20,7 @@
 #include <optional>
 
 class ModuleConfig;
+class StatePort;
 
 /// The run-status label: "-", the pause text or the run text (the last one in the run style).
 enum class RunStatus { None, Paused, Running };
@@ -71,8 +72,9 @@ public:
     };
 
     /// Sets the state to preinit and takes the remembered project folder when its IC folder
-    /// exists (else forgets it, in memory only). config: the liveness list (may be null).
-    RunController(ComplexPort &complex, ModuleConfig *config, QObject *parent = nullptr);
+    /// exists (else forgets it, in memory only). config: the liveness list (may be null). complex
+    /// and state outlive the controller.
+    RunController(ComplexPort &complex, StatePort &state, ModuleConfig *config, QObject *parent = nullptr);
 
     void setLoadHooks(LoadHooks hooks) { m_hooks = std::move(hooks); }
 
@@ -166,6 +168,7 @@ private:
     void publish() { emit viewChanged(); }
 
     ComplexPort &m_complex;
+    StatePort &m_state;
     ModuleConfig *m_config;
     RunView m_view;
 

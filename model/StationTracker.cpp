@@ -1,12 +1,15 @@
 #include "model/StationTracker.h"
 
-#include "state/OrvexState.h"
+#include "state/StatePort.h"
 #include "protocols/RLS_Server.h"
+
+#include <QHostAddress>
 
 #include <QTcpSocket>
 
-StationTracker::StationTracker(RLS_Server *server, std::function<StationRow()> newRow, QObject *parent)
-    : QObject(parent), m_server(server), m_newRow(std::move(newRow))
+StationTracker::StationTracker(RLS_Server *server, const StatePort &state, std::function<StationRow()> newRow,
+                               QObject *parent)
+    : QObject(parent), m_server(server), m_state(state), m_newRow(std::move(newRow))
 {
     connect(server, &RLS_Server::addedNewConnection, this, &StationTracker::stationConnected);
     connect(server, &RLS_Server::socketStateChanged, this, &StationTracker::stationStateChanged);
@@ -54,7 +57,7 @@ void StationTracker::stationConnected(QTcpSocket *socket)
     else
         emit rowChanged(row);
     emit changed();
-    const RunState state = orvexState().state();
+    const RunState state = m_state.state();
     if (isNew && (state == RunState::Pause || state == RunState::Run))
         emit joinedDuringRun(socket);
 }

@@ -14,6 +14,7 @@
 
 class QTcpSocket;
 class RLS_Server;
+class StatePort;
 
 class StationTracker : public QObject {
     Q_OBJECT
@@ -21,7 +22,8 @@ class StationTracker : public QObject {
 public:
     /// newRow: the row of a station seen for the first time, before its address is filled in (the
     /// model records the station in the complex settings there).
-    StationTracker(RLS_Server *server, std::function<StationRow()> newRow, QObject *parent = nullptr);
+    StationTracker(RLS_Server *server, const StatePort &state, std::function<StationRow()> newRow,
+                   QObject *parent = nullptr);
 
     const QList<StationRow> &rows() const { return m_rows; }
     void setText(int row, StationRow::Field field, const QString &text);
@@ -54,6 +56,7 @@ private:
     int rowOf(const QTcpSocket *socket) const;
 
     RLS_Server *m_server;
+    const StatePort &m_state;
     std::function<StationRow()> m_newRow;
     QList<StationRow> m_rows;
 };

@@ -7,11 +7,12 @@
 #include "mainwindow/RunParts.h"
 #include "mainwindow/MainWindow.h"
 #include "plugin/RealParts.h"
+#include "state/OrvexState.h"
 
 namespace {
 QWidget *createMainWindow(ModuleConfig *config)
 {
-    auto *window = new MainWindow(config, realRunParts());
+    auto *window = new MainWindow(orvexState(), config, realRunParts());
     window->installToolsMenu();
     // Started for a campaign, or open to one asked for later in the station's folder.
     if (!campaign::startCampaignSession(window, campaign::SessionSettings::fromEnvironment()))

@@ -18,7 +18,7 @@ namespace {
 /// The complex model with the connections window that shows it.
 class ModuleWindowPort : public ConnectionsPort {
 public:
-    ModuleWindowPort() : m_model(new ComplexModel(this)), m_window(new ModuleWindow(m_model)) {}
+    ModuleWindowPort() : m_model(new ComplexModel(orvexState(), this)), m_window(new ModuleWindow(m_model)) {}
     ~ModuleWindowPort() override
     {
         // The window shows the model: it goes first.
@@ -67,7 +67,7 @@ public:
     {
         SynchroController *controller = m_model->synchroController();
         // Without a project the check does nothing and never reports.
-        if (!controller || orvexState().settings().projectDir.isEmpty()) {
+        if (!controller || m_model->projectDir().isEmpty()) {
             done();
             return;
         }

@@ -117,26 +117,6 @@ void OrvexState::setMode(int32_t mode)
     publish(m_shadow);
 }
 
-bool OrvexState::icPathFits(const QString &path)
-{
-    return path.toLocal8Bit().size() <= kIcPathMaxBytes;
-}
-
-int OrvexState::icPathMaxCharacters(const QString &path)
-{
-    int characters = 0;
-    int bytes = 0;
-    for (int i = 0; i < path.size();) {
-        const int width = path.at(i).isHighSurrogate() && i + 1 < path.size() ? 2 : 1;
-        bytes += path.mid(i, width).toLocal8Bit().size();
-        if (bytes > kIcPathMaxBytes)
-            return characters;
-        ++characters;
-        i += width;
-    }
-    return characters;
-}
-
 bool OrvexState::setIcPath(const QString &path)
 {
     const QByteArray bytes = path.toLocal8Bit();

@@ -29,10 +29,6 @@ class OrvexState final : public StatePort {
     frame::PluginFrame m_frame;
 
 public:
-    static constexpr int kIcPathMaxBytes = 255; ///< icPath's capacity before its terminator
-    /// How many leading characters of this path the field holds: the byte limit over the path's own
-    /// letters in the local 8-bit encoding (255 for a Latin path, fewer where letters take two bytes).
-    static int icPathMaxCharacters(const QString &path);
     static constexpr const char *kJournalPrefix = "[ORVEX] ";
 
     OrvexState();
@@ -71,9 +67,6 @@ public:
     // Writers (GUI thread, or any thread: serialised among themselves).
     void setState(RunState state) override;
     void setMode(int32_t mode) override;
-    /// Whether the path fits icPath: at most 255 bytes once encoded in the local 8-bit code page
-    /// (on Linux UTF-8, where a Cyrillic letter takes two bytes).
-    static bool icPathFits(const QString &path);
     /// Stores the path; false, and nothing changes, when it does not fit.
     bool setIcPath(const QString &path) override;
     void clearIcPath() override;
@@ -96,10 +89,11 @@ public:
     void *getInterface(const char *interfaceId, const char *libraryOrClass,
                        const char *objectName) const;
     /// "TypeLib.ORVEX.Extensions" of module X, asked for as library "X.dll" and object "X".
-    host::IOrvexExtension *extension(const QString &moduleName) const;
+    host::IOrvexExtension *extension(const QString &moduleName) const override;
     /// The extension of the module named exactly "Scenelink" (slots 8-10); null until found.
     std::atomic<host::IOrvexExtension *> engineExtension{nullptr};
     host::IOrvexExtension *engine() const override { return engineExtension.load(); }
+    void setEngine(host::IOrvexExtension *engine) override { engineExtension.store(engine); }
     host::IRealTimeObject *realTime() const override { return realTimeObject.load(); }
 
     // ------------------------------------------------ the tick (host's tick thread)

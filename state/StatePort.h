@@ -19,6 +19,14 @@ class IRealTimeObject;
 
 class StatePort {
 public:
+    static constexpr int kIcPathMaxBytes = 255; ///< the main structure's icPath before its terminator
+    /// Whether the path fits icPath: at most 255 bytes once encoded in the local 8-bit code page
+    /// (on Linux UTF-8, where a Cyrillic letter takes two bytes).
+    static bool icPathFits(const QString &path);
+    /// How many leading characters of this path the field holds: the byte limit over the path's own
+    /// letters in the local 8-bit encoding (255 for a Latin path, fewer where letters take two bytes).
+    static int icPathMaxCharacters(const QString &path);
+
     virtual ~StatePort() = default;
 
     virtual RunState state() const = 0;
@@ -45,6 +53,9 @@ public:
 
     /// Scenelink's extension (the engine's catalogue and the controlled object); null until found.
     virtual host::IOrvexExtension *engine() const = 0;
+    virtual void setEngine(host::IOrvexExtension *engine) = 0;
     /// The host's real-time object (the shared fields); null before the host gave it.
     virtual host::IRealTimeObject *realTime() const = 0;
+    /// "TypeLib.ORVEX.Extensions" of module X (its Tools menu items); null when the host has none.
+    virtual host::IOrvexExtension *extension(const QString &moduleName) const = 0;
 };

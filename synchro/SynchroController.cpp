@@ -26,7 +26,7 @@ SynchroController::SynchroController(QObject *parent)
     qRegisterMetaType<SynchroFileLists>("SynchroFileLists");
     // Queued behind every status and end-of-copy signal of the run: a Load that did not go on by
     // now must not start on its own after some later run.
-    connect(this, &SynchroController::runFinished, this, [] { synchro::setLoadAfterSync(false); });
+    connect(this, &SynchroController::runFinished, this, [this] { continueLoadAfterRun(false); });
 }
 
 SynchroController::~SynchroController()
@@ -108,7 +108,7 @@ void SynchroController::rowWorker(const SynchroTarget &target, const QStringList
     if (!m_module.networkFolderReachable(networkFolderOf(target, snapshot), true)) {
         emit copiedStatusChanged(row, SynchroStatus::Failed);
         emit checkStatusChanged(row, SynchroStatus::Failed);
-        synchro::setLoadAfterSync(false);
+        continueLoadAfterRun(false);
         return;
     }
 
@@ -121,7 +121,7 @@ void SynchroController::rowWorker(const SynchroTarget &target, const QStringList
                                    &lists.sourceHashFiles)) {
         emit copiedStatusChanged(row, SynchroStatus::Failed);
         emit checkStatusChanged(row, SynchroStatus::Failed);
-        synchro::setLoadAfterSync(false);
+        continueLoadAfterRun(false);
         return;
     }
     synchro::scanProject(target.address, sources, snapshot.netFolderName, lists);
@@ -201,7 +201,7 @@ SynchroController::CopyingEnd SynchroController::copyingEnded(const QList<Synchr
     end.finished = true;
     end.allSucceeded = !served.contains(SynchroStatus::Failed);
     // A Load goes on only over copies that all succeeded; otherwise it stays dropped.
-    end.continueLoad = synchro::takeLoadAfterSync() && end.allSucceeded;
+    end.continueLoad = m_loadAfterRun.exchange(false) && end.allSucceeded;
     return end;
 }
 

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
+
 #include <functional>
 
 class QThread;
@@ -63,12 +65,17 @@ public:
     /// True while a run or a check thread of this object is alive.
     bool busy() const;
 
+    /// A Load waits for the next run: when it ends with every copy done, copyingEnded() says the
+    /// Load goes on. A failed copy, the end of the run or false drop it.
+    void continueLoadAfterRun(bool on) { m_loadAfterRun.store(on); }
+    bool loadWaitsForRun() const { return m_loadAfterRun.load(); }
+
     /// The end of one row's copy, decided on the GUI thread from the copied status of every row
     /// of the table (indexed by row); rows the last run did not serve are not looked at.
     struct CopyingEnd {
         bool finished = false;      // no row is still copying: the buttons come back
         bool allSucceeded = false;  // none failed: the bar shows 100
-        bool continueLoad = false;  // a Load waited for this run: emit signalLoadTellurn()
+        bool continueLoad = false;  // a Load waited for this run and every copy succeeded
     };
     CopyingEnd copyingEnded(const QList<SynchroStatus> &copiedStatuses);
     /// True when no row's check is running any more (verificationRunning is then cleared).
@@ -96,4 +103,5 @@ private:
     ModuleSynchronization m_module;
     QList<QPointer<QThread>> m_threads;
     QList<int> m_runRows; // rows served by the last run
+    std::atomic<bool> m_loadAfterRun{false}; // cleared by the row workers' failures too
 };

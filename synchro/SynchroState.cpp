@@ -2,7 +2,6 @@
 
 namespace synchro {
 namespace {
-std::atomic<bool> g_loadAfterSync{false};
 std::atomic<bool> g_verificationRunning{false};
 } // namespace
 
@@ -16,21 +15,6 @@ std::atomic<bool> &cancelFlag()
 {
     static std::atomic<bool> flag{false};
     return flag;
-}
-
-void setLoadAfterSync(bool on)
-{
-    g_loadAfterSync.store(on);
-}
-
-bool loadAfterSync()
-{
-    return g_loadAfterSync.load();
-}
-
-bool takeLoadAfterSync()
-{
-    return g_loadAfterSync.exchange(false);
 }
 
 void setVerificationRunning(bool on)

@@ -47,7 +47,7 @@ private slots:
         ScriptedDialogs dialogs;
         orvexState().setState(RunState::Preinit);
         orvexState().settings().complexSection = QStringLiteral("Протокол ХОР"); // no rows of its own
-        ComplexModel model;
+        ComplexModel model(orvexState());
         ModuleWindow window(&model);
         QTableWidget *table = window.externalTable();
         QCOMPARE(table->rowCount(), 0);

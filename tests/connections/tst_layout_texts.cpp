@@ -202,7 +202,7 @@ private slots:
         } else if (window == QLatin1String("connections")) {
             writeDemoComplex();
             orvexState().settings().complexSection = QStringLiteral("Демо");
-            model = std::make_unique<ComplexModel>();
+            model = std::make_unique<ComplexModel>(orvexState());
             shown = std::make_unique<ModuleWindow>(model.get());
         } else {
             auto feed = std::make_shared<viewer::ViewerFeed>(viewer::builtInVariant());

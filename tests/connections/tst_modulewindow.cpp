@@ -114,7 +114,7 @@ class TestModuleWindow : public QObject {
     {
         orvexState().settings().complexSection = section;
         Shown shown;
-        shown.model = std::make_unique<ComplexModel>();
+        shown.model = std::make_unique<ComplexModel>(orvexState());
         shown.model->start();
         shown.window = std::make_unique<TestableWindow>(shown.model.get());
         return shown;

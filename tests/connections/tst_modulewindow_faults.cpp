@@ -97,7 +97,7 @@ private slots:
         const QByteArray broken = "<ComplexSettings><Section Name=\"X\"></Sektion></ComplexSettings>";
         writeFile(broken);
         ScriptedDialogs dialogs;
-        ComplexModel model;
+        ComplexModel model(orvexState());
         ModuleWindow window(&model);
 
         dialogs.messageAnswers.enqueue(QMessageBox::No);
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(agent.server.listen(QHostAddress::LocalHost, 0));
         writeAgentSettings(agent.server.serverPort());
         ScriptedDialogs dialogs;
-        ComplexModel model;
+        ComplexModel model(orvexState());
         ModuleWindow window(&model);
         QVERIFY(agent.accept());
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).pc, LinkState::Connected, kTimeout);
@@ -151,7 +151,7 @@ private slots:
         Agent agent;
         QVERIFY(agent.server.listen(QHostAddress::LocalHost, 0));
         writeAgentSettings(agent.server.serverPort());
-        ComplexModel model;
+        ComplexModel model(orvexState());
         ModuleWindow window(&model);
         QVERIFY(agent.accept());
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).pc, LinkState::Connected, kTimeout);

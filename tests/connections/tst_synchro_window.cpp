@@ -81,7 +81,7 @@ void TstSynchroWindow::loadWaitsForTheRun()
     SilentAgent second(QStringLiteral("127.0.0.6"));
     QVERIFY(first.server.isListening() && second.server.isListening());
 
-    ComplexModel model;
+    ComplexModel model(orvexState());
     ModuleWindow window(&model);
     QTableWidget *table = window.externalTable();
     window.findChild<QLineEdit *>("lineEditNetFolder")->setText("Projects");
@@ -109,7 +109,7 @@ void TstSynchroWindow::loadWaitsForTheRun()
     QCOMPARE(window.lightText(table, 1, ModuleWindow::ExtPcLight), window.connectedText());
     QCOMPARE(window.lightText(table, 1, ModuleWindow::ExtCopied), QStringLiteral("Не копировались"));
     orvexState().settings().projectDir = ws.project;
-    synchro::setLoadAfterSync(true);
+    model.continueLoadAfterSynchronisation(true);
     window.synchroSettings_clicked();
     QCOMPARE(orvexState().state(), RunState::Preinit);
     QVERIFY(cancelButton->isVisibleTo(&window) && !synchroButton->isVisibleTo(&window));
@@ -121,7 +121,7 @@ void TstSynchroWindow::loadWaitsForTheRun()
     QCOMPARE(mainButtons.at(0).at(0).toBool(), true);  // held off
     QCOMPARE(mainButtons.at(1).at(0).toBool(), false); // given back
     QCOMPARE(load.size(), blockSecondShare ? 0 : 1);
-    QVERIFY(!synchro::loadAfterSync());
+    QVERIFY(!model.synchroController()->loadWaitsForRun());
     QCOMPARE(window.lightText(table, 0, ModuleWindow::ExtCopied), QStringLiteral("Успешно"));
     QCOMPARE(window.lightText(table, 1, ModuleWindow::ExtCopied),
              blockSecondShare ? QStringLiteral("Ошибка") : QStringLiteral("Успешно"));
@@ -158,13 +158,13 @@ void TstSynchroWindow::noProjectWarns()
     ScriptedDialogs dialogs;
     QFile::remove(ComplexSettingsStore::kFileName);
     orvexState().settings().projectDir.clear();
-    ComplexModel model;
+    ComplexModel model(orvexState());
     ModuleWindow window(&model);
-    synchro::setLoadAfterSync(true);
+    model.continueLoadAfterSynchronisation(true);
     window.synchroSettings_clicked();
     QCOMPARE(dialogs.calls.size(), 1);
     QCOMPARE(dialogs.calls.at(0).text, QStringLiteral("Перед настройкой синхронизации укажите проект в главном окне"));
-    QVERIFY(!synchro::loadAfterSync());
+    QVERIFY(!model.synchroController()->loadWaitsForRun());
     QVERIFY(!model.synchroController()->busy());
 }
 
@@ -179,7 +179,7 @@ void TstSynchroWindow::closingDuringRunStopsCleanly()
     orvexState().settings().projectDir = ws.project;
     {
         SilentAgent agent(QStringLiteral("127.0.0.5"));
-        ComplexModel model;
+        ComplexModel model(orvexState());
         ModuleWindow window(&model);
         window.findChild<QLineEdit *>("lineEditNetFolder")->setText("Projects");
         window.saveNetFolderName();

@@ -6,7 +6,6 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include "common/Journal.h"
-#include "synchro/SynchroState.h"
 #include "state/OrvexState.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/InitSKwindow.h"
@@ -88,7 +87,7 @@ private:
         config.setModuleNames(modules);
         state().realTimeObject.store(&m_rt);
         config.buildLiveness(&m_rt);
-        m_window = new MainWindow(&config, m_parts);
+        m_window = new MainWindow(orvexState(), &config, m_parts);
         m_window->installToolsMenu();
         return m_window;
     }
@@ -726,12 +725,11 @@ private slots:
         chooseProjectAndIc();
         complex().unsynchronised = unsynchronised;
         m_dialogs->choiceAnswers.enqueue(answer);
-        synchro::takeLoadAfterSync();
         m_window->on_pBtn_Load_clicked();
         QCOMPARE(state().state(), loads ? RunState::Init : RunState::Preinit);
         QCOMPARE(complex().count(QStringLiteral("restartAllPrograms")), loads ? 1 : 0);
         QCOMPARE(conn().count(QStringLiteral("synchroniseBeforeLoad")), syncs ? 1 : 0);
-        QCOMPARE(synchro::takeLoadAfterSync(), syncs);
+        QCOMPARE(complex().loadWaitsForSynchronisation, syncs);
         QList<DialogCall> questions;
         for (const DialogCall &call : m_dialogs->calls)
             if (call.kind == QLatin1String("choice"))

@@ -192,7 +192,7 @@ private slots:
             port = probe.serverPort();
         }
         orvexState().settings().rlsPort = port;
-        auto *window = new MainWindow(&orvexState().moduleConfig(), realRunParts());
+        auto *window = new MainWindow(orvexState(), &orvexState().moduleConfig(), realRunParts());
         window->installToolsMenu();
         QDir::setCurrent(before);
         QTableWidget *stations = nullptr;
@@ -424,7 +424,7 @@ private slots:
         QVERIFY(QDir::setCurrent(bin));
         orvexState().settings().saveLanguage(QStringLiteral("en"));
         FakeParts parts;
-        auto *window = new MainWindow(&orvexState().moduleConfig(), parts);
+        auto *window = new MainWindow(orvexState(), &orvexState().moduleConfig(), parts);
         window->installToolsMenu();
         QDir::setCurrent(before);
 
@@ -472,7 +472,7 @@ private slots:
         QVERIFY(QDir::setCurrent(bin));
         orvexState().settings().language = language;
         FakeParts parts;
-        auto *window = new MainWindow(&orvexState().moduleConfig(), parts);
+        auto *window = new MainWindow(orvexState(), &orvexState().moduleConfig(), parts);
         window->installToolsMenu();
         QDir::setCurrent(before);
         window->show();

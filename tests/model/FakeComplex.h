@@ -18,6 +18,7 @@ public:
     int ddCount = 0;
     bool unsynchronised = false;
     bool verifying = false;
+    bool loadWaitsForSynchronisation = false; ///< continueLoadAfterSynchronisation
     bool sending = false; ///< the status datagrams to the DD partner are on
     QList<C1_IC::IC> sentStationStates;
 
@@ -50,6 +51,7 @@ public:
         sentStationStates << combined;
     }
     void sendSceneToAllStations() override { calls << QStringLiteral("sendSceneToAllStations"); }
+    void continueLoadAfterSynchronisation(bool on) override { loadWaitsForSynchronisation = on; }
 
     int count(const QString &call) const { return calls.count(call); }
 };

@@ -4,7 +4,7 @@
 // its DD exchange, stations that come and go across sessions.
 
 #include "common/Journal.h"
-#include "state/OrvexState.h"
+#include "tests/support/FakeState.h"
 #include "model/AgentPool.h"
 #include "model/ComplexModel.h"
 #include "config/ComplexSettingsStore.h"
@@ -102,6 +102,8 @@ QString agentXml(const QString &name, quint16 port, const QString &exec = QStrin
 
 class TestComplexFaults : public QObject {
     Q_OBJECT
+    std::unique_ptr<FakeState> m_state;
+    FakeState &state() { return *m_state; }
 
     QTemporaryDir m_dir;
 
@@ -149,10 +151,11 @@ private slots:
 
     void init()
     {
-        orvexState().setState(RunState::Preinit);
-        orvexState().clearIcPath();
-        orvexState().moduleConfig().remoteAgents().clear();
-        orvexState().settings().complexSection = QStringLiteral("Стенд");
+        m_state = std::make_unique<FakeState>();
+        state().setState(RunState::Preinit);
+        state().clearIcPath();
+        state().moduleConfig().remoteAgents().clear();
+        state().settings().complexSection = QStringLiteral("Стенд");
         QFile::remove(ComplexSettingsStore::kFileName);
         QFile::remove(ComplexSettingsStore::kFileName + ComplexSettingsStore::kBackupSuffix);
         // The process's one document reads the file of the test.
@@ -171,7 +174,7 @@ private slots:
         bytes += "</ExternalConnections></Sektion></ComplexSettings>";
         writeFile(bytes);
 
-        ComplexModel model;
+        ComplexModel model(state());
         QVERIFY(model.configurationNames().isEmpty());
         const QString problem = model.settingsProblem();
         QVERIFY(!problem.isEmpty());
@@ -181,7 +184,7 @@ private slots:
         // OK without the operator's consent writes nothing, neither the file nor the section.
         QVERIFY(!model.apply());
         QCOMPARE(readFile(ComplexSettingsStore::kFileName), bytes);
-        QCOMPARE(orvexState().settings().complexSection, QStringLiteral("Стенд"));
+        QCOMPARE(state().settings().complexSection, QStringLiteral("Стенд"));
         QVERIFY(!QFile::exists(ComplexSettingsStore::kFileName + ComplexSettingsStore::kBackupSuffix));
 
         // With it: the defaults are written, the old file is the backup, the configurations shown.
@@ -213,7 +216,7 @@ private slots:
         QFETCH(QString, port2);
         conntest::RecordingLog log;
         writeSettings(QString(), ddXml(port1, port2));
-        ComplexModel model;
+        ComplexModel model(state());
         model.start();
         QVERIFY(!model.ddExchange()->isStarted());
         QCOMPARE(model.ddExchange()->boundReceivePort(), quint16(0));
@@ -250,7 +253,7 @@ private slots:
         QFETCH(QString, text);
         conntest::RecordingLog log;
         writeSettings(agentXml(QStringLiteral("Узел"), 35828), ddXml(QStringLiteral("11001"), QStringLiteral("11002")));
-        ComplexModel model;
+        ComplexModel model(state());
         const auto value = [&] {
             return table == int(ComplexTable::Dd) ? model.ddRows().at(0).text(DdRow::Field(field))
                                                   : model.agentRows().at(0).text(AgentRow::Field(field));
@@ -277,7 +280,7 @@ private slots:
         conntest::RecordingLog log;
         writeSettings(agentXml(QStringLiteral("Узел"), 0).replace(QStringLiteral("Port1=\"0\""),
                                                                  QStringLiteral("Port1=\"100000\"")));
-        ComplexModel model;
+        ComplexModel model(state());
         QCOMPARE(model.agentRows().at(0).pc, LinkState::Error);
         QCOMPARE(model.connectionCreator()->pendingCount(), 0);
         QVERIFY(!log.lines().filter(QStringLiteral("подключение не выполняется")).isEmpty());
@@ -308,10 +311,10 @@ private slots:
         QFETCH(QString, argument);
         writeSettings(QStringLiteral("<ExternalTCP Name=\"Узел\" IP=\"10.0.0.5\" Port1=\"1\" ExecCommand=\"%1\"/>")
                           .arg(ComplexSettingsStore::kDefaultExecCommand));
-        ComplexModel model;
+        ComplexModel model(state());
         model.setNetFolderName(folder);
         QCOMPARE(model.netFolderName(), folder);
-        QVERIFY(orvexState().setIcPath(icPath));
+        QVERIFY(state().setIcPath(icPath));
         const QStringList expected = QProcess::splitCommand(ComplexSettingsStore::kDefaultExecCommand)
             + QStringList{QStringLiteral("-g"), argument};
         QCOMPARE(QProcess::splitCommand(model.buildRemoteCommand(0)), expected);
@@ -357,7 +360,7 @@ private slots:
         FakeAgent agent;
         QVERIFY(agent.listen());
         writeSettings(agentXml(QStringLiteral("Узел"), agent.port));
-        ComplexModel model;
+        ComplexModel model(state());
         QVERIFY(agent.accept());
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).pc, LinkState::Connected, kTimeout);
         const auto lostLines = [&] { return log.lines().filter(QStringLiteral("потеряна")).size(); };
@@ -398,7 +401,7 @@ private slots:
         FakeAgent second;
         QVERIFY(first.listen() && second.listen());
         writeSettings(agentXml(QStringLiteral("Первый"), first.port) + agentXml(QStringLiteral("Второй"), second.port));
-        ComplexModel model;
+        ComplexModel model(state());
         QVERIFY(first.accept() && second.accept());
         QTRY_VERIFY_WITH_TIMEOUT(model.agentRows().at(0).pc == LinkState::Connected
                                      && model.agentRows().at(1).pc == LinkState::Connected,
@@ -415,7 +418,7 @@ private slots:
         FakeAgent agent;
         QVERIFY(agent.listen());
         writeSettings(agentXml(QStringLiteral("Узел"), agent.port));
-        ComplexModel model;
+        ComplexModel model(state());
         QVERIFY(agent.accept());
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).pc, LinkState::Connected, kTimeout);
         QVERIFY(!model.reconnectStopsPrograms());
@@ -425,7 +428,7 @@ private slots:
 
     void endedProgramIsJournalledWithTheAgentsWords_data()
     {
-        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("runState");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("line");
         QTest::newRow("crashed while paused") << int(RunState::Pause) << "crashed"
@@ -435,19 +438,19 @@ private slots:
     }
     void endedProgramIsJournalledWithTheAgentsWords()
     {
-        QFETCH(int, state);
+        QFETCH(int, runState);
         QFETCH(QString, status);
         QFETCH(QString, line);
         conntest::RecordingLog log;
         FakeAgent agent;
         QVERIFY(agent.listen());
         writeSettings(agentXml(QStringLiteral("Узел"), agent.port));
-        ComplexModel model;
+        ComplexModel model(state());
         QVERIFY(agent.accept());
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).pc, LinkState::Connected, kTimeout);
         agent.write(remotecontrol::encode({QStringLiteral("LST"), QStringLiteral("prog"), QStringLiteral("running")}));
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).module, LinkState::Connected, kTimeout);
-        orvexState().setState(RunState(state));
+        state().setState(RunState(runState));
         // The agent says it again on every poll: one line all the same.
         for (int i = 0; i < 3; ++i)
             agent.write(remotecontrol::encode({QStringLiteral("LST"), QStringLiteral("prog"), status}));
@@ -455,7 +458,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(log.count(line), 1);
         QCOMPARE(model.agentRows().at(0).module,
-                 RunState(state) == RunState::Pause ? LinkState::Error : LinkState::NotConnected);
+                 RunState(runState) == RunState::Pause ? LinkState::Error : LinkState::NotConnected);
         // Running again: the status is gone.
         agent.write(remotecontrol::encode({QStringLiteral("LST"), QStringLiteral("prog"), QStringLiteral("running")}));
         QTRY_VERIFY_WITH_TIMEOUT(model.agentRows().at(0).programStatus.isEmpty(), kTimeout);
@@ -468,8 +471,8 @@ private slots:
         DdPartner partner;
         partner.orvexPort = freeUdpPort();
         writeSettings(QString(), ddXml(QString::number(partner.orvexPort), QString::number(partner.socket.localPort())));
-        ComplexModel model;
-        orvexState().setState(RunState::Pause);
+        ComplexModel model(state());
+        state().setState(RunState::Pause);
         model.start();
         // No datagram ever: red after the watchdog's 2 s, not grey for ever.
         QTRY_COMPARE_WITH_TIMEOUT(model.ddRows().at(0).light, LinkState::Error, 6000);
@@ -483,11 +486,11 @@ private slots:
                       QString(),
                       QStringLiteral("<Section Name=\"Без ДД\"><ExternalConnections><ExternalProjectsPath "
                                      "ProjectsFolderName=\"Projects\"/></ExternalConnections></Section>"));
-        ComplexModel model;
+        ComplexModel model(state());
         QSignalSpy packets(&model, &ComplexPort::ddPacket);
         model.start();
         QCOMPARE(model.ddExchange()->boundReceivePort(), partner.orvexPort);
-        orvexState().setState(RunState::Pause);
+        state().setState(RunState::Pause);
         model.startDdSend();
         partner.send();
         QTRY_COMPARE_WITH_TIMEOUT(packets.size(), 1, kTimeout);
@@ -523,7 +526,7 @@ private slots:
     {
         writeSettings(QString());
         for (int session = 0; session < 2; ++session) {
-            ComplexModel model;
+            ComplexModel model(state());
             model.start();
             std::vector<std::unique_ptr<Station>> stations;
             for (int host = 41; host <= 42; ++host) {

@@ -3,7 +3,7 @@
 // UDP socket. The test plays the run controller: it forwards the combined station answer to the
 // DD exchange on every change, as the controller does through the port.
 
-#include "state/OrvexState.h"
+#include "tests/support/FakeState.h"
 #include "model/ComplexModel.h"
 #include "config/ComplexSettingsStore.h"
 #include "protocols/DD_UDP_Communication.h"
@@ -33,6 +33,8 @@ constexpr int kTimeout = 20000;
 
 class TestComplexModel : public QObject {
     Q_OBJECT
+    std::unique_ptr<FakeState> m_state;
+    FakeState &state() { return *m_state; }
 
     QTemporaryDir m_dir;
     std::unique_ptr<conntest::AgentProcess> m_agent;
@@ -91,10 +93,11 @@ private slots:
 
     void init()
     {
-        orvexState().setState(RunState::Preinit);
-        orvexState().clearIcPath();
-        orvexState().moduleConfig().remoteAgents().clear();
-        orvexState().settings().complexSection = QStringLiteral("Стенд");
+        m_state = std::make_unique<FakeState>();
+        state().setState(RunState::Preinit);
+        state().clearIcPath();
+        state().moduleConfig().remoteAgents().clear();
+        state().settings().complexSection = QStringLiteral("Стенд");
         m_partner = std::make_unique<DdPartner>();
         m_partner->orvexPort = freeUdpPort();
         QVERIFY(m_partner->socket.localPort() != 0 && m_partner->orvexPort != 0);
@@ -109,13 +112,13 @@ private slots:
 
     void combinedStationRecordReachesTheDdPartner()
     {
-        ComplexModel model;
+        ComplexModel model(state());
         QCOMPARE(model.currentConfiguration(), QStringLiteral("Стенд"));
         QCOMPARE(model.controlledObjectName(), QStringLiteral("Объект"));
         forwardStationState(model);
         model.start();
         QVERIFY(model.ddExchange()->isStarted());
-        orvexState().setState(RunState::Pause);
+        state().setState(RunState::Pause);
         model.startDdSend();
         // Before any station answers: all flags clear.
         QCOMPARE(m_partner->statusUntil(QByteArray::fromHex("00000000")), QByteArray::fromHex("0226080000000000"));
@@ -163,10 +166,10 @@ private slots:
         // The station port is taken by another program: the model says so when it starts.
         QTcpServer holder;
         QVERIFY(holder.listen(QHostAddress::AnyIPv4, 0));
-        const quint16 saved = orvexState().settings().rlsPort;
-        orvexState().settings().rlsPort = holder.serverPort();
-        ComplexModel model;
-        orvexState().settings().rlsPort = saved;
+        const quint16 saved = state().settings().rlsPort;
+        state().settings().rlsPort = holder.serverPort();
+        ComplexModel model(state());
+        state().settings().rlsPort = saved;
         QSignalSpy failed(&model, &ComplexPort::rlsListenFailed);
         model.start();
         QCOMPARE(failed.size(), 1);
@@ -176,7 +179,7 @@ private slots:
 
     void droppedStationIsReported()
     {
-        ComplexModel model;
+        ComplexModel model(state());
         model.start();
         Station *s = connectStation(model, 31);
         QVERIFY(s);
@@ -196,7 +199,7 @@ private slots:
 
     void restartStopsWaitsAndStartsAgain()
     {
-        ComplexModel model;
+        ComplexModel model(state());
         model.setRestartDelayMs(300);
         model.reconnectAgents();
         QTRY_COMPARE_WITH_TIMEOUT(model.connectedRows(), QList<int>{0}, kTimeout);
@@ -226,14 +229,14 @@ private slots:
 
     void ddWatchdogTurnsRedWhilePaused()
     {
-        ComplexModel model;
+        ComplexModel model(state());
         model.start();
         QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Inactive);
         m_partner->send();
         QTRY_COMPARE_WITH_TIMEOUT(model.ddRows().at(0).light, LinkState::Connected, kTimeout);
         QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Ok);
 
-        orvexState().setState(RunState::Pause);
+        state().setState(RunState::Pause);
         QElapsedTimer silent;
         silent.start();
         QTRY_COMPARE_WITH_TIMEOUT(model.ddRows().at(0).light, LinkState::Error, kTimeout);
@@ -245,7 +248,7 @@ private slots:
         // A datagram brings it back; outside pause and run silence is grey, not red.
         m_partner->send();
         QTRY_COMPARE_WITH_TIMEOUT(model.ddRows().at(0).light, LinkState::Connected, kTimeout);
-        orvexState().setState(RunState::Preinit);
+        state().setState(RunState::Preinit);
         QTRY_COMPARE_WITH_TIMEOUT(model.ddRows().at(0).light, LinkState::NotConnected, kTimeout);
         QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Inactive);
         QVERIFY(model.diagnose().healthy);

@@ -51,6 +51,7 @@ class ComplexRunTest : public QObject {
     std::unique_ptr<conntest::AgentProcess> m_agent;
     hostdouble::RealTimeDouble m_rt;
     uint32_t m_now = 100000;
+    std::unique_ptr<OrvexState> m_state;
 
     QString projectDir() const { return m_dir.filePath(QStringLiteral("Projects/Демо")); }
     QString icPath(const QString &name) const { return projectDir() + QStringLiteral("/IC/") + name; }
@@ -62,7 +63,7 @@ class ComplexRunTest : public QObject {
         m_now += 100;
         m_rt.write<uint32_t>(sharedfields::aliveFieldName(sharedfields::kScenelinkModule),
                              scenelinkAlive ? m_now - 10 : 0xFFFFFFFEu);
-        orvexState().tick(m_now);
+        m_state->tick(m_now);
     }
 
 private slots:
@@ -100,8 +101,10 @@ private slots:
                   "<ORVEX><RLSport>0</RLSport><InitCondDir>IC</InitCondDir><ProjectDir></ProjectDir>"
                   "<ComplexSection>Стенд</ComplexSection></ORVEX>");
 
-        OrvexState &state = orvexState();
-        state.reset();
+        // The real shared state, the test's own instance: the host's tick drives the model time and
+        // the liveness as it does in the plug-in.
+        m_state = std::make_unique<OrvexState>();
+        OrvexState &state = *m_state;
         state.settings().setFilePath(QDir::current().filePath(QStringLiteral("ORVEX.conf")));
         state.settings().read();
         state.realTimeObject.store(&m_rt);
@@ -109,9 +112,9 @@ private slots:
         config.setModuleNames({QString::fromLatin1(sharedfields::kScenelinkModule)});
         config.buildLiveness(&m_rt);
 
-        ComplexModel model;
+        ComplexModel model(state);
         model.setRestartDelayMs(50);
-        RunController run(model, &config);
+        RunController run(model, state, &config);
         // What the main window does with the controller's requests, without asking anybody.
         connect(&run, &RunController::loadDecisionNeeded, &run,
                 [&run] { run.continueLoad(RunController::LoadChoice::SynchroniseFirst); });

@@ -6,8 +6,7 @@
 #include "tests/support/HostDouble.h"
 
 #include "common/Journal.h"
-#include "synchro/SynchroState.h"
-#include "state/OrvexState.h"
+#include "tests/support/FakeState.h"
 #include "model/RunController.h"
 
 #include <QDir>
@@ -62,10 +61,11 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     hostdouble::LogDouble m_log;
     std::unique_ptr<hostdouble::RealTimeDouble> m_rt;
+    std::unique_ptr<FakeState> m_state;
     std::unique_ptr<FakeComplex> m_complex;
     std::unique_ptr<RunController> m_run;
 
-    OrvexState &state() { return orvexState(); }
+    FakeState &state() { return *m_state; }
     FakeComplex &complex() { return *m_complex; }
     RunController &run() { return *m_run; }
     const RunView &view() { return m_run->view(); }
@@ -78,11 +78,11 @@ private:
     {
         ModuleConfig &config = state().moduleConfig();
         config.setModuleNames(modules);
-        state().realTimeObject.store(m_rt.get());
+        state().setRealTime(m_rt.get());
         if (!modules.isEmpty())
             config.buildLiveness(m_rt.get());
         m_complex = std::make_unique<FakeComplex>();
-        m_run = std::make_unique<RunController>(*m_complex, &config);
+        m_run = std::make_unique<RunController>(*m_complex, state(), &config);
     }
 
     /// One tick that finds Scenelink (and every other module) alive or silent.
@@ -90,9 +90,10 @@ private:
     {
         for (const ModuleLiveness &m : state().moduleConfig().liveness()) {
             const bool alive = m.name == QLatin1String("Scenelink") ? scenelinkAlive : othersAlive;
+            // What the tick concludes from the module's field: the count the host's tick would leave.
             m_rt->write<uint32_t>((m.name + QStringLiteral("_Alive")).toStdString(), alive ? kNow - 10 : 0xFFFFFFFEu);
+            m.alive.store(alive ? 1 : 0);
         }
-        state().tick(kNow);
     }
 
     void chooseProjectAndIc()
@@ -116,7 +117,7 @@ private:
 private slots:
     void init()
     {
-        state().reset();
+        m_state = std::make_unique<FakeState>();
         m_log.clear();
         journal::attach(&m_log, "[ORVEX] ");
         m_dir = std::make_unique<QTemporaryDir>();
@@ -128,15 +129,13 @@ private slots:
         state().settings().setFilePath(conf.fileName());
         state().settings().read();
         m_rt = std::make_unique<hostdouble::RealTimeDouble>();
-        synchro::takeLoadAfterSync();
     }
 
     void cleanup()
     {
         m_run.reset();
         m_complex.reset();
-        state().realTimeObject.store(nullptr);
-        state().engineExtension.store(nullptr);
+        m_state.reset();
         journal::attach(nullptr, "[ORVEX] ");
     }
 
@@ -216,7 +215,7 @@ private slots:
         run().diagnosticsStep();
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(state().state(), RunState::Pause);
-        QCOMPARE(state().modelTime.load(), -1);
+        QCOMPARE(state().currentModelTime(), -1);
         QVERIFY(!run().loadPending());
         QCOMPARE(complex().calls,
                  QStringList({QStringLiteral("sendSceneToAllStations"), QStringLiteral("startDdExchange")}));
@@ -225,7 +224,7 @@ private slots:
         QVERIFY(logged(QStringLiteral("Scenelink загрузился")));
         QCOMPARE(view().globalLight, GlobalLight::AllAlive);
         run().diagnosticsStep();
-        QCOMPARE(state().modelTime.load(), 0);
+        QCOMPARE(state().currentModelTime(), 0);
         QVERIFY(view().projectEnabled && view().icEnabled && view().loadEnabled);
         QCOMPARE(view().workEnabled, human);
         QCOMPARE(view().status, RunStatus::Paused);
@@ -318,7 +317,7 @@ private slots:
         QFETCH(RunState, before);
         QFETCH(int, word);
         EngineDouble engine;
-        state().engineExtension.store(&engine);
+        state().setEngine(&engine);
         make();
         complex().ddCount = protocolMode ? 1 : 0;
         run().requestLoad(); // fixes the mode
@@ -372,7 +371,7 @@ private slots:
         QCOMPARE(state().state(), completes ? RunState::Pause : stateBefore);
         QCOMPARE(run().loadPending(), pending && !completes);
         QCOMPARE(complex().count(QStringLiteral("sendSceneToAllStations")), completes ? 1 : 0);
-        QCOMPARE(state().modelTime.load(), completes ? -1 : 0);
+        QCOMPARE(state().currentModelTime(), completes ? -1 : 0);
     }
 
     void unsynchronisedChanges_data()
@@ -409,10 +408,10 @@ private slots:
         QCOMPARE(state().state(), loads ? RunState::Init : RunState::Preinit);
         QCOMPARE(complex().count(QStringLiteral("restartAllPrograms")), loads ? 1 : 0);
         QCOMPARE(synchronisations.count(), synchronises ? 1 : 0);
-        QCOMPARE(synchro::loadAfterSync(), synchronises);
+        QCOMPARE(complex().loadWaitsForSynchronisation, synchronises);
         if (synchronises) {
             // The synchronisation has ended well: the load goes on, asking nothing more.
-            synchro::takeLoadAfterSync();
+            complex().loadWaitsForSynchronisation = false;
             complex().unsynchronised = false;
             emit complex().loadMayContinue();
             QCOMPARE(questions.size(), 1);
@@ -716,7 +715,8 @@ private slots:
         make({QStringLiteral("Scenelink"), QStringLiteral("Plotter"), QStringLiteral("Призрак")});
         m_rt->write<uint32_t>("Scenelink_Alive", kNow - 10);
         m_rt->write<uint32_t>("Plotter_Alive", 0xFFFFFFFEu);
-        state().tick(kNow);
+        for (const ModuleLiveness &m : state().moduleConfig().liveness())
+            m.alive.store(m.name == QLatin1String("Scenelink") ? 1 : 0);
         complex().diagnosis = ConnectionsDiagnosis{false, GlobalDiagnosticState::Error, GlobalDiagnosticState::Ok};
         run().diagnosticsStep();
         QCOMPARE(view().globalLight, GlobalLight::Fault);

@@ -31,7 +31,7 @@ private slots:
         orvexState().reset();
         orvexState().settings().setFilePath(dir.filePath(QStringLiteral("ORVEX.conf")));
 
-        QPointer<MainWindow> window = new MainWindow(&orvexState().moduleConfig(), realRunParts());
+        QPointer<MainWindow> window = new MainWindow(orvexState(), &orvexState().moduleConfig(), realRunParts());
         window->installToolsMenu();
         ConnectionsPort *connections = window->connections();
         QVERIFY(connections);
@@ -90,7 +90,7 @@ private slots:
         orvexState().settings().setFilePath(dir.filePath(QStringLiteral("ORVEX.conf")));
         orvexState().settings().language = QStringLiteral("en");
 
-        QPointer<MainWindow> window = new MainWindow(&orvexState().moduleConfig(), realRunParts());
+        QPointer<MainWindow> window = new MainWindow(orvexState(), &orvexState().moduleConfig(), realRunParts());
         window->installToolsMenu();
         window->Connections();
         QWidget *moduleWindow = nullptr;

@@ -16,7 +16,7 @@ public:
     QString icPath() const override { return m_icPath; }
     bool setIcPath(const QString &path) override
     {
-        if (path.toLocal8Bit().size() > 255)
+        if (!icPathFits(path))
             return false;
         m_icPath = path;
         return true;
@@ -33,7 +33,8 @@ public:
 
     host::IOrvexExtension *engine() const override { return m_engine; }
     host::IRealTimeObject *realTime() const override { return m_realTime; }
-    void setEngine(host::IOrvexExtension *engine) { m_engine = engine; }
+    host::IOrvexExtension *extension(const QString &) const override { return nullptr; }
+    void setEngine(host::IOrvexExtension *engine) override { m_engine = engine; }
     void setRealTime(host::IRealTimeObject *realTime) { m_realTime = realTime; }
 
 private:

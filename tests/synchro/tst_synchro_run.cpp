@@ -96,7 +96,6 @@ class TstSynchroRun : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { synchro::setLoadAfterSync(false); }
     void twoComputersThenChangeCheck();
     void loadGoesOnOnlyAfterSuccess_data();
     void loadGoesOnOnlyAfterSuccess();
@@ -167,12 +166,12 @@ void TstSynchroRun::loadGoesOnOnlyAfterSuccess()
     SynchroController controller;
     WindowStandIn window(controller, 3);
 
-    synchro::setLoadAfterSync(true); // the operator chose "Синхронизировать и продолжить"
+    controller.continueLoadAfterRun(true); // the operator chose "Синхронизировать и продолжить"
     controller.startRun(snapshotOf(ws));
     QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
     QCoreApplication::processEvents();
     QCOMPARE(window.loadsContinued, blockSecondShare ? 0 : 1);
-    QVERIFY(!synchro::loadAfterSync());
+    QVERIFY(!controller.loadWaitsForRun());
     QCOMPARE(window.copied.at(1), blockSecondShare ? SynchroStatus::Failed : SynchroStatus::Succeeded);
     QCOMPARE(window.checked.at(1), blockSecondShare ? SynchroStatus::Failed : SynchroStatus::NotStarted);
     QCOMPARE(window.copied.at(0), SynchroStatus::Succeeded);
@@ -206,7 +205,7 @@ void TstSynchroRun::cancelDuringLargeFile()
 
     SynchroSnapshot snapshot = snapshotOf(ws);
     snapshot.targets = {{0, "10.0.0.5", true}};
-    synchro::setLoadAfterSync(true);
+    controller.continueLoadAfterRun(true);
     controller.startRun(snapshot);
     QTRY_VERIFY_WITH_TIMEOUT(firstChunk.load(), kTimeout);
     dialogs.choiceAnswers.enqueue(0); // "Да"
@@ -223,7 +222,7 @@ void TstSynchroRun::cancelDuringLargeFile()
     QVERIFY(log.has("E Синхронизация отменена"));
     QCOMPARE(ws.allEntries(ws.share("10.0.0.5") + "/Alpha/DB"), QStringList());
     QCOMPARE(window.loadsContinued, 0);
-    QVERIFY(!synchro::loadAfterSync());
+    QVERIFY(!controller.loadWaitsForRun());
 
     // "Нет" leaves the run alone.
     dialogs.choiceAnswers.enqueue(1);
@@ -241,7 +240,7 @@ void TstSynchroRun::missingShareIsAnError()
     SynchroController controller;
     WindowStandIn window(controller, 3);
 
-    synchro::setLoadAfterSync(true);
+    controller.continueLoadAfterRun(true);
     controller.startRun(snapshot);
     QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
     QCoreApplication::processEvents();
@@ -319,26 +318,20 @@ void TstSynchroRun::optionsBeforeRun()
     ScriptedDialogs dialogs;
     SynchroQuestions questions;
     SynchroOptions options;
-    synchro::setLoadAfterSync(true);
     QVERIFY(!questions.askOptions(nullptr, QString(), options));
     QCOMPARE(dialogs.calls.size(), 1);
     QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Настройки синхронизации"));
     QCOMPARE(dialogs.calls.at(0).text, QStringLiteral("Перед настройкой синхронизации укажите проект в главном окне"));
-    QVERIFY(!synchro::loadAfterSync());
 
     bool accept = false;
     questions.setOptionsDialog([&](QWidget *, const QString &, SynchroOptions &o) {
         o.verifyChecksums = true;
         return accept;
     });
-    synchro::setLoadAfterSync(true);
     QVERIFY(!questions.askOptions(nullptr, "/p/Alpha", options));
-    QVERIFY(!synchro::loadAfterSync());
     accept = true;
-    synchro::setLoadAfterSync(true);
     QVERIFY(questions.askOptions(nullptr, "/p/Alpha", options));
     QVERIFY(options.verifyChecksums && !options.syncAllProjects);
-    QVERIFY(synchro::loadAfterSync());
 }
 
 void TstSynchroRun::settingsDialog()
