@@ -64,3 +64,21 @@ function(orvex_add_widget_free_check name)
   add_test(NAME ${name}
     COMMAND sh -c "for p in \"$@\"; do ldd \"$p\" >/dev/null || exit 1; if ldd \"$p\" | grep -E 'libQt5(Gui|Widgets|Charts)'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
 endfunction()
+
+# orvex_add_layering_check(NAME RULES table [ROOT dir]): a test that fails when a C++ file under ROOT
+# (default: the source tree) #includes a header its folder may not use, naming file:line and the
+# rule, or when a file lies in a folder the layers table does not place. The table is data: the
+# stack's levels, the folders beside it, private headers, temporary allowances (see
+# cmake/check_layers.py; ORVEX's own is tests/layers/layers.txt).
+function(orvex_add_layering_check name)
+  cmake_parse_arguments(ARG "" "RULES;ROOT" "" ${ARGN})
+  if(NOT ARG_RULES)
+    message(FATAL_ERROR "orvex_add_layering_check(${name}): RULES table missing")
+  endif()
+  if(NOT ARG_ROOT)
+    set(ARG_ROOT ${CMAKE_SOURCE_DIR})
+  endif()
+  add_test(NAME ${name}
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/check_layers.py --rules ${ARG_RULES} ${ARG_ROOT})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 30)
+endfunction()
