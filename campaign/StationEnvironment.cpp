@@ -7,16 +7,60 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace campaign {
+
+namespace {
+
+bool readSettings(const QDir &station, ModuleSettings &settings, QString &error)
+{
+    settings.setFilePath(station.filePath(QString::fromLatin1(ModuleSettings::kDefaultFileName)));
+    if (settings.read())
+        return true;
+    error = QStringLiteral("%1 cannot be read").arg(settings.filePath());
+    return false;
+}
+
+// A missing file is an error here: loading would write the default one into the station.
+bool readConfigurations(ComplexSettingsStore &store, QString &error)
+{
+    if (!QFileInfo(store.filePath()).isFile()) {
+        error = QStringLiteral("%1 does not exist").arg(store.filePath());
+        return false;
+    }
+    store.loadComplexSettings();
+    if (!store.loadProblem().isEmpty()) {
+        error = QStringLiteral("%1 cannot be read: %2").arg(store.filePath(), store.loadProblem());
+        return false;
+    }
+    if (store.sectionNames().isEmpty()) {
+        error = QStringLiteral("%1 has no configuration").arg(store.filePath());
+        return false;
+    }
+    return true;
+}
+
+// The attribute's port; 0 and a note when it is no port.
+quint16 portOf(const QDomElement &element, const QString &attribute, const QString &what, QStringList &notes)
+{
+    const QString text = ComplexSettingsStore::attributeOrEmpty(element, attribute);
+    bool ok = false;
+    const ushort port = text.toUShort(&ok);
+    if (ok && port != 0)
+        return port;
+    notes.append(QStringLiteral("%1 %2 \"%3\" is no port 1…65535").arg(what, attribute, text));
+    return 0;
+}
+
+} // namespace
 
 bool stationEnvironment(const QString &stationDir, const QString &project, Environment &out, QString &error)
 {
     const QDir station(stationDir);
-    ModuleSettings settings(station.filePath(QString::fromLatin1(ModuleSettings::kDefaultFileName)));
-    if (!settings.read()) {
-        error = QStringLiteral("%1 cannot be read").arg(settings.filePath());
+    ModuleSettings settings;
+    if (!readSettings(station, settings, error))
         return false;
-    }
     QString projectDir = project;
     if (projectDir.isEmpty())
         projectDir = settings.projectDir.isEmpty() ? QString() : QDir::cleanPath(station.absoluteFilePath(settings.projectDir));
@@ -31,17 +75,9 @@ bool stationEnvironment(const QString &stationDir, const QString &project, Envir
         return false;
     }
     ComplexSettingsStore store(station.filePath(ComplexSettingsStore::kFileName));
-    if (!QFileInfo(store.filePath()).isFile()) {
-        error = QStringLiteral("%1 does not exist").arg(store.filePath());
+    if (!readConfigurations(store, error))
         return false;
-    }
-    store.loadComplexSettings();
-    const QStringList sections = store.sectionNames();
-    if (sections.isEmpty()) {
-        error = QStringLiteral("%1 has no configuration").arg(store.filePath());
-        return false;
-    }
-    for (const QString &name : sections) {
+    for (const QString &name : store.sectionNames()) {
         QString controlled;
         if (store.protocolConnectionCount(name, ComplexSettingsStore::kDdProtocol) > 0) {
             controlled = ComplexSettingsStore::attributeOrEmpty(
@@ -54,6 +90,38 @@ bool stationEnvironment(const QString &stationDir, const QString &project, Envir
     out.ddParameters = ddParameterIds();
     out.plotterParameters = plotterParameterIds();
     out.checkDdArchive = &checkDdArchive;
+    return true;
+}
+
+bool stationPorts(const QString &stationDir, StationPorts &out, QString &error)
+{
+    const QDir station(stationDir);
+    ModuleSettings settings;
+    if (!readSettings(station, settings, error))
+        return false;
+    ComplexSettingsStore store(station.filePath(ComplexSettingsStore::kFileName));
+    if (!readConfigurations(store, error))
+        return false;
+    out = StationPorts();
+    out.rls = settings.rlsPort;
+    if (out.rls == 0)
+        out.notes.append(QStringLiteral("%1 gives no RLS port 1…65535").arg(settings.filePath()));
+    // As ORVEX selects at its start: an unknown or empty name falls back to the first.
+    const QStringList names = store.sectionNames();
+    out.configuration = names.at(std::max(0, int(names.indexOf(settings.complexSection))));
+    const QString where = QStringLiteral("%1: configuration \"%2\":").arg(store.filePath(), out.configuration);
+    if (store.externalConnectionCount(out.configuration) > 0)
+        out.agent = portOf(store.externalConnection(out.configuration, 0), QStringLiteral("Port1"),
+                           where + QStringLiteral(" the first computer's"), out.notes);
+    if (store.protocolConnectionCount(out.configuration, ComplexSettingsStore::kDdProtocol) > 0) {
+        const QDomElement dd = store.protocolConnection(out.configuration, ComplexSettingsStore::kDdProtocol, 0);
+        const QString what = where + QStringLiteral(" the DD connection's");
+        out.ddReceive = portOf(dd, QStringLiteral("Port1"), what, out.notes);
+        out.ddSend = portOf(dd, QStringLiteral("Port2"), what, out.notes);
+        // ORVEX refuses the exchange when either port is unusable: then there is none to join.
+        if (out.ddReceive == 0 || out.ddSend == 0)
+            out.ddReceive = out.ddSend = 0;
+    }
     return true;
 }
 

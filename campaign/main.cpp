@@ -1,8 +1,14 @@
-// orvex-campaign: checks a campaign file against a station before anything runs, and reads a
-// results folder's summary back into an exit status.
+// orvex-campaign: checks a campaign file against a station before anything runs, reads a
+// results folder's summary back into an exit status, and tells the scripts which ports the
+// station's current configuration uses.
 //
 //   orvex-campaign check FILE --station DIR     exit 0: runnable; 2: one error per line on stderr
 //   orvex-campaign status RESULTS_DIR           exit 0: every run passed; 1: not; 2: no summary
+//   orvex-campaign ports --station DIR          exit 0: lines KEY=PORT on stdout, only for the ports
+//                                               the configuration has (RLS_PORT, AGENT_PORT,
+//                                               DD_RECEIVE_PORT and DD_SEND_PORT together), a note
+//                                               on stderr for each port given that is no port;
+//                                               2: the files cannot be read (the reason on stderr)
 
 #include "campaign/CampaignFile.h"
 #include "campaign/StationEnvironment.h"
@@ -16,6 +22,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -58,6 +65,32 @@ int status(const QString &folder)
     return 0;
 }
 
+int ports(const QString &stationDir)
+{
+    campaign::StationPorts found;
+    QString error;
+    if (!campaign::stationPorts(stationDir, found, error)) {
+        std::fprintf(stderr, "orvex-campaign: %s\n", qPrintable(error));
+        return 2;
+    }
+    for (const QString &note : found.notes)
+        std::fprintf(stderr, "orvex-campaign: %s, left out\n", qPrintable(note));
+    const std::pair<const char *, quint16> lines[] = {{"RLS_PORT", found.rls},
+                                                      {"AGENT_PORT", found.agent},
+                                                      {"DD_RECEIVE_PORT", found.ddReceive},
+                                                      {"DD_SEND_PORT", found.ddSend}};
+    bool written = true;
+    for (const auto &[key, port] : lines)
+        if (port != 0)
+            written = std::printf("%s=%u\n", key, unsigned(port)) > 0 && written;
+    // A script that read half the lines would start a partner on the wrong ports.
+    if (std::fflush(stdout) != 0 || !written) {
+        std::fprintf(stderr, "orvex-campaign: the ports could not be written\n");
+        return 2;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,9 +98,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvex-campaign"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Checks campaign files and reads campaign results."));
+    parser.setApplicationDescription(QStringLiteral("Checks campaign files, reads campaign results and a station's ports."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("check FILE | status RESULTS_DIR"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("check FILE | status RESULTS_DIR | ports"));
     const QCommandLineOption station(QStringLiteral("station"), QStringLiteral("The station's folder (ORVEX.conf, ComplexSettings.xml)."),
                                      QStringLiteral("dir"), QStringLiteral("."));
     parser.addOption(station);
@@ -77,6 +110,8 @@ int main(int argc, char *argv[])
         return check(args.at(1), parser.value(station));
     if (args.size() == 2 && args.at(0) == QLatin1String("status"))
         return status(args.at(1));
-    std::fprintf(stderr, "usage: orvex-campaign check FILE --station DIR | status RESULTS_DIR\n");
+    if (args.size() == 1 && args.at(0) == QLatin1String("ports"))
+        return ports(parser.value(station));
+    std::fprintf(stderr, "usage: orvex-campaign check FILE --station DIR | status RESULTS_DIR | ports --station DIR\n");
     return 2;
 }
