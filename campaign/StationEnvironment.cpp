@@ -2,6 +2,7 @@
 
 #include "campaign/ArchiveSeries.h"
 #include "config/ModuleSettings.h"
+#include "config/PortCheck.h"
 #include "config/ComplexSettingsStore.h"
 
 #include <QDir>
@@ -45,9 +46,8 @@ bool readConfigurations(ComplexSettingsStore &store, QString &error)
 quint16 portOf(const QDomElement &element, const QString &attribute, const QString &what, QStringList &notes)
 {
     const QString text = ComplexSettingsStore::attributeOrEmpty(element, attribute);
-    bool ok = false;
-    const ushort port = text.toUShort(&ok);
-    if (ok && port != 0)
+    quint16 port = 0;
+    if (portcheck::parse(text, &port))
         return port;
     notes.append(QStringLiteral("%1 %2 \"%3\" is no port 1…65535").arg(what, attribute, text));
     return 0;
@@ -106,9 +106,8 @@ bool stationPorts(const QString &stationDir, StationPorts &out, QString &error)
     out.rls = settings.rlsPort;
     if (out.rls == 0)
         out.notes.append(QStringLiteral("%1 gives no RLS port 1…65535").arg(settings.filePath()));
-    // As ORVEX selects at its start: an unknown or empty name falls back to the first.
     const QStringList names = store.sectionNames();
-    out.configuration = names.at(std::max(0, int(names.indexOf(settings.complexSection))));
+    out.configuration = names.at(ComplexSettingsStore::startSection(names, settings.complexSection));
     const QString where = QStringLiteral("%1: configuration \"%2\":").arg(store.filePath(), out.configuration);
     if (store.externalConnectionCount(out.configuration) > 0)
         out.agent = portOf(store.externalConnection(out.configuration, 0), QStringLiteral("Port1"),

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 const QString kRoot = QStringLiteral("ComplexSettings");
 const QString kSection = QStringLiteral("Section");
@@ -126,6 +128,11 @@ bool ComplexSettingsStore::createDefaultComplexSettings()
     addExternal(appendSection(QCoreApplication::translate("ComplexSettingsStore", "Протокол с комплексом 102")), QString(), QString());
 
     return write();
+}
+
+int ComplexSettingsStore::startSection(const QStringList &names, const QString &named)
+{
+    return names.isEmpty() ? -1 : std::max(0, int(names.indexOf(named)));
 }
 
 QStringList ComplexSettingsStore::sectionNames() const

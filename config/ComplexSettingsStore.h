@@ -45,6 +45,9 @@ public:
     QString backupPath() const { return m_filePath + kBackupSuffix; }
 
     QStringList sectionNames() const;
+    /// The configuration a station starts with: the one ORVEX.conf's "ComplexSection" names, else
+    /// (empty or unknown) the first; -1 without any.
+    static int startSection(const QStringList &names, const QString &named);
     QDomElement findSection(const QString &name) const;
     static QDomElement nthElement(const QDomElement &parent, const QString &tag, int n);
     static QString attributeOrEmpty(const QDomElement &element, const QString &attribute);

@@ -1,6 +1,7 @@
 #include "model/ComplexModel.h"
 
 #include "common/Journal.h"
+#include "config/ComplexSettingsStore.h"
 #include "config/ModuleSettings.h"
 #include "state/StatePort.h"
 #include "synchro/SynchroState.h"
@@ -87,7 +88,7 @@ void ComplexModel::loadConfigurations()
     if (settings.complexSection.isEmpty() && !names.isEmpty())
         settings.complexSection = names.first();
     if (!names.isEmpty())
-        selectConfiguration(std::max(0, int(names.indexOf(settings.complexSection))));
+        selectConfiguration(ComplexSettingsStore::startSection(names, settings.complexSection));
 }
 
 void ComplexModel::selectConfiguration(int index)

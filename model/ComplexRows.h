@@ -3,6 +3,7 @@
 // and edits them (written to the complex settings only when applied) and the live state of each row.
 
 #include "synchro/SynchroFiles.h"
+#include "config/PortCheck.h"
 #include "model/ConnectionStates.h"
 #include "synchro/SynchroStatus.h"
 
@@ -83,12 +84,3 @@ struct DdSettings {
 
     static DdSettings of(const DdRow &row);
 };
-
-namespace portcheck {
-
-/// A port as typed or read: decimal 1…65535 and nothing else (no wrap, no port 0 meaning "any").
-bool parse(const QString &text, quint16 *port);
-/// Empty when text is a usable port; else a journal phrase naming what (e.g. "Порт 1") is wrong.
-QString problem(const QString &what, const QString &text);
-
-} // namespace portcheck
