@@ -82,7 +82,7 @@ void CampaignDriver::start()
     m_logFailed = false;
     // A folder that cannot be made shows in the writes that fail below it.
     QDir().mkpath(m_folder);
-    say(QStringLiteral("campaign %1: %2 runs, results in %3").arg(m_campaign.name).arg(m_campaign.runs.size()).arg(m_folder));
+    say(QStringLiteral("campaign %1: %2 runs, results in %3").arg(m_campaign.name, QString::number(m_campaign.runs.size()), m_folder));
     m_index = -1;
     QTimer::singleShot(0, this, &CampaignDriver::beginRun);
 }
@@ -106,10 +106,9 @@ void CampaignDriver::beginRun()
     m_result.runs.append(result);
     QDir(m_folder).mkpath(result.folder);
     say(QStringLiteral("run %1/%2 \"%3\": configuration \"%4\", IC %5, %6 mode, %7 s")
-            .arg(m_index + 1)
-            .arg(m_campaign.runs.size())
-            .arg(run.name, run.configuration, run.ic, run.mode == RunMode::Human ? QStringLiteral("human's") : QStringLiteral("protocol's"))
-            .arg(run.durationSeconds));
+            .arg(QString::number(m_index + 1), QString::number(m_campaign.runs.size()), run.name, run.configuration, run.ic,
+                 run.mode == RunMode::Human ? QStringLiteral("human's") : QStringLiteral("protocol's"),
+                 QString::number(run.durationSeconds)));
 
     m_journalStart = QFileInfo(m_setup.journalPath).size();
     m_runStart = QDateTime::currentDateTime();
@@ -242,10 +241,11 @@ void CampaignDriver::startDdSource()
     QStringList arguments = m_setup.ddArguments;
     if (run.dd.kind == DdSource::Kind::Replay) {
         arguments << QStringLiteral("--replay") << run.dd.replayPath << QStringLiteral("--speed") << QString::number(run.dd.speed);
-        say(QStringLiteral("  DD replay of %1 at %2×, %3 s").arg(QFileInfo(run.dd.replayPath).fileName()).arg(run.dd.speed).arg(run.durationSeconds));
+        say(QStringLiteral("  DD replay of %1 at %2×, %3 s")
+                .arg(QFileInfo(run.dd.replayPath).fileName(), QString::number(run.dd.speed), QString::number(run.durationSeconds)));
     } else {
         arguments << QStringLiteral("--schedule") << run.dd.schedule << QStringLiteral("-r") << QString::number(run.dd.rate);
-        say(QStringLiteral("  DD schedule %1, %2 s").arg(run.dd.schedule).arg(run.durationSeconds));
+        say(QStringLiteral("  DD schedule %1, %2 s").arg(run.dd.schedule, QString::number(run.durationSeconds)));
     }
     auto *process = new QProcess(this);
     process->setProcessChannelMode(QProcess::MergedChannels);
@@ -398,10 +398,8 @@ void CampaignDriver::writeResults()
     for (const RunResult &r : m_result.runs)
         passed += r.verdict() == Verdict::Pass;
     say(QStringLiteral("campaign %1: %2 of %3 runs passed; report %4")
-            .arg(m_campaign.name)
-            .arg(passed)
-            .arg(m_result.runs.size())
-            .arg(dir.filePath(QStringLiteral("report.html"))));
+            .arg(m_campaign.name, QString::number(passed), QString::number(m_result.runs.size()),
+                 dir.filePath(QStringLiteral("report.html"))));
     if (m_finished)
         m_finished(!written ? kResultsNotWritten : m_result.exitStatus());
 }

@@ -2,7 +2,7 @@
 // shared state's double and a real run controller: runs that cannot start, a load that times out,
 // the configuration switch, the wait for the remote computers, a human's-mode run to its end with
 // its results folder and the host's log cut, the DD source of a protocol's-mode run (a shell plays
-// the DD partner), and the campaign's exit status.
+// the DD partner), the campaign's exit status, and names that hold '%'.
 
 #include "tests/model/FakeComplex.h"
 #include "tests/support/FakeState.h"
@@ -506,6 +506,36 @@ private slots:
         if (verdict == Verdict::Fail)
             QCOMPARE(result.expectations.last().detail, detail);
         QVERIFY(rig.line(QStringLiteral("  DD source stopped")) >= 0);
+    }
+
+    // Names and texts from the campaign file go into the progress lines as they are, '%' and all.
+    void namesWithPercentSigns()
+    {
+        Rig rig;
+        QVERIFY(rig.ready);
+        rig.station.names = QStringList{QStringLiteral("к%1"), QStringLiteral("дд%2")};
+        rig.setup.ddPartner = QStringLiteral("/bin/sh");
+        rig.setup.ddArguments = QStringList{QStringLiteral("-c"), QStringLiteral("exec sleep 30"), QStringLiteral("ddpartner")};
+        QVERIFY(rig.addIc(QStringLiteral("и%1%2.xml")));
+        Run replay = ddRun(QStringLiteral("п%1"), QStringLiteral("дд%2"), QStringLiteral("и%1%2.xml"), QString());
+        replay.dd.kind = DdSource::Kind::Replay;
+        replay.dd.replayPath = rig.dir.filePath(QStringLiteral("з%1%%.csv"));
+        Run schedule = ddRun(QStringLiteral("с%%"), QStringLiteral("дд%2"), QStringLiteral("и%1%2.xml"), QStringLiteral("%1=run"));
+        rig.start(rig.campaign({humanRun(QStringLiteral("р%2%1"), QStringLiteral("к%1"), QStringLiteral("и%1%2.xml")), replay, schedule},
+                               QStringLiteral("к%1%2%%")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        const QString folder = rig.driver->resultsFolder();
+        const QStringList expected{
+            QStringLiteral("campaign к%1%2%%: 3 runs, results in ") + folder,
+            QStringLiteral("run 1/3 \"р%2%1\": configuration \"к%1\", IC и%1%2.xml, human's mode, 0.2 s"),
+            QStringLiteral("  DD replay of з%1%%.csv at 1×, 0.2 s"),
+            QStringLiteral("  DD schedule %1=run, 0.2 s"),
+            QStringLiteral("campaign к%1%2%%: 1 of 3 runs passed; report ") + folder + QStringLiteral("/report.html"),
+        };
+        for (const QString &line : expected)
+            QVERIFY2(rig.line(line) >= 0, qPrintable(line + QStringLiteral("\n in\n") + rig.lines.join(QLatin1Char('\n'))));
+        QVERIFY(QFileInfo(folder).fileName().startsWith(QStringLiteral("к%1%2%%-")));
     }
 };
 
