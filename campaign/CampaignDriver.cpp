@@ -1,11 +1,10 @@
 #include "campaign/CampaignDriver.h"
 
 #include "campaign/ArchiveSeries.h"
-#include "campaign/ReportPage.h"
+#include "campaign/StationPort.h"
 #include "common/AtomicWrite.h"
-#include "model/ComplexModel.h"
 #include "model/RunController.h"
-#include "protocols/RLS_Server.h"
+#include "state/StatePort.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +15,6 @@
 namespace campaign {
 
 namespace {
-
-constexpr int kPollMs = 100;
-// A stopped DD source gets this long to end before it is killed.
-constexpr int kSourceStopMs = 3000;
-// The most a run waits for the configuration's computers to answer before its Load.
-constexpr int kConnectWaitMs = 10000;
 
 QString stateName(RunState state)
 {
@@ -43,18 +36,12 @@ QMap<QString, qint64> archiveSizes(const QString &folder)
     return sizes;
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QString error;
-    return atomicwrite::replaceFile(path, bytes, &error);
-}
-
 } // namespace
 
 CampaignDriver::CampaignDriver(Campaign campaign, DriverSetup setup, QObject *parent)
     : QObject(parent), m_campaign(std::move(campaign)), m_setup(std::move(setup))
 {
-    m_timer.setInterval(kPollMs);
+    m_timer.setInterval(m_setup.pollMs);
     connect(&m_timer, &QTimer::timeout, this, &CampaignDriver::poll);
 }
 
@@ -68,8 +55,21 @@ void CampaignDriver::say(const QString &line)
     if (m_setup.progress)
         m_setup.progress(line);
     QFile log(QDir(m_folder).filePath(QStringLiteral("progress.log")));
-    if (log.open(QIODevice::Append))
-        log.write(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss ")).toUtf8() + line.toUtf8() + '\n');
+    const QByteArray text = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss ")).toUtf8() + line.toUtf8() + '\n';
+    if ((!log.open(QIODevice::Append) || log.write(text) != text.size()) && !m_logFailed && m_setup.progress) {
+        // Said once: the lines still reach the progress callback.
+        m_logFailed = true;
+        m_setup.progress(QStringLiteral("  cannot append to %1: %2").arg(log.fileName(), log.errorString()));
+    }
+}
+
+bool CampaignDriver::keep(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    if (atomicwrite::replaceFile(path, bytes, &error))
+        return true;
+    say(QStringLiteral("  cannot write %1: %2").arg(path, error));
+    return false;
 }
 
 void CampaignDriver::start()
@@ -79,8 +79,10 @@ void CampaignDriver::start()
     m_result.file = m_campaign.filePath;
     m_result.start = QDateTime::currentDateTime();
     m_folder = QDir(m_setup.resultsRoot).filePath(resultsFolderName(m_campaign.name, m_result.start));
+    m_logFailed = false;
+    // A folder that cannot be made shows in the writes that fail below it.
     QDir().mkpath(m_folder);
-    say(QStringLiteral("campaign %1: %2 runs, results in %3").arg(m_campaign.name).arg(m_campaign.runs.size()).arg(m_folder));
+    say(QStringLiteral("campaign %1: %2 runs, results in %3").arg(m_campaign.name, QString::number(m_campaign.runs.size()), m_folder));
     m_index = -1;
     QTimer::singleShot(0, this, &CampaignDriver::beginRun);
 }
@@ -104,10 +106,9 @@ void CampaignDriver::beginRun()
     m_result.runs.append(result);
     QDir(m_folder).mkpath(result.folder);
     say(QStringLiteral("run %1/%2 \"%3\": configuration \"%4\", IC %5, %6 mode, %7 s")
-            .arg(m_index + 1)
-            .arg(m_campaign.runs.size())
-            .arg(run.name, run.configuration, run.ic, run.mode == RunMode::Human ? QStringLiteral("human's") : QStringLiteral("protocol's"))
-            .arg(run.durationSeconds));
+            .arg(QString::number(m_index + 1), QString::number(m_campaign.runs.size()), run.name, run.configuration, run.ic,
+                 run.mode == RunMode::Human ? QStringLiteral("human's") : QStringLiteral("protocol's"),
+                 QString::number(run.durationSeconds)));
 
     m_journalStart = QFileInfo(m_setup.journalPath).size();
     m_runStart = QDateTime::currentDateTime();
@@ -118,14 +119,14 @@ void CampaignDriver::beginRun()
     m_archivesBefore = archiveSizes(m_setup.archiveDir);
 
     RunController &controller = *m_setup.run;
-    ComplexModel &complex = *m_setup.complex;
+    StationPort &station = *m_setup.station;
     // From a run the next IC pauses first; the previous run ended paused anyway.
-    const int index = complex.configurationNames().indexOf(run.configuration);
+    const int index = station.configurationNames().indexOf(run.configuration);
     if (index < 0)
         return finishRun(QStringLiteral("configuration \"%1\" is not in the complex settings").arg(run.configuration));
-    if (index != complex.currentIndex()) {
+    if (index != station.currentConfiguration()) {
         say(QStringLiteral("  configuration \"%1\"").arg(run.configuration));
-        complex.selectConfiguration(index);
+        station.selectConfiguration(index);
     }
     if (!m_campaign.project.isEmpty() && QDir::cleanPath(controller.projectDir()) != m_campaign.project) {
         say(QStringLiteral("  project %1").arg(m_campaign.project));
@@ -147,14 +148,6 @@ void CampaignDriver::beginRun()
     m_timer.start();
 }
 
-bool CampaignDriver::agentsSettled() const
-{
-    for (const AgentRow &row : m_setup.complex->agentRows())
-        if (!row.ip.trimmed().isEmpty() && row.pc == LinkState::NotConnected)
-            return false;
-    return true;
-}
-
 void CampaignDriver::startLoad()
 {
     say(QStringLiteral("  load"));
@@ -165,25 +158,24 @@ void CampaignDriver::startLoad()
 
 void CampaignDriver::poll()
 {
-    const RunState state = m_setup.runState();
+    const RunState state = m_setup.state->state();
     const Run &run = m_campaign.runs.at(m_index);
     switch (m_step) {
     case Step::Connecting:
-        if (agentsSettled() || m_stepClock.elapsed() > kConnectWaitMs)
+        if (m_setup.station->agentsSettled() || m_stepClock.elapsed() > m_setup.connectWaitMs)
             startLoad();
         return;
     case Step::Loading:
         if (state == RunState::Pause) {
             say(QStringLiteral("  loaded in %1 s").arg(m_stepClock.elapsed() / 1000.0, 0, 'f', 1));
             startRunPhase();
-        } else if (m_stepClock.elapsed() > 2000 && state == RunState::Preinit && !m_setup.run->loadPending() &&
+        } else if (m_stepClock.elapsed() > m_setup.preinitGraceMs && state == RunState::Preinit && !m_setup.run->loadPending() &&
                    !m_setup.run->controlsHeld()) {
             // Back in preinit with no load pending: the load was refused or timed out.
             finishRun(QStringLiteral("the load did not complete (back in preinit; see the run's journal)"));
         } else if (m_stepClock.elapsed() > m_setup.loadTimeoutMs) {
             finishRun(QStringLiteral("load time-out: not loaded after %1 s (state %2)")
-                          .arg(m_setup.loadTimeoutMs / 1000)
-                          .arg(stateName(state)));
+                          .arg(QString::number(m_setup.loadTimeoutMs / 1000.0), stateName(state)));
         }
         return;
     case Step::Running:
@@ -193,10 +185,7 @@ void CampaignDriver::poll()
             m_sawRun = true;
             m_lastRunStations = m_setup.run->generalIC();
             m_haveRunStations = true;
-            m_programsNotRunning.clear();
-            for (const AgentRow &row : m_setup.complex->agentRows())
-                if (!row.exec.trimmed().isEmpty() && row.module != LinkState::Connected)
-                    m_programsNotRunning.append(row.name.isEmpty() ? row.ip : row.name);
+            m_programsNotRunning = m_setup.station->programsNotRunning();
             m_haveRunPrograms = true;
         }
         if (m_runClock.elapsed() >= qint64(run.durationSeconds * 1000))
@@ -207,7 +196,7 @@ void CampaignDriver::poll()
                           .arg(m_runClock.elapsed() / 1000.0, 0, 'f', 1));
         return;
     case Step::Pausing:
-        if (state != RunState::Run || m_stepClock.elapsed() > 5000)
+        if (state != RunState::Run || m_stepClock.elapsed() > m_setup.pausingWaitMs)
             finishRun(QString());
         return;
     case Step::Idle:
@@ -237,7 +226,7 @@ void CampaignDriver::endRunPhase()
     m_step = Step::Pausing;
     m_stepClock.start();
     if (run.mode == RunMode::Human) {
-        if (m_setup.runState() == RunState::Run)
+        if (m_setup.state->state() == RunState::Run)
             m_setup.run->toggleWork();
         say(QStringLiteral("  pause"));
     } else {
@@ -252,10 +241,11 @@ void CampaignDriver::startDdSource()
     QStringList arguments = m_setup.ddArguments;
     if (run.dd.kind == DdSource::Kind::Replay) {
         arguments << QStringLiteral("--replay") << run.dd.replayPath << QStringLiteral("--speed") << QString::number(run.dd.speed);
-        say(QStringLiteral("  DD replay of %1 at %2×, %3 s").arg(QFileInfo(run.dd.replayPath).fileName()).arg(run.dd.speed).arg(run.durationSeconds));
+        say(QStringLiteral("  DD replay of %1 at %2×, %3 s")
+                .arg(QFileInfo(run.dd.replayPath).fileName(), QString::number(run.dd.speed), QString::number(run.durationSeconds)));
     } else {
         arguments << QStringLiteral("--schedule") << run.dd.schedule << QStringLiteral("-r") << QString::number(run.dd.rate);
-        say(QStringLiteral("  DD schedule %1, %2 s").arg(run.dd.schedule).arg(run.durationSeconds));
+        say(QStringLiteral("  DD schedule %1, %2 s").arg(run.dd.schedule, QString::number(run.durationSeconds)));
     }
     auto *process = new QProcess(this);
     process->setProcessChannelMode(QProcess::MergedChannels);
@@ -277,9 +267,9 @@ void CampaignDriver::stopDdSource()
     QProcess *process = m_ddSource;
     m_ddSource = nullptr;
     process->terminate();
-    if (!process->waitForFinished(kSourceStopMs)) {
+    if (!process->waitForFinished(m_setup.sourceStopMs)) {
         process->kill();
-        process->waitForFinished(kSourceStopMs);
+        process->waitForFinished(m_setup.sourceStopMs);
     }
     delete process;
 }
@@ -307,7 +297,7 @@ void CampaignDriver::finishRun(const QString &error)
         say(QStringLiteral("  expect %1: %2 (%3)").arg(e.what, e.passed ? QStringLiteral("held") : QStringLiteral("not met"), e.detail));
     say(QStringLiteral("  verdict %1").arg(verdictName(result.verdict()).toUpper()));
     // A run that could not start may have left the complex loading: back to a known state.
-    if (!error.isEmpty() && m_setup.runState() == RunState::Run && m_setup.run->humanMode())
+    if (!error.isEmpty() && m_setup.state->state() == RunState::Run && m_setup.run->humanMode())
         m_setup.run->toggleWork();
     QTimer::singleShot(0, this, &CampaignDriver::beginRun);
 }
@@ -317,20 +307,19 @@ void CampaignDriver::collect(RunResult &result)
     const QString runDir = QDir(m_folder).filePath(result.folder);
     // The journal lines written since the run began.
     QFile journal(m_setup.journalPath);
-    if (journal.open(QIODevice::ReadOnly) && journal.seek(std::min(m_journalStart, journal.size())))
-        writeBytes(QDir(runDir).filePath(QStringLiteral("journal.log")), journal.readAll());
+    if (!m_setup.journalPath.isEmpty() && journal.open(QIODevice::ReadOnly) &&
+        journal.seek(std::min(m_journalStart, journal.size())))
+        keep(QDir(runDir).filePath(QStringLiteral("journal.log")), journal.readAll());
     // The packet the stations were sent last, as sent and as the station logged it.
-    if (RLS_Server *rls = m_setup.complex->rlsServer()) {
-        const RlsPacket packet = rls->packet();
-        QFile sent(QDir(runDir).filePath(QStringLiteral("sent-to-stations.bin")));
-        if (!packet.isEmpty() && sent.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            sent.write(packet.head);
-            sent.write(packet.body);
-        }
-    }
+    const QByteArray packet = m_setup.station->lastStationPacket();
+    if (!packet.isEmpty())
+        keep(QDir(runDir).filePath(QStringLiteral("sent-to-stations.bin")), packet);
     if (!m_setup.stationLog.isEmpty() && QFileInfo(m_setup.stationLog).isFile()) {
-        QFile::remove(QDir(runDir).filePath(QStringLiteral("station-last-packet.txt")));
-        QFile::copy(m_setup.stationLog, QDir(runDir).filePath(QStringLiteral("station-last-packet.txt")));
+        QFile stationLog(m_setup.stationLog);
+        if (stationLog.open(QIODevice::ReadOnly))
+            keep(QDir(runDir).filePath(QStringLiteral("station-last-packet.txt")), stationLog.readAll());
+        else
+            say(QStringLiteral("  cannot read %1: %2").arg(stationLog.fileName(), stationLog.errorString()));
     }
 
     // The archives written during the run: new files whole, grown ones from where they stood
@@ -400,19 +389,19 @@ void CampaignDriver::writeResults()
     m_step = Step::Done;
     m_result.end = QDateTime::currentDateTime();
     const QDir dir(m_folder);
-    writeBytes(dir.filePath(QStringLiteral("summary.json")), summaryJson(m_result));
-    writeBytes(dir.filePath(QStringLiteral("junit.xml")), junitXml(m_result));
-    writeBytes(dir.filePath(QStringLiteral("report.html")), reportHtml(m_result));
+    // Each file is tried: what could be written is there for the one who looks.
+    bool written = keep(dir.filePath(QStringLiteral("summary.json")), summaryJson(m_result));
+    written = keep(dir.filePath(QStringLiteral("junit.xml")), junitXml(m_result)) && written;
+    if (m_setup.reportPage)
+        written = keep(dir.filePath(QStringLiteral("report.html")), m_setup.reportPage(m_result)) && written;
     int passed = 0;
     for (const RunResult &r : m_result.runs)
         passed += r.verdict() == Verdict::Pass;
     say(QStringLiteral("campaign %1: %2 of %3 runs passed; report %4")
-            .arg(m_campaign.name)
-            .arg(passed)
-            .arg(m_result.runs.size())
-            .arg(dir.filePath(QStringLiteral("report.html"))));
+            .arg(m_campaign.name, QString::number(passed), QString::number(m_result.runs.size()),
+                 dir.filePath(QStringLiteral("report.html"))));
     if (m_finished)
-        m_finished(m_result.exitStatus());
+        m_finished(!written ? kResultsNotWritten : m_result.exitStatus());
 }
 
 } // namespace campaign

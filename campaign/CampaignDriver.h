@@ -21,23 +21,33 @@
 
 #include <functional>
 
-class ComplexModel;
 class RunController;
+class StatePort;
 
 namespace campaign {
 
-/// What the driver needs from the station it runs in.
+class StationPort;
+
+/// What the driver needs from the station it runs in. run, station and state outlive the driver.
 struct DriverSetup {
     RunController *run = nullptr;
-    ComplexModel *complex = nullptr;
-    std::function<RunState()> runState;
+    StationPort *station = nullptr;
+    StatePort *state = nullptr; ///< the run state the controller sets
+    /// The report page for a person (the station passes reportHtml; its charts need Qt Gui, the
+    /// driver does without). Empty: no report.html.
+    std::function<QByteArray(const CampaignResult &)> reportPage;
     QString resultsRoot;  ///< results folders go below it
     QString archiveDir;   ///< where ORVEX and Plotter write their archives
     QString journalPath;  ///< the host's log file (the run's lines are cut from it)
     QString stationLog;   ///< the radar station's record of its last packet (may be empty)
     QString ddPartner;    ///< the DD partner stand-in's program
     QStringList ddArguments; ///< its address and port options for this station
+    int pollMs = 100;           ///< how often the run state is looked at
     int loadTimeoutMs = 120000;
+    int connectWaitMs = 10000;  ///< the most a run waits for the configuration's computers to answer
+    int preinitGraceMs = 2000;  ///< a load back in preinit this long after it began was not done
+    int pausingWaitMs = 5000;   ///< the most the end of a run waits for the state to leave run
+    int sourceStopMs = 3000;    ///< a stopped DD source gets this long to end before it is killed
     std::function<void(const QString &line)> progress; ///< one line per step
 };
 
@@ -47,7 +57,11 @@ public:
     CampaignDriver(Campaign campaign, DriverSetup setup, QObject *parent = nullptr);
     ~CampaignDriver() override;
 
-    /// Called once the results are written, with the campaign's exit status.
+    /// The exit status when summary.json, junit.xml or report.html could not be written.
+    static constexpr int kResultsNotWritten = 2;
+
+    /// Called once the results are written, with the campaign's exit status: 0 when every run
+    /// passed, 1 when one did not, kResultsNotWritten.
     void setFinished(std::function<void(int exitStatus)> finished) { m_finished = std::move(finished); }
     /// Starts the first run on the next turn of the event loop.
     void start();
@@ -58,11 +72,11 @@ private:
     enum class Step { Idle, Connecting, Loading, Running, Pausing, Done };
 
     void say(const QString &line);
+    /// Writes a results file; a failure is said, and false.
+    bool keep(const QString &path, const QByteArray &bytes);
     void beginRun();
     void poll();
     void startLoad();
-    /// Every remote computer of the configuration has answered (connected or in error).
-    bool agentsSettled() const;
     void startRunPhase();
     void endRunPhase();
     void finishRun(const QString &error);
@@ -77,6 +91,7 @@ private:
     std::function<void(int)> m_finished;
     CampaignResult m_result;
     QString m_folder;
+    bool m_logFailed = false; ///< progress.log took a line no more (said once)
     int m_index = -1;
     Step m_step = Step::Idle;
     QTimer m_timer;

@@ -16,6 +16,12 @@ namespace {
 // A campaign file is written by hand; anything larger is not one.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
+/// An error as every one is told: "FILE:LINE: what".
+QString located(const QString &file, int line, const QString &what)
+{
+    return QStringLiteral("%1:%2: %3").arg(file, QString::number(line), what);
+}
+
 QString archiveName(ArchiveKind kind)
 {
     return kind == ArchiveKind::Dd ? QStringLiteral("dd") : QStringLiteral("plotter");
@@ -38,7 +44,7 @@ public:
 private:
     bool fail(const QString &path, const QString &what)
     {
-        m_error = QStringLiteral("%1:%2: %3").arg(m_path).arg(m_json.lineOf(path)).arg(what);
+        m_error = located(m_path, m_json.lineOf(path), what);
         return false;
     }
 
@@ -370,7 +376,7 @@ bool readCampaign(const QString &path, const QString &stationDir, Campaign &out,
         return false;
     }
     if (file.size() > kMaxFileBytes) {
-        error = QStringLiteral("%1: %2 bytes is too large for a campaign file").arg(path).arg(file.size());
+        error = QStringLiteral("%1: %2 bytes is too large for a campaign file").arg(path, QString::number(file.size()));
         return false;
     }
     return parseCampaign(file.readAll(), path, stationDir, out, error);
@@ -379,9 +385,7 @@ bool readCampaign(const QString &path, const QString &stationDir, Campaign &out,
 QStringList checkCampaign(const Campaign &campaign, const Environment &environment)
 {
     QStringList errors;
-    const auto at = [&](int line, const QString &what) {
-        errors.append(QStringLiteral("%1:%2: %3").arg(campaign.filePath).arg(line).arg(what));
-    };
+    const auto at = [&](int line, const QString &what) { errors.append(located(campaign.filePath, line, what)); };
     for (const Run &run : campaign.runs) {
         const QString ic = QDir(environment.icFolder).filePath(run.ic);
         if (!QFileInfo(ic).isFile())

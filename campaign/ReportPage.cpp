@@ -176,18 +176,15 @@ QByteArray reportHtml(const CampaignResult &result)
         (v == Verdict::Pass ? passed : v == Verdict::Fail ? failed : errors)++;
     }
     h += QStringLiteral("<h1>Campaign %1</h1>\n<p class=\"muted\">%2 · %3 to %4 · %5 passed, %6 failed, %7 errors</p>\n")
-             .arg(esc(result.name), esc(result.file), result.start.toString(Qt::ISODate), result.end.toString(Qt::ISODate))
-             .arg(passed)
-             .arg(failed)
-             .arg(errors);
+             .arg(esc(result.name), esc(result.file), result.start.toString(Qt::ISODate), result.end.toString(Qt::ISODate),
+                  QString::number(passed), QString::number(failed), QString::number(errors));
     h += QStringLiteral("<table><tr><th>Run</th><th>IC</th><th>Configuration</th><th>Mode</th><th>Start</th><th>Duration</th><th>Verdict</th></tr>\n");
     for (const RunResult &r : result.runs)
         h += QStringLiteral("<tr><td><a href=\"#%1\">%2</a></td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7 s</td><td>%8</td></tr>\n")
                  .arg(esc(r.folder), esc(r.name), esc(r.ic), esc(r.configuration),
                       r.mode == RunMode::Human ? QStringLiteral("human's") : QStringLiteral("protocol's"),
-                      r.start.toString(QStringLiteral("HH:mm:ss")))
-                 .arg(r.durationSeconds, 0, 'f', 1)
-                 .arg(verdictCell(r.verdict()));
+                      r.start.toString(QStringLiteral("HH:mm:ss")), QString::number(r.durationSeconds, 'f', 1),
+                      verdictCell(r.verdict()));
     h += QStringLiteral("</table>\n");
 
     for (const RunResult &r : result.runs) {

@@ -43,11 +43,8 @@ QString limitFailure(const LimitOutcome &o)
     if (o.result.noData)
         return QStringLiteral("%1: no value recorded").arg(limitText(o.limit));
     return QStringLiteral("%1: worst %2 at %3 s, %4 samples outside from %5 s")
-        .arg(limitText(o.limit))
-        .arg(o.result.worst)
-        .arg(o.result.worstAt, 0, 'f', 2)
-        .arg(o.result.violations)
-        .arg(o.result.firstViolationAt, 0, 'f', 2);
+        .arg(limitText(o.limit), QString::number(o.result.worst), QString::number(o.result.worstAt, 'f', 2),
+             QString::number(o.result.violations), QString::number(o.result.firstViolationAt, 'f', 2));
 }
 } // namespace
 

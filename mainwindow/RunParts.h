@@ -13,6 +13,9 @@
 #include <functional>
 
 class QWidget;
+namespace campaign {
+class StationPort;
+}
 
 /// The connections window as the main window uses it, and the complex's connections it shows.
 class ConnectionsPort : public QObject {
@@ -39,6 +42,9 @@ public:
     virtual void checkChangesBeforeLoad(std::function<void()> done) { done(); }
     /// The addresses of the remote computers whose programs a Load starts.
     virtual QStringList remoteComputers() const { return {}; }
+    /// The complex as a campaign drives it; lives as long as this part. Null where no complex
+    /// stands behind the window (its tests' doubles): no campaign runs there.
+    virtual campaign::StationPort *campaignStation() { return nullptr; }
 };
 
 /// ORVEX's built-in viewer of the DD parameters, as the main window's menu items use it.

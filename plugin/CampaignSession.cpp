@@ -1,6 +1,7 @@
 #include "plugin/CampaignSession.h"
 
 #include "campaign/CampaignDriver.h"
+#include "campaign/ReportPage.h"
 #include "campaign/StationEnvironment.h"
 #include "common/AtomicWrite.h"
 #include "common/Journal.h"
@@ -8,7 +9,6 @@
 #include "state/OrvexState.h"
 #include "mainwindow/RunParts.h"
 #include "mainwindow/MainWindow.h"
-#include "model/ComplexModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +102,11 @@ void writeStatus(const QString &path, int status, const QString &folder)
 {
     if (path.isEmpty())
         return;
-    atomicwrite::replaceFile(path, QByteArray::number(status) + '\n' + folder.toUtf8() + '\n');
+    QString error;
+    if (!atomicwrite::replaceFile(path, QByteArray::number(status) + '\n' + folder.toUtf8() + '\n', &error)) {
+        progress(QStringLiteral("cannot write the status file %1: %2").arg(path, error));
+        journal::error(QStringLiteral("Кампания: файл состояния не записан: ") + error);
+    }
 }
 
 } // namespace
@@ -195,8 +199,8 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
         errors << settings.file + QStringLiteral(": ") + error;
     else
         errors = checkCampaign(c, environment);
-    auto *complex = window->connections() ? dynamic_cast<ComplexModel *>(&window->connections()->complex()) : nullptr;
-    if (errors.isEmpty() && (!complex || !window->runController()))
+    StationPort *station = window->connections() ? window->connections()->campaignStation() : nullptr;
+    if (errors.isEmpty() && (!station || !window->runController()))
         errors << QStringLiteral("this station has no complex model to run a campaign on");
     if (!errors.isEmpty()) {
         for (const QString &e : errors) {
@@ -212,8 +216,9 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
 
     DriverSetup setup;
     setup.run = window->runController();
-    setup.complex = complex;
-    setup.runState = [] { return orvexState().state(); };
+    setup.station = station;
+    setup.state = &orvexState();
+    setup.reportPage = &reportHtml;
     setup.resultsRoot = QDir(settings.resultsRoot).absolutePath();
     setup.archiveDir = QDir(QStringLiteral("../ORVEX/Archive")).absolutePath();
     setup.journalPath = settings.journal;

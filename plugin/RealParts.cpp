@@ -2,11 +2,13 @@
 
 #include "mainwindow/MainWindow.h"
 
+#include "campaign/StationPort.h"
 #include "config/ModuleSettings.h"
 #include "connections/ModuleWindow.h"
 #include "synchro/SynchroController.h"
 #include "state/OrvexState.h"
 #include "model/ComplexModel.h"
+#include "protocols/RLS_Server.h"
 #include "viewer/WindowSelectParams.h"
 
 #include <QPointer>
@@ -15,10 +17,50 @@
 
 namespace {
 
+/// The complex model as a campaign drives it.
+class ComplexStation : public campaign::StationPort {
+public:
+    explicit ComplexStation(ComplexModel &model) : m_model(model) {}
+
+    QStringList configurationNames() const override { return m_model.configurationNames(); }
+    int currentConfiguration() const override { return m_model.currentIndex(); }
+    void selectConfiguration(int index) override { m_model.selectConfiguration(index); }
+    bool agentsSettled() const override
+    {
+        // A row without an address is never connected to: it has nothing to answer.
+        for (const AgentRow &row : m_model.agentRows())
+            if (!row.ip.trimmed().isEmpty() && row.pc == LinkState::NotConnected)
+                return false;
+        return true;
+    }
+    QStringList programsNotRunning() const override
+    {
+        QStringList names;
+        for (const AgentRow &row : m_model.agentRows())
+            if (!row.exec.trimmed().isEmpty() && row.module != LinkState::Connected)
+                names.append(row.name.isEmpty() ? row.ip : row.name);
+        return names;
+    }
+    QByteArray lastStationPacket() const override
+    {
+        const RLS_Server *rls = m_model.rlsServer();
+        if (!rls)
+            return QByteArray();
+        const RlsPacket packet = rls->packet();
+        return packet.head + packet.body;
+    }
+
+private:
+    ComplexModel &m_model;
+};
+
 /// The complex model with the connections window that shows it.
 class ModuleWindowPort : public ConnectionsPort {
 public:
-    ModuleWindowPort() : m_model(new ComplexModel(orvexState(), this)), m_window(new ModuleWindow(m_model)) {}
+    ModuleWindowPort()
+        : m_model(new ComplexModel(orvexState(), this)), m_window(new ModuleWindow(m_model)), m_station(*m_model)
+    {
+    }
     ~ModuleWindowPort() override
     {
         // The window shows the model: it goes first.
@@ -87,10 +129,12 @@ public:
             addresses << row.ip;
         return addresses;
     }
+    campaign::StationPort *campaignStation() override { return &m_station; }
 
 private:
     ComplexModel *m_model;
     QPointer<ModuleWindow> m_window;
+    ComplexStation m_station;
 };
 
 class BuiltInViews : public DataViewsPort {

@@ -1,0 +1,155 @@
+// Names and texts a campaign file or an operator supplies ('%1', '%2', '%%' in campaign, run,
+// configuration, IC and parameter names, file paths and error texts) come out of the report page,
+// the JUnit file and the file's checks as they were written, with every count and number beside
+// them where it belongs.
+
+#include "campaign/CampaignFile.h"
+#include "campaign/ReportPage.h"
+#include "campaign/Results.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace campaign;
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 12, 21), QTime(10, 5, 7));
+
+CampaignResult percentResult()
+{
+    CampaignResult c;
+    c.name = QStringLiteral("к%1%2%%");
+    c.file = QStringLiteral("/кампании/ф%2%1.json");
+    c.start = kStart;
+    c.end = kStart.addSecs(30);
+
+    RunResult pass;
+    pass.name = QStringLiteral("р%1");
+    pass.ic = QStringLiteral("и%2.xml");
+    pass.configuration = QStringLiteral("к%1%%");
+    pass.start = kStart;
+    pass.durationSeconds = 1.5;
+    pass.folder = QStringLiteral("01-р%1");
+
+    RunResult fail = pass;
+    fail.name = QStringLiteral("п%2");
+    fail.folder = QStringLiteral("02-п%2");
+    Limit limit;
+    limit.parameter.object = QStringLiteral("о%1");
+    limit.parameter.parameter = QStringLiteral("п%2");
+    limit.maximum = 10.0;
+    LimitResult broken;
+    broken.noData = false;
+    broken.worst = 12;
+    broken.worstAt = 1;
+    broken.violations = 2;
+    broken.firstViolationAt = 1;
+    fail.limits = {{limit, broken}};
+
+    RunResult error = pass;
+    error.name = QStringLiteral("о%%");
+    error.folder = QStringLiteral("03-о%%");
+    error.error = QStringLiteral("IC /п%1/и%2.xml does not exist");
+
+    c.runs = {pass, fail, error};
+    return c;
+}
+
+} // namespace
+
+class CampaignNamesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reportPage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("heading with the counts")
+            << QStringLiteral("<h1>Campaign к%1%2%%</h1>\n<p class=\"muted\">/кампании/ф%2%1.json · 2026-12-21T10:05:07 to "
+                              "2026-12-21T10:05:37 · 1 passed, 1 failed, 1 errors</p>");
+        QTest::newRow("row of the runs' table")
+            << QStringLiteral("<tr><td><a href=\"#01-р%1\">р%1</a></td><td>и%2.xml</td><td>к%1%%</td><td>human's</td>"
+                              "<td>10:05:07</td><td>1.5 s</td><td><span class=\"verdict\" style=\"background:#1b7f3b\">PASS</span></td></tr>");
+        QTest::newRow("limit row") << QStringLiteral("<tr><td>о%1, п%2</td><td>max 10</td><td>12</td><td>1.00 s</td><td>2 samples outside</td></tr>");
+        QTest::newRow("run's error") << QStringLiteral("<p><b>Could not run:</b> IC /п%1/и%2.xml does not exist</p>");
+        QTest::newRow("run's heading") << QStringLiteral("<h2 id=\"03-о%%\">о%% <span");
+    }
+    void reportPage()
+    {
+        QFETCH(QString, text);
+        const QString html = QString::fromUtf8(reportHtml(percentResult()));
+        QVERIFY2(html.contains(text), qPrintable(html.left(2000)));
+    }
+
+    void junitFailure()
+    {
+        const QString junit = QString::fromUtf8(junitXml(percentResult()));
+        QVERIFY2(junit.contains(QStringLiteral("<failure message=\"о%1, п%2 ≤ 10: worst 12 at 1.00 s, 2 samples outside from 1.00 s\"")),
+                 qPrintable(junit));
+    }
+
+    // Every error of a file and of its check starts with the file's path and line, as written.
+    void fileErrors_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error"); ///< <F> stands for the file, <IC> for the IC folder
+        QTest::newRow("unknown key") << QByteArray("{\n  \"name\": \"к%1\",\n  \"runs\": [{\"name\": \"р%2\", \"configuration\": \"к\", "
+                                                   "\"ic\": \"и.xml\", \"mode\": \"human\", \"duration\": 5,\n  \"x%1\": 1}]\n}\n")
+                                     << QStringLiteral("<F>:4: unknown key \"x%1\" (known: ");
+        QTest::newRow("unknown IC") << QByteArray("{\n  \"name\": \"к%1\",\n  \"runs\": [\n  {\"name\": \"р%2\", \"configuration\": "
+                                                  "\"к%1\", \"ic\": \"и%1%%.xml\", \"mode\": \"human\", \"duration\": 5}]\n}\n")
+                                    << QStringLiteral("<F>:4: run \"р%2\": unknown IC \"и%1%%.xml\" (no such file in <IC>)");
+        QTest::newRow("unknown configuration")
+            << QByteArray("{\n  \"name\": \"к%1\",\n  \"runs\": [\n\n  {\"name\": \"р%2\", \"configuration\": \"к%2\", \"ic\": "
+                          "\"и.xml\", \"mode\": \"human\", \"duration\": 5}]\n}\n")
+            << QStringLiteral("<F>:5: run \"р%2\": unknown configuration \"к%2\" (known: к%1)");
+    }
+    void fileErrors()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("п%1%%"));
+        const QString icFolder = QDir(folder).filePath(QStringLiteral("IC%2"));
+        QVERIFY(QDir().mkpath(icFolder));
+        QFile ic(QDir(icFolder).filePath(QStringLiteral("и.xml")));
+        QVERIFY(ic.open(QIODevice::WriteOnly) && ic.write("<IC/>") == 5 && ic.flush());
+        const QString path = QDir(folder).filePath(QStringLiteral("ф%1%2.json"));
+        error.replace(QStringLiteral("<F>"), path).replace(QStringLiteral("<IC>"), icFolder);
+
+        Campaign c;
+        QString parseError;
+        QStringList errors;
+        if (parseCampaign(text, path, folder, c, parseError)) {
+            Environment environment;
+            environment.icFolder = icFolder;
+            environment.configurations.insert(QStringLiteral("к%1"), QString());
+            errors = checkCampaign(c, environment);
+        } else {
+            errors << parseError;
+        }
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(error), qPrintable(errors.first()));
+    }
+
+    void fileTooLarge()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(QStringLiteral("к%1%2%%.json")));
+        constexpr qint64 kSize = 16 * 1024 * 1024 + 1;
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kSize));
+        file.close();
+        Campaign c;
+        QString error;
+        QVERIFY(!readCampaign(file.fileName(), dir.path(), c, error));
+        QCOMPARE(error, file.fileName() + QStringLiteral(": 16777217 bytes is too large for a campaign file"));
+    }
+};
+
+QTEST_MAIN(CampaignNamesTest)
+#include "tst_campaign_names.moc"
