@@ -182,9 +182,7 @@ double ModuleSettings::parseLoadTimeout(const QString &text)
     if (ok && std::isfinite(seconds) && seconds > 0 && seconds <= kMaxLoadTimeoutSeconds)
         return seconds;
     journal::error(QStringLiteral("ORVEX.conf: значение LoadTimeout \"%1\" вне (0, %2] с, взято %3 с")
-                       .arg(text)
-                       .arg(kMaxLoadTimeoutSeconds)
-                       .arg(kDefaultLoadTimeoutSeconds));
+                       .arg(text, QString::number(kMaxLoadTimeoutSeconds), QString::number(kDefaultLoadTimeoutSeconds)));
     return kDefaultLoadTimeoutSeconds;
 }
 

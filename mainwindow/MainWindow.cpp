@@ -435,8 +435,7 @@ void MainWindow::showStationDropped(const QString &address, int unconfirmedAnswe
     ui::dialogs().message(QMessageBox::Critical, this, QCoreApplication::translate("RLS_Server", "Ненорма обмена"),
                           QCoreApplication::translate("RLS_Server",
                                                       "RLS с IP %1 прислал флаг IC_Got = 0 %2 раз. Перезапустите приложение")
-                              .arg(address)
-                              .arg(unconfirmedAnswers),
+                              .arg(address, QString::number(unconfirmedAnswers)),
                           QMessageBox::Ok);
 }
 

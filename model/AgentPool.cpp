@@ -156,11 +156,8 @@ void AgentPool::lost(RemoteControlConnection *connection, const QString &text)
     emit agentFailed(address, port);
     journal::error(QStringLiteral("Связь с агентом IP %1 (порт %2) потеряна: %3; подключение повторяется "
                                   "само (через %4…%5 с)")
-                       .arg(address.toString())
-                       .arg(port)
-                       .arg(text)
-                       .arg(kFirstRetryMs / 1000)
-                       .arg(kMaxRetryMs / 1000));
+                       .arg(address.toString(), QString::number(port), text, QString::number(kFirstRetryMs / 1000),
+                            QString::number(kMaxRetryMs / 1000)));
     const QString key = keyOf(address, port);
     m_lost.insert(key, 0);
     scheduleRetry(key, address, port);
@@ -189,8 +186,7 @@ void AgentPool::adopt(RemoteControlConnection *connection)
     const QString key = keyOf(connection->peerAddress(), connection->peerPort());
     if (m_lost.remove(key) > 0)
         journal::info(QStringLiteral("Связь с агентом IP %1 (порт %2) восстановлена")
-                          .arg(connection->peerAddress().toString())
-                          .arg(connection->peerPort()));
+                          .arg(connection->peerAddress().toString(), QString::number(connection->peerPort())));
     emit connectionReady(connection);
 
     const QHostAddress address = connection->peerAddress();

@@ -230,15 +230,15 @@ void RunController::loadTimedOut()
         ? tr("движок не сообщил о загрузке сцены")
         : tr("исходное состояние не читается (%1)").arg(error);
     const double seconds = m_state.settings().loadTimeoutSeconds;
-    journal::error(QStringLiteral("Загрузка %1 не завершилась за %2 с: %3").arg(m_icPath).arg(seconds).arg(reason));
+    // One arg() each: the path and the reason may hold "%" themselves.
+    const QString secondsText = QString::number(seconds);
+    journal::error(QStringLiteral("Загрузка %1 не завершилась за %2 с: %3").arg(m_icPath, secondsText, reason));
     state.setState(RunState::Preinit);
     handleState();
     emit operatorWarning(tr("Загрузка не завершена"),
                          tr("Исходное состояние %1 не загрузилось за %2 с: %3.\nВыберите другое исходное "
                             "состояние или повторите загрузку.")
-                             .arg(m_view.icName)
-                             .arg(seconds)
-                             .arg(reason));
+                             .arg(m_view.icName, secondsText, reason));
 }
 
 void RunController::toggleWork()

@@ -188,9 +188,7 @@ void DD_UDP_Communication::intake(const char *data, qint64 size, const QHostAddr
         ++m_shortDatagrams;
         reportOnce(QStringLiteral("short ") + sender,
                    QStringLiteral("Отброшена короткая датаграмма ДД от %1: %2 байт из %3")
-                       .arg(sender)
-                       .arg(size)
-                       .arg(sizeof(packet)));
+                       .arg(sender, QString::number(size), QString::number(sizeof(packet))));
         return;
     }
     // A time that is not finite or does not fit the model time is not taken: the packet carries

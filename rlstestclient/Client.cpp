@@ -33,7 +33,7 @@ void Client::setStatus(const QString &status)
 
 void Client::handleConnected()
 {
-    setStatus(tr("Подключено к %1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort()));
+    setStatus(tr("Подключено к %1:%2").arg(m_socket->peerAddress().toString(), QString::number(m_socket->peerPort())));
 }
 
 void Client::handleError(QAbstractSocket::SocketError)

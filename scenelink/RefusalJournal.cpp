@@ -32,7 +32,7 @@ void RefusalJournal::forget()
 
 QString RefusalJournal::countLine(const QString &line, uint64_t count)
 {
-    return QStringLiteral("%1 (всего: %2)").arg(line).arg(count);
+    return QStringLiteral("%1 (всего: %2)").arg(line, QString::number(count));
 }
 
 void RefusalJournal::closeCurrent()

@@ -37,18 +37,15 @@ bool ControlAgent::listen()
 {
     if (!m_server->listen(m_options.address, m_options.port)) {
         print(QStringLiteral("cannot listen on %1:%2: %3")
-                  .arg(m_options.address.toString())
-                  .arg(m_options.port)
-                  .arg(m_server->errorString()));
+                  .arg(m_options.address.toString(), QString::number(m_options.port), m_server->errorString()));
         return false;
     }
     QStringList allowed;
     for (const Subnet &subnet : m_options.allowed)
         allowed << subnet.first.toString() + QLatin1Char('/') + QString::number(subnet.second);
     print(QStringLiteral("listening on %1:%2, serving clients from %3")
-              .arg(m_server->serverAddress().toString())
-              .arg(m_server->serverPort())
-              .arg(allowed.join(QStringLiteral(", "))));
+              .arg(m_server->serverAddress().toString(), QString::number(m_server->serverPort()),
+                   allowed.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -235,7 +232,7 @@ void ControlAgent::startProgram(const QString &commandLine)
             }
         }
     });
-    print(QStringLiteral("starting \"%1\" (program %2, %3 arguments)").arg(commandLine, parts.first()).arg(parts.size() - 1));
+    print(QStringLiteral("starting \"%1\" (program %2, %3 arguments)").arg(commandLine, parts.first(), QString::number(parts.size() - 1)));
     process->start();
     while (m_programs.size() > kMaxPrograms) {
         int victim = -1;

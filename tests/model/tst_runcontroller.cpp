@@ -531,17 +531,26 @@ private slots:
     {
         QTest::addColumn<QByteArray>("icContent"); // empty: no such file
         QTest::addColumn<QString>("reason");
-        QTest::newRow("unreadable IC") << QByteArray("<IC><Pipeline>") << QStringLiteral("исходное состояние не читается");
-        QTest::newRow("engine silent") << QByteArray("<IC/>") << QStringLiteral("движок не сообщил о загрузке сцены");
+        QTest::addColumn<QString>("icFile");
+        const QString ic = QStringLiteral("Полёт.01.xml");
+        QTest::newRow("unreadable IC") << QByteArray("<IC><Pipeline>") << QStringLiteral("исходное состояние не читается") << ic;
+        QTest::newRow("engine silent") << QByteArray("<IC/>") << QStringLiteral("движок не сообщил о загрузке сцены") << ic;
+        // The name is the operator's: its "%" must not take the later values.
+        QTest::newRow("name with %1") << QByteArray("<IC/>") << QStringLiteral("движок не сообщил о загрузке сцены")
+                                      << QStringLiteral("Полёт %1 %2 %%.xml");
     }
     void loadTimesOut()
     {
         QFETCH(QByteArray, icContent);
         QFETCH(QString, reason);
+        QFETCH(QString, icFile);
         state().settings().loadTimeoutSeconds = 0.05;
         make();
-        chooseProjectAndIc();
-        QFile ic(icPath());
+        QDir().mkpath(projectDir() + QStringLiteral("/IC"));
+        const QString path = projectDir() + QStringLiteral("/IC/") + icFile;
+        QCOMPARE(run().chooseProject(projectDir()), RunController::ProjectChoice::Chosen);
+        QCOMPARE(run().chooseIc(path, icFile), RunController::IcChoice::Chosen);
+        QFile ic(path);
         QVERIFY(ic.open(QIODevice::WriteOnly));
         ic.write(icContent);
         ic.close();
@@ -557,15 +566,17 @@ private slots:
         QCOMPARE(warnings.size(), 1);
         QCOMPARE(warnings.first().at(0), QStringLiteral("Загрузка не завершена"));
         QVERIFY2(warnings.first().at(1).contains(reason), qPrintable(warnings.first().at(1)));
-        QVERIFY(warnings.first().at(1).contains(QStringLiteral("Полёт")));
-        const QString timedOut = QStringLiteral("E [ORVEX] Загрузка ") + icPath() + QStringLiteral(" не завершилась за 0.05 с: ");
+        QVERIFY2(warnings.first().at(1).startsWith(QStringLiteral("Исходное состояние ") + RunController::icShortName(icFile)
+                                                   + QStringLiteral(" не загрузилось за 0.05 с: ")),
+                 qPrintable(warnings.first().at(1)));
+        const QString timedOut = QStringLiteral("E [ORVEX] Загрузка ") + path + QStringLiteral(" не завершилась за 0.05 с: ");
         const QStringList lines = m_log.texts();
         QVERIFY(std::any_of(lines.cbegin(), lines.cend(),
                             [&](const QString &line) { return line.startsWith(timedOut) && line.contains(reason); }));
         // The preinit is handled at once: the operator may choose and load again.
         QVERIFY(view().projectEnabled && view().icEnabled && view().loadEnabled);
         QCOMPARE(view().icBorder, IcBorder::Preinit);
-        QCOMPARE(run().chooseIc(icPath(), QStringLiteral("Полёт.01.xml")), RunController::IcChoice::Chosen);
+        QCOMPARE(run().chooseIc(path, icFile), RunController::IcChoice::Chosen);
         run().requestLoad();
         QCOMPARE(state().state(), RunState::Init);
     }

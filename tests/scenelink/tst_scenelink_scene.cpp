@@ -96,15 +96,16 @@ private slots:
         };
         for (int i = 0; i < 150; ++i) // three seconds of a 50 Hz feed
             SetObjectParams(local(QStringLiteral("Альфа")), 1, 2, 3, 4, 5, 6);
+        // A name is the operator's text: its "%2" stays as typed in the count line too.
         for (int i = 0; i < 2; ++i)
-            SetObjectParams(local(QStringLiteral("Бета")), 1, 2, 3, 4, 5, 6);
+            SetObjectParams(local(QStringLiteral("Бета %2")), 1, 2, 3, 4, 5, 6);
         QCOMPARE(SetObjectParams(local(kMain), 1, 2, 3, 4, 5, 6), 0);
         QCOMPARE(SetObjectParams(local(kMain), 1, 2, 3, 4, 5, 6), 0);
         SetObjectParams(local(QStringLiteral("Альфа")), 1, 2, 3, 4, 5, 6);
         QCOMPARE(SetObjectParams(local(kMain), 1, 2, 3, 4, 5, 6), 0);
         QCOMPARE(s->log.texts(),
                  (QStringList{missing("Альфа"), missing("Альфа") + QStringLiteral(" (всего: 150)"),
-                              missing("Бета"), missing("Бета") + QStringLiteral(" (всего: 2)"),
+                              missing("Бета %2"), missing("Бета %2") + QStringLiteral(" (всего: 2)"),
                               missing("Альфа")}));
     }
 
