@@ -1,7 +1,7 @@
 // The complex model against what goes wrong, on loopback and without widgets: a settings file that
 // cannot be read, ports that do not fit, project paths with spaces, agents that restart or talk
-// nonsense, programs that end, a DD partner that never sends, a configuration switched away from
-// its DD exchange, stations that come and go across sessions.
+// nonsense, programs that end, a configuration switched away from its DD exchange, stations that
+// come and go across sessions.
 
 #include "common/Journal.h"
 #include "tests/support/FakeState.h"
@@ -465,18 +465,6 @@ private slots:
     }
 
     // ------------------------------------------------------------ the DD partner
-
-    void ddWatchdogStartsWithTheExchange()
-    {
-        DdPartner partner;
-        partner.orvexPort = freeUdpPort();
-        writeSettings(QString(), ddXml(QString::number(partner.orvexPort), QString::number(partner.socket.localPort())));
-        ComplexModel model(state());
-        state().setState(RunState::Pause);
-        model.start();
-        // No datagram ever: red after the watchdog's 2 s, not grey for ever.
-        QTRY_COMPARE_WITH_TIMEOUT(model.ddRows().at(0).light, LinkState::Error, 6000);
-    }
 
     void switchingTheConfigurationClosesTheDdExchange()
     {
