@@ -429,7 +429,7 @@ private slots:
         QCOMPARE(w->rlsTable()->rowCount(), 1);
         QCOMPARE(model.rlsServer()->stationList(), QList<QTcpSocket *>{again->serverSide});
         QCOMPARE(w->lightText(w->rlsTable(), 0, ModuleWindow::RlsLight), w->connectedText());
-        QTest::qWait(200);
+        QTest::qWait(200); // no second scene-data send comes
         QVERIFY(again->client.readAll().isEmpty());
     }
 
@@ -482,7 +482,7 @@ private slots:
         peer->write(remotecontrol::encode({"LST", "prog", "running"}));
         QTRY_COMPARE_WITH_TIMEOUT(light(), w->connectedText(), 10000);
         peer->write(remotecontrol::encode({"LST", "other", "stopped"}));    // not in the list: unchanged
-        QTest::qWait(100);
+        QTest::qWait(100); // and stays so
         QCOMPARE(light(), w->connectedText());
 
         // An agent that announces 0x20000000 texts is dropped: its rows turn red, nothing is
@@ -538,7 +538,7 @@ private slots:
         setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QString::number(agent.serverPort()));
         orvexState().setState(RunState::Run);
         w.model->reconnectAgents();
-        QTest::qWait(200);
+        QTest::qWait(200); // no attempt comes during a run
         QVERIFY(!agent.hasPendingConnections());
         orvexState().setState(RunState::Pause);
         w->OnReconnect();

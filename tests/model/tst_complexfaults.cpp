@@ -391,7 +391,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).pc, LinkState::Connected, kTimeout);
         QCOMPARE(lostLines(), 2);
         QCOMPARE(backLines(), 2);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(agent.words().contains(QStringLiteral("LST")), kTimeout);
         QVERIFY(!agent.words().contains(QStringLiteral("AOF")));
     }
 
@@ -409,7 +409,7 @@ private slots:
         // Both on 127.0.0.1: only the agent on the first port fails.
         first.peer->abort();
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).pc, LinkState::Error, kTimeout);
-        QTest::qWait(100);
+        QTest::qWait(100); // and the other row stays connected
         QCOMPARE(model.agentRows().at(1).pc, LinkState::Connected);
     }
 
@@ -455,13 +455,12 @@ private slots:
         for (int i = 0; i < 3; ++i)
             agent.write(remotecontrol::encode({QStringLiteral("LST"), QStringLiteral("prog"), status}));
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).programStatus, status, kTimeout);
-        QTest::qWait(100);
-        QCOMPARE(log.count(line), 1);
         QCOMPARE(model.agentRows().at(0).module,
                  RunState(runState) == RunState::Pause ? LinkState::Error : LinkState::NotConnected);
-        // Running again: the status is gone.
+        // Running again: the status is gone. Read after the three, so all of them have been handled.
         agent.write(remotecontrol::encode({QStringLiteral("LST"), QStringLiteral("prog"), QStringLiteral("running")}));
         QTRY_VERIFY_WITH_TIMEOUT(model.agentRows().at(0).programStatus.isEmpty(), kTimeout);
+        QCOMPARE(log.count(line), 1);
     }
 
     // ------------------------------------------------------------ the DD partner
@@ -487,20 +486,21 @@ private slots:
         QCOMPARE(model.ddConnectionCount(), 0);
         QVERIFY(!model.ddExchange()->isStarted());
         QVERIFY(!model.ddExchange()->isSending());
-        // The port is free again: nothing listens for the old configuration.
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress::AnyIPv4, partner.orvexPort, QUdpSocket::DontShareAddress));
-        probe.close();
         // Sending asked for again (the run goes on) stays off; no status datagram reaches the partner.
         model.startDdSend();
-        QTest::qWait(200);
+        QTest::qWait(200); // what was sent before the switch has arrived: drop it
         while (partner.socket.hasPendingDatagrams())
             partner.socket.receiveDatagram();
-        QTest::qWait(300);
+        QTest::qWait(300); // three send intervals, and nothing comes
         QVERIFY(!partner.socket.hasPendingDatagrams());
+        // The port is free again: a probe takes it alone and gets the partner's next datagram; the
+        // model passes nothing on.
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::AnyIPv4, partner.orvexPort, QUdpSocket::DontShareAddress));
         partner.send();
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.hasPendingDatagrams(), kTimeout);
         QCOMPARE(packets.size(), 1);
+        probe.close();
 
         // Back to the first: the exchange is open again on its port.
         model.selectConfiguration(model.configurationNames().indexOf(QStringLiteral("Стенд")));
