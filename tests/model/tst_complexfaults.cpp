@@ -309,11 +309,13 @@ private slots:
         QFETCH(QString, icPath);
         QFETCH(QString, folder);
         QFETCH(QString, argument);
-        writeSettings(QStringLiteral("<ExternalTCP Name=\"Узел\" IP=\"10.0.0.5\" Port1=\"1\" ExecCommand=\"%1\"/>")
-                          .arg(ComplexSettingsStore::kDefaultExecCommand));
+        writeSettings(agentXml(QStringLiteral("Узел"), 1, ComplexSettingsStore::kDefaultExecCommand));
         ComplexModel model(state());
         model.setNetFolderName(folder);
         QCOMPARE(model.netFolderName(), folder);
+        // The address as typed, after the folder is applied: only text in the command line (an
+        // edit connects nothing).
+        model.setText(ComplexTable::Agents, 0, AgentRow::Ip, QStringLiteral("10.0.0.5"));
         QVERIFY(state().setIcPath(icPath));
         const QStringList expected = QProcess::splitCommand(ComplexSettingsStore::kDefaultExecCommand)
             + QStringList{QStringLiteral("-g"), argument};
