@@ -607,6 +607,11 @@ DD_UDP_Communication *ComplexModel::ddExchange() const
     return m_dd->exchange();
 }
 
+void ComplexModel::setDdWatchdogMs(int ms)
+{
+    m_dd->setWatchdogMs(ms);
+}
+
 void ComplexModel::startDdExchange()
 {
     if (m_config.dd().isEmpty()) {

@@ -49,6 +49,8 @@ public:
     void start();
     RLS_Server *rlsServer() const { return m_rls; }
     DD_UDP_Communication *ddExchange() const;
+    /// The DD partner's silence after which its light leaves green (2 s; tests shorten it).
+    void setDdWatchdogMs(int ms);
 
     // ---------------------------------------------------------------- ComplexPort
     QString controlledObjectName() const override;

@@ -21,7 +21,12 @@ DdLink::DdLink(const StatePort &state, QObject *parent)
 void DdLink::start(const DdSettings &settings)
 {
     m_exchange->startServer(settings.ip, settings.receivePort, settings.sendPort, float(settings.interval));
-    m_watchdog->start(kWatchdogMs);
+    m_watchdog->start();
+}
+
+void DdLink::setWatchdogMs(int ms)
+{
+    m_watchdog->setInterval(ms);
 }
 
 bool DdLink::isOpen() const
@@ -52,14 +57,14 @@ void DdLink::close()
 
 void DdLink::datagram(C1_PEVM_DD::kpm_pack &packet)
 {
-    m_watchdog->start(kWatchdogMs);
+    m_watchdog->start();
     emit lightChanged(LinkState::Connected);
     emit packetReceived(packet);
 }
 
 void DdLink::silence()
 {
-    m_watchdog->start(kWatchdogMs);
+    m_watchdog->start();
     const RunState state = m_state.state();
     emit lightChanged(state == RunState::Pause || state == RunState::Run ? LinkState::Error : LinkState::NotConnected);
 }

@@ -28,6 +28,8 @@ public:
     void sendStationState(const C1_IC::IC &combined);
     /// Stops sending, closes the sockets and stops the watchdog.
     void close();
+    /// The silence after which the partner counts as silent (2 s; tests shorten it).
+    void setWatchdogMs(int ms);
 
 signals:
     void lightChanged(LinkState light);

@@ -1,6 +1,7 @@
 // The connections window offscreen over the complex model: tables and their rules, the file on OK
-// and Cancel, station panels and the combined station answer, the DD watchdog, agent connections
-// and remote commands against the real control agent.
+// and Cancel, station panels, the DD light, agent connections and remote commands against the
+// real control agent. What the model decides on its own (the combined station answer, addresses,
+// command lines, the restart, the DD watchdog) is tested on the model in tests/model.
 
 #include "connections/DeviceStatusPanel.h"
 #include "connections/ModuleWindow.h"
@@ -16,10 +17,8 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -430,131 +429,33 @@ private slots:
         QCOMPARE(w->rlsTable()->rowCount(), 1);
         QCOMPARE(model.rlsServer()->stationList(), QList<QTcpSocket *>{again->serverSide});
         QCOMPARE(w->lightText(w->rlsTable(), 0, ModuleWindow::RlsLight), w->connectedText());
-        QTest::qWait(200);
+        QTest::qWait(200); // no second scene-data send comes
         QVERIFY(again->client.readAll().isEmpty());
     }
 
-    void generalStationState_data()
-    {
-        // Stations as "<c|d><Got><Izl><NM><AO>" (c connected, d disconnected); result "Got Izl NM AO".
-        QTest::addColumn<QStringList>("stations");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("none") << QStringList{} << "0000";
-        QTest::newRow("one ready") << QStringList{"c1100"} << "1100";
-        QTest::newRow("one new") << QStringList{"cnew"} << "0000";
-        QTest::newRow("all got") << QStringList{"c1000", "c1100"} << "1100";
-        QTest::newRow("one not got") << QStringList{"c1000", "c0000"} << "0000";
-        QTest::newRow("nm anywhere") << QStringList{"c1000", "c1010"} << "1010";
-        QTest::newRow("ao anywhere") << QStringList{"c1001", "c1000"} << "1001";
-        QTest::newRow("gone ignored") << QStringList{"c1100", "d0011"} << "1100";
-        QTest::newRow("only gone") << QStringList{"d1111"} << "0000";
-    }
-    void generalStationState()
-    {
-        QFETCH(QStringList, stations);
-        QFETCH(QString, expected);
-        auto w = makeWindow();
-        ComplexModel &model = *w.model;
-        int host = 10;
-        for (const QString &st : stations) {
-            Station *s = connectStation(model, host++);
-            QVERIFY(s);
-            const int row = model.stationRows().size() - 1;
-            if (st.mid(1) != QLatin1String("new")) {
-                const C1_IC::IC ic =
-                    answer(st[1].digitValue(), st[2].digitValue(), st[3].digitValue(), st[4].digitValue());
-                s->answer(ic);
-                QTRY_COMPARE_WITH_TIMEOUT(model.stationRows().at(row).mask, stationmask::of(ic), 10000);
-            }
-            if (st.startsWith(QLatin1Char('d'))) {
-                s->client.disconnectFromHost();
-                QTRY_COMPARE_WITH_TIMEOUT(model.stationRows().at(row).link, LinkState::Error, 10000);
-            }
-        }
-        const C1_IC::IC r = model.generalStationState();
-        QCOMPARE(r.packetId, quint16(0xFFFF));
-        QCOMPARE(r.packetSize, quint16(14));
-        QCOMPARE(r.icId, quint16(0xFFFF));
-        QCOMPARE(QStringLiteral("%1%2%3%4").arg(r.IC_Got).arg(r.IC_Izl).arg(r.IC_NM).arg(r.IC_AO), expected);
-    }
-
-    void ddWatchdogTurnsRedInPause()
+    void ddLightShowsTheRow()
     {
         auto w = makeWindow(QStringLiteral("Протокол ДД"));
         ComplexModel &model = *w.model;
-        QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Inactive);
+        const auto light = [&] { return w->lightText(w->ddTable(), 0, ModuleWindow::DdLight); };
+        QCOMPARE(light(), w->notConnectedText());
         const QByteArray datagram = ddDatagram();
         model.ddExchange()->intake(datagram.constData(), datagram.size(), QHostAddress::LocalHost);
-        QCOMPARE(w->lightText(w->ddTable(), 0, ModuleWindow::DdLight), w->connectedText());
-        QVERIFY(model.diagnose().healthy);
-        QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Ok);
-        orvexState().setState(RunState::Pause);
-        QElapsedTimer t;
-        t.start();
-        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->ddTable(), 0, ModuleWindow::DdLight), w->errorText(), 10000);
-        QVERIFY(t.elapsed() >= 1500);
-        QVERIFY(!model.diagnose().healthy);
-        QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Error);
-        // Outside pause and run the light goes grey.
-        orvexState().setState(RunState::Preinit);
-        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->ddTable(), 0, ModuleWindow::DdLight), w->notConnectedText(), 10000);
-        QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Inactive);
-    }
-
-    void isValidIPv4_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::newRow("loopback") << "127.0.0.1" << true;
-        QTest::newRow("max") << "255.255.255.255" << true;
-        QTest::newRow("256") << "10.0.0.256" << false;
-        QTest::newRow("trailing dot") << "10.0.0." << false;
-        QTest::newRow("three") << "10.0.0" << false;
-        QTest::newRow("five") << "1.2.3.4.5" << false;
-        QTest::newRow("letters") << "10.0.a.1" << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("sign") << "10.0.+1.1" << false;
-        QTest::newRow("space") << "10.0.0. 1" << false;
-        QTest::newRow("dot runs") << "10..0.0.1" << true;
-    }
-    void isValidIPv4()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, valid);
-        QCOMPARE(ComplexModel::isValidIPv4(text), valid);
+        QCOMPARE(light(), w->connectedText());
+        // A port the row refuses: red, and the reason follows the status in the tooltip.
+        setCell(w->ddTable(), 0, ModuleWindow::DdPort1, QStringLiteral("82760"));
+        QCOMPARE(light(), w->errorText());
+        QVERIFY(!model.ddRows().at(0).problem.isEmpty());
+        QCOMPARE(w->ddTable()->cellWidget(0, ModuleWindow::DdLight)->toolTip(),
+                 w->errorText() + QLatin1Char('\n') + model.ddRows().at(0).problem);
+        QCOMPARE(cell(w->ddTable(), 0, ModuleWindow::DdPort1), QStringLiteral("11001"));
+        // One that fits: grey until the exchange hears from the partner again.
+        setCell(w->ddTable(), 0, ModuleWindow::DdPort1, QStringLiteral("11005"));
+        QCOMPARE(light(), w->notConnectedText());
+        QCOMPARE(w->ddTable()->cellWidget(0, ModuleWindow::DdLight)->toolTip(), w->notConnectedText());
     }
 
     // ---------------------------------------------------------------- remote commands
-    void remoteCommandLines_data()
-    {
-        QTest::addColumn<QString>("exec");
-        QTest::addColumn<QString>("icPath");
-        QTest::addColumn<QString>("expected");
-        const QString def = ComplexSettingsStore::kDefaultExecCommand;
-        QTest::newRow("example") << def << "D:/Work/Projects/Alpha/IC/start.xml"
-                                 << def + " -g //10.0.0.5/Projects/Alpha/IC/start.xml";
-        QTest::newRow("notepad") << "C:/Windows/notepad.exe" << "D:/Work/Projects/Alpha/IC/start.xml"
-                                 << "C:/Windows/notepad.exe";
-        QTest::newRow("bare notepad") << "notepad.exe" << "D:/Work/Projects/a.xml" << "notepad.exe";
-        QTest::newRow("not notepad") << "C:/x/mynotepad.exe" << "D:/Projects/a.xml"
-                                     << "C:/x/mynotepad.exe -g //10.0.0.5/Projects/a.xml";
-        QTest::newRow("no Projects") << def << "D:/Work/Alpha/IC/start.xml" << def;
-        QTest::newRow("no IC") << def << "" << def;
-    }
-    void remoteCommandLines()
-    {
-        QFETCH(QString, exec);
-        QFETCH(QString, icPath);
-        QFETCH(QString, expected);
-        conntest::RecordingLog log;
-        auto w = makeWindow();
-        setCell(w->externalTable(), 0, ModuleWindow::ExtIp, QStringLiteral("10.0.0.5"));
-        setCell(w->externalTable(), 0, ModuleWindow::ExtExec, exec);
-        if (!icPath.isEmpty())
-            QVERIFY(orvexState().setIcPath(icPath));
-        QCOMPARE(w.model->buildRemoteCommand(0), expected);
-    }
-
     void programLightFollowsAgentAnswers()
     {
         // A fake agent whose answers the test writes.
@@ -581,7 +482,7 @@ private slots:
         peer->write(remotecontrol::encode({"LST", "prog", "running"}));
         QTRY_COMPARE_WITH_TIMEOUT(light(), w->connectedText(), 10000);
         peer->write(remotecontrol::encode({"LST", "other", "stopped"}));    // not in the list: unchanged
-        QTest::qWait(100);
+        QTest::qWait(100); // and stays so
         QCOMPARE(light(), w->connectedText());
 
         // An agent that announces 0x20000000 texts is dropped: its rows turn red, nothing is
@@ -629,69 +530,6 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("[ORVEX] Вызвана команда закрыть все exe у IP 127.0.0.1")));
     }
 
-    void restartAllProgramsKeepsTheGuiResponsive()
-    {
-        conntest::AgentProcess agent;
-        QVERIFY(agent.waitReady());
-        auto w = makeWindow();
-        setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QString::number(agent.port()));
-        setCell(w->externalTable(), 0, ModuleWindow::ExtExec, QStringLiteral("sleep 60"));
-        w.model->reconnectAgents();
-        QTRY_COMPARE_WITH_TIMEOUT(w.model->connectedRows().size(), 1, 10000);
-        w->externalTable()->selectAll();
-        w->StartExecCommand();
-        w->externalTable()->clearSelection();
-        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight), w->connectedText(),
-                                  10000);
-
-        // A ticking timer measures the longest the GUI thread stays away.
-        QElapsedTimer since;
-        since.start();
-        qint64 longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(20);
-        connect(&ticker, &QTimer::timeout, [&]() {
-            longestGap = qMax(longestGap, since.restart());
-        });
-        ticker.start();
-
-        QSignalSpy finished(w.model.get(), &ComplexModel::restartFinished);
-        w.model->setRestartDelayMs(1500);
-        QElapsedTimer total;
-        total.start();
-        w.model->restartAllPrograms();
-        QVERIFY(w.model->restartInProgress());
-        // The program is closed and seen to end before the start goes out again.
-        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight),
-                                  w->notConnectedText(), 15000);
-        QVERIFY(finished.isEmpty());
-        QVERIFY(finished.wait(20000));
-        QVERIFY(total.elapsed() >= 1500);
-        QVERIFY(!w.model->restartInProgress());
-        QTRY_VERIFY_WITH_TIMEOUT(agent.output().count(QStringLiteral("starting \"sleep 60\"")) == 2, 10000);
-        QVERIFY(agent.output().contains("closing all programs (1 running)"));
-        QTRY_COMPARE_WITH_TIMEOUT(w->lightText(w->externalTable(), 0, ModuleWindow::ExtModuleLight), w->connectedText(),
-                                  10000);
-        ticker.stop();
-        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
-    }
-
-    void restartWithoutRowsStillFinishes()
-    {
-        auto w = makeWindow(QStringLiteral("Протокол ХОР"));
-        QCOMPARE(w->externalTable()->rowCount(), 0);
-        QSignalSpy finished(w.model.get(), &ComplexModel::restartFinished);
-        w.model->setRestartDelayMs(10);
-        w.model->restartAllPrograms();
-        QVERIFY(finished.wait(10000));
-
-        // Stopping all programs also drops a restart still waiting: nothing starts after it.
-        w.model->restartAllPrograms();
-        QVERIFY(w.model->restartInProgress());
-        w.model->stopAllPrograms();
-        QVERIFY(!w.model->restartInProgress());
-    }
-
     void reconnectOnlyInPreinitAndPause()
     {
         QTcpServer agent;
@@ -700,7 +538,7 @@ private slots:
         setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QString::number(agent.serverPort()));
         orvexState().setState(RunState::Run);
         w.model->reconnectAgents();
-        QTest::qWait(200);
+        QTest::qWait(200); // no attempt comes during a run
         QVERIFY(!agent.hasPendingConnections());
         orvexState().setState(RunState::Pause);
         w->OnReconnect();

@@ -137,7 +137,7 @@ private slots:
         window.OnReconnect();
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls.first().icon, int(QMessageBox::Question));
-        QTest::qWait(200);
+        QTest::qWait(200); // "No": nothing is stopped
         QVERIFY(!agent.got(QStringLiteral("AOF")));
 
         dialogs.messageAnswers.enqueue(QMessageBox::Yes);

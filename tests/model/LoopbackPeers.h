@@ -21,9 +21,14 @@ struct Station {
     QTcpSocket *serverSide = nullptr;
     QByteArray received;
 
-    void answer(int got, int izl, int nm, int ao, int id = 5)
+    /// The station's 14-byte answer with its four flags.
+    static C1_IC::IC record(int got, int izl, int nm, int ao, int id = 5)
     {
-        const C1_IC::IC ic{C1_IC::kPacketId, 14, quint16(id), quint16(got), quint16(izl), quint16(nm), quint16(ao)};
+        return C1_IC::IC{C1_IC::kPacketId, 14, quint16(id), quint16(got), quint16(izl), quint16(nm), quint16(ao)};
+    }
+    void answer(int got, int izl, int nm, int ao, int id = 5) { answer(record(got, izl, nm, ao, id)); }
+    void answer(const C1_IC::IC &ic)
+    {
         QByteArray bytes;
         records::append(bytes, ic);
         client.write(bytes);

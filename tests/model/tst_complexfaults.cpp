@@ -1,7 +1,7 @@
 // The complex model against what goes wrong, on loopback and without widgets: a settings file that
 // cannot be read, ports that do not fit, project paths with spaces, agents that restart or talk
-// nonsense, programs that end, a DD partner that never sends, a configuration switched away from
-// its DD exchange, stations that come and go across sessions.
+// nonsense, programs that end, a configuration switched away from its DD exchange, stations that
+// come and go across sessions.
 
 #include "common/Journal.h"
 #include "tests/support/FakeState.h"
@@ -309,11 +309,13 @@ private slots:
         QFETCH(QString, icPath);
         QFETCH(QString, folder);
         QFETCH(QString, argument);
-        writeSettings(QStringLiteral("<ExternalTCP Name=\"Узел\" IP=\"10.0.0.5\" Port1=\"1\" ExecCommand=\"%1\"/>")
-                          .arg(ComplexSettingsStore::kDefaultExecCommand));
+        writeSettings(agentXml(QStringLiteral("Узел"), 1, ComplexSettingsStore::kDefaultExecCommand));
         ComplexModel model(state());
         model.setNetFolderName(folder);
         QCOMPARE(model.netFolderName(), folder);
+        // The address as typed, after the folder is applied: only text in the command line (an
+        // edit connects nothing).
+        model.setText(ComplexTable::Agents, 0, AgentRow::Ip, QStringLiteral("10.0.0.5"));
         QVERIFY(state().setIcPath(icPath));
         const QStringList expected = QProcess::splitCommand(ComplexSettingsStore::kDefaultExecCommand)
             + QStringList{QStringLiteral("-g"), argument};
@@ -391,7 +393,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).pc, LinkState::Connected, kTimeout);
         QCOMPARE(lostLines(), 2);
         QCOMPARE(backLines(), 2);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(agent.words().contains(QStringLiteral("LST")), kTimeout);
         QVERIFY(!agent.words().contains(QStringLiteral("AOF")));
     }
 
@@ -409,7 +411,7 @@ private slots:
         // Both on 127.0.0.1: only the agent on the first port fails.
         first.peer->abort();
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).pc, LinkState::Error, kTimeout);
-        QTest::qWait(100);
+        QTest::qWait(100); // and the other row stays connected
         QCOMPARE(model.agentRows().at(1).pc, LinkState::Connected);
     }
 
@@ -455,28 +457,15 @@ private slots:
         for (int i = 0; i < 3; ++i)
             agent.write(remotecontrol::encode({QStringLiteral("LST"), QStringLiteral("prog"), status}));
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).programStatus, status, kTimeout);
-        QTest::qWait(100);
-        QCOMPARE(log.count(line), 1);
         QCOMPARE(model.agentRows().at(0).module,
                  RunState(runState) == RunState::Pause ? LinkState::Error : LinkState::NotConnected);
-        // Running again: the status is gone.
+        // Running again: the status is gone. Read after the three, so all of them have been handled.
         agent.write(remotecontrol::encode({QStringLiteral("LST"), QStringLiteral("prog"), QStringLiteral("running")}));
         QTRY_VERIFY_WITH_TIMEOUT(model.agentRows().at(0).programStatus.isEmpty(), kTimeout);
+        QCOMPARE(log.count(line), 1);
     }
 
     // ------------------------------------------------------------ the DD partner
-
-    void ddWatchdogStartsWithTheExchange()
-    {
-        DdPartner partner;
-        partner.orvexPort = freeUdpPort();
-        writeSettings(QString(), ddXml(QString::number(partner.orvexPort), QString::number(partner.socket.localPort())));
-        ComplexModel model(state());
-        state().setState(RunState::Pause);
-        model.start();
-        // No datagram ever: red after the watchdog's 2 s, not grey for ever.
-        QTRY_COMPARE_WITH_TIMEOUT(model.ddRows().at(0).light, LinkState::Error, 6000);
-    }
 
     void switchingTheConfigurationClosesTheDdExchange()
     {
@@ -499,20 +488,21 @@ private slots:
         QCOMPARE(model.ddConnectionCount(), 0);
         QVERIFY(!model.ddExchange()->isStarted());
         QVERIFY(!model.ddExchange()->isSending());
-        // The port is free again: nothing listens for the old configuration.
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress::AnyIPv4, partner.orvexPort, QUdpSocket::DontShareAddress));
-        probe.close();
         // Sending asked for again (the run goes on) stays off; no status datagram reaches the partner.
         model.startDdSend();
-        QTest::qWait(200);
+        QTest::qWait(200); // what was sent before the switch has arrived: drop it
         while (partner.socket.hasPendingDatagrams())
             partner.socket.receiveDatagram();
-        QTest::qWait(300);
+        QTest::qWait(300); // three send intervals, and nothing comes
         QVERIFY(!partner.socket.hasPendingDatagrams());
+        // The port is free again: a probe takes it alone and gets the partner's next datagram; the
+        // model passes nothing on.
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::AnyIPv4, partner.orvexPort, QUdpSocket::DontShareAddress));
         partner.send();
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.hasPendingDatagrams(), kTimeout);
         QCOMPARE(packets.size(), 1);
+        probe.close();
 
         // Back to the first: the exchange is open again on its port.
         model.selectConfiguration(model.configurationNames().indexOf(QStringLiteral("Стенд")));

@@ -1,10 +1,13 @@
 // The complex model alone, without a window and without Qt Widgets, on loopback: a remote computer
 // served by the real control agent, radar stations played by sockets, a DD partner played by a
 // UDP socket. The test plays the run controller: it forwards the combined station answer to the
-// DD exchange on every change, as the controller does through the port.
+// DD exchange on every change, as the controller does through the port. Also the combined answer
+// itself, the addresses and command lines of the remote computers, the restart of their programs
+// and the DD partner's watchdog.
 
 #include "tests/support/FakeState.h"
 #include "model/ComplexModel.h"
+#include "model/ConnectionStates.h"
 #include "config/ComplexSettingsStore.h"
 #include "protocols/DD_UDP_Communication.h"
 #include "protocols/RLS_Server.h"
@@ -18,6 +21,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <memory>
@@ -29,6 +33,11 @@ using loopback::freeUdpPort;
 
 namespace {
 constexpr int kTimeout = 20000;
+/// The DD watchdog's time-out in these tests (2 s in service).
+constexpr int kDdWatchdogMs = 100;
+/// The restart's delay: long enough that a wait blocking the thread would show in the gap.
+constexpr int kRestartDelayMs = 1500;
+constexpr qint64 kLongestGapMs = 1000;
 } // namespace
 
 class TestComplexModel : public QObject {
@@ -200,13 +209,22 @@ private slots:
     void restartStopsWaitsAndStartsAgain()
     {
         ComplexModel model(state());
-        model.setRestartDelayMs(300);
+        model.setRestartDelayMs(kRestartDelayMs);
         model.reconnectAgents();
         QTRY_COMPARE_WITH_TIMEOUT(model.connectedRows(), QList<int>{0}, kTimeout);
         QCOMPARE(model.agentRows().at(0).pc, LinkState::Connected);
         QCOMPARE(model.buildRemoteCommand(0), QStringLiteral("sleep 30"));
         model.startPrograms({0});
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).module, LinkState::Connected, kTimeout);
+
+        // A ticking timer measures the longest the thread stays away: nothing of the restart blocks it.
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+        ticker.start();
 
         QSignalSpy finished(&model, &ComplexModel::restartFinished);
         QElapsedTimer elapsed;
@@ -217,41 +235,169 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).module, LinkState::NotConnected, kTimeout);
         QVERIFY(finished.isEmpty());
         QVERIFY(finished.wait(kTimeout));
-        QVERIFY(elapsed.elapsed() >= 300);
+        QVERIFY(elapsed.elapsed() >= kRestartDelayMs);
         QVERIFY(!model.restartInProgress());
         QTRY_VERIFY_WITH_TIMEOUT(m_agent->output().count(QStringLiteral("starting \"sleep 30\"")) == 2, kTimeout);
+        QVERIFY(m_agent->output().contains(QStringLiteral("closing all programs (1 running)")));
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).module, LinkState::Connected, kTimeout);
+        ticker.stop();
+        QVERIFY2(longestGap < kLongestGapMs, qPrintable(QString::number(longestGap)));
         model.stopAllPrograms();
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).module, LinkState::NotConnected, kTimeout);
         // Before Load a program that does not run is grey, not a fault.
         QVERIFY(model.diagnose().healthy);
     }
 
+    void restartWithoutRowsStillFinishes()
+    {
+        ComplexModel model(state());
+        model.removeAgentRows({0});
+        QVERIFY(model.agentRows().isEmpty());
+        QSignalSpy finished(&model, &ComplexModel::restartFinished);
+        model.setRestartDelayMs(10);
+        model.restartAllPrograms();
+        QVERIFY(finished.wait(kTimeout));
+
+        // Stopping all programs also drops a restart still waiting: nothing starts after it.
+        model.restartAllPrograms();
+        QVERIFY(model.restartInProgress());
+        model.stopAllPrograms();
+        QVERIFY(!model.restartInProgress());
+    }
+
     void ddWatchdogTurnsRedWhilePaused()
     {
         ComplexModel model(state());
+        model.setDdWatchdogMs(kDdWatchdogMs);
+        // The light and the DD state each datagram leaves, taken as the datagram is passed on, and
+        // the time since.
+        const auto light = [&] { return model.ddRows().at(0).light; };
+        QList<QPair<LinkState, GlobalDiagnosticState>> atDatagram;
+        QElapsedTimer sinceDatagram;
+        connect(&model, &ComplexPort::ddPacket, this, [&] {
+            atDatagram.append({light(), model.diagnose().dd});
+            sinceDatagram.start();
+        });
         model.start();
         QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Inactive);
-        m_partner->send();
-        QTRY_COMPARE_WITH_TIMEOUT(model.ddRows().at(0).light, LinkState::Connected, kTimeout);
-        QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Ok);
 
+        // The watchdog runs from the exchange's start: a partner that never sends is red once paused.
         state().setState(RunState::Pause);
-        QElapsedTimer silent;
-        silent.start();
-        QTRY_COMPARE_WITH_TIMEOUT(model.ddRows().at(0).light, LinkState::Error, kTimeout);
-        QVERIFY(silent.elapsed() >= 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(light(), LinkState::Error, kTimeout);
+
+        // A datagram brings it back to green; the silence after it is red again, not sooner than the
+        // time-out (a coarse timer may fire up to 5% early).
+        m_partner->send();
+        QTRY_COMPARE_WITH_TIMEOUT(atDatagram.size(), 1, kTimeout);
+        QVERIFY(atDatagram.first() == qMakePair(LinkState::Connected, GlobalDiagnosticState::Ok));
+        QTRY_COMPARE_WITH_TIMEOUT(light(), LinkState::Error, kTimeout);
+        QVERIFY2(sinceDatagram.elapsed() >= kDdWatchdogMs * 9 / 10, qPrintable(QString::number(sinceDatagram.elapsed())));
         const ConnectionsDiagnosis red = model.diagnose();
         QCOMPARE(red.dd, GlobalDiagnosticState::Error);
         QVERIFY(!red.healthy);
 
-        // A datagram brings it back; outside pause and run silence is grey, not red.
-        m_partner->send();
-        QTRY_COMPARE_WITH_TIMEOUT(model.ddRows().at(0).light, LinkState::Connected, kTimeout);
+        // Outside pause and run silence is grey, not red.
         state().setState(RunState::Preinit);
-        QTRY_COMPARE_WITH_TIMEOUT(model.ddRows().at(0).light, LinkState::NotConnected, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(light(), LinkState::NotConnected, kTimeout);
         QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Inactive);
         QVERIFY(model.diagnose().healthy);
+    }
+
+    void combinedStationState_data()
+    {
+        // Stations as "<c|d><Got><Izl><NM><AO>" (c connected, d disconnected); result "Got Izl NM AO".
+        QTest::addColumn<QStringList>("stations");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << QStringList{} << "0000";
+        QTest::newRow("one ready") << QStringList{"c1100"} << "1100";
+        QTest::newRow("one new") << QStringList{"cnew"} << "0000";
+        QTest::newRow("all got") << QStringList{"c1000", "c1100"} << "1100";
+        QTest::newRow("one not got") << QStringList{"c1000", "c0000"} << "0000";
+        QTest::newRow("nm anywhere") << QStringList{"c1000", "c1010"} << "1010";
+        QTest::newRow("ao anywhere") << QStringList{"c1001", "c1000"} << "1001";
+        QTest::newRow("gone ignored") << QStringList{"c1100", "d0011"} << "1100";
+        QTest::newRow("only gone") << QStringList{"d1111"} << "0000";
+    }
+    void combinedStationState()
+    {
+        QFETCH(QStringList, stations);
+        QFETCH(QString, expected);
+        ComplexModel model(state());
+        model.start();
+        int host = 10;
+        for (const QString &st : stations) {
+            Station *s = connectStation(model, host++);
+            QVERIFY(s);
+            const int row = model.stationRows().size() - 1;
+            if (st.mid(1) != QLatin1String("new")) {
+                const C1_IC::IC ic = Station::record(st[1].digitValue(), st[2].digitValue(), st[3].digitValue(),
+                                                     st[4].digitValue(), 7);
+                s->answer(ic);
+                QTRY_COMPARE_WITH_TIMEOUT(model.stationRows().at(row).mask, stationmask::of(ic), kTimeout);
+            }
+            if (st.startsWith(QLatin1Char('d'))) {
+                s->client.disconnectFromHost();
+                QTRY_COMPARE_WITH_TIMEOUT(model.stationRows().at(row).link, LinkState::Error, kTimeout);
+            }
+        }
+        const C1_IC::IC r = model.generalStationState();
+        QCOMPARE(r.packetId, quint16(0xFFFF));
+        QCOMPARE(r.packetSize, quint16(14));
+        QCOMPARE(r.icId, quint16(0xFFFF));
+        QCOMPARE(QStringLiteral("%1%2%3%4").arg(r.IC_Got).arg(r.IC_Izl).arg(r.IC_NM).arg(r.IC_AO), expected);
+    }
+
+    void isValidIPv4_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("loopback") << "127.0.0.1" << true;
+        QTest::newRow("max") << "255.255.255.255" << true;
+        QTest::newRow("256") << "10.0.0.256" << false;
+        QTest::newRow("trailing dot") << "10.0.0." << false;
+        QTest::newRow("three") << "10.0.0" << false;
+        QTest::newRow("five") << "1.2.3.4.5" << false;
+        QTest::newRow("letters") << "10.0.a.1" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("sign") << "10.0.+1.1" << false;
+        QTest::newRow("space") << "10.0.0. 1" << false;
+        QTest::newRow("dot runs") << "10..0.0.1" << true;
+    }
+    void isValidIPv4()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(ComplexModel::isValidIPv4(text), valid);
+    }
+
+    void remoteCommandLines_data()
+    {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QString>("icPath");
+        QTest::addColumn<QString>("expected");
+        const QString def = ComplexSettingsStore::kDefaultExecCommand;
+        QTest::newRow("example") << def << "D:/Work/Projects/Alpha/IC/start.xml"
+                                 << def + " -g //10.0.0.5/Projects/Alpha/IC/start.xml";
+        QTest::newRow("notepad") << "C:/Windows/notepad.exe" << "D:/Work/Projects/Alpha/IC/start.xml"
+                                 << "C:/Windows/notepad.exe";
+        QTest::newRow("bare notepad") << "notepad.exe" << "D:/Work/Projects/a.xml" << "notepad.exe";
+        QTest::newRow("not notepad") << "C:/x/mynotepad.exe" << "D:/Projects/a.xml"
+                                     << "C:/x/mynotepad.exe -g //10.0.0.5/Projects/a.xml";
+        QTest::newRow("no Projects") << def << "D:/Work/Alpha/IC/start.xml" << def;
+        QTest::newRow("no IC") << def << "" << def;
+    }
+    void remoteCommandLines()
+    {
+        QFETCH(QString, exec);
+        QFETCH(QString, icPath);
+        QFETCH(QString, expected);
+        ComplexModel model(state());
+        // The row's address as typed: only text in the command line (an edit connects nothing).
+        model.setText(ComplexTable::Agents, 0, AgentRow::Ip, QStringLiteral("10.0.0.5"));
+        model.setText(ComplexTable::Agents, 0, AgentRow::Exec, exec);
+        if (!icPath.isEmpty())
+            QVERIFY(state().setIcPath(icPath));
+        QCOMPARE(model.buildRemoteCommand(0), expected);
     }
 };
 

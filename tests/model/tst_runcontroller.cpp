@@ -589,7 +589,7 @@ private slots:
         chooseProjectAndIc();
         QSignalSpy warnings(m_run.get(), &RunController::operatorWarning);
         loadToPause();
-        QTest::qWait(150);
+        QTest::qWait(150); // three times the time-out, and nothing comes back
         QCOMPARE(state().state(), RunState::Pause);
         QVERIFY(warnings.isEmpty());
     }

@@ -106,6 +106,14 @@ public:
         QDir().mkpath(share(address, net));
         return share(address, net);
     }
+    /// A third project, <tmp>/Projects/gamma, beside a plain file that is no project; returns its folder.
+    QString addThirdProject() const
+    {
+        const QString gamma = root + QStringLiteral("/Projects/gamma");
+        QDir().mkpath(gamma);
+        write(root + QStringLiteral("/Projects/file.txt"), "not a project");
+        return gamma;
+    }
     /// Every entry, hidden ones too, below a folder (left-over temporary files show here).
     static QStringList allEntries(const QString &folder)
     {

@@ -2,7 +2,6 @@
 // project and share folders.
 
 #include "common/NetworkPath.h"
-#include "connections/ProgressBarSynchro.h"
 #include "synchro/SynchroFiles.h"
 #include "synchro/SynchroHash.h"
 #include "synchro/SynchroModule.h"
@@ -19,6 +18,7 @@ class TstSynchroFiles : public QObject {
 private slots:
     void init() { synchro::cancelFlag().store(false); }
     void selectionRules();
+    void allProjectsAreTheFoldersBesideTheProject();
     void destinationPath();
     void resolverMapsShares_data();
     void resolverMapsShares();
@@ -31,8 +31,6 @@ private slots:
     void cancelKeepsDestination();
     void unwritableDestination();
     void unreadableSideNeverMatches();
-    void progressBar_data();
-    void progressBar();
     void shareOfNetworkPath_data();
     void shareOfNetworkPath();
     void temporaryNames_data();
@@ -56,6 +54,15 @@ void TstSynchroFiles::selectionRules()
     QCOMPARE(synchro::listProjectFiles(p, QStringLiteral("Projects")), taken);
     // A file given instead of a folder is the list.
     QCOMPARE(synchro::listProjectFiles(p + "/notes.txt", "Projects"), QStringList{p + "/notes.txt"});
+}
+
+void TstSynchroFiles::allProjectsAreTheFoldersBesideTheProject()
+{
+    SynchroWorkspace ws;
+    const QString gamma = ws.addThirdProject();
+    // With "all projects" the run takes every folder beside the project, in name order.
+    QCOMPARE(synchro::sourceFolders(ws.project, true), (QStringList{ws.project, ws.other, gamma}));
+    QCOMPARE(synchro::sourceFolders(ws.project, false), QStringList{ws.project});
 }
 
 void TstSynchroFiles::destinationPath()
@@ -282,37 +289,6 @@ void TstSynchroFiles::unreadableSideNeverMatches()
     QVERIFY(!QFile::exists(ws.share("h", "P") + "/Alpha/IC/a.xml.hash"));
 }
 
-void TstSynchroFiles::progressBar_data()
-{
-    QTest::addColumn<QList<qulonglong>>("totals");
-    QTest::addColumn<QList<qulonglong>>("loads");
-    QTest::addColumn<int>("value");
-    QTest::newRow("two computers") << QList<qulonglong>{300, 100} << QList<qulonglong>{100, 16} << 29;
-    QTest::newRow("rounded down") << QList<qulonglong>{3} << QList<qulonglong>{2} << 66;
-    QTest::newRow("more than total") << QList<qulonglong>{10} << QList<qulonglong>{11} << 100;
-    QTest::newRow("nothing loaded") << QList<qulonglong>{10} << QList<qulonglong>{0} << 0;
-    QTest::newRow("huge") << QList<qulonglong>{Q_UINT64_C(1) << 62} << QList<qulonglong>{Q_UINT64_C(1) << 61} << 50;
-}
-
-void TstSynchroFiles::progressBar()
-{
-    QFETCH(QList<qulonglong>, totals);
-    QFETCH(QList<qulonglong>, loads);
-    QFETCH(int, value);
-    ProgressBarSynchro bar;
-    for (qulonglong total : totals)
-        bar.addTotalSize(total);
-    for (qulonglong load : loads)
-        bar.addLoadedSize(load);
-    QCOMPARE(bar.value(), value);
-    // A second computer's total arriving late lowers what is shown.
-    bar.addTotalSize(bar.totalSize() + bar.loadedSize());
-    QVERIFY(bar.value() <= 50);
-    bar.resetCounters();
-    QCOMPARE(bar.totalSize() + bar.loadedSize(), qulonglong(0));
-    QCOMPARE(bar.value(), 0);
-}
-
 void TstSynchroFiles::shareOfNetworkPath_data()
 {
     QTest::addColumn<QString>("path");
@@ -394,5 +370,5 @@ void TstSynchroFiles::leftoversGoWhereTheCopyWrites()
     QVERIFY(log.has("I Удален оставшийся временный файл: " + leftover));
 }
 
-QTEST_MAIN(TstSynchroFiles)
+QTEST_GUILESS_MAIN(TstSynchroFiles)
 #include "tst_synchro_files.moc"

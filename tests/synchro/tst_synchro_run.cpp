@@ -1,18 +1,12 @@
 // The synchronisation run with one worker per connected computer, the change check, cancelling,
-// the hand-back to a waiting Load, the operator's questions and the settings dialog. A small stand-in plays the window's part:
-// it keeps the row statuses and reacts to the end of the copies as the connections window does.
+// the hand-back to a waiting Load. A small stand-in does with the run's signals what the window
+// does: it keeps the row statuses, adds up the progress, keeps the warnings, and reacts to the end
+// of the copies.
 
-#include "connections/DialogSynchroSettings.h"
-#include "connections/ProgressBarSynchro.h"
 #include "synchro/SynchroController.h"
-#include "connections/SynchroQuestions.h"
 #include "synchro/SynchroState.h"
-#include "tests/support/ScriptedDialogs.h"
 #include "tests/synchro/SynchroTestSupport.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
@@ -29,11 +23,12 @@ public:
             checked.append(SynchroStatus::NotStarted);
         }
         ModuleSynchronization *module = controller.module();
-        connect(module, &ModuleSynchronization::signal_AddTotalSizeProgBarSynchro, &bar, &ProgressBarSynchro::addTotalSize);
-        connect(module, &ModuleSynchronization::signal_AddLoadedSizeProgBarSynchro, &bar, &ProgressBarSynchro::addLoadedSize);
-        connect(module, &ModuleSynchronization::signal_showMsgBoxWarn, this, [](const QString &msg) {
-            ui::dialogs().message(QMessageBox::Warning, nullptr, QStringLiteral("Синхронизация"), msg);
-        });
+        connect(module, &ModuleSynchronization::signal_AddTotalSizeProgBarSynchro, this,
+                [this](qulonglong bytes) { totalBytes += bytes; });
+        connect(module, &ModuleSynchronization::signal_AddLoadedSizeProgBarSynchro, this,
+                [this](qulonglong bytes) { loadedBytes += bytes; });
+        connect(module, &ModuleSynchronization::signal_showMsgBoxWarn, this,
+                [this](const QString &text) { warnings.append(text); });
         connect(&controller, &SynchroController::copiedStatusChanged, this, [this](int row, SynchroStatus s) {
             if (row >= 0 && row < copied.size())
                 copied[row] = s;
@@ -48,8 +43,7 @@ public:
             const SynchroController::CopyingEnd end = m_controller.copyingEnded(copied);
             if (!end.finished)
                 return;
-            if (end.allSucceeded)
-                bar.setValue(100);
+            allSucceeded = end.allSucceeded;
             if (end.continueLoad)
                 ++loadsContinued;
         });
@@ -58,7 +52,10 @@ public:
     }
 
     SynchroController &m_controller;
-    ProgressBarSynchro bar;
+    qulonglong totalBytes = 0;  // the progress bar's total and loaded bytes
+    qulonglong loadedBytes = 0;
+    bool allSucceeded = false;  // the last end of the copies: the bar shows 100
+    QStringList warnings;       // the window shows each in a box
     QList<SynchroStatus> copied;
     QList<SynchroStatus> checked;
     QList<bool> widgetStates;
@@ -103,8 +100,6 @@ private slots:
     void missingShareIsAnError();
     void changeCheckStopsAtFirstDifference();
     void runWaitsForChangeCheck();
-    void optionsBeforeRun();
-    void settingsDialog();
 };
 
 void TstSynchroRun::twoComputersThenChangeCheck()
@@ -117,9 +112,9 @@ void TstSynchroRun::twoComputersThenChangeCheck()
 
     controller.startRun(snapshotOf(ws));
     QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
-    QCOMPARE(window.bar.totalSize(), qulonglong(2 * 3000));
-    QCOMPARE(window.bar.loadedSize(), qulonglong(2 * 3000));
-    QCOMPARE(window.bar.value(), 100);
+    QCOMPARE(window.totalBytes, qulonglong(2 * 3000));
+    QCOMPARE(window.loadedBytes, qulonglong(2 * 3000));
+    QVERIFY(window.allSucceeded);
     QCOMPARE(window.copied, (QList<SynchroStatus>{SynchroStatus::Succeeded, SynchroStatus::Succeeded,
                                                    SynchroStatus::NotStarted}));
     QCOMPARE(window.checked.at(0), SynchroStatus::NotStarted);
@@ -159,7 +154,6 @@ void TstSynchroRun::loadGoesOnOnlyAfterSuccess()
     QFETCH(bool, blockSecondShare);
     SynchroWorkspace ws;
     RecordingLog log;
-    ScriptedDialogs dialogs;
     fillProject(ws);
     if (blockSecondShare)
         ws.write(ws.share("10.0.0.6") + "/Alpha", "a file where the project folder should be");
@@ -175,14 +169,14 @@ void TstSynchroRun::loadGoesOnOnlyAfterSuccess()
     QCOMPARE(window.copied.at(1), blockSecondShare ? SynchroStatus::Failed : SynchroStatus::Succeeded);
     QCOMPARE(window.checked.at(1), blockSecondShare ? SynchroStatus::Failed : SynchroStatus::NotStarted);
     QCOMPARE(window.copied.at(0), SynchroStatus::Succeeded);
+    QCOMPARE(window.allSucceeded, !blockSecondShare);
     if (blockSecondShare) {
-        QCOMPARE(dialogs.calls.size(), 1);
-        QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Синхронизация"));
-        QVERIFY(dialogs.calls.at(0).text.startsWith("Не удалось создать путь //10.0.0.6/Projects/Alpha/"));
+        QCOMPARE(window.warnings.size(), 1);
+        QVERIFY(window.warnings.at(0).startsWith("Не удалось создать путь //10.0.0.6/Projects/Alpha/"));
         QVERIFY(log.lines().filter("E Не удалось создать путь //10.0.0.6/Projects/Alpha/").size() == 1);
-        QVERIFY(window.bar.value() < 100);
+        QVERIFY(window.loadedBytes < window.totalBytes);
     } else {
-        QVERIFY(dialogs.calls.isEmpty());
+        QVERIFY(window.warnings.isEmpty());
     }
 }
 
@@ -190,12 +184,11 @@ void TstSynchroRun::cancelDuringLargeFile()
 {
     SynchroWorkspace ws;
     RecordingLog log;
-    ScriptedDialogs dialogs;
     ws.write(ws.project + "/DB/big.bin", QByteArray(int(4 * ModuleSynchronization::kChunkBytes), 'b'));
     SynchroController controller;
     WindowStandIn window(controller, 1);
 
-    // The copy pauses after its first chunk until the operator has answered the question.
+    // The copy pauses after its first chunk until the operator has answered "Да" to the question.
     std::atomic<bool> firstChunk{false};
     QSemaphore answered;
     connect(controller.module(), &ModuleSynchronization::signal_AddLoadedSizeProgBarSynchro, this, [&] {
@@ -208,32 +201,22 @@ void TstSynchroRun::cancelDuringLargeFile()
     controller.continueLoadAfterRun(true);
     controller.startRun(snapshot);
     QTRY_VERIFY_WITH_TIMEOUT(firstChunk.load(), kTimeout);
-    dialogs.choiceAnswers.enqueue(0); // "Да"
-    QVERIFY(SynchroQuestions::askCancel(nullptr));
     controller.cancel();
     answered.release();
     QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
 
-    QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Отмена синхронизации"));
-    QCOMPARE(dialogs.calls.at(0).text, QStringLiteral("Вы уверены, что хотите отменить синхронизацию проектов?"));
-    QCOMPARE(dialogs.calls.at(0).buttons, (QStringList{"Да", "Нет"}));
     QCOMPARE(window.copied.at(0), SynchroStatus::Failed);
     QCOMPARE(window.checked.at(0), SynchroStatus::Failed);
     QVERIFY(log.has("E Синхронизация отменена"));
     QCOMPARE(ws.allEntries(ws.share("10.0.0.5") + "/Alpha/DB"), QStringList());
     QCOMPARE(window.loadsContinued, 0);
     QVERIFY(!controller.loadWaitsForRun());
-
-    // "Нет" leaves the run alone.
-    dialogs.choiceAnswers.enqueue(1);
-    QVERIFY(!SynchroQuestions::askCancel(nullptr));
 }
 
 void TstSynchroRun::missingShareIsAnError()
 {
     SynchroWorkspace ws;
     RecordingLog log;
-    ScriptedDialogs dialogs;
     fillProject(ws);
     SynchroSnapshot snapshot = snapshotOf(ws);
     QVERIFY(QDir(ws.shares + "/10.0.0.6").removeRecursively()); // nothing mounted for the second computer
@@ -249,10 +232,8 @@ void TstSynchroRun::missingShareIsAnError()
     QCOMPARE(window.checked.at(1), SynchroStatus::Failed);
     QCOMPARE(window.loadsContinued, 0);
     QVERIFY(!QFileInfo::exists(ws.shares + "/10.0.0.6")); // the share is never made in its place
-    QCOMPARE(dialogs.calls.size(), 1);
-    QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Синхронизация"));
-    QCOMPARE(dialogs.calls.at(0).text,
-             QStringLiteral("Сетевая папка //10.0.0.6/Projects недоступна. Проверьте, что она подключена"));
+    QCOMPARE(window.warnings,
+             QStringList(QStringLiteral("Сетевая папка //10.0.0.6/Projects недоступна. Проверьте, что она подключена")));
     QVERIFY(log.has("E Сетевая папка недоступна: //10.0.0.6/Projects"));
 
     // The change check finds the same: the row is in error, not "current" (an empty project
@@ -266,7 +247,7 @@ void TstSynchroRun::missingShareIsAnError()
     QCOMPARE(window.copied.at(0), SynchroStatus::Failed);
     QCOMPARE(window.checked.at(0), SynchroStatus::Failed);
     QVERIFY(!QFileInfo::exists(ws.shares + "/10.0.0.6"));
-    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(window.warnings.size(), 1);
 }
 
 void TstSynchroRun::changeCheckStopsAtFirstDifference()
@@ -306,60 +287,12 @@ void TstSynchroRun::runWaitsForChangeCheck()
     WindowStandIn window(controller, 3);
     synchro::runMutex().lock(); // a change check holds the lock
     controller.startRun(snapshotOf(ws));
-    QTest::qWait(100);
+    QTest::qWait(100); // the run must not begin while the lock is held
     QCOMPARE(window.widgetStates, QList<bool>());
     synchro::runMutex().unlock();
     QTRY_COMPARE_WITH_TIMEOUT(window.runsFinished, 1, kTimeout);
     QCOMPARE(window.copied.at(0), SynchroStatus::Succeeded);
 }
 
-void TstSynchroRun::optionsBeforeRun()
-{
-    ScriptedDialogs dialogs;
-    SynchroQuestions questions;
-    SynchroOptions options;
-    QVERIFY(!questions.askOptions(nullptr, QString(), options));
-    QCOMPARE(dialogs.calls.size(), 1);
-    QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Настройки синхронизации"));
-    QCOMPARE(dialogs.calls.at(0).text, QStringLiteral("Перед настройкой синхронизации укажите проект в главном окне"));
-
-    bool accept = false;
-    questions.setOptionsDialog([&](QWidget *, const QString &, SynchroOptions &o) {
-        o.verifyChecksums = true;
-        return accept;
-    });
-    QVERIFY(!questions.askOptions(nullptr, "/p/Alpha", options));
-    accept = true;
-    QVERIFY(questions.askOptions(nullptr, "/p/Alpha", options));
-    QVERIFY(options.verifyChecksums && !options.syncAllProjects);
-}
-
-void TstSynchroRun::settingsDialog()
-{
-    SynchroWorkspace ws;
-    QDir().mkpath(ws.root + "/Projects/gamma");
-    ws.write(ws.root + "/Projects/file.txt", "not a project");
-    DialogSynchroSettings dialog(ws.project);
-    QCOMPARE(dialog.objectName(), QStringLiteral("DialogSynchroSettingsClass"));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройка синхронизации проектов"));
-    QCOMPARE(dialog.size(), QSize(440, 150));
-    auto *label = dialog.findChild<QLabel *>("labelSelectedProject");
-    auto *all = dialog.findChild<QCheckBox *>("checkBoxSynchroAllProjects");
-    auto *checksum = dialog.findChild<QCheckBox *>("checkBoxCheckSum");
-    QVERIFY(label && all && checksum && dialog.findChild<QLabel *>("labelToolTipChecksum"));
-    QVERIFY(dialog.findChild<QPushButton *>("buttonSynchro") && dialog.findChild<QPushButton *>("buttonCancel"));
-    QVERIFY(!all->isChecked() && !checksum->isChecked());
-    QCOMPARE(label->text(), QStringLiteral("<b>Выбранный проект:</b> Alpha"));
-    all->setChecked(true);
-    QCOMPARE(label->text(), QStringLiteral("<b>Выбранные проекты:</b> Alpha, Beta, gamma"));
-    QVERIFY(dialog.syncAllProjects());
-    all->setChecked(false);
-    QCOMPARE(label->text(), QStringLiteral("<b>Выбранный проект:</b> Alpha"));
-
-    // With "all projects" the run takes every folder beside the project, in name order.
-    QCOMPARE(synchro::sourceFolders(ws.project, true),
-             (QStringList{ws.project, ws.other, ws.root + "/Projects/gamma"}));
-}
-
-QTEST_MAIN(TstSynchroRun)
+QTEST_GUILESS_MAIN(TstSynchroRun)
 #include "tst_synchro_run.moc"
