@@ -11,6 +11,25 @@ namespace {
 
 // Deep enough for any campaign; bounds the recursion a hostile file could ask for.
 constexpr int kMaxDepth = 64;
+// An error quotes at most this much of a bad number.
+constexpr int kMaxShownNumber = 40;
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/// Letters, digits and the signs and point of a number.
+bool numberLike(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' || c == '-';
+}
 
 class Parser {
 public:
@@ -81,7 +100,8 @@ private:
             out = s;
             return true;
         }
-        if (c == '-' || (c >= '0' && c <= '9'))
+        // '+' and '.' start no JSON number; taken here, the error names them as a bad number.
+        if (c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9'))
             return number(out);
         if (literal("true")) {
             out = true;
@@ -184,10 +204,14 @@ private:
     {
         if (m_pos + 4 > m_text.size())
             return setError(QStringLiteral("short \\u escape"));
-        bool ok = false;
-        code = m_text.mid(m_pos, 4).toUInt(&ok, 16);
-        if (!ok)
-            return setError(QStringLiteral("bad \\u escape"));
+        // Exactly four hex digits: a number reader would also take "+1ab" or " 0x1".
+        code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int d = hexValue(m_text.at(m_pos + i));
+            if (d < 0)
+                return setError(QStringLiteral("bad \\u escape"));
+            code = code * 16 + uint(d);
+        }
         m_pos += 4;
         return true;
     }
@@ -229,6 +253,8 @@ private:
                 uint code = 0;
                 if (!hex4(code))
                     return false;
+                if (code >= 0xDC00 && code < 0xE000)
+                    return setError(QStringLiteral("unpaired surrogate in a \\u escape"));
                 if (code >= 0xD800 && code < 0xDC00) {
                     uint low = 0;
                     if (!literal("\\u") || !hex4(low) || low < 0xDC00 || low >= 0xE000)
@@ -249,19 +275,53 @@ private:
         return true;
     }
 
+    bool digit() const { return peek() >= '0' && peek() <= '9'; }
+    /// Advances over one or more digits; false when there is none.
+    bool digits()
+    {
+        if (!digit())
+            return false;
+        while (digit())
+            advance();
+        return true;
+    }
+
+    /// JSON's number grammar exactly: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?. A hand-written
+    /// "01" or "5." is refused rather than read as whatever a looser reader makes of it.
     bool number(QJsonValue &out)
     {
         const int start = m_pos;
-        while (!atEnd()) {
-            const char c = peek();
-            if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
-                break;
+        bool ok = true;
+        if (peek() == '-')
+            advance();
+        if (peek() == '0')
+            advance();
+        else
+            ok = digits();
+        if (ok && peek() == '.') {
+            advance();
+            ok = digits();
+        }
+        if (ok && (peek() == 'e' || peek() == 'E')) {
+            advance();
+            if (peek() == '+' || peek() == '-')
+                advance();
+            ok = digits();
+        }
+        // What follows a number is a separator, a bracket or space; anything else word-like
+        // ("01", "0x1", "1.5f", "-Infinity") is part of a bad number.
+        while (!atEnd() && numberLike(peek())) {
+            ok = false;
             advance();
         }
-        bool ok = false;
-        const double v = m_text.mid(start, m_pos - start).toDouble(&ok);
+        const QByteArray text = m_text.mid(start, m_pos - start);
+        const QString shown = QString::fromLatin1(text.left(kMaxShownNumber))
+                              + (text.size() > kMaxShownNumber ? QStringLiteral("...") : QString());
+        if (!ok)
+            return setError(QStringLiteral("bad number '%1'").arg(shown));
+        const double v = text.toDouble(&ok);
         if (!ok || !std::isfinite(v))
-            return setError(QStringLiteral("bad number '%1'").arg(QString::fromLatin1(m_text.mid(start, m_pos - start))));
+            return setError(QStringLiteral("number '%1' is out of range").arg(shown));
         out = v;
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "common/GuardedXml.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -24,12 +25,9 @@ struct Reading {
 /// give (whitespace-only text left out), while the rest of the file is still checked to the end
 /// as the guarded loader would (well-formed, no entity declarations, bounded depth). Memory stays
 /// that of the description, whatever the file's size.
-Reading scan(const QString &path, const std::atomic<bool> *stop, bool *stopped)
+Reading scan(QIODevice &device, const std::atomic<bool> *stop, bool *stopped)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > xmlguard::kMaxFileBytes)
-        return {};
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader(&device);
     Reading found;
     bool haveFound = false;
     int depth = 0;
@@ -177,7 +175,10 @@ std::optional<QString> readStamped(const QString &path, const std::atomic<bool> 
     if (const std::optional<Reading> kept = keptReading(stamp))
         return shown(*kept);
     bool stopped = false;
-    const Reading reading = scan(path, stop, &stopped);
+    QFile file(path);
+    const Reading reading = file.open(QIODevice::ReadOnly) && file.size() <= xmlguard::kMaxFileBytes
+                                ? scan(file, stop, &stopped)
+                                : Reading{};
     if (stopped)
         return std::nullopt;
     {
@@ -199,6 +200,15 @@ QString IcDescription::read(const QString &path)
 std::optional<QString> IcDescription::read(const QString &path, const std::atomic<bool> &stop)
 {
     return readStamped(path, &stop);
+}
+
+QString IcDescription::describe(const QByteArray &text)
+{
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    bool stopped = false;
+    return shown(scan(buffer, nullptr, &stopped));
 }
 
 std::optional<QString> IcDescription::kept(const QString &path)

@@ -20,6 +20,8 @@ public:
     /// The kept description when the file's size and modification time are still those it was
     /// read with; nullopt when it would have to be read. Reads nothing but the file's metadata.
     static std::optional<QString> kept(const QString &path);
+    /// The description read() gives a file of this text; nothing is kept.
+    static QString describe(const QByteArray &text);
 
     /// Marks an unusable file; callers compare descriptions against this exact text.
     static QString invalidText();

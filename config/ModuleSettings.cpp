@@ -99,11 +99,28 @@ ModuleSettings::ModuleSettings(const QString &filePath) : m_filePath(filePath) {
 
 bool ModuleSettings::read(QDomDocument *launcherDocument)
 {
-    const QString path = m_filePath;
-    *this = ModuleSettings(path);
-
     QDomDocument doc;
     const bool ok = xmlguard::load(m_filePath, doc);
+    take(doc);
+    if (launcherDocument) {
+        launcherDocument->clear();
+        if (!settingsConfName.isEmpty())
+            xmlguard::load(settingsConfName, *launcherDocument);
+    }
+    return ok;
+}
+
+bool ModuleSettings::readText(const QByteArray &text)
+{
+    QDomDocument doc;
+    const bool ok = xmlguard::parse(text, doc);
+    take(doc);
+    return ok;
+}
+
+void ModuleSettings::take(const QDomDocument &doc)
+{
+    *this = ModuleSettings(m_filePath);
     const QDomElement root = doc.documentElement();
     for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
@@ -133,13 +150,6 @@ bool ModuleSettings::read(QDomDocument *launcherDocument)
         else if (tag == kLoadTimeout)
             loadTimeoutSeconds = parseLoadTimeout(text);
     }
-
-    if (launcherDocument) {
-        launcherDocument->clear();
-        if (!settingsConfName.isEmpty())
-            xmlguard::load(settingsConfName, *launcherDocument);
-    }
-    return ok;
 }
 
 C1_MTM::Init_SK ModuleSettings::parseInitSk(const QDomElement &element)

@@ -31,6 +31,9 @@ public:
     /// When launcherDocument is given, the file named by "SettingsConfName" is parsed into it (a
     /// missing or broken file leaves it empty). Returns whether ORVEX.conf itself was read.
     bool read(QDomDocument *launcherDocument = nullptr);
+    /// As read() without the launcher document, from ORVEX.conf's text (no file is touched).
+    /// Returns whether the text parsed.
+    bool readText(const QByteArray &text);
 
     // The write-backs. Each changes the in-memory value, then rewrites only the elements already
     // in the file (an absent element is not created). A missing or unparsable file, or one that
@@ -75,6 +78,8 @@ public:
     static double parseLoadTimeout(const QString &text);
 
 private:
+    /// Resets every value to its default, then takes the values doc holds.
+    void take(const QDomDocument &doc);
     SettingsWrite rewriteText(const QString &tag, const QString &value, bool replaceNode);
 
     QString m_filePath;

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QTextStream>
 
+#include <limits>
+
 namespace scenedoc {
 
 namespace {
@@ -344,7 +346,10 @@ void setTimeOfDay(QDomDocument &doc, int halfHours)
 int timeOfDay(const QDomDocument &doc)
 {
     const QDomElement time = firstTime(doc);
-    return childTextAt(time, 0).trimmed().toInt() * 2 + childTextAt(time, 1).trimmed().toInt() / 30;
+    // In 64 bits: a file's hour may be any int; the slider keeps its own range.
+    const qint64 halfHours =
+        qint64(childTextAt(time, 0).trimmed().toInt()) * 2 + childTextAt(time, 1).trimmed().toInt() / 30;
+    return int(std::clamp<qint64>(halfHours, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QString firstText(const QDomDocument &doc, const QString &tag)

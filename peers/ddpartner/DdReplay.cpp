@@ -6,10 +6,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace ddpartner {
 
 bool DdReplay::load(const QString &path, QString *error)
+{
+    return read(path, path, error);
+}
+
+bool DdReplay::load(std::unique_ptr<QIODevice> device, const QString &name, QString *error)
+{
+    return read(std::move(device), name, error);
+}
+
+template <class Source>
+bool DdReplay::read(Source &&source, const QString &name, QString *error)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -19,17 +31,17 @@ bool DdReplay::load(const QString &path, QString *error)
     m_frames.clear();
     viewer::ArchiveReader reader(viewer::builtInVariant());
     viewer::Catalogue objects;
-    if (!reader.readHeader(path, objects))
-        return fail(QStringLiteral("%1: %2").arg(path, reader.errorString()));
+    if (!reader.readHeader(std::forward<Source>(source), objects))
+        return fail(QStringLiteral("%1: %2").arg(name, reader.errorString()));
     const QString mismatch = viewer::ddArchiveMismatch(objects);
     if (!mismatch.isEmpty())
-        return fail(QStringLiteral("%1: not a DD archive: %2").arg(path, mismatch));
+        return fail(QStringLiteral("%1: not a DD archive: %2").arg(name, mismatch));
     viewer::SelectionMarks marks(1, QVector<int>(C1_PEVM_DD::kParameterCount, 1));
     if (!reader.readData(objects, marks))
-        return fail(QStringLiteral("%1: %2").arg(path, reader.errorString()));
+        return fail(QStringLiteral("%1: %2").arg(name, reader.errorString()));
     const viewer::SceneObjectRecord &o = objects.first();
     if (o.times.isEmpty())
-        return fail(QStringLiteral("%1: no data lines").arg(path));
+        return fail(QStringLiteral("%1: no data lines").arg(name));
     m_frames.resize(o.times.size());
     for (int i = 0; i < o.times.size(); ++i) {
         ReplayFrame &f = m_frames[i];

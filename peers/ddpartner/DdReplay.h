@@ -6,11 +6,13 @@
 #include "contracts/ExchangeRecords.h"
 #include "peers/ddpartner/DatagramSource.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QPair>
-
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 namespace ddpartner {
 
@@ -25,6 +27,8 @@ public:
     /// Reads the archive with the viewer's reader. False with a reason when it is not a DD archive
     /// with data lines.
     bool load(const QString &path, QString *error);
+    /// The same from a device it takes over; name stands for the file in the reasons.
+    bool load(std::unique_ptr<QIODevice> device, const QString &name, QString *error);
     /// speed: model seconds per wall second; pauseRate: datagrams per second while paused.
     void setPace(double speed, double pauseRate);
     /// Datagrams per second of the recording while it ran (from the median model-time step).
@@ -50,6 +54,9 @@ private:
     QVector<double> m_due;
     double m_speed = 1;
     double m_pauseRate = 50;
+    /// source: what the archive reader's header read takes (a path or a device).
+    template <class Source>
+    bool read(Source &&source, const QString &name, QString *error);
     void schedule();
 };
 

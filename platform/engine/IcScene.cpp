@@ -6,6 +6,8 @@
 #include <QDomElement>
 #include <QSet>
 
+#include <limits>
+
 namespace tellurn::engine {
 namespace {
 
@@ -55,7 +57,10 @@ IcCoordinates readCoordinates(const QDomElement &coordinates)
     IcCoordinates c;
     if (coordinates.isNull())
         return c;
-    c.type = int(number(coordinates.firstChildElement(QStringLiteral("CoordinatesType")), 1));
+    const double type = number(coordinates.firstChildElement(QStringLiteral("CoordinatesType")), 1);
+    // NaN or beyond int (a hand-edited "1e20") has no int: the default, as for no number at all.
+    c.type = type >= std::numeric_limits<int>::min() && type <= std::numeric_limits<int>::max() ? int(type)
+                                                                                                 : 1;
     readTriple(coordinates.firstChildElement(QStringLiteral("CoordinatesSpherical")), c.latitude,
                c.longitude, c.altitude);
     readTriple(coordinates.firstChildElement(QStringLiteral("CoordinatesOther")), c.x, c.y, c.z);

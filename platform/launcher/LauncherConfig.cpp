@@ -54,16 +54,22 @@ bool readBounded(const std::string &path, QByteArray &out, std::string &problem)
 
 LauncherConfig readLauncherConfig(const std::string &configPath, const std::string &programDir)
 {
-    LauncherConfig config;
     QByteArray bytes;
     std::string problem;
     if (!readBounded(configPath, bytes, problem)) {
+        LauncherConfig config;
         config.problems.push_back(problem);
         return config;
     }
+    return parseLauncherConfig(bytes, configPath, programDir);
+}
+
+LauncherConfig parseLauncherConfig(const QByteArray &text, const std::string &configPath, const std::string &programDir)
+{
+    LauncherConfig config;
     QDomDocument doc;
     QString why;
-    if (!xmlguard::parse(bytes, doc, &why)) {
+    if (!xmlguard::parse(text, doc, &why)) {
         config.problems.push_back("malformed configuration file " + configPath + ": " + local8(why));
         return config;
     }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class QByteArray;
+
 namespace launcher {
 
 struct ModuleEntry {
@@ -29,5 +31,7 @@ struct LauncherConfig {
 /// "Library" attribute names another path (relative paths against the file's folder). A missing
 /// or malformed file gives an empty configuration and a problem line.
 LauncherConfig readLauncherConfig(const std::string &configPath, const std::string &programDir);
+/// The same from the file's text; configPath names it in the problems and anchors relative paths.
+LauncherConfig parseLauncherConfig(const QByteArray &text, const std::string &configPath, const std::string &programDir);
 
 } // namespace launcher

@@ -170,6 +170,7 @@ private slots:
         QTest::newRow("ic with a folder") << replaced("\"ic\": \"Day.xml\",\n      \"mode\": \"human\"", "\"ic\": \"../Day.xml\",\n      \"mode\": \"human\"") << 8 << "without folders";
         QTest::newRow("same run name") << replaced("\"name\": \"again\"", "\"name\": \"day\"") << 25 << "used twice";
         QTest::newRow("no runs") << QByteArray("{\"name\": \"x\", \"runs\": []}") << 1 << "non-empty list";
+        QTest::newRow("leading zero") << replaced("\"duration\": 12.5", "\"duration\": 012.5") << 10 << "bad number '012.5'";
         QTest::newRow("bad expectation") << replaced("\"programs\": \"running\"", "\"programs\": \"stopped\"") << 13 << "only expect \"running\"";
     }
 
@@ -244,8 +245,72 @@ private slots:
         QByteArray deep(100, '[');
         QVERIFY(!parseJsonWithLines(deep, json, error));
         QVERIFY2(error.contains(QStringLiteral("nesting")), qPrintable(error));
-        QVERIFY(!parseJsonWithLines("{\"a\": 1e999}", json, error));
         QVERIFY(!parseJsonWithLines("{\"a\": \"\\ud800\"}", json, error));
+        QVERIFY(!parseJsonWithLines("{\"a\": \"\\udc00\"}", json, error));
+        QVERIFY(!parseJsonWithLines("{\"a\": \"\\u+41a\"}", json, error));
+        QVERIFY(!parseJsonWithLines("{\"a\": \"\\u 41a\"}", json, error));
+    }
+
+    // JSON's number grammar and no looser one; a refusal names the number's line.
+    void jsonNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("says");
+        const auto accepts = [](const char *text, double value) {
+            QTest::newRow(text) << QByteArray(text) << true << value << QString();
+        };
+        const auto refuses = [](const char *text, const char *says) {
+            QTest::newRow(text) << QByteArray(text) << false << 0.0 << QString::fromLatin1(says);
+        };
+        accepts("0", 0);
+        accepts("-0", 0); // Qt's values keep no sign of zero
+        accepts("7", 7);
+        accepts("0.5", 0.5);
+        accepts("-12.25", -12.25);
+        accepts("1e5", 1e5);
+        accepts("1E-5", 1e-5);
+        accepts("2.5e+3", 2500);
+        accepts("10", 10);
+        refuses("01", "bad number '01'");
+        refuses("00", "bad number '00'");
+        refuses("-01", "bad number '-01'");
+        refuses("+1", "bad number '+1'");
+        refuses(".5", "bad number '.5'");
+        refuses("5.", "bad number '5.'");
+        refuses("-.5", "bad number '-.5'");
+        refuses("0x1F", "bad number '0x1F'");
+        refuses("1.5f", "bad number '1.5f'");
+        refuses("1.2.3", "bad number '1.2.3'");
+        refuses("1e", "bad number '1e'");
+        refuses("1e+", "bad number '1e+'");
+        refuses("1E-", "bad number '1E-'");
+        refuses("-", "bad number '-'");
+        refuses("--1", "bad number '--1'");
+        refuses("-Infinity", "bad number '-Infinity'");
+        refuses("NaN", "unexpected character 'N'");
+        refuses("Infinity", "unexpected character 'I'");
+        refuses("1e999", "number '1e999' is out of range");
+    }
+
+    void jsonNumbers()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(bool, accepted);
+        QFETCH(double, value);
+        QFETCH(QString, says);
+        JsonWithLines json;
+        QString error;
+        const bool read = parseJsonWithLines("{\n\"a\":\n  " + number + "\n}", json, error);
+        QCOMPARE(read, accepted);
+        if (accepted) {
+            const QJsonValue v = json.root.toObject().value(QStringLiteral("a"));
+            QVERIFY(v.isDouble());
+            QCOMPARE(v.toDouble(), value);
+            return;
+        }
+        QCOMPARE(error, QStringLiteral("line 3: ") + says);
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 const QString kFixture = QStringLiteral(ORVEX_SOURCE_DIR "/tests/scenelink/fixtures/scene.xml");
@@ -381,6 +383,14 @@ private slots:
         QCOMPARE(scenedoc::firstText(doc, "IsFrameRateEnabled"), QStringLiteral("false"));
         scenedoc::setSwitch(doc, "IsFrameRateEnabled", 2);
         QCOMPARE(scenedoc::firstText(doc, "IsFrameRateEnabled"), QStringLiteral("true"));
+    }
+
+    void timeOfAnyHourAFileGives()
+    {
+        QDomDocument doc;
+        QVERIFY(doc.setContent(QByteArray("<V><Environment><Time><Hour>2000000000</Hour><Minute>-2000000000</Minute>"
+                                          "</Time></Environment></V>")));
+        QCOMPARE(scenedoc::timeOfDay(doc), std::numeric_limits<int>::max());
     }
 
     void roundTrip_data()

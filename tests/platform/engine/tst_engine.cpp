@@ -141,6 +141,30 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    // A hand-edited type that is no int (NaN, beyond int's range) reads as the default.
+    void coordinatesType_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("type");
+        QTest::newRow("0") << QByteArray("0") << 0;
+        QTest::newRow("2") << QByteArray("2") << 2;
+        QTest::newRow("1e20") << QByteArray("1e20") << 1;
+        QTest::newRow("-3e9") << QByteArray("-3e9") << 1;
+        QTest::newRow("nan") << QByteArray("nan") << 1;
+    }
+
+    void coordinatesType()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, type);
+        IcScene scene;
+        QVERIFY(parseIcScene("<R><SceneObject ItemHeader=\"o\"><Coordinates><CoordinatesType>" + text
+                                 + "</CoordinatesType></Coordinates></SceneObject></R>",
+                             scene, nullptr));
+        QCOMPARE(scene.objects.size(), 1);
+        QCOMPARE(scene.objects[0].coordinates.type, type);
+    }
+
     void converterOnWgs84_data()
     {
         QTest::addColumn<double>("lat");
