@@ -91,7 +91,9 @@ void complexSettings(const QByteArray &text, unsigned edits)
         "the file is written");
     file.close();
 
-    ComplexConfiguration configuration;
+    // Nothing is saved: the settings only stand beside the configuration.
+    static ModuleSettings settings;
+    ComplexConfiguration configuration(settings);
     // Back at once: the fuzzer's own paths (corpus, crash files) may be relative.
     const QString workingFolder = QDir::currentPath();
     require(QDir::setCurrent(folder.path()), "into the file's folder");
