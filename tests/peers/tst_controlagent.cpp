@@ -142,6 +142,19 @@ private slots:
         QVERIFY(!ControlAgent::isAllowed(QHostAddress(outside), allowed));
     }
 
+    // The command line is the client's text: a "%1" in it is said as sent, the count stays a count.
+    void startLineKeepsTheCommandAsSent()
+    {
+        Agent agent;
+        QVERIFY2(agent.start({}), qPrintable(agent.output));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress(QHostAddress::LocalHost), agent.port);
+        QVERIFY(client.waitForConnected(kTimeout));
+        client.write(remotecontrol::encode({QStringLiteral("SYS"), QStringLiteral("sh -c \"exit 0\" %1 %2")}));
+        const QString line = QStringLiteral("starting \"sh -c \"exit 0\" %1 %2\" (program sh, 4 arguments)");
+        QTRY_VERIFY2_WITH_TIMEOUT(agent.readOutput().contains(line), qPrintable(agent.output), kTimeout);
+    }
+
     void badAllowListStopsTheAgent()
     {
         QProcess agent;
