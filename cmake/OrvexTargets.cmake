@@ -3,6 +3,22 @@
 # Time-outs of tests are set here once (cmake -DORVEX_TEST_TIMEOUT=s to change them).
 set(ORVEX_TEST_TIMEOUT 120 CACHE STRING "Default ctest time-out per test, seconds")
 
+# A Windows build's tests run through wine: the Qt, gcc and winpthread DLLs on WINEPATH, Qt's plug-ins,
+# and a wine prefix of the build's own (scripts/windows makes it before ctest runs).
+set(ORVEX_PLATFORM_TEST_ENV "")
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(ORVEX_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+  file(GLOB _gcc_runtime LIST_DIRECTORIES true /usr/lib/gcc/x86_64-w64-mingw32/*-posix)
+  list(GET _gcc_runtime 0 _gcc_runtime)
+  set(ORVEX_WINE_DLL_DIRS ${ORVEX_WIN_QT}/bin ${_gcc_runtime} /usr/x86_64-w64-mingw32/lib)
+  set(_winepath "")
+  foreach(_dir IN LISTS ORVEX_WINE_DLL_DIRS)
+    string(APPEND _winepath "Z:${_dir}\\;")
+  endforeach()
+  set(ORVEX_PLATFORM_TEST_ENV
+    "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;QT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins")
+endif()
+
 # orvex_add_qtest(NAME SOURCES ... LIBS ... [TIMEOUT s] [ENV k=v ...])
 function(orvex_add_qtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
@@ -16,7 +32,7 @@ function(orvex_add_qtest name)
     set(ARG_TIMEOUT ${ORVEX_TEST_TIMEOUT})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${ARG_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${ORVEX_PLATFORM_TEST_ENV};${ARG_ENV}")
 endfunction()
 
 # orvex_add_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program in build/bench.

@@ -8,6 +8,7 @@
 #include "synchro/SynchroStatus.h"
 #include "common/Journal.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

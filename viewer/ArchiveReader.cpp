@@ -1,13 +1,12 @@
 #include "viewer/ArchiveReader.h"
 
+#include "common/PositionedRead.h"
 #include "viewer/CatalogueRef.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextCodec>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -384,7 +383,7 @@ public:
             buffer.resize(size_t(end - begin));
             qint64 done = 0;
             while (done < end - begin) {
-                const ssize_t got = ::pread(bytes.m_fd, buffer.data() + done, size_t(end - begin - done), off_t(begin + done));
+                const qint64 got = positioned::read(bytes.m_fd, buffer.data() + done, end - begin - done, begin + done);
                 if (got <= 0) {
                     m_failed = true;
                     return;

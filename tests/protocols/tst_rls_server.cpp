@@ -12,9 +12,11 @@
 #include <memory>
 #include <thread>
 
+#if !defined(Q_OS_WIN)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 constexpr int kTimeout = 20000;
@@ -485,6 +487,9 @@ private slots:
 
     void slowModelFileDoesNotHoldTheCaller()
     {
+#if defined(Q_OS_WIN)
+        QSKIP("a file that is slow to read is a FIFO here, and Windows has none in the file system");
+#else
         // A model file that takes its time (a pipe whose writer comes late): the send returns at
         // once, the packet follows when the file has been read.
         QTemporaryDir dir;
@@ -514,6 +519,7 @@ private slots:
         QVERIFY2(heldMs < 1000, qPrintable(QStringLiteral("the send held its caller %1 ms").arg(heldMs)));
         QVERIFY(received);
         QCOMPARE(station->received.mid(69 + 26), QByteArray("slow!"));
+#endif
     }
 
     void startServerWhileListeningChangesNothing()

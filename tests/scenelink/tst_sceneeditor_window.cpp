@@ -28,10 +28,13 @@
 
 #include <thread>
 
-#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
+
+#if !defined(Q_OS_WIN)
+#include <sys/stat.h>
+#endif
 
 #include <map>
 #include <memory>
@@ -541,6 +544,9 @@ private slots:
 
     void slowFileDoesNotHoldTheWindow()
     {
+#if defined(Q_OS_WIN)
+        QSKIP("a file that is slow to read is a FIFO here, and Windows has none in the file system");
+#else
         // A file that takes its time to read (a pipe whose writer comes late): openFile returns
         // at once, the window shows the scene when it has been read.
         QTemporaryDir dir;
@@ -567,6 +573,7 @@ private slots:
         QVERIFY(shown);
         QVERIFY(other.isVisible());
         QCOMPARE(other.observerModel()->rowCount(), window_->observerModel()->rowCount());
+#endif
     }
 
     void missingOrBrokenFileIsReported()

@@ -8,7 +8,11 @@
 #include "contracts/ExchangeRecords.h"
 #include "contracts/SharedFieldNames.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,14 +29,28 @@ int g_ticks = 0;
 
 std::string selfName()
 {
+    std::string file;
+#if defined(_WIN32)
+    HMODULE self = nullptr;
+    char path[MAX_PATH] = {};
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&selfName), &self)
+        || GetModuleFileNameA(self, path, MAX_PATH) == 0)
+        return "?";
+    file = path;
+    file = file.substr(file.find_last_of("\\/") + 1);
+    const char *suffix = ".dll";
+#else
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void *>(&selfName), &info) || !info.dli_fname)
         return "?";
-    std::string file = info.dli_fname;
+    file = info.dli_fname;
     file = file.substr(file.find_last_of('/') + 1);
+    const char *suffix = ".so";
+#endif
     if (file.rfind("lib", 0) == 0)
         file = file.substr(3);
-    const auto dot = file.find(".so");
+    const auto dot = file.find(suffix);
     return dot == std::string::npos ? file : file.substr(0, dot);
 }
 
