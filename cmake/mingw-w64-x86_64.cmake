@@ -30,10 +30,6 @@ set(CMAKE_PREFIX_PATH ${ORVEX_WIN_QT})
 set(OPENSSL_ROOT_DIR ${ORVEX_WIN_OPENSSL})
 set(OPENSSL_USE_STATIC_LIBS ON)
 
-# Plug-in DLLs carry the names the launcher file gives, without mingw's "lib".
-set(CMAKE_SHARED_LIBRARY_PREFIX "")
-set(CMAKE_SHARED_MODULE_PREFIX "")
-
 find_program(ORVEX_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(ORVEX_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVEX_WINE})
