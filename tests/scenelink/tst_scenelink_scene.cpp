@@ -43,7 +43,7 @@ private:
         scenelink::detachLookAt(local(QStringLiteral("Наблюдатель_1")));
         scenelink::detachLookFrom(local(QStringLiteral("Наблюдатель_1")));
         scenelink::applyTimeOfDay(scenelink::sliderHours(25));
-        scenelink::applyRenderFlag(tellurn::kRenderWireframe, tellurn::VARIANT_TRUE);
+        scenelink::applyRenderFlag(tellurn::kRenderWireframe, tellurn::toVariantBool(true));
     }
 
 private slots:
@@ -213,7 +213,7 @@ private slots:
                                    "<VistorSettings><SceneObject ItemHeader=\"a\"/></VistorSettings>");
         auto s = loaded(ic);
         QVERIFY(s);
-        scenelink::applyRenderFlag(tellurn::kRenderEnvironment, tellurn::VARIANT_FALSE);
+        scenelink::applyRenderFlag(tellurn::kRenderEnvironment, tellurn::toVariantBool(false));
         QVERIFY(engineCalls().isEmpty());
     }
 
