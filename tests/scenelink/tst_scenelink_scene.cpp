@@ -202,7 +202,7 @@ private slots:
                               QStringLiteral("[Scenelink] Попытка открепить LookFrom для наблюдателя nobody ...")}));
         // A known observer and an unknown object: the error line.
         s->log.clear();
-        scenelink::attachLookFrom(local(QStringLiteral("Наблюдатель_2")), "Призрак");
+        scenelink::attachLookFrom(local(QStringLiteral("Наблюдатель_2")), local(QStringLiteral("Призрак")));
         QCOMPARE(s->log.texts().last(), QStringLiteral("E [Scenelink] Объект с именем Призрак не найден."));
         QVERIFY(engineCalls().isEmpty());
     }
