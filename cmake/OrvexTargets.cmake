@@ -69,16 +69,24 @@ function(orvex_add_fuzz name)
 endfunction()
 
 # orvex_add_widget_free_check(NAME PROGRAMS target...): a test that fails when any of the programs
-# loads Qt Gui, Widgets or Charts. The models, codecs and protocols below the windows need no
-# window system; their tests link them alone and prove it here.
+# loads Qt Gui, Widgets or Charts (ldd on Linux, the import table on a Windows build). The models,
+# codecs and protocols below the windows need no window system; their tests link them alone and
+# prove it here.
 function(orvex_add_widget_free_check name)
   cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
   set(_files)
   foreach(_target IN LISTS ARG_PROGRAMS)
     list(APPEND _files $<TARGET_FILE:${_target}>)
   endforeach()
-  add_test(NAME ${name}
-    COMMAND sh -c "for p in \"$@\"; do ldd \"$p\" >/dev/null || exit 1; if ldd \"$p\" | grep -E 'libQt5(Gui|Widgets|Charts)'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # A Windows program's imports, read from the file: Qt5Gui.dll, Qt5Widgets.dll, Qt5Charts.dll.
+    find_program(ORVEX_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
+    add_test(NAME ${name}
+      COMMAND sh -c "for p in \"$@\"; do i=$(${ORVEX_MINGW_OBJDUMP} -p \"$p\") || exit 1; echo \"$i\" | grep -q 'DLL Name:' || { echo \"$p: no import table\"; exit 1; }; if echo \"$i\" | grep -iE 'DLL Name: Qt5(Gui|Widgets|Charts)d?[.]dll'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
+  else()
+    add_test(NAME ${name}
+      COMMAND sh -c "for p in \"$@\"; do ldd \"$p\" >/dev/null || exit 1; if ldd \"$p\" | grep -E 'libQt5(Gui|Widgets|Charts)'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
+  endif()
 endfunction()
 
 # orvex_add_layering_check(NAME RULES table [ROOT dir]): a test that fails when a C++ file under ROOT

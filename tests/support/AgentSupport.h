@@ -15,7 +15,15 @@
 #include <QStringList>
 #include <QTest>
 
+#if defined(Q_OS_WIN)
+#include <winsock2.h>
+#include <windows.h>
+#include <iphlpapi.h>
+#include <psapi.h>
+#include <vector>
+#else
 #include <unistd.h>
+#endif
 
 namespace conntest {
 
@@ -89,6 +97,48 @@ private:
     quint16 m_port = 0;
 };
 
+#if defined(Q_OS_WIN)
+/// Resident memory (the working set) of this process in KiB.
+inline qint64 residentKiB()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return qint64(counters.WorkingSetSize / 1024);
+}
+
+/// Open TCP sockets of this process (rows of the system's TCP table it owns). iphlpapi is loaded
+/// here, so the tests that include this need no link line of their own.
+inline int openSocketCount()
+{
+    using TableFn = DWORD(WINAPI *)(PVOID, PDWORD, BOOL, ULONG, TCP_TABLE_CLASS, ULONG);
+    static const auto table = reinterpret_cast<TableFn>(
+        reinterpret_cast<void *>(GetProcAddress(LoadLibraryW(L"iphlpapi.dll"), "GetExtendedTcpTable")));
+    if (!table)
+        return 0;
+    int n = 0;
+    const DWORD self = GetCurrentProcessId();
+    for (const ULONG family : {ULONG(AF_INET), ULONG(AF_INET6)}) {
+        DWORD size = 0;
+        table(nullptr, &size, FALSE, family, TCP_TABLE_OWNER_PID_ALL, 0);
+        std::vector<char> buffer(size + 4096);
+        size = DWORD(buffer.size());
+        if (table(buffer.data(), &size, FALSE, family, TCP_TABLE_OWNER_PID_ALL, 0) != NO_ERROR)
+            continue;
+        if (family == AF_INET) {
+            const auto *rows = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID *>(buffer.data());
+            for (DWORD i = 0; i < rows->dwNumEntries; ++i)
+                n += rows->table[i].dwOwningPid == self && rows->table[i].dwState != MIB_TCP_STATE_TIME_WAIT;
+        } else {
+            const auto *rows = reinterpret_cast<const MIB_TCP6TABLE_OWNER_PID *>(buffer.data());
+            for (DWORD i = 0; i < rows->dwNumEntries; ++i)
+                n += rows->table[i].dwOwningPid == self && rows->table[i].dwState != MIB_TCP_STATE_TIME_WAIT;
+        }
+    }
+    return n;
+}
+#else
 /// Resident memory of this process in KiB.
 inline qint64 residentKiB()
 {
@@ -116,5 +166,6 @@ inline int openSocketCount()
     }
     return n;
 }
+#endif
 
 } // namespace conntest
