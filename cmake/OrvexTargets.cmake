@@ -3,6 +3,13 @@
 # Time-outs of tests are set here once (cmake -DORVEX_TEST_TIMEOUT=s to change them).
 set(ORVEX_TEST_TIMEOUT 120 CACHE STRING "Default ctest time-out per test, seconds")
 
+# Plug-in DLLs carry the names the launcher file gives (ORVEX.dll, Plotter.dll, Scenelink.dll):
+# CMake's Windows-GNU platform sets mingw's "lib" after the toolchain file, so it goes here.
+if(WIN32)
+  set(CMAKE_SHARED_LIBRARY_PREFIX "")
+  set(CMAKE_SHARED_MODULE_PREFIX "")
+endif()
+
 # A Windows build's tests run through wine: the Qt, gcc and winpthread DLLs on WINEPATH, Qt's plug-ins,
 # and a wine prefix of the build's own (scripts/windows makes it before ctest runs).
 set(ORVEX_PLATFORM_TEST_ENV "")
@@ -15,8 +22,10 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   foreach(_dir IN LISTS ORVEX_WINE_DLL_DIRS)
     string(APPEND _winepath "Z:${_dir}\\;")
   endforeach()
+  # A Russian locale gives the programs the ANSI code page of the station's Windows (1251): the
+  # journal's 8-bit lines keep their Cyrillic, as they do there.
   set(ORVEX_PLATFORM_TEST_ENV
-    "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;QT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins")
+    "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;QT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins;LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8")
 endif()
 
 # orvex_add_qtest(NAME SOURCES ... LIBS ... [TIMEOUT s] [ENV k=v ...])

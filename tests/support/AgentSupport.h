@@ -4,6 +4,7 @@
 
 #include "common/Journal.h"
 #include "tests/support/HostDouble.h"
+#include "tests/support/Programs.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -37,13 +38,32 @@ public:
     int count(const QString &line) const { return texts().count(line); }
 };
 
+/// A command line the agent can start that runs for the given seconds, and one that ends at once:
+/// the system's own on Linux, the tests' sleeper on Windows (neither "sleep" nor "true" is there).
+inline QString sleepCommand(int seconds)
+{
+#if defined(Q_OS_WIN)
+    return testprograms::binDir() + QStringLiteral("/../tests/test_sleeper.exe %1").arg(seconds);
+#else
+    return QStringLiteral("sleep %1").arg(seconds);
+#endif
+}
+inline QString quickCommand()
+{
+#if defined(Q_OS_WIN)
+    return sleepCommand(0);
+#else
+    return QStringLiteral("true");
+#endif
+}
+
 /// The real controlagent program, listening on a port the system chose.
 class AgentProcess {
 public:
     explicit AgentProcess(const QStringList &extraArguments = {}, const QString &address = QStringLiteral("127.0.0.1"))
         : m_address(address)
     {
-        m_process.setProgram(QStringLiteral(ORVEX_BIN_DIR "/controlagent"));
+        m_process.setProgram(testprograms::program("controlagent"));
         m_process.setArguments(QStringList{QStringLiteral("--address"), address, QStringLiteral("--port"),
                                            QStringLiteral("0")}
                                + extraArguments);
@@ -59,8 +79,10 @@ public:
         timer.start();
         static const QRegularExpression listening(QStringLiteral("listening on [^ ]+:(\\d+)"));
         while (timer.elapsed() < timeoutMs) {
-            if (!m_process.waitForReadyRead(200) && m_process.state() == QProcess::NotRunning)
+            if (!m_process.waitForReadyRead(200) && m_process.state() == QProcess::NotRunning) {
+                qWarning("controlagent did not come up: %s", qPrintable(m_process.errorString()));
                 return false;
+            }
             m_output += m_process.readAllStandardOutput();
             const auto match = listening.match(QString::fromUtf8(m_output));
             if (match.hasMatch()) {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/Programs.h"
+
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #else
@@ -15,7 +17,7 @@
 
 namespace {
 
-const QString kLauncher = QStringLiteral(ORVEX_BIN_DIR "/launcher");
+const QString kLauncher = testprograms::program("launcher");
 const QString kProbes = QStringLiteral(PROBE_DIR);
 
 /// The platform's file name of plug-in library "name", as the launcher forms it.
