@@ -44,9 +44,13 @@ struct Outcome {
 QStringList messages(const QByteArray &out)
 {
     QStringList lines;
-    for (const QByteArray &l : out.split('\n'))
+    // Standard output in text mode ends lines with "\r\n" on Windows.
+    for (QByteArray l : out.split('\n')) {
+        if (l.endsWith('\r'))
+            l.chop(1);
         if (l.size() > 24)
             lines.append(QString::fromLocal8Bit(l.mid(24)));
+    }
     return lines;
 }
 
