@@ -154,7 +154,7 @@ private slots:
                                   "INFO  [probe ProbeA] Terminate", "INFO  [probe ProbeB] Terminate",
                                   "INFO  [probe ProbeA] Release", "INFO  [probe ProbeB] Release"});
         // The missing library is named with its path; the others ran.
-        const QString missing = QDir::toNativeSeparators(QDir(ORVEX_BIN_DIR).filePath(lib("Missing")));
+        const QString missing = QDir::toNativeSeparators(QDir(testprograms::binDir()).filePath(lib("Missing")));
         bool reported = false;
         for (const QString &l : o.lines)
             reported |= l.startsWith("ERROR [launcher] cannot load module Missing from " + missing);
