@@ -4,9 +4,14 @@
 set(ORVEX_TEST_TIMEOUT 120 CACHE STRING "Default ctest time-out per test, seconds")
 
 # A Windows build's tests run through wine: the Qt, gcc and winpthread DLLs on WINEPATH, Qt's plug-ins,
-# and a wine prefix of the build's own (scripts/windows makes it before ctest runs).
+# and a wine prefix of the build's own (scripts/windows makes it before ctest runs). The character type
+# is Russian, so that wine's ANSI code page is 1251 as on the stations.
 set(ORVEX_PLATFORM_TEST_ENV "")
+# The drive the build's folders lie on, as the tests see them: wine's Z: (a test that moves into a
+# temporary folder on C: still finds ORVEX_SOURCE_DIR and ORVEX_BIN_DIR).
+set(ORVEX_TEST_DRIVE "")
 if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(ORVEX_TEST_DRIVE "Z:")
   set(ORVEX_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
   file(GLOB _gcc_runtime LIST_DIRECTORIES true /usr/lib/gcc/x86_64-w64-mingw32/*-posix)
   list(GET _gcc_runtime 0 _gcc_runtime)
@@ -16,7 +21,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     string(APPEND _winepath "Z:${_dir}\\;")
   endforeach()
   set(ORVEX_PLATFORM_TEST_ENV
-    "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;QT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins")
+    "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;QT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins;LC_CTYPE=ru_RU.UTF-8")
 endif()
 
 # orvex_add_qtest(NAME SOURCES ... LIBS ... [TIMEOUT s] [ENV k=v ...])
@@ -26,7 +31,7 @@ function(orvex_add_qtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
-    ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    ORVEX_SOURCE_DIR="${ORVEX_TEST_DRIVE}${CMAKE_SOURCE_DIR}" ORVEX_BIN_DIR="${ORVEX_TEST_DRIVE}${CMAKE_BINARY_DIR}/bin")
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${ORVEX_TEST_TIMEOUT})
