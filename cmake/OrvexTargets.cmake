@@ -5,7 +5,9 @@ set(ORVEX_TEST_TIMEOUT 120 CACHE STRING "Default ctest time-out per test, second
 
 # A Windows build's tests run through wine: the Qt, gcc and winpthread DLLs on WINEPATH, Qt's plug-ins,
 # and a wine prefix of the build's own (scripts/windows makes it before ctest runs). The character type
-# is Russian, so that wine's ANSI code page is 1251 as on the stations.
+# is Russian, so that wine's ANSI code page is 1251 as on the stations. Wine keeps QT_* variables of
+# the Linux side to itself and passes WINEQT_* as QT_*: the offscreen platform, the plug-ins, and
+# QtTest's report on stderr (without a console it would go to the debugger only).
 set(ORVEX_PLATFORM_TEST_ENV "")
 # The drive the build's folders lie on, as the tests see them: wine's Z: (a test that moves into a
 # temporary folder on C: still finds ORVEX_SOURCE_DIR and ORVEX_BIN_DIR).
@@ -21,7 +23,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     string(APPEND _winepath "Z:${_dir}\\;")
   endforeach()
   set(ORVEX_PLATFORM_TEST_ENV
-    "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;QT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins;LC_CTYPE=ru_RU.UTF-8")
+    "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;LC_CTYPE=ru_RU.UTF-8;WINEQT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins;WINEQT_QPA_PLATFORM=offscreen;WINEQT_FORCE_STDERR_LOGGING=1")
 endif()
 
 # orvex_add_qtest(NAME SOURCES ... LIBS ... [TIMEOUT s] [ENV k=v ...])

@@ -398,6 +398,23 @@ private slots:
         QCOMPARE(m_dialogs->calls.at(1).title, QStringLiteral("Удаление ИС"));
     }
 
+    void versionFileEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("UTF-8") << QByteArray("2.4.1 (\xD1\x81\xD0\xB1\xD0\xBE\xD1\x80\xD0\xBA\xD0\xB0 77)\r\n");
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << QByteArray("\xEF\xBB\xBF2.4.1 (\xD1\x81\xD0\xB1\xD0\xBE\xD1\x80\xD0\xBA\xD0\xB0 77)");
+#ifdef Q_OS_WIN
+        // The stations' ANSI code page, as older editors save it.
+        QTest::newRow("Windows-1251") << QByteArray("2.4.1 (\xF1\xE1\xEE\xF0\xEA\xE0 77)\n");
+#endif
+    }
+    void versionFileEncodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(Info::versionText(bytes), QStringLiteral("2.4.1 (сборка 77)"));
+    }
+
     void aboutShowsVersion()
     {
         writeFile(m_dir->filePath(QStringLiteral("conf/version.txt")), "2.4.1 (сборка 77)\n");
