@@ -24,7 +24,35 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   endforeach()
   set(ORVEX_PLATFORM_TEST_ENV
     "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;LC_CTYPE=ru_RU.UTF-8;WINEQT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins;WINEQT_QPA_PLATFORM=offscreen;WINEQT_FORCE_STDERR_LOGGING=1")
+  # The offscreen platform on Windows reads fonts from one folder only (none in wine): the Linux
+  # side's DejaVu, the font the Linux tests measure with.
+  find_path(ORVEX_TEST_FONT_DIR DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/TTF
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(ORVEX_TEST_FONT_DIR)
+    string(APPEND ORVEX_PLATFORM_TEST_ENV ";WINEQT_QPA_FONTDIR=Z:${ORVEX_TEST_FONT_DIR}")
+  endif()
+  # The first wine process of a prefix starts wineserver and wine's services, which keep that
+  # process's stdout and stderr open while any other test runs: ctest would wait on a finished test
+  # until its time-out. A fixture starts them first, away from every test's output, and stops them
+  # (and anything left in the prefix) at the end.
+  get_filename_component(_wine_dir "${CMAKE_CROSSCOMPILING_EMULATOR}" DIRECTORY)
+  find_program(ORVEX_WINESERVER NAMES wineserver wineserver64 HINTS ${_wine_dir})
+  set(ORVEX_WINE_ENV WINEPREFIX=${ORVEX_WINE_PREFIX} WINEDEBUG=-all)
 endif()
+
+# The wine fixture's two tests, made once, in the folder of the first test that needs them.
+function(_orvex_wine_fixture)
+  get_property(_made GLOBAL PROPERTY ORVEX_WINE_FIXTURE)
+  if(_made OR NOT ORVEX_WINESERVER)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ORVEX_WINE_FIXTURE TRUE)
+  add_test(NAME orvex_wine_up COMMAND ${CMAKE_COMMAND} -E env ${ORVEX_WINE_ENV}
+    sh -c "'${ORVEX_WINESERVER}' -p </dev/null >/dev/null 2>&1; exec '${CMAKE_CROSSCOMPILING_EMULATOR}' wineboot </dev/null >/dev/null 2>&1")
+  add_test(NAME orvex_wine_down COMMAND ${CMAKE_COMMAND} -E env ${ORVEX_WINE_ENV} ${ORVEX_WINESERVER} -k)
+  set_tests_properties(orvex_wine_up PROPERTIES FIXTURES_SETUP orvex_wine TIMEOUT 120)
+  set_tests_properties(orvex_wine_down PROPERTIES FIXTURES_CLEANUP orvex_wine TIMEOUT 30)
+endfunction()
 
 # orvex_add_qtest(NAME SOURCES ... LIBS ... [TIMEOUT s] [ENV k=v ...])
 function(orvex_add_qtest name)
@@ -40,6 +68,10 @@ function(orvex_add_qtest name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${ORVEX_PLATFORM_TEST_ENV};${ARG_ENV}")
+  if(ORVEX_WINESERVER)
+    _orvex_wine_fixture()
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED orvex_wine)
+  endif()
 endfunction()
 
 # orvex_add_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program in build/bench.
@@ -84,8 +116,17 @@ function(orvex_add_widget_free_check name)
   foreach(_target IN LISTS ARG_PROGRAMS)
     list(APPEND _files $<TARGET_FILE:${_target}>)
   endforeach()
+  if(WIN32)
+    # A Windows program's imports, read from the file (ldd cannot); our libraries are static, so
+    # the program names every Qt DLL it needs itself.
+    set(_imports "${CMAKE_OBJDUMP} -p")
+    set(_window_dlls "DLL Name: Qt5(Gui|Widgets|Charts)")
+  else()
+    set(_imports "ldd")
+    set(_window_dlls "libQt5(Gui|Widgets|Charts)")
+  endif()
   add_test(NAME ${name}
-    COMMAND sh -c "for p in \"$@\"; do ldd \"$p\" >/dev/null || exit 1; if ldd \"$p\" | grep -E 'libQt5(Gui|Widgets|Charts)'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
+    COMMAND sh -c "for p in \"$@\"; do ${_imports} \"$p\" >/dev/null || exit 1; if ${_imports} \"$p\" | grep -E '${_window_dlls}'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
 endfunction()
 
 # orvex_add_layering_check(NAME RULES table [ROOT dir]): a test that fails when a C++ file under ROOT

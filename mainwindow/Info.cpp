@@ -18,12 +18,14 @@ QString Info::versionText(const QByteArray &bytes)
 {
     // The file is written by hand on the station: today's editors save UTF-8, older ones the
     // ANSI code page (Windows-1251). Text that is valid UTF-8 is taken as such.
+    // Notepad puts a byte-order mark in front.
+    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
     QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state;
-    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    const QString text = utf8->toUnicode(body.constData(), body.size(), &state);
     if (state.invalidChars == 0 && state.remainingChars == 0)
         return text.trimmed();
-    return QString::fromLocal8Bit(bytes).trimmed();
+    return QString::fromLocal8Bit(body).trimmed();
 }
 
 Info::Info(const QString &versionFile, QWidget *parent) : QDialog(parent)

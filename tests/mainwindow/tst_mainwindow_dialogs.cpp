@@ -381,7 +381,11 @@ private slots:
                  QStringList{QFileInfo(m_dir->filePath(QStringLiteral("Projects/IC/a.xml"))).absoluteFilePath()});
         QVERIFY(QFileInfo(m_starter->starts.last().arguments.first()).isAbsolute());
 
-        QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("Projects/IC/a.xml"))));
+        // Windows refuses to delete a file that is still open: the description warmer's thread may
+        // be reading it a moment longer.
+        const QString gone = m_dir->filePath(QStringLiteral("Projects/IC/a.xml"));
+        bool removed = false;
+        QTRY_VERIFY(removed || (removed = QFile::remove(gone)));
         window.OpnVistorIC();
         QCOMPARE(m_starter->starts.size(), 1);
         QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Файл a.xml больше не существует. Список обновлён."));
@@ -403,7 +407,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("UTF-8") << QByteArray("2.4.1 (\xD1\x81\xD0\xB1\xD0\xBE\xD1\x80\xD0\xBA\xD0\xB0 77)\r\n");
         QTest::newRow("UTF-8 with a byte-order mark")
-            << QByteArray("\xEF\xBB\xBF2.4.1 (\xD1\x81\xD0\xB1\xD0\xBE\xD1\x80\xD0\xBA\xD0\xB0 77)");
+            << QByteArray("\xEF\xBB\xBF" "2.4.1 (\xD1\x81\xD0\xB1\xD0\xBE\xD1\x80\xD0\xBA\xD0\xB0 77)");
 #ifdef Q_OS_WIN
         // The stations' ANSI code page, as older editors save it.
         QTest::newRow("Windows-1251") << QByteArray("2.4.1 (\xF1\xE1\xEE\xF0\xEA\xE0 77)\n");
