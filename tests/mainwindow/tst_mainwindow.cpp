@@ -628,7 +628,7 @@ private slots:
         for (QAction *a : m_window->icMenu()->actions())
             if (a->text().startsWith(QStringLiteral("R&&D")))
                 QCOMPARE(a->iconText(), QStringLiteral("R&D - R&D полигон & море"));
-        QFile::remove(icDir() + QStringLiteral("/R&D.xml"));
+        removeIcFile(icDir() + QStringLiteral("/R&D.xml"));
         m_window->onICbuttoonClicked();
         texts = itemTexts(m_window->icMenu());
         texts.sort();

@@ -381,11 +381,7 @@ private slots:
                  QStringList{QFileInfo(m_dir->filePath(QStringLiteral("Projects/IC/a.xml"))).absoluteFilePath()});
         QVERIFY(QFileInfo(m_starter->starts.last().arguments.first()).isAbsolute());
 
-        // Windows refuses to delete a file that is still open: the description warmer's thread may
-        // be reading it a moment longer.
-        const QString gone = m_dir->filePath(QStringLiteral("Projects/IC/a.xml"));
-        bool removed = false;
-        QTRY_VERIFY(removed || (removed = QFile::remove(gone)));
+        removeIcFile(m_dir->filePath(QStringLiteral("Projects/IC/a.xml")));
         window.OpnVistorIC();
         QCOMPARE(m_starter->starts.size(), 1);
         QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Файл a.xml больше не существует. Список обновлён."));
