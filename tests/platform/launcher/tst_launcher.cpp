@@ -227,8 +227,11 @@ private slots:
 #if defined(Q_OS_WIN)
         if (request == WM_CLOSE)
             p.terminate();
-        else if (!GenerateConsoleCtrlEvent(DWORD(request), DWORD(p.processId())))
+        else if (!GenerateConsoleCtrlEvent(DWORD(request), DWORD(p.processId()))) {
+            p.kill();
+            p.waitForFinished(10000);
             QSKIP("no console to send Ctrl+Break through");
+        }
 #else
         ::kill(pid_t(p.processId()), request);
 #endif
