@@ -4,58 +4,124 @@
 // back through out-parameters and the returned status is never relied on. Never insert, remove or
 // reorder a virtual here: the engine library and Scenelink are built separately.
 //
-// Ownership across the boundary:
-// - BSTR: allocated by the side that produces it (SysAllocString...), freed by the receiver with
-//   SysFreeString. Both sides use the same C allocator, so either may free.
-// - SAFEARRAY: produced by the callee, destroyed by the caller with SafeArrayDestroy. The array
-//   carries its own destroy function, so it is always freed by the library that made it. The
-//   interface pointers inside are borrowed: the engine keeps them valid until it unloads.
+// Ownership across the boundary (the same rules hold for the real engine and for our stand-in;
+// both sides allocate through the OLE automation allocator, oleaut32 on Windows and the portable
+// layer below elsewhere, so a block may be freed on either side of the library boundary):
+// - BSTR in-parameter (IEngine::SetInitialCondition): the caller allocates it with
+//   SysAllocString/SysAllocStringLen and frees it with SysFreeString after the call returns. The
+//   callee only reads it (copying what it keeps) and never frees it.
+// - BSTR out-parameter (IGLod::GetFileName): the callee allocates it with SysAllocStringLen; the
+//   caller owns it from then on and frees it exactly once with SysFreeString (BstrHolder). A null
+//   BSTR is the empty text and needs no free.
+// - SAFEARRAY out-parameter (IGScene::GetObjects, IGSceneObject::GetLods): the callee creates it
+//   with SafeArrayCreateVector; the caller owns it and destroys it exactly once with
+//   SafeArrayDestroy (SafeArrayHolder), after balancing every SafeArrayAccessData with
+//   SafeArrayUnaccessData (a locked array cannot be destroyed). No interface takes an array in.
+// - The interface pointers inside an array are borrowed: SafeArrayDestroy frees only the pointer
+//   block. They are not COM objects (no AddRef/Release), which is why the element type is a plain
+//   pointer-sized integer and never VT_UNKNOWN/VT_DISPATCH.
 // - Interface objects handed out by the engine (scene, objects, cameras, channels ...) belong to
 //   the engine and stay valid until the engine library unloads; callers never delete them.
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <oleauto.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace tellurn {
 
 // ------------------------------------------------------------------ boundary types
+//
+// The automation types the engine speaks, by their Win32 names and signatures. On Windows they
+// are the system's own (oleaut32), so what either side allocates the other can free. Elsewhere a
+// portable layer with the same names, signatures and one-dimensional layout stands in. Code above
+// this section uses the names unqualified either way: S_OK, E_FAIL, VARIANT_TRUE and the like are
+// macros on Windows and constants of this namespace elsewhere.
+
+#ifdef _WIN32
+
+using ::BSTR;
+using ::HRESULT;
+using ::LONG;
+using ::OLECHAR;
+using ::SAFEARRAY;
+using ::SAFEARRAYBOUND;
+using ::UINT;
+using ::ULONG;
+using ::VARIANT_BOOL;
+using ::VARTYPE;
+
+using ::SafeArrayAccessData;
+using ::SafeArrayAllocDescriptor;
+using ::SafeArrayCreateVector;
+using ::SafeArrayDestroy;
+using ::SafeArrayGetDim;
+using ::SafeArrayGetElemsize;
+using ::SafeArrayGetLBound;
+using ::SafeArrayGetUBound;
+using ::SafeArrayGetVartype;
+using ::SafeArrayUnaccessData;
+using ::SysAllocString;
+using ::SysAllocStringLen;
+using ::SysFreeString;
+using ::SysStringLen;
+
+#else
 
 using HRESULT = int32_t;
+using LONG = int32_t;
+using ULONG = uint32_t;
+using UINT = uint32_t;
+using VARTYPE = uint16_t;
+
 inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT E_FAIL = -1;
-inline constexpr HRESULT E_POINTER = -2;
-inline constexpr HRESULT E_INVALIDARG = -3;
+inline constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
+inline constexpr HRESULT E_POINTER = HRESULT(0x80004003u);
+inline constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
+inline constexpr HRESULT E_UNEXPECTED = HRESULT(0x8000FFFFu);
+inline constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000Eu);
+inline constexpr HRESULT DISP_E_BADINDEX = HRESULT(0x8002000Bu);
+inline constexpr HRESULT DISP_E_ARRAYISLOCKED = HRESULT(0x8002000Du);
 
 /// Boolean at the engine boundary: true only when it is exactly -1.
 using VARIANT_BOOL = int16_t;
 inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
-inline constexpr bool isTrue(VARIANT_BOOL value)
-{
-    return value == VARIANT_TRUE;
-}
-inline constexpr VARIANT_BOOL toVariantBool(bool value)
-{
-    return value ? VARIANT_TRUE : VARIANT_FALSE;
-}
+
+// Element types the portable arrays know (the values are the automation ones).
+inline constexpr VARTYPE VT_I4 = 3;
+inline constexpr VARTYPE VT_UI4 = 19;
+inline constexpr VARTYPE VT_I8 = 20;
+inline constexpr VARTYPE VT_UI8 = 21;
+
+inline constexpr uint16_t FADF_HAVEVARTYPE = 0x0080;
+inline constexpr uint16_t FADF_CREATEVECTOR = 0x2000;
 
 /// UTF-16 text with its byte length stored in the 4 bytes before the first character and a
 /// terminating NUL after the last; a null BSTR is the empty text.
 using OLECHAR = char16_t;
 using BSTR = OLECHAR *;
 
-/// Copies length UTF-16 units into a new BSTR; null when length is negative or memory runs out.
-inline BSTR SysAllocStringLen(const OLECHAR *text, int32_t length)
+/// Copies length UTF-16 units into a new BSTR (zeros when text is null); null when memory runs
+/// out or the length cannot be stored.
+inline BSTR SysAllocStringLen(const OLECHAR *text, UINT length)
 {
-    if (length < 0 || length > (INT32_MAX - 16) / 2)
+    if (length > (UINT32_MAX - 16) / 2)
         return nullptr;
     auto *block = static_cast<char *>(std::malloc(sizeof(uint32_t) + (std::size_t(length) + 1) * 2));
     if (block == nullptr)
         return nullptr;
-    const uint32_t bytes = uint32_t(length) * 2u;
+    const uint32_t bytes = length * 2u;
     std::memcpy(block, &bytes, sizeof bytes);
     auto *chars = reinterpret_cast<OLECHAR *>(block + sizeof(uint32_t));
     if (length > 0 && text != nullptr)
@@ -70,7 +136,7 @@ inline BSTR SysAllocString(const OLECHAR *text)
 {
     if (text == nullptr)
         return nullptr;
-    int32_t n = 0;
+    UINT n = 0;
     while (text[n] != 0 && n < INT32_MAX / 4)
         ++n;
     return SysAllocStringLen(text, n);
@@ -83,13 +149,215 @@ inline void SysFreeString(BSTR text)
 }
 
 /// Number of UTF-16 units (0 for a null BSTR).
-inline uint32_t SysStringLen(const OLECHAR *text)
+inline UINT SysStringLen(BSTR text)
 {
     if (text == nullptr)
         return 0;
     uint32_t bytes = 0;
     std::memcpy(&bytes, reinterpret_cast<const char *>(text) - sizeof(uint32_t), sizeof bytes);
     return bytes / 2;
+}
+
+struct SAFEARRAYBOUND {
+    ULONG cElements;
+    LONG lLbound;
+};
+
+/// The Win32 descriptor, one dimension only. Blocks carry 16 bytes in front of the descriptor
+/// where the element type is kept (the last 4 of them), as the system's arrays do.
+struct SAFEARRAY {
+    uint16_t cDims;
+    uint16_t fFeatures;
+    ULONG cbElements;
+    ULONG cLocks;
+    void *pvData;
+    SAFEARRAYBOUND rgsabound[1];
+};
+
+namespace ole_detail {
+inline constexpr std::size_t kPrefix = 16;
+/// An array the stand-in or a test makes never needs more; it bounds what a count may allocate.
+inline constexpr ULONG kMaxElements = 1u << 24;
+
+inline ULONG elementSize(VARTYPE type)
+{
+    switch (type) {
+    case VT_I4:
+    case VT_UI4:
+        return 4;
+    case VT_I8:
+    case VT_UI8:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+inline SAFEARRAY *newDescriptor(std::size_t dataBytes)
+{
+    auto *block = static_cast<char *>(std::calloc(1, kPrefix + sizeof(SAFEARRAY) + dataBytes));
+    if (block == nullptr)
+        return nullptr;
+    auto *array = reinterpret_cast<SAFEARRAY *>(block + kPrefix);
+    array->cDims = 1;
+    return array;
+}
+} // namespace ole_detail
+
+/// A descriptor without data (pvData null); only one dimension is supported.
+inline HRESULT SafeArrayAllocDescriptor(UINT dims, SAFEARRAY **out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    if (dims != 1)
+        return E_INVALIDARG;
+    *out = ole_detail::newDescriptor(0);
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+/// One block holding the descriptor and count zeroed elements of the given type.
+inline SAFEARRAY *SafeArrayCreateVector(VARTYPE type, LONG lowerBound, ULONG count)
+{
+    const ULONG size = ole_detail::elementSize(type);
+    if (size == 0 || count > ole_detail::kMaxElements)
+        return nullptr;
+    SAFEARRAY *array = ole_detail::newDescriptor(std::size_t(count) * size);
+    if (array == nullptr)
+        return nullptr;
+    const uint32_t storedType = type;
+    std::memcpy(reinterpret_cast<char *>(array) - sizeof storedType, &storedType, sizeof storedType);
+    array->fFeatures = FADF_HAVEVARTYPE | FADF_CREATEVECTOR;
+    array->cbElements = size;
+    array->pvData = array + 1;
+    array->rgsabound[0] = SAFEARRAYBOUND{count, lowerBound};
+    return array;
+}
+
+/// Frees the descriptor and its data; refused while the data is accessed.
+inline HRESULT SafeArrayDestroy(SAFEARRAY *array)
+{
+    if (array == nullptr)
+        return S_OK;
+    if (array->cLocks > 0)
+        return DISP_E_ARRAYISLOCKED;
+    if ((array->fFeatures & FADF_CREATEVECTOR) == 0)
+        std::free(array->pvData);
+    std::free(reinterpret_cast<char *>(array) - ole_detail::kPrefix);
+    return S_OK;
+}
+
+/// Locks the array and gives its data (null when it has none).
+inline HRESULT SafeArrayAccessData(SAFEARRAY *array, void **data)
+{
+    if (array == nullptr || data == nullptr)
+        return E_INVALIDARG;
+    if (array->cLocks == UINT32_MAX) {
+        *data = nullptr;
+        return E_UNEXPECTED;
+    }
+    ++array->cLocks;
+    *data = array->pvData;
+    return S_OK;
+}
+
+inline HRESULT SafeArrayUnaccessData(SAFEARRAY *array)
+{
+    if (array == nullptr)
+        return E_INVALIDARG;
+    if (array->cLocks == 0)
+        return E_UNEXPECTED;
+    --array->cLocks;
+    return S_OK;
+}
+
+inline UINT SafeArrayGetDim(SAFEARRAY *array)
+{
+    return array == nullptr ? 0 : array->cDims;
+}
+
+inline UINT SafeArrayGetElemsize(SAFEARRAY *array)
+{
+    return array == nullptr ? 0 : array->cbElements;
+}
+
+inline HRESULT SafeArrayGetLBound(SAFEARRAY *array, UINT dim, LONG *bound)
+{
+    if (array == nullptr || bound == nullptr)
+        return E_INVALIDARG;
+    if (dim < 1 || dim > array->cDims)
+        return DISP_E_BADINDEX;
+    *bound = array->rgsabound[0].lLbound;
+    return S_OK;
+}
+
+inline HRESULT SafeArrayGetUBound(SAFEARRAY *array, UINT dim, LONG *bound)
+{
+    if (array == nullptr || bound == nullptr)
+        return E_INVALIDARG;
+    if (dim < 1 || dim > array->cDims)
+        return DISP_E_BADINDEX;
+    *bound = LONG(int64_t(array->rgsabound[0].lLbound) + int64_t(array->rgsabound[0].cElements) - 1);
+    return S_OK;
+}
+
+inline HRESULT SafeArrayGetVartype(SAFEARRAY *array, VARTYPE *type)
+{
+    if (array == nullptr || type == nullptr)
+        return E_INVALIDARG;
+    if ((array->fFeatures & FADF_HAVEVARTYPE) == 0)
+        return E_INVALIDARG;
+    uint32_t storedType = 0;
+    std::memcpy(&storedType, reinterpret_cast<const char *>(array) - sizeof storedType, sizeof storedType);
+    *type = VARTYPE(storedType);
+    return S_OK;
+}
+
+#endif
+
+// Both layouts as the engine's compiler lays them out: the reader below relies on them.
+static_assert(sizeof(OLECHAR) == sizeof(char16_t), "OLECHAR holds one UTF-16 unit");
+static_assert(sizeof(VARIANT_BOOL) == 2 && sizeof(HRESULT) == 4, "automation scalar sizes");
+static_assert(sizeof(SAFEARRAYBOUND) == 8, "SAFEARRAYBOUND layout");
+static_assert(offsetof(SAFEARRAY, cbElements) == 4 && offsetof(SAFEARRAY, cLocks) == 8,
+              "SAFEARRAY layout");
+static_assert(offsetof(SAFEARRAY, pvData) == (sizeof(void *) == 8 ? 16 : 12), "SAFEARRAY layout");
+static_assert(offsetof(SAFEARRAY, rgsabound) == offsetof(SAFEARRAY, pvData) + sizeof(void *),
+              "SAFEARRAY layout");
+static_assert(sizeof(SAFEARRAY) == offsetof(SAFEARRAY, rgsabound) + sizeof(SAFEARRAYBOUND),
+              "SAFEARRAY layout");
+
+inline constexpr bool isTrue(VARIANT_BOOL value)
+{
+    return value == VARIANT_TRUE;
+}
+inline constexpr VARIANT_BOOL toVariantBool(bool value)
+{
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+// ------------------------------------------------------------------ text
+
+/// The UTF-16 units of a BSTR (empty for null). OLECHAR is wchar_t on Windows and char16_t
+/// elsewhere, both UTF-16: these two helpers are the only place that converts.
+inline std::u16string_view bstrText(BSTR text)
+{
+    if (text == nullptr)
+        return {};
+    return std::u16string_view(reinterpret_cast<const char16_t *>(text), SysStringLen(text));
+}
+
+/// A new BSTR holding text; null when memory runs out. The caller frees it with SysFreeString.
+inline BSTR allocBstr(std::u16string_view text)
+{
+    if (text.size() > UINT32_MAX / 4)
+        return nullptr;
+    return SysAllocStringLen(reinterpret_cast<const OLECHAR *>(text.data()), UINT(text.size()));
+}
+
+inline std::u16string toU16(BSTR text)
+{
+    return std::u16string(bstrText(text));
 }
 
 /// Frees a BSTR at the end of its scope (receiver side).
@@ -107,81 +375,70 @@ public:
         return &m_text;
     }
     BSTR get() const { return m_text; }
-    uint32_t length() const { return SysStringLen(m_text); }
+    UINT length() const { return SysStringLen(m_text); }
 
 private:
     BSTR m_text = nullptr;
 };
 
-/// One-dimensional array of interface pointers. Made by the callee, destroyed by the caller.
-struct SAFEARRAY {
-    uint16_t cDims;         // always 1
-    uint16_t fFeatures;
-    uint32_t cbElements;    // sizeof(void *)
-    uint32_t cLocks;        // SafeArrayAccessData / UnaccessData nesting
-    uint32_t cElements;     // number of elements
-    int32_t lLbound;        // lower bound, 0
-    void **pvData;          // null when the data cannot be accessed
-    void (*destroy)(SAFEARRAY *); // frees the array in the library that made it
-};
+// ------------------------------------------------------------------ arrays of interface pointers
 
-/// Gives the element pointer block; E_FAIL (and *data null) when the array or its data is missing.
-inline HRESULT SafeArrayAccessData(SAFEARRAY *array, void ***data)
-{
-    if (data == nullptr)
-        return E_POINTER;
-    *data = nullptr;
-    if (array == nullptr || array->cDims != 1 || array->pvData == nullptr)
-        return E_FAIL;
-    ++array->cLocks;
-    *data = array->pvData;
-    return S_OK;
-}
+/// Element type of the engine's arrays. They hold interface pointers that are not COM objects:
+/// VT_UNKNOWN or VT_DISPATCH would make SafeArrayDestroy call Release on them. A plain unsigned
+/// integer as wide as a pointer is copied and freed as bytes only.
+inline constexpr VARTYPE kPointerVartype = sizeof(void *) == 8 ? VARTYPE(VT_UI8) : VARTYPE(VT_UI4);
 
-inline HRESULT SafeArrayUnaccessData(SAFEARRAY *array)
+/// Producer side: a new array of count pointers, element i being item(i) (an interface pointer
+/// converted to void *). Null when it cannot be made; the receiver destroys it.
+template <class Item>
+SAFEARRAY *makePointerArray(ULONG count, Item item)
 {
-    if (array == nullptr || array->cLocks == 0)
-        return E_FAIL;
-    --array->cLocks;
-    return S_OK;
-}
-
-inline uint32_t SafeArrayCount(const SAFEARRAY *array)
-{
-    return array == nullptr ? 0 : array->cElements;
-}
-
-inline HRESULT SafeArrayDestroy(SAFEARRAY *array)
-{
-    if (array == nullptr)
-        return S_OK;
-    if (array->destroy != nullptr)
-        array->destroy(array);
-    return S_OK;
-}
-
-/// Makes an array of count element slots (all null) that frees itself with the C allocator.
-/// Used by whoever produces an array; the inline code lands in the producer's library.
-inline SAFEARRAY *SafeArrayCreateVector(uint32_t count)
-{
-    if (count > (1u << 24))
-        return nullptr;
-    auto *array = static_cast<SAFEARRAY *>(std::calloc(1, sizeof(SAFEARRAY)));
+    SAFEARRAY *array = SafeArrayCreateVector(kPointerVartype, 0, count);
     if (array == nullptr)
         return nullptr;
-    array->cDims = 1;
-    array->cbElements = sizeof(void *);
-    array->cElements = count;
-    array->pvData = static_cast<void **>(std::calloc(count == 0 ? 1 : count, sizeof(void *)));
-    array->destroy = [](SAFEARRAY *self) {
-        std::free(self->pvData);
-        std::free(self);
-    };
-    if (array->pvData == nullptr) {
-        std::free(array);
+    void *data = nullptr;
+    if (SafeArrayAccessData(array, &data) != S_OK || (data == nullptr && count > 0)) {
+        SafeArrayDestroy(array);
         return nullptr;
     }
+    for (ULONG i = 0; i < count; ++i) {
+        void *pointer = item(i);
+        std::memcpy(static_cast<char *>(data) + std::size_t(i) * sizeof pointer, &pointer, sizeof pointer);
+    }
+    SafeArrayUnaccessData(array);
     return array;
+}
+
+/// Receiver side: locks a one-dimensional array of pointers and gives its elements and count.
+/// Refuses (E_INVALIDARG, nothing locked, *data null, *count 0) an array of another shape, an
+/// element size other than a pointer's, or one whose data is missing; each success is balanced
+/// with SafeArrayUnaccessData.
+inline HRESULT accessPointers(SAFEARRAY *array, void ***data, ULONG *count)
+{
+    if (data == nullptr || count == nullptr)
+        return E_POINTER;
+    *data = nullptr;
+    *count = 0;
+    if (array == nullptr || SafeArrayGetDim(array) != 1 ||
+        SafeArrayGetElemsize(array) != sizeof(void *))
+        return E_INVALIDARG;
+    LONG lower = 0;
+    LONG upper = -1;
+    if (SafeArrayGetLBound(array, 1, &lower) != S_OK || SafeArrayGetUBound(array, 1, &upper) != S_OK)
+        return E_INVALIDARG;
+    const int64_t n = int64_t(upper) - int64_t(lower) + 1;
+    if (n < 0 || n > int64_t(UINT32_MAX))
+        return E_INVALIDARG;
+    void *raw = nullptr;
+    if (SafeArrayAccessData(array, &raw) != S_OK)
+        return E_FAIL;
+    if (raw == nullptr && n > 0) {
+        SafeArrayUnaccessData(array);
+        return E_INVALIDARG;
+    }
+    *data = static_cast<void **>(raw);
+    *count = ULONG(n);
+    return S_OK;
 }
 
 /// Destroys an array at the end of its scope (caller side).
@@ -393,13 +650,5 @@ class IGProtocolState {
 };
 
 #undef TELLURN_INTERFACE
-
-// ------------------------------------------------------------------ text helpers
-
-/// UTF-16 units of a BSTR (or any NUL-terminated UTF-16 text when the length is unknown).
-inline std::u16string toU16(BSTR text)
-{
-    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
-}
 
 } // namespace tellurn

@@ -265,8 +265,7 @@ void issueLoad(const std::string &icPath)
     const QString path = QString::fromLocal8Bit(icPath.data(), int(icPath.size()));
     journal::info(QStringLiteral("Загрузка движка с исходным состоянием (IC): ") + path);
     s.setCurrentIcPath(icPath);
-    BstrHolder bstr(SysAllocStringLen(reinterpret_cast<const OLECHAR *>(path.utf16()),
-                                      int32_t(path.size())));
+    BstrHolder bstr(allocBstr(path.toStdU16String()));
     engine->SetInitialCondition(bstr.get());
     int32_t cookie = 0;
     callbacks->Subscribe(&onEnginePreLoad, kEventBeforeLoading, kSubscribeKind, &cookie);
@@ -426,19 +425,18 @@ void collectModels(IGSceneObject *object, std::vector<TypeLib::MTM_Object> &mtm)
     SafeArrayHolder lods;
     object->GetLods(lods.out());
     void **data = nullptr;
-    if (SafeArrayAccessData(lods.get(), &data) != S_OK) {
+    ULONG count = 0;
+    if (accessPointers(lods.get(), &data, &count) != S_OK) {
         journal::error(QStringLiteral("Не удалось получить массив лодов объекта сцены!"));
         return;
     }
-    const uint32_t count = SafeArrayCount(lods.get());
-    for (uint32_t i = 0; i < count; ++i) {
+    for (ULONG i = 0; i < count; ++i) {
         auto *lod = static_cast<IGLod *>(data[i]);
         if (lod == nullptr)
             continue;
         BstrHolder name;
         lod->GetFileName(name.out());
-        const std::string path =
-            QString::fromUtf16(name.get(), int(name.length())).toStdString();
+        const std::string path = QString::fromStdU16String(toU16(name.get())).toStdString();
         if (!isMtmModel(path))
             continue;
         TypeLib::MTM_Object record;
@@ -464,14 +462,14 @@ void buildCatalogue()
     SafeArrayHolder objects;
     scene->GetObjects(objects.out());
     void **data = nullptr;
-    if (SafeArrayAccessData(objects.get(), &data) != S_OK) {
+    ULONG count = 0;
+    if (accessPointers(objects.get(), &data, &count) != S_OK) {
         journal::error(QStringLiteral("Не удалось получить массив моделей объектов сцены!"));
         return;
     }
     std::vector<TypeLib::MTM_Object> mtm;
     std::vector<TypeLib::RLI> rli;
-    const uint32_t count = SafeArrayCount(objects.get());
-    for (uint32_t i = 0; i < count; ++i) {
+    for (ULONG i = 0; i < count; ++i) {
         auto *object = static_cast<IGSceneObject *>(data[i]);
         if (object == nullptr)
             continue;

@@ -59,7 +59,8 @@ void putText(char *field, const QString &text)
 
 QByteArray descriptorBlock()
 {
-    QByteArray block(int(sizeof(ParameterDescriptor)) * kParameterCount, '\0');
+    QByteArray block;
+    block.reserve(int(sizeof(ParameterDescriptor)) * kParameterCount);
     for (int i = 0; i < kParameterCount; ++i) {
         ParameterDescriptor d{};
         putText(d.id, QString::fromUtf8(kDescriptors[i].id));
@@ -69,7 +70,7 @@ QByteArray descriptorBlock()
         putText(d.unit, QString::fromUtf8(kDescriptors[i].unit));
         d.minimum = kDescriptors[i].minimum;
         d.maximum = kDescriptors[i].maximum;
-        std::memcpy(block.data() + i * int(sizeof d), &d, sizeof d);
+        block.append(reinterpret_cast<const char *>(&d), int(sizeof d));
     }
     return block;
 }
@@ -288,7 +289,8 @@ void Engine::reset()
 
 HRESULT Engine::SetInitialCondition(BSTR icPath)
 {
-    const QString path = QString::fromUtf16(icPath, int(SysStringLen(icPath)));
+    // Copied: the caller frees its BSTR when the call returns.
+    const QString path = QString::fromStdU16String(toU16(icPath));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_icPath = path;
@@ -447,12 +449,10 @@ HRESULT Engine::GetObjects(SAFEARRAY **objects)
         return E_POINTER;
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::size_t n = m_current ? m_current->objects.size() : 0;
-    *objects = SafeArrayCreateVector(uint32_t(n));
-    if (*objects == nullptr)
-        return E_FAIL;
-    for (std::size_t i = 0; i < n; ++i)
-        (*objects)->pvData[i] = static_cast<IGSceneObject *>(m_current->objects[i].get());
-    return S_OK;
+    *objects = makePointerArray(ULONG(n), [this](ULONG i) {
+        return static_cast<void *>(static_cast<IGSceneObject *>(m_current->objects[i].get()));
+    });
+    return *objects != nullptr ? S_OK : E_FAIL;
 }
 
 HRESULT Engine::SetTimeOfDay(float hours)

@@ -9,8 +9,9 @@
 
 using tellurn::engine::engineInstance;
 
+// The launcher calling these is not ours: no exception may unwind into it.
 void HostProvider_Configure(const char *key, const char *value, host::ILogObject *log)
-{
+try {
     if (log != nullptr && journal::logObject() != log)
         journal::attach(log, "[Tellurn] ");
     if (key == nullptr) {
@@ -20,12 +21,15 @@ void HostProvider_Configure(const char *key, const char *value, host::ILogObject
         return;
     }
     engineInstance().configure(QString::fromUtf8(key), QString::fromUtf8(value != nullptr ? value : ""));
+} catch (...) {
 }
 
 void *HostProvider_GetInterface(const char *interfaceId, const char *classId,
                                 const char *objectName)
-{
+try {
     return engineInstance().interfaceFor(interfaceId, classId, objectName);
+} catch (...) {
+    return nullptr;
 }
 
 std::size_t TellurnEngine_CallLog(char *dest, std::size_t capacity)

@@ -49,9 +49,8 @@ HRESULT GLod::GetFileName(BSTR *fileName)
 {
     if (fileName == nullptr)
         return E_POINTER;
-    *fileName = SysAllocStringLen(reinterpret_cast<const OLECHAR *>(m_fileName.utf16()),
-                                  int32_t(m_fileName.size()));
-    return S_OK;
+    *fileName = allocBstr(m_fileName.toStdU16String());
+    return *fileName != nullptr ? S_OK : E_FAIL;
 }
 
 HRESULT GCartesian::GetX(double *v) { return answer(v, x); }
@@ -113,12 +112,9 @@ HRESULT GSceneObject::GetLods(SAFEARRAY **lods)
 {
     if (lods == nullptr)
         return E_POINTER;
-    *lods = SafeArrayCreateVector(uint32_t(m_lods.size()));
-    if (*lods == nullptr)
-        return E_FAIL;
-    for (std::size_t i = 0; i < m_lods.size(); ++i)
-        (*lods)->pvData[i] = static_cast<IGLod *>(m_lods[i].get());
-    return S_OK;
+    *lods = makePointerArray(ULONG(m_lods.size()),
+                             [this](ULONG i) { return static_cast<void *>(static_cast<IGLod *>(m_lods[i].get())); });
+    return *lods != nullptr ? S_OK : E_FAIL;
 }
 
 HRESULT GSceneObject::HasLods(VARIANT_BOOL *has) { return answer(has, toVariantBool(!m_lods.empty())); }

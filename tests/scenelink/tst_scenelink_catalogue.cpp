@@ -17,7 +17,7 @@ public:
     explicit FakeLod(QString path) : path_(std::move(path)) {}
     HRESULT GetFileName(BSTR *out) override
     {
-        *out = SysAllocStringLen(reinterpret_cast<const OLECHAR *>(path_.utf16()), int32_t(path_.size()));
+        *out = allocBstr(path_.toStdU16String());
         return S_OK;
     }
 
@@ -43,9 +43,11 @@ public:
 /// An array whose data cannot be accessed, as a broken engine may hand out.
 SAFEARRAY *inaccessibleArray()
 {
-    SAFEARRAY *array = SafeArrayCreateVector(2);
-    std::free(array->pvData);
-    array->pvData = nullptr;
+    SAFEARRAY *array = nullptr;
+    if (SafeArrayAllocDescriptor(1, &array) != S_OK)
+        return nullptr;
+    array->cbElements = sizeof(void *);
+    array->rgsabound[0].cElements = 2;
     return array;
 }
 
@@ -69,9 +71,9 @@ public:
             *out = inaccessibleArray();
             return S_OK;
         }
-        *out = SafeArrayCreateVector(uint32_t(lods.size()));
-        for (std::size_t i = 0; i < lods.size(); ++i)
-            (*out)->pvData[i] = static_cast<IGLod *>(lods[i].get());
+        *out = makePointerArray(ULONG(lods.size()), [this](ULONG i) {
+            return static_cast<void *>(static_cast<IGLod *>(lods[i].get()));
+        });
         return S_OK;
     }
     HRESULT HasLods(VARIANT_BOOL *v) override { *v = toVariantBool(!lods.empty() || brokenLods); return S_OK; }
@@ -104,9 +106,9 @@ public:
             *out = inaccessibleArray();
             return S_OK;
         }
-        *out = SafeArrayCreateVector(uint32_t(objects.size()));
-        for (std::size_t i = 0; i < objects.size(); ++i)
-            (*out)->pvData[i] = static_cast<IGSceneObject *>(&objects[i]);
+        *out = makePointerArray(ULONG(objects.size()), [this](ULONG i) {
+            return static_cast<void *>(static_cast<IGSceneObject *>(&objects[i]));
+        });
         return S_OK;
     }
 };

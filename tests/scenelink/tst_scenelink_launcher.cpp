@@ -31,9 +31,10 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SCENE_DRIVER_IC"),
                    QStringLiteral(ORVEX_SOURCE_DIR "/demo/project/IC/Polygon_day.xml"));
+        env.insert(QStringLiteral("SCENE_DRIVER_OBJECT"), QStringLiteral("Главный_объект"));
         launcher.setProcessEnvironment(env);
         launcher.setProcessChannelMode(QProcess::MergedChannels);
-        launcher.start(QStringLiteral(ORVEX_BIN_DIR "/launcher"),
+        launcher.start(QStringLiteral(LAUNCHER_PATH),
                        {QStringLiteral("-s"), config, QStringLiteral("--log"), log,
                         QStringLiteral("--run-seconds"), QStringLiteral("60")});
         QVERIFY(launcher.waitForStarted(10000));
@@ -46,7 +47,7 @@ private slots:
         const QString text = QString::fromLocal8Bit(logFile.readAll());
         QVERIFY2(text.contains(QStringLiteral("[Scenelink] Загрузка движка с исходным состоянием (IC): ")), qPrintable(text + output));
         QVERIFY2(text.contains(QStringLiteral("[Scenelink] ... OnEngineLoaded конец. ")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("SceneDriver: Scenelink загрузился")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("SceneDriver: Scenelink loaded")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("SceneDriver: MTM 5 RLI 2")), qPrintable(text));
 
         QFile callFile(calls);

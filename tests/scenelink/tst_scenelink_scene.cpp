@@ -43,7 +43,7 @@ private:
         scenelink::detachLookAt(local(QStringLiteral("Наблюдатель_1")));
         scenelink::detachLookFrom(local(QStringLiteral("Наблюдатель_1")));
         scenelink::applyTimeOfDay(scenelink::sliderHours(25));
-        scenelink::applyRenderFlag(tellurn::kRenderWireframe, tellurn::VARIANT_TRUE);
+        scenelink::applyRenderFlag(tellurn::kRenderWireframe, tellurn::toVariantBool(true));
     }
 
 private slots:
@@ -202,7 +202,7 @@ private slots:
                               QStringLiteral("[Scenelink] Попытка открепить LookFrom для наблюдателя nobody ...")}));
         // A known observer and an unknown object: the error line.
         s->log.clear();
-        scenelink::attachLookFrom(local(QStringLiteral("Наблюдатель_2")), "Призрак");
+        scenelink::attachLookFrom(local(QStringLiteral("Наблюдатель_2")), local(QStringLiteral("Призрак")));
         QCOMPARE(s->log.texts().last(), QStringLiteral("E [Scenelink] Объект с именем Призрак не найден."));
         QVERIFY(engineCalls().isEmpty());
     }
@@ -213,7 +213,7 @@ private slots:
                                    "<VistorSettings><SceneObject ItemHeader=\"a\"/></VistorSettings>");
         auto s = loaded(ic);
         QVERIFY(s);
-        scenelink::applyRenderFlag(tellurn::kRenderEnvironment, tellurn::VARIANT_FALSE);
+        scenelink::applyRenderFlag(tellurn::kRenderEnvironment, tellurn::toVariantBool(false));
         QVERIFY(engineCalls().isEmpty());
     }
 

@@ -62,8 +62,7 @@ private:
 
     void load(const QString &path)
     {
-        BstrHolder bstr(SysAllocStringLen(reinterpret_cast<const OLECHAR *>(path.utf16()),
-                                          int32_t(path.size())));
+        BstrHolder bstr(allocBstr(path.toStdU16String()));
         engineInstance().SetInitialCondition(bstr.get());
         engineInstance().Load();
     }

@@ -1,7 +1,7 @@
 // A probe module for launcher runs: it plays ORVEX's part towards Scenelink. It puts the main
 // structure into init with the IC named by SCENE_DRIVER_IC, waits until Scenelink's liveness
 // shows the load finished, switches to pause, asks Scenelink's extension for the catalogue and
-// moves the controlled object once, then ends the run.
+// moves the controlled object named by SCENE_DRIVER_OBJECT once, then ends the run.
 
 #include "contracts/HostInterface.h"
 #include "contracts/ExchangeRecords.h"
@@ -78,7 +78,7 @@ ORVEX_EXPORT int32_t Run(uint32_t now)
             g_rt->ReadField(g_alive, &alive);
         // -2 ("nothing loaded") would pass the age test while the host's clock is young.
         if (size >= 4 && int32_t(alive) != -2 && uint32_t(now - alive) < 1000u) {
-            say("Scenelink загрузился");
+            say("Scenelink loaded"); // ASCII: the host takes local 8-bit text, this source is UTF-8
             writeState(RunState::Pause);
             g_phase = 1;
         }
@@ -96,7 +96,10 @@ ORVEX_EXPORT int32_t Run(uint32_t now)
             extension->GetMTMObjects(&mtm, &objects);
             extension->GetRLIstructs(&rli, &targets);
             say("MTM " + std::to_string(mtm) + " RLI " + std::to_string(rli));
-            extension->SetObjectParams("Главный_объект", 1, 2, 3, 10, 20, 30);
+            // The name comes in the local 8-bit code page the host speaks, which the environment
+            // gives on every platform (a literal in this UTF-8 source would not be it on Windows).
+            const char *object = std::getenv("SCENE_DRIVER_OBJECT");
+            extension->SetObjectParams(object != nullptr ? object : "", 1, 2, 3, 10, 20, 30);
         }
         g_phase = 2;
         g_host->NotifyGuiEnded();
