@@ -80,9 +80,13 @@ void CampaignDriver::start()
     m_result.start = QDateTime::currentDateTime();
     m_folder = QDir(m_setup.resultsRoot).filePath(resultsFolderName(m_campaign.name, m_result.start));
     m_logFailed = false;
+    QString refused;
+    folderNamePart(m_campaign.name, false, &refused);
     // A folder that cannot be made shows in the writes that fail below it.
     QDir().mkpath(m_folder);
     say(QStringLiteral("campaign %1: %2 runs, results in %3").arg(m_campaign.name, QString::number(m_campaign.runs.size()), m_folder));
+    if (!refused.isEmpty())
+        say(QStringLiteral("  %1: the results folder is named %2").arg(refused, QDir::toNativeSeparators(m_folder)));
     m_index = -1;
     QTimer::singleShot(0, this, &CampaignDriver::beginRun);
 }
@@ -102,9 +106,13 @@ void CampaignDriver::beginRun()
     result.mode = run.mode;
     result.plannedSeconds = run.durationSeconds;
     result.start = QDateTime::currentDateTime();
-    result.folder = QStringLiteral("%1-%2").arg(m_index + 1, 2, 10, QLatin1Char('0')).arg(run.name);
+    result.folder = runFolderName(m_index + 1, run.name);
     m_result.runs.append(result);
     QDir(m_folder).mkpath(result.folder);
+    QString refused;
+    folderNamePart(run.name, true, &refused);
+    if (!refused.isEmpty())
+        say(QStringLiteral("  %1: the run's folder is named %2").arg(refused, result.folder));
     say(QStringLiteral("run %1/%2 \"%3\": configuration \"%4\", IC %5, %6 mode, %7 s")
             .arg(QString::number(m_index + 1), QString::number(m_campaign.runs.size()), run.name, run.configuration, run.ic,
                  run.mode == RunMode::Human ? QStringLiteral("human's") : QStringLiteral("protocol's"),

@@ -1,5 +1,7 @@
 #include "campaign/Results.h"
 
+#include "common/WindowsNames.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,9 +81,34 @@ int CampaignResult::exitStatus() const
     return 0;
 }
 
+QString folderNamePart(const QString &name, bool endsFolderName, QString *why)
+{
+    if (why)
+        why->clear();
+    if (!winnames::localRulesApply())
+        return name;
+    winnames::PathCheck check;
+    check.name = name;
+    check.check = winnames::checkName(name);
+    // A part with more after it is never a device name, nor does it end the folder's name; only
+    // its characters count then.
+    const bool harmless = check.check.refusal == winnames::Refusal::ReservedDeviceName
+        || (!endsFolderName && check.check.refusal == winnames::Refusal::TrailingDotOrSpace);
+    if (check.ok() || harmless)
+        return name;
+    if (why)
+        *why = winnames::refusalText(check);
+    return winnames::safeName(name);
+}
+
 QString resultsFolderName(const QString &campaignName, const QDateTime &start)
 {
-    return campaignName + QLatin1Char('-') + start.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return folderNamePart(campaignName, false) + QLatin1Char('-') + start.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+QString runFolderName(int number, const QString &runName)
+{
+    return QStringLiteral("%1-%2").arg(number, 2, 10, QLatin1Char('0')).arg(folderNamePart(runName, true));
 }
 
 QByteArray summaryJson(const CampaignResult &result)

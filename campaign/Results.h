@@ -62,5 +62,11 @@ QByteArray junitXml(const CampaignResult &result);
 
 /// The results folder's name: "<name>-<YYYYmmdd-HHMMSS>".
 QString resultsFolderName(const QString &campaignName, const QDateTime &start);
+/// A run's folder in the results folder: "<number, two digits>-<run name>".
+QString runFolderName(int number, const QString &runName);
+/// A campaign's or a run's name as part of a folder name (`endsFolderName`: nothing follows it):
+/// unchanged, except where the disk is Windows' and refuses it (winnames::safeName then). `why`:
+/// the refusal, empty when the name is unchanged.
+QString folderNamePart(const QString &name, bool endsFolderName, QString *why = nullptr);
 
 } // namespace campaign

@@ -3,6 +3,13 @@
 # Time-outs of tests are set here once (cmake -DORVEX_TEST_TIMEOUT=s to change them).
 set(ORVEX_TEST_TIMEOUT 120 CACHE STRING "Default ctest time-out per test, seconds")
 
+# Plug-in DLLs carry the names the launcher file gives (ORVEX.dll, Plotter.dll, Scenelink.dll):
+# CMake's Windows-GNU platform sets mingw's "lib" after the toolchain file, so it goes here.
+if(WIN32)
+  set(CMAKE_SHARED_LIBRARY_PREFIX "")
+  set(CMAKE_SHARED_MODULE_PREFIX "")
+endif()
+
 # A Windows build's tests run through wine: the Qt, gcc and winpthread DLLs on WINEPATH, Qt's plug-ins,
 # and a wine prefix of the build's own (scripts/windows makes it before ctest runs).
 set(ORVEX_PLATFORM_TEST_ENV "")
@@ -15,8 +22,10 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   foreach(_dir IN LISTS ORVEX_WINE_DLL_DIRS)
     string(APPEND _winepath "Z:${_dir}\\;")
   endforeach()
+  # A Russian locale gives the programs the ANSI code page of the station's Windows (1251): the
+  # journal's 8-bit lines keep their Cyrillic, as they do there.
   set(ORVEX_PLATFORM_TEST_ENV
-    "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;QT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins")
+    "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;QT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins;LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8")
 endif()
 
 # orvex_add_qtest(NAME SOURCES ... LIBS ... [TIMEOUT s] [ENV k=v ...])
@@ -69,16 +78,24 @@ function(orvex_add_fuzz name)
 endfunction()
 
 # orvex_add_widget_free_check(NAME PROGRAMS target...): a test that fails when any of the programs
-# loads Qt Gui, Widgets or Charts. The models, codecs and protocols below the windows need no
-# window system; their tests link them alone and prove it here.
+# loads Qt Gui, Widgets or Charts (ldd on Linux, the import table on a Windows build). The models,
+# codecs and protocols below the windows need no window system; their tests link them alone and
+# prove it here.
 function(orvex_add_widget_free_check name)
   cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
   set(_files)
   foreach(_target IN LISTS ARG_PROGRAMS)
     list(APPEND _files $<TARGET_FILE:${_target}>)
   endforeach()
-  add_test(NAME ${name}
-    COMMAND sh -c "for p in \"$@\"; do ldd \"$p\" >/dev/null || exit 1; if ldd \"$p\" | grep -E 'libQt5(Gui|Widgets|Charts)'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # A Windows program's imports, read from the file: Qt5Gui.dll, Qt5Widgets.dll, Qt5Charts.dll.
+    find_program(ORVEX_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
+    add_test(NAME ${name}
+      COMMAND sh -c "for p in \"$@\"; do i=$(${ORVEX_MINGW_OBJDUMP} -p \"$p\") || exit 1; echo \"$i\" | grep -q 'DLL Name:' || { echo \"$p: no import table\"; exit 1; }; if echo \"$i\" | grep -iE 'DLL Name: Qt5(Gui|Widgets|Charts)d?[.]dll'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
+  else()
+    add_test(NAME ${name}
+      COMMAND sh -c "for p in \"$@\"; do ldd \"$p\" >/dev/null || exit 1; if ldd \"$p\" | grep -E 'libQt5(Gui|Widgets|Charts)'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
+  endif()
 endfunction()
 
 # orvex_add_layering_check(NAME RULES table [ROOT dir]): a test that fails when a C++ file under ROOT

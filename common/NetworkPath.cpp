@@ -28,7 +28,11 @@ QString shareRoot()
             return g_root;
     }
     const QString fromEnvironment = qEnvironmentVariable(kRootVariable);
+#ifdef Q_OS_WIN
+    return fromEnvironment; // empty: the shares are opened where they are
+#else
     return fromEnvironment.isEmpty() ? QString::fromLatin1(kDefaultRoot) : fromEnvironment;
+#endif
 }
 
 void setShareRoot(const QString &root)
@@ -41,9 +45,6 @@ QString resolve(const QString &path)
 {
     if (!isNetworkPath(path))
         return path;
-#ifdef Q_OS_WIN
-    return path;
-#else
     QString rest = path.mid(2);
     rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // "//host//rest" (an empty share name, say an unset network folder) names no share at all.
@@ -57,10 +58,20 @@ QString resolve(const QString &path)
         || folded.startsWith(QLatin1Char('/')))
         return QString();
     QString root = shareRoot();
+    if (root.isEmpty())
+        return QLatin1String("//") + folded; // Windows: the share itself
     while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
     return root == QLatin1String("/") ? root + folded : root + QLatin1Char('/') + folded;
-#endif
+}
+
+QString uncPath(const QString &path)
+{
+    if (!isNetworkPath(path))
+        return QString();
+    QString unc = path;
+    unc.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return unc;
 }
 
 QString shareOf(const QString &path)

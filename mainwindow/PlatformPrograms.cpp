@@ -1,5 +1,6 @@
 #include "mainwindow/PlatformPrograms.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -14,10 +15,25 @@
 
 namespace platformprograms {
 
+#if defined(Q_OS_WIN)
+namespace {
+/// A program of the system folder by its full path: a bare name would be looked for in the current
+/// folder (a project's) before the system's.
+QString systemProgram(const char *name)
+{
+    wchar_t folder[MAX_PATH] = {};
+    const UINT size = GetSystemDirectoryW(folder, MAX_PATH);
+    if (size == 0 || size >= MAX_PATH)
+        return QString::fromLatin1(name);
+    return QString::fromWCharArray(folder, int(size)) + QLatin1Char('\\') + QLatin1String(name);
+}
+} // namespace
+#endif
+
 Command delayedPowerOff()
 {
 #if defined(Q_OS_WIN)
-    return {QStringLiteral("shutdown"),
+    return {systemProgram("shutdown.exe"),
             {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-t"), QStringLiteral("50")}};
 #else
     // A transient systemd timer gives the delay without a shell; --force powers off without
@@ -31,7 +47,8 @@ Command delayedPowerOff()
 Command textEditor(const QString &filePath)
 {
 #if defined(Q_OS_WIN)
-    return {QStringLiteral("notepad.exe"), {filePath}};
+    // Backslashes: the editor reads its command line as a Windows path.
+    return {systemProgram("notepad.exe"), {QDir::toNativeSeparators(filePath)}};
 #else
     // The desktop's own editor when one is installed; the desktop's opener otherwise.
     static const char *const editors[] = {"gnome-text-editor", "gedit", "kate", "mousepad",

@@ -1,7 +1,7 @@
 #pragma once
 // The platform bits of the main window: the programs the operator's actions start (the system's
-// forced power-off after about 50 s, the desktop's text editor; Windows keeps the system's own
-// names) and where the plug-in's own library lies (its translations sit beside it).
+// forced power-off after about 50 s, the desktop's text editor; on Windows the system folder's own
+// shutdown.exe and notepad.exe, by their full paths) and where the plug-in's own library lies (its translations sit beside it).
 
 #include <QString>
 #include <QStringList>

@@ -164,7 +164,10 @@ QString destinationPath(const QString &address, const QString &netFolderName, co
                         const QString &file)
 {
     const QString folder = cleanAbsolute(sourceFolder);
-    const QString below = file.startsWith(folder) ? file.mid(folder.size()) : QString();
+    // The scan's files are absolute already; a file given otherwise ("/work/..." on Windows, where
+    // the drive is still to come) is made so like the folder.
+    const QString absolute = file.startsWith(folder) ? file : cleanAbsolute(file);
+    const QString below = absolute.startsWith(folder) ? absolute.mid(folder.size()) : QString();
     return QLatin1String("//") + address + QLatin1Char('/') + netFolderName + QLatin1Char('/')
         + QFileInfo(folder).fileName() + below;
 }

@@ -7,12 +7,14 @@
 #include "synchro/SynchroState.h"
 #include "synchro/SynchroStatus.h"
 #include "common/Journal.h"
+#include "common/WindowsNames.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QVector>
 
@@ -265,6 +267,8 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
                                               const QList<int> &marks, const QSet<QString> *sourceHashFiles)
 {
     const int count = qMin(qMin(sources.size(), destinations.size()), marks.size());
+    if (!namesAccepted(sources, destinations, count))
+        return false;
     // First, in order on this thread, what touches folders: each destination folder is made once
     // (files come folder by folder) and listed once. Then the copies themselves, several at once.
     QVector<CopyJob> jobs;
@@ -326,9 +330,13 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
             if (job.targetHash)
                 QFile::remove(synchro::hashFileOf(job.target));
             QString failure;
-            if (!copyResolved(sources.at(job.index), destinations.at(job.index), job.target, &failure)) {
-                if (!stop.exchange(true))
+            QString warning;
+            if (!copyResolved(sources.at(job.index), destinations.at(job.index), job.target, &failure, &warning)) {
+                if (!stop.exchange(true)) {
                     journal::error(failure);
+                    if (!warning.isEmpty())
+                        emit signal_showMsgBoxWarn(warning);
+                }
                 return;
             }
         }
@@ -347,14 +355,64 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
 bool ModuleSynchronization::copyFile(const QString &source, const QString &destination)
 {
     QString failure;
-    if (copyResolved(source, destination, netpath::resolve(destination), &failure))
+    QString warning;
+    if (copyResolved(source, destination, netpath::resolve(destination), &failure, &warning))
         return true;
     journal::error(failure);
+    if (!warning.isEmpty())
+        emit signal_showMsgBoxWarn(warning);
+    return false;
+}
+
+bool ModuleSynchronization::namesAccepted(const QStringList &sources, const QStringList &destinations, int count)
+{
+    // The copies land on Windows shares, whatever this computer runs: a name Windows refuses, or two
+    // names it takes for one, are told here instead of failing (or overwriting) on the share.
+    QStringList refusals;
+    QString firstWarning;
+    QHash<QString, int> byKey;
+    for (int i = 0; i < count; ++i) {
+        const QString &destination = destinations.at(i);
+        const QString share = netpath::shareOf(destination);
+        // Below the host: the network folder's name and the project's names (a local destination
+        // is checked from its first folder on).
+        const QString below = !share.isEmpty() ? destination.mid(share.indexOf(QLatin1Char('/'), 2) + 1)
+                                               : QDir::fromNativeSeparators(destination).section(QLatin1Char('/'), 1);
+        const winnames::PathCheck check = winnames::checkRelativePath(below);
+        QString warning;
+        if (!check.ok()) {
+            refusals.append(QStringLiteral("Недопустимое в Windows имя, файл не копируется: ") + destination
+                            + QStringLiteral(" (") + winnames::reasonText(check.check) + QLatin1Char(')'));
+            warning = tr("Файл %1 не может быть скопирован. %2. Переименуйте его в проекте")
+                          .arg(sources.at(i), winnames::refusalText(check));
+        } else {
+            const QString key = winnames::caseKey(destination);
+            const auto seen = byKey.constFind(key);
+            if (seen != byKey.constEnd()) {
+                refusals.append(QStringLiteral("Имена различаются только регистром букв, в Windows это один файл: ")
+                                + sources.at(seen.value()) + QLatin1Char(' ') + sources.at(i));
+                warning = tr("Файлы %1 и %2 различаются только регистром букв: в Windows это один файл. "
+                             "Переименуйте один из них в проекте")
+                              .arg(sources.at(seen.value()), sources.at(i));
+            } else {
+                byKey.insert(key, i);
+            }
+        }
+        if (firstWarning.isEmpty())
+            firstWarning = warning;
+    }
+    if (refusals.isEmpty())
+        return true;
+    for (const QString &line : qAsConst(refusals))
+        journal::error(line);
+    if (refusals.size() > 1)
+        firstWarning += QLatin1Char('\n') + tr("Других таких файлов: %n (см. журнал)", nullptr, refusals.size() - 1);
+    emit signal_showMsgBoxWarn(firstWarning);
     return false;
 }
 
 bool ModuleSynchronization::copyResolved(const QString &source, const QString &destination, const QString &target,
-                                         QString *failure)
+                                         QString *failure, QString *warning)
 {
     SourceFile in;
     SynchroReplacingFile out(target);
@@ -386,6 +444,10 @@ bool ModuleSynchronization::copyResolved(const QString &source, const QString &d
         const bool replacing = QFileInfo::exists(target);
         *failure = replacing ? QStringLiteral("Не удалось удалить существующий файл: ") + destination
                              : QStringLiteral("Неудачное копирование файла: ") + destination;
+        if (!out.errorText().isEmpty()) {
+            *failure += QStringLiteral(" (") + out.errorText() + QLatin1Char(')');
+            *warning = tr("Не удалось заменить файл %1: %2").arg(destination, out.errorText());
+        }
         return false;
     }
     return true;

@@ -21,7 +21,8 @@ public:
     /// cancel: the flag that stops every running copy after its chunk (the process-wide one by default).
     explicit ModuleSynchronization(std::atomic<bool> *cancel = nullptr, QObject *parent = nullptr);
 
-    /// Copies every file whose mark is Failed, a few at once. Stops at the first failure (journal line, and a
+    /// Copies every file whose mark is Failed, a few at once. Copies nothing when a destination
+    /// holds a name that Windows refuses (see namesAccepted). Stops at the first failure (journal line, and a
     /// warning when the folder cannot be created) and returns false. sourceHashFiles: the ".hash"
     /// files a scan has just seen beside the sources; without them each source folder is listed.
     bool copyChangedFiles(const QStringList &sources, const QStringList &destinations, const QList<int> &marks,
@@ -44,7 +45,11 @@ signals:
 private:
     /// copyFile with the destination's local path already resolved; a failure's journal line goes
     /// to `failure` (several copies run at once, and only the first failure is told).
-    bool copyResolved(const QString &source, const QString &destination, const QString &target, QString *failure);
+    bool copyResolved(const QString &source, const QString &destination, const QString &target, QString *failure,
+                      QString *warning);
+    /// False (journal lines for every refused name, one warning) when a destination holds a name
+    /// Windows refuses or two destinations differ only in letter case.
+    bool namesAccepted(const QStringList &sources, const QStringList &destinations, int count);
 
     std::atomic<bool> *m_cancel;
 };

@@ -1,5 +1,8 @@
 #include "synchro/SynchroReplacingFile.h"
 
+#include "common/AtomicWrite.h"
+#include "common/WindowsNames.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -172,7 +175,7 @@ bool SynchroReplacingFile::commit()
     const int closed = ::close(m_fd);
     m_fd = -1;
     if (closed != 0
-        || std::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_finalPath).constData()) != 0) {
+        || !atomicwrite::moveOver(m_tempPath, m_finalPath, &m_error)) {
         cancel();
         return false;
     }
@@ -199,9 +202,10 @@ void SynchroReplacingFile::cancel()
 
 namespace {
 
+/// The system's text of a path: backslashes, "\\?\" in front of a long one (a share's too).
 std::wstring nativeOf(const QString &path)
 {
-    return QDir::toNativeSeparators(path).toStdWString();
+    return winnames::nativeLongPath(path).toStdWString();
 }
 
 /// Creates `path` new, for writing, hidden: the platform's part of a temporary file.
@@ -281,8 +285,10 @@ bool SynchroReplacingFile::commit()
     const bool closed = CloseHandle(static_cast<HANDLE>(m_handle)) != 0;
     m_handle = nullptr;
     // The final file is not hidden: the mark goes just before the move.
+    // A final file that another program holds open cannot be replaced at once: moveOver waits a
+    // little for it.
     const bool moved = closed && SetFileAttributesW(nativeOf(m_tempPath).c_str(), FILE_ATTRIBUTE_NORMAL) != 0
-        && MoveFileExW(nativeOf(m_tempPath).c_str(), nativeOf(m_finalPath).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+        && atomicwrite::moveOver(m_tempPath, m_finalPath, &m_error);
     if (!moved) {
         cancel();
         return false;

@@ -30,6 +30,8 @@ public:
     bool commit();
     /// Drops what was written.
     void cancel();
+    /// Why the last commit() could not replace the final file (empty when unknown).
+    QString errorText() const { return m_error; }
 
     /// The temporary name for `finalPath` with the given random number: "." + file name + "." +
     /// the number (high bit set) in base 36, in the same folder.
@@ -51,4 +53,5 @@ private:
     QFileDevice::Permissions m_permissions;
 #endif
     bool m_committed = false;
+    QString m_error;
 };

@@ -3,15 +3,19 @@
 #include "contracts/ExchangeRecords.h"
 #include "viewer/CatalogueRef.h"
 
+#include "common/Journal.h"
+#include "common/WindowsNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <mutex>
 
 namespace viewer {
 
-QString ArchiveWriter::makeFileName(const QByteArray &icPath, const QDateTime &localNow)
+QString ArchiveWriter::baseName(const QByteArray &icPath)
 {
     QString base = QString::fromLocal8Bit(icPath);
     // Paths come from Windows and Unix alike: both separators end the folder part.
@@ -22,6 +26,20 @@ QString ArchiveWriter::makeFileName(const QByteArray &icPath, const QDateTime &l
         base.truncate(dot);
     if (icPath.isEmpty())
         base = QStringLiteral("none");
+    return base;
+}
+
+winnames::NameCheck ArchiveWriter::baseRefusal(const QString &base)
+{
+    // Only the base can be refused: the stamp and ".csv" that follow it are always taken.
+    return winnames::localRulesApply() ? winnames::checkName(base + QLatin1String("_0.csv")) : winnames::NameCheck();
+}
+
+QString ArchiveWriter::makeFileName(const QByteArray &icPath, const QDateTime &localNow)
+{
+    QString base = baseName(icPath);
+    if (!baseRefusal(base).ok())
+        base = winnames::safeName(base);
     return QStringLiteral("../ORVEX/Archive/") + base + QLatin1Char('_')
            + localNow.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")) + QStringLiteral(".csv");
 }
@@ -123,6 +141,16 @@ ArchiveWriter::Append ArchiveWriter::prepare(Catalogue &objects, int runState, c
         rename = (!icPath.isEmpty() || m_named) && (!m_named || icPath != m_namedFor);
     if (rename) {
         m_fileName = makeFileName(icPath, m_clock());
+        const QString base = baseName(icPath);
+        const winnames::NameCheck refusal = baseRefusal(base);
+        if (!refusal.ok()) {
+            // An IC name from outside the code page arrives with "?" in it, say: the data still go
+            // to a file, under a name the disk takes, and the journal says which.
+            winnames::PathCheck check;
+            check.name = base;
+            check.check = refusal;
+            journal::error(winnames::refusalText(check) + QStringLiteral(". Архив записывается в файл ") + m_fileName);
+        }
         m_headerWritten = false;
         m_claimed = false;
         m_named = true;
@@ -164,10 +192,22 @@ bool ArchiveWriter::write(const Append &append)
     if (append.fileName.isEmpty() || append.bytes.isEmpty())
         return true;
     QFile file(append.fileName);
-    if (!file.open(QIODevice::Append))
-        return false;
-    file.write(append.bytes);
-    return true;
+    const bool written = file.open(QIODevice::Append) && file.write(append.bytes) == append.bytes.size() && file.flush();
+    // Told once per file (a step runs on every tick); a later success lets the next failure be told.
+    static std::mutex reportLock;
+    static QString reported;
+    std::lock_guard<std::mutex> lock(reportLock);
+    if (written) {
+        if (reported == append.fileName)
+            reported.clear();
+        return true;
+    }
+    if (reported != append.fileName) {
+        reported = append.fileName;
+        journal::error(QStringLiteral("Не удалось записать архив ") + append.fileName + QStringLiteral(": ")
+                       + file.errorString());
+    }
+    return false;
 }
 
 void ArchiveWriter::headerLost(const Append &append)

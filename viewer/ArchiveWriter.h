@@ -2,6 +2,7 @@
 // The archive writer: one CSV file per load of an initial condition, a header of nine lines and one
 // data line per step. The caller holds the archive lock for the whole step.
 
+#include "common/WindowsNames.h"
 #include "viewer/ParameterDescriptor.h"
 #include "viewer/ViewerVariant.h"
 
@@ -16,8 +17,13 @@ namespace viewer {
 
 class ArchiveWriter {
 public:
-    /// "../ORVEX/Archive/" + base + "_" + stamp + ".csv"; base "none" for an empty path.
+    /// "../ORVEX/Archive/" + base + "_" + stamp + ".csv"; base "none" for an empty path. Where the
+    /// disk is Windows' a base it refuses is made safe (winnames::safeName).
     static QString makeFileName(const QByteArray &icPath, const QDateTime &localNow);
+    /// The IC file's name without folder and without everything from its first "."; "none" for "".
+    static QString baseName(const QByteArray &icPath);
+    /// Why the local disk refuses an archive named after `base` (ok() where it takes it).
+    static winnames::NameCheck baseRefusal(const QString &base);
     /// Fixed notation with six decimals, every "." replaced by ",".
     static QByteArray formatNumber(double value);
     /// Lines 1..9 and one data line, each ending with CR LF.
@@ -38,7 +44,8 @@ public:
     /// holding both (which neither reader could read). The bytes are written by
     /// write() after the lock is released, so sampling never waits for the disk.
     Append prepare(Catalogue &objects, int runState, const QByteArray &icPath, const ViewerVariant &variant);
-    /// Appends to the file; false when it cannot be opened (nothing written).
+    /// Appends to the file; false when it cannot be opened or takes less than all bytes (a journal
+    /// line, once per file, says which and why).
     static bool write(const Append &append);
     /// After a failed write that carried the header (under the lock): the next step writes it again.
     void headerLost(const Append &append);

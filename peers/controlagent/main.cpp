@@ -1,49 +1,10 @@
 // controlagent: the control agent of one remote computer, played on this machine.
 
 #include "peers/controlagent/ControlAgent.h"
+#include "peers/stop/StopRequest.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#else
-#include <QSocketNotifier>
-#include <csignal>
-#include <unistd.h>
-#endif
-
-namespace {
-#if defined(Q_OS_WIN)
-// The console's control handler runs on a thread of its own: a queued call is safe from there.
-BOOL WINAPI onConsoleControl(DWORD)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
-    return TRUE;
-}
-
-void installStopHandler(QCoreApplication &)
-{
-    SetConsoleCtrlHandler(onConsoleControl, TRUE);
-}
-#else
-int g_signalPipe[2] = {-1, -1};
-
-void installStopHandler(QCoreApplication &app)
-{
-    if (::pipe(g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    auto handler = [](int) {
-        const char byte = 1;
-        (void)!::write(g_signalPipe[1], &byte, 1);
-    };
-    std::signal(SIGTERM, handler);
-    std::signal(SIGINT, handler);
-}
-#endif
-}
 
 int main(int argc, char **argv)
 {
@@ -101,6 +62,6 @@ int main(int argc, char **argv)
         return 1;
     // Ctrl+C, a closed console or SIGTERM ends the agent (and the programs it started) cleanly:
     // the handler only signals, the event loop does the rest.
-    installStopHandler(app);
+    peers::quitOnStopRequest(app);
     return app.exec();
 }

@@ -3,36 +3,87 @@
 
 #include "peers/ddpartner/DdPartner.h"
 #include "peers/ddpartner/DdReplay.h"
+#include "peers/stop/StopRequest.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
+#include <functional>
+
+#if defined(Q_OS_WIN)
+#include <cstdio>
+#include <thread>
+#include <windows.h>
+#else
+#include <QSocketNotifier>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 namespace {
+// Single keys from standard input, without Enter or echo where it is a terminal; onKey runs on the
+// event loop's thread. The one platform layer of ddpartner's keys.
 class TerminalKeys {
 public:
-    TerminalKeys()
+    explicit TerminalKeys(std::function<void(char)> onKey) : m_onKey(std::move(onKey))
     {
-        if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &m_saved) != 0)
+#if defined(Q_OS_WIN)
+        m_input = GetStdHandle(STD_INPUT_HANDLE);
+        if (m_input == INVALID_HANDLE_VALUE || !m_input)
             return;
-        termios raw = m_saved;
-        raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        m_active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        if (GetConsoleMode(m_input, &m_savedMode))
+            m_active = SetConsoleMode(m_input, m_savedMode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) != 0;
+        // A console or a pipe offers no readiness the event loop can wait on: a reader thread,
+        // left blocked in its read when the program ends (the process takes it along).
+        auto *app = QCoreApplication::instance();
+        std::thread([app, handle = m_input, onKey = m_onKey] {
+            char c = 0;
+            DWORD n = 0;
+            while (ReadFile(handle, &c, 1, &n, nullptr) && n == 1)
+                QMetaObject::invokeMethod(app, [onKey, c] { onKey(c); }, Qt::QueuedConnection);
+        }).detach();
+#else
+        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &m_saved) == 0) {
+            termios raw = m_saved;
+            raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
+            raw.c_cc[VMIN] = 1;
+            raw.c_cc[VTIME] = 0;
+            m_active = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        }
+        m_notifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            char c = 0;
+            if (read(STDIN_FILENO, &c, 1) != 1) {
+                m_notifier->setEnabled(false); // end of input: keys no longer available
+                return;
+            }
+            m_onKey(c);
+        });
+#endif
     }
     ~TerminalKeys()
     {
+#if defined(Q_OS_WIN)
+        if (m_active)
+            SetConsoleMode(m_input, m_savedMode);
+#else
         if (m_active)
             tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
+#endif
     }
+    TerminalKeys(const TerminalKeys &) = delete;
+    TerminalKeys &operator=(const TerminalKeys &) = delete;
 
 private:
+    std::function<void(char)> m_onKey;
     bool m_active = false;
+#if defined(Q_OS_WIN)
+    HANDLE m_input = nullptr;
+    DWORD m_savedMode = 0;
+#else
     termios m_saved{};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+#endif
 };
 } // namespace
 
@@ -108,14 +159,9 @@ int main(int argc, char *argv[])
     }
     QObject::connect(&partner, &ddpartner::DdPartner::finished, &app, &QCoreApplication::quit);
 
-    TerminalKeys keys;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char c = 0;
-        if (read(STDIN_FILENO, &c, 1) != 1) {
-            input.setEnabled(false); // end of input: keys no longer available
-            return;
-        }
+    // Ctrl+C or a stop request ends the loop, so the terminal gets its mode back.
+    peers::quitOnStopRequest(app);
+    TerminalKeys keys([&](char c) {
         if (c == 'r' || c == 'R')
             partner.setRunning(true);
         else if (c == 'p' || c == 'P')

@@ -27,7 +27,7 @@ struct LauncherConfig {
     std::vector<std::string> problems; ///< what was wrong with the file, one line each
 };
 
-/// Reads the file at configPath. Module libraries are lib<ModuleName>.so in programDir unless a
+/// Reads the file at configPath. Module libraries are libraryFileName(ModuleName) in programDir unless a
 /// "Library" attribute names another path (relative paths against the file's folder). A missing
 /// or malformed file gives an empty configuration and a problem line.
 LauncherConfig readLauncherConfig(const std::string &configPath, const std::string &programDir);

@@ -44,7 +44,12 @@ std::string libraryFileName(const std::string &name)
 std::string resolvePath(const std::string &dir, const std::string &path)
 {
     const bool absolute = (path.size() > 1 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
-    return absolute || dir.empty() ? path : dir + "\\" + path;
+    std::string resolved = absolute || dir.empty() ? path : dir + "\\" + path;
+    // One kind of separator in what the log shows and LoadLibrary gets.
+    for (char &c : resolved)
+        if (c == '/')
+            c = '\\';
+    return resolved;
 }
 
 #else

@@ -31,7 +31,7 @@ private:
 /// The folder of the running program, without a trailing separator.
 std::string executableDirectory();
 
-/// The platform's file name of library "name": "libname.so" here.
+/// The platform's file name of library "name": "libname.so" on Linux, "name.dll" on Windows.
 std::string libraryFileName(const std::string &name);
 
 /// path joined to dir unless it is absolute.

@@ -7,6 +7,10 @@
 
 #include <atomic>
 #include <csignal>
+#if defined(_WIN32)
+#include <thread>
+#include <windows.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +36,51 @@ namespace {
 std::atomic<bool> g_signalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
+#if defined(_WIN32)
+std::atomic<bool> g_stopped{false};
+
+// Runs on a thread of its own. Returning from a close, log-off or shutdown event ends the process at
+// once, so the handler waits for the ordered stop (the system grants it a few seconds).
+BOOL WINAPI onConsoleControl(DWORD event)
+{
+    g_signalled.store(true);
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        while (!g_stopped.load())
+            Sleep(10);
+    return TRUE;
+}
+
+void installSignalHandlers()
+{
+    SetConsoleCtrlHandler(onConsoleControl, TRUE);
+    // The thread's message queue exists from now on, so a WM_CLOSE posted to it (another program's
+    // polite stop of a console program) is not lost.
+    MSG msg;
+    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+}
+
+/// The ticks run on a thread of their own; this one waits for messages: a WM_CLOSE to the thread
+/// asks for the ordered stop, as Ctrl+C does.
+void runHost(launcher::Launcher &host, const launcher::RunOptions &options)
+{
+    const DWORD mainThread = GetCurrentThreadId();
+    std::thread ticks([&] {
+        host.run(options, g_signalled);
+        g_stopped.store(true);
+        PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
+    });
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.hwnd == nullptr && msg.message == WM_CLOSE) {
+            g_signalled.store(true);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    ticks.join();
+}
+#else
 extern "C" void onStopSignal(int)
 {
     g_signalled.store(true);
@@ -39,18 +88,19 @@ extern "C" void onStopSignal(int)
 
 void installSignalHandlers()
 {
-#if defined(_WIN32)
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
-#else
     struct sigaction sa {};
     sa.sa_handler = onStopSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
-#endif
 }
+
+void runHost(launcher::Launcher &host, const launcher::RunOptions &options)
+{
+    host.run(options, g_signalled);
+}
+#endif
 
 const char kUsage[] =
     "usage: launcher -s FILE [-g IC] [--period-ms N] [--run-seconds S] [--log FILE]\n"
@@ -155,6 +205,6 @@ int main(int argc, char **argv)
         }
     }
     host.load(config);
-    host.run(options, g_signalled);
+    runHost(host, options);
     return 0;
 }

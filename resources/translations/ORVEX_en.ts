@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
+    <name>AtomicWrite</name>
+    <message>
+        <source>файл %1 открыт другой программой или защищен от записи</source>
+        <translation>the file %1 is open in another program or write-protected</translation>
+    </message>
+    <message>
+        <source>файл %1 не заменен (ошибка Windows %2)</source>
+        <translation>the file %1 was not replaced (Windows error %2)</translation>
+    </message>
+</context>
+<context>
     <name>ComplexSettingsStore</name>
     <message>
         <source>Протокол ХОР</source>
@@ -440,6 +451,22 @@
         <source>Сетевая папка %1 недоступна. Проверьте, что она подключена</source>
         <translation>The network folder %1 is not reachable. Check that it is connected</translation>
     </message>
+    <message>
+        <source>Файл %1 не может быть скопирован. %2. Переименуйте его в проекте</source>
+        <translation>The file %1 cannot be copied. %2. Rename it in the project</translation>
+    </message>
+    <message>
+        <source>Файлы %1 и %2 различаются только регистром букв: в Windows это один файл. Переименуйте один из них в проекте</source>
+        <translation>The files %1 and %2 differ only in letter case: on Windows they are one file. Rename one of them in the project</translation>
+    </message>
+    <message numerus="yes">
+        <source>Других таких файлов: %n (см. журнал)</source>
+        <translation><numerusform>One more such file (see the journal)</numerusform><numerusform>%n more such files (see the journal)</numerusform></translation>
+    </message>
+    <message>
+        <source>Не удалось заменить файл %1: %2</source>
+        <translation>Could not replace the file %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>ModuleWindow</name>
@@ -796,6 +823,37 @@ Choose another initial condition or load again.</translation>
     <message>
         <source>Нет</source>
         <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsNames</name>
+    <message>
+        <source>пустое имя</source>
+        <translation>an empty name</translation>
+    </message>
+    <message>
+        <source>символ «%1» в имени не допускается</source>
+        <translation>the character “%1” is not allowed in a name</translation>
+    </message>
+    <message>
+        <source>управляющий символ с кодом %1 в имени</source>
+        <translation>a control character (code %1) in the name</translation>
+    </message>
+    <message>
+        <source>имя оканчивается точкой или пробелом</source>
+        <translation>the name ends with a dot or a space</translation>
+    </message>
+    <message>
+        <source>имя зарезервировано для устройства</source>
+        <translation>the name is reserved for a device</translation>
+    </message>
+    <message>
+        <source>имя длиннее 255 символов</source>
+        <translation>the name is longer than 255 characters</translation>
+    </message>
+    <message>
+        <source>Имя «%1» недопустимо в Windows: %2</source>
+        <translation>The name “%1” is not allowed on Windows: %2</translation>
     </message>
 </context>
 </TS>

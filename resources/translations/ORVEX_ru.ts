@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="ru_RU">
 <context>
+    <name>AtomicWrite</name>
+    <message>
+        <source>файл %1 открыт другой программой или защищен от записи</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>файл %1 не заменен (ошибка Windows %2)</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>ComplexSettingsStore</name>
     <message>
         <source>Протокол ХОР</source>
@@ -440,6 +451,22 @@
         <source>Сетевая папка %1 недоступна. Проверьте, что она подключена</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Файл %1 не может быть скопирован. %2. Переименуйте его в проекте</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Файлы %1 и %2 различаются только регистром букв: в Windows это один файл. Переименуйте один из них в проекте</source>
+        <translation type="unfinished" />
+    </message>
+    <message numerus="yes">
+        <source>Других таких файлов: %n (см. журнал)</source>
+        <translation><numerusform>Других таких файлов: %n (см. журнал)</numerusform><numerusform>Других таких файлов: %n (см. журнал)</numerusform><numerusform>Других таких файлов: %n (см. журнал)</numerusform></translation>
+    </message>
+    <message>
+        <source>Не удалось заменить файл %1: %2</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ModuleWindow</name>
@@ -794,6 +821,37 @@
     </message>
     <message>
         <source>Нет</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>WindowsNames</name>
+    <message>
+        <source>пустое имя</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>символ «%1» в имени не допускается</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>управляющий символ с кодом %1 в имени</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>имя оканчивается точкой или пробелом</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>имя зарезервировано для устройства</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>имя длиннее 255 символов</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Имя «%1» недопустимо в Windows: %2</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -149,6 +149,43 @@ private slots:
         QVERIFY(!readCampaign(file.fileName(), dir.path(), c, error));
         QCOMPARE(error, file.fileName() + QStringLiteral(": 16777217 bytes is too large for a campaign file"));
     }
+    // Result folders are named after the campaign and its runs; where the disk is Windows' a name it
+    // refuses is made safe and the reason is given, elsewhere every name stays as written.
+    void resultFolderNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("windowsFolder");
+        QTest::addColumn<QString>("windowsRun");
+        QTest::newRow("plain") << "demo" << "demo-20261221-100507" << "01-demo";
+        QTest::newRow("colon and slash") << "a:b/c" << "a_b_c-20261221-100507" << "01-a_b_c";
+        QTest::newRow("trailing dot ends only the run's folder") << "v1." << "v1.-20261221-100507" << "01-v1_";
+        QTest::newRow("a device's name is never the whole folder") << "con" << "con-20261221-100507" << "01-con";
+        QTest::newRow("question marks") << "??" << "__-20261221-100507" << "01-__";
+    }
+    void resultFolderNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, windowsFolder);
+        QFETCH(QString, windowsRun);
+        QString why;
+        folderNamePart(name, true, &why);
+#ifdef Q_OS_WIN
+        QCOMPARE(resultsFolderName(name, kStart), windowsFolder);
+        QCOMPARE(runFolderName(1, name), windowsRun);
+        QCOMPARE(why.isEmpty(), windowsRun == QStringLiteral("01-") + name);
+        if (!why.isEmpty())
+            QVERIFY2(why.contains(QStringLiteral("«") + name + QStringLiteral("»")), qPrintable(why));
+        // The folders can be made.
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(resultsFolderName(name, kStart) + QLatin1Char('/') + runFolderName(1, name)));
+#else
+        Q_UNUSED(windowsFolder)
+        Q_UNUSED(windowsRun)
+        QCOMPARE(resultsFolderName(name, kStart), name + QStringLiteral("-20261221-100507"));
+        QCOMPARE(runFolderName(1, name), QStringLiteral("01-") + name);
+        QVERIFY(why.isEmpty());
+#endif
+    }
 };
 
 QTEST_MAIN(CampaignNamesTest)

@@ -56,7 +56,7 @@ private slots:
             const auto &agent = agents[size_t(i % kAgents)];
             table->item(i, ModuleWindow::ExtIp)->setText(agent->address().toString());
             table->item(i, ModuleWindow::ExtPort)->setText(QString::number(agent->port()));
-            table->item(i, ModuleWindow::ExtExec)->setText(QStringLiteral("sleep %1").arg(100 + i));
+            table->item(i, ModuleWindow::ExtExec)->setText(conntest::sleepCommand(100 + i));
         }
         QCOMPARE(table->rowCount(), kAgents * kRowsPerAgent);
 

@@ -503,7 +503,7 @@ private slots:
         for (int row = 0; row < 2; ++row) {
             setCell(w->externalTable(), row, ModuleWindow::ExtIp, QStringLiteral("127.0.0.1"));
             setCell(w->externalTable(), row, ModuleWindow::ExtPort, QString::number(agent.port()));
-            setCell(w->externalTable(), row, ModuleWindow::ExtExec, QStringLiteral("sleep %1").arg(30 + row));
+            setCell(w->externalTable(), row, ModuleWindow::ExtExec, conntest::sleepCommand(30 + row));
         }
         // Rows with an invalid address get no entry in the agent list.
         w->AddNewConnection();
@@ -516,8 +516,8 @@ private slots:
 
         w->externalTable()->selectAll();
         w->StartExecCommand();
-        QTRY_VERIFY_WITH_TIMEOUT(agent.output().contains("starting \"sleep 31\""), 10000);
-        QVERIFY(agent.output().contains("starting \"sleep 30\""));
+        QTRY_VERIFY_WITH_TIMEOUT(agent.output().contains("starting \"" + conntest::sleepCommand(31) + "\""), 10000);
+        QVERIFY(agent.output().contains("starting \"" + conntest::sleepCommand(30) + "\""));
         // No IC chosen: started without a project argument, and said so in the journal.
         QVERIFY(log.lines().filter(QStringLiteral("не содержит \"/Projects\"")).size() >= 2);
         // The 1 s status poll shows both programs running.

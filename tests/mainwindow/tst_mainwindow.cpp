@@ -906,7 +906,11 @@ private slots:
         QCOMPARE(m_starter->starts.size(), ok ? 1 : 0);
         if (ok) {
 #if defined(Q_OS_WIN)
-            QCOMPARE(m_starter->starts.first().program, QStringLiteral("shutdown"));
+            // The system folder's program by its full path, never one of the current folder.
+            const QFileInfo shutdown(m_starter->starts.first().program);
+            QVERIFY2(shutdown.isAbsolute() && shutdown.fileName().compare(QLatin1String("shutdown.exe"), Qt::CaseInsensitive) == 0,
+                     qPrintable(shutdown.filePath()));
+            QVERIFY(QFileInfo(QDir::fromNativeSeparators(shutdown.filePath())).isFile());
             QCOMPARE(m_starter->starts.first().arguments, QStringList({"-s", "-f", "-t", "50"}));
 #else
             QCOMPARE(m_starter->starts.first().program, QStringLiteral("systemd-run"));

@@ -273,7 +273,7 @@ private slots:
             } else {
                 QVERIFY(start.program != editor); // an unreadable IC goes to the text editor
             }
-            QCOMPARE(start.arguments.last(), path);
+            QCOMPARE(QDir::fromNativeSeparators(start.arguments.last()), path);
         }
 
         // Without the scene editor every file goes to the text editor.
@@ -282,7 +282,11 @@ private slots:
         noEditor.OpnVistorIC();
         QVERIFY(m_starter->starts.last().program != editor);
 #if defined(Q_OS_WIN)
-        QCOMPARE(m_starter->starts.last().program, QStringLiteral("notepad.exe"));
+        // The system's editor by its full path, the file as a Windows path.
+        const QFileInfo notepad(m_starter->starts.last().program);
+        QVERIFY2(notepad.isAbsolute() && notepad.fileName().compare(QLatin1String("notepad.exe"), Qt::CaseInsensitive) == 0,
+                 qPrintable(notepad.filePath()));
+        QVERIFY(!m_starter->starts.last().arguments.last().contains(QLatin1Char('/')));
 #endif
     }
 

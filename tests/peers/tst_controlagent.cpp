@@ -3,6 +3,7 @@
 
 #include "peers/controlagent/ControlAgent.h"
 #include "protocols/RemoteControlMessage.h"
+#include "tests/support/Programs.h"
 
 #include <QNetworkInterface>
 #include <QProcess>
@@ -22,7 +23,7 @@ struct Agent {
     bool start(const QStringList &arguments)
     {
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(ORVEX_BIN_DIR "/controlagent"), QStringList{QStringLiteral("-p"), QStringLiteral("0")} + arguments);
+        process.start(testprograms::program("controlagent"), QStringList{QStringLiteral("-p"), QStringLiteral("0")} + arguments);
         static const QRegularExpression listening(QStringLiteral("listening on [^ ]+:(\\d+)"));
         QElapsedTimer clock;
         clock.start();
@@ -158,7 +159,7 @@ private slots:
     void badAllowListStopsTheAgent()
     {
         QProcess agent;
-        agent.start(QStringLiteral(ORVEX_BIN_DIR "/controlagent"),
+        agent.start(testprograms::program("controlagent"),
                     {QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("--allow"), QStringLiteral("nowhere")});
         QVERIFY(agent.waitForFinished(kTimeout));
         QCOMPARE(agent.exitCode(), 2);

@@ -95,7 +95,7 @@ private slots:
     {
         qRegisterMetaType<RemoteControlConnection *>();
         qRegisterMetaType<QHostAddress>();
-        QVERIFY(QFile::exists(QStringLiteral(ORVEX_BIN_DIR "/controlagent")));
+        QVERIFY(QFile::exists(testprograms::program("controlagent")));
     }
 
     // ---------------------------------------------------------------- format
@@ -199,8 +199,8 @@ private slots:
         QVERIFY(session.open());
         RemoteControlConnection *c = session.c;
         QSignalSpy status(c, &RemoteControlConnection::program_status_received);
-        c->startProgram(QStringLiteral("sleep 30"));
-        const QStringList expected{QStringLiteral("sleep 30"), QStringLiteral("running")};
+        c->startProgram(conntest::sleepCommand(30));
+        const QStringList expected{conntest::sleepCommand(30), QStringLiteral("running")};
         const int replyBytes = remotecontrol::encode(QStringList{"LST"} + expected).size();
         // The agent splits its n-th reply at byte n: one query per offset covers them all.
         for (int k = 1; k < replyBytes; ++k) {
@@ -251,7 +251,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(line), 10000);
         QVERIFY(log.contains(QStringLiteral("[ORVEX] Вызвана команда закрыть все exe у IP 127.0.0.1")));
         QCOMPARE(status.size(), 0);
-        c->startProgram(QStringLiteral("true"));
+        c->startProgram(conntest::quickCommand());
         QTRY_VERIFY_WITH_TIMEOUT(log.count(line) == 2, 10000);
         QVERIFY(log.contains(QStringLiteral("[ORVEX] Отправка команды true к IP 127.0.0.1")));
         QTRY_VERIFY_WITH_TIMEOUT(agent.output().contains("starting \"true\" (program true, 0 arguments)"), 10000);
@@ -270,7 +270,11 @@ private slots:
         QVERIFY(session.open());
         RemoteControlConnection *c = session.c;
         QSignalSpy status(c, &RemoteControlConnection::program_status_received);
+        #if defined(Q_OS_WIN)
+        const QString line = conntest::quickCommand() + QStringLiteral(" & copy nul ") + QDir::toNativeSeparators(marker);
+#else
         const QString line = QStringLiteral("true ; touch ") + marker;
+#endif
         c->startProgram(line);
         c->queryStatus();
         QVERIFY(status.wait(10000));

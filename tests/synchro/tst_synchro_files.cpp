@@ -48,7 +48,10 @@ void TstSynchroFiles::selectionRules()
                               p + "/IC/a.hash.bak", p + "/IC/.hidden.xml", p + "/.git/IC/x", p + "/db2/low.bin"};
     for (const QString &file : taken + left)
         ws.write(file, "x");
-    QVERIFY(QFile::link(p, p + "/DB/loop")); // a folder link back into the tree is not followed
+#ifndef Q_OS_WIN
+    // A folder link back into the tree is not followed (Windows makes a ".lnk" shortcut file instead).
+    QVERIFY(QFile::link(p, p + "/DB/loop"));
+#endif
 
     // Depth first, names in order ignoring case (a.xml before B.xml).
     QCOMPARE(synchro::listProjectFiles(p, QStringLiteral("Projects")), taken);
@@ -96,7 +99,11 @@ void TstSynchroFiles::resolverMapsShares()
     qputenv(netpath::kRootVariable, "/mnt/x");
     QCOMPARE(netpath::shareRoot(), QStringLiteral("/mnt/x"));
     qunsetenv(netpath::kRootVariable);
+#ifdef Q_OS_WIN
+    QCOMPARE(netpath::shareRoot(), QString()); // the shares are opened where they are
+#else
     QCOMPARE(netpath::shareRoot(), QString::fromLatin1(netpath::kDefaultRoot));
+#endif
 }
 
 void TstSynchroFiles::copyThenScanAndChecksums()
@@ -161,7 +168,7 @@ void TstSynchroFiles::scanAfterPartOfTheCopyIsGone()
     QFETCH(QStringList, removed);
     QFETCH(QList<int>, copyMarks);
     SynchroWorkspace ws;
-    for (const QString &name : {"IC/a.xml", "IC/b.xml", "IC/c.xml", "Resources/r.bin"})
+    for (const char *name : {"IC/a.xml", "IC/b.xml", "IC/c.xml", "Resources/r.bin"})
         ws.write(ws.project + "/" + name, "data");
     ws.mount("h");
     SynchroFileLists lists;
@@ -313,8 +320,8 @@ void TstSynchroFiles::temporaryNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("ours");
     QTest::newRow("one a killed copy left") << ".huge.bin.1y0voph" << true;
-    QTest::newRow("made now") << SynchroReplacingFile::temporaryPath("/x/start.xml", 12345).mid(3) << true;
-    QTest::newRow("highest number") << SynchroReplacingFile::temporaryPath("/x/a", 0xFFFFFFFFu).mid(3) << true;
+    QTest::newRow("made now") << QFileInfo(SynchroReplacingFile::temporaryPath("/x/start.xml", 12345)).fileName() << true;
+    QTest::newRow("highest number") << QFileInfo(SynchroReplacingFile::temporaryPath("/x/a", 0xFFFFFFFFu)).fileName() << true;
     QTest::newRow("a hash file's") << ".start.xml.hash.zik0zk" << true;
     QTest::newRow("the file itself") << "huge.bin" << false;
     QTest::newRow("not hidden") << "huge.bin.1y0voph" << false;

@@ -95,6 +95,9 @@ class CampaignRunTest : public QObject {
 private slots:
     void initTestCase()
     {
+#if defined(Q_OS_WIN)
+        QSKIP("scripts/campaign and scripts/run are bash scripts; the Windows build has no runner of a campaign yet");
+#endif
         QVERIFY(m_dir.isValid());
         m_run = m_dir.filePath(QStringLiteral("run"));
         m_env = QProcessEnvironment::systemEnvironment();

@@ -2,6 +2,7 @@
 // its cancelling answer, every module's Release runs and the launcher exits 0. On the way, the
 // demo's About dialog shows the build's version.
 #include "orvex/BuildVersion.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/system/DriverLink.h"
 
 #include <QDir>
@@ -15,9 +16,6 @@
 #include <QTest>
 
 #include <csignal>
-#if defined(Q_OS_LINUX)
-#include <sys/prctl.h>
-#endif
 
 namespace {
 
@@ -37,16 +35,7 @@ bool writeFile(const QString &path, const QByteArray &content)
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
-/// Ends with the test program, even when the test is killed on a time-out.
-class ChildProcess : public QProcess {
-protected:
-    void setupChildProcess() override
-    {
-#if defined(Q_OS_LINUX)
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-#endif
-    }
-};
+using testprocess::ChildProcess;
 
 } // namespace
 

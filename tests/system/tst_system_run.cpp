@@ -3,6 +3,7 @@
 // by this test. The operator's part goes through the widgets (object names, menu texts, dialog
 // buttons) by way of the driver module loaded into the launcher.
 #include "contracts/ExchangeRecords.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,7 +16,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include "tests/support/FreePorts.h"
 #include "tests/system/DriverLink.h"
 #include <QUdpSocket>
@@ -23,9 +23,6 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
-#if defined(Q_OS_LINUX)
-#include <sys/prctl.h>
-#endif
 
 namespace {
 
@@ -66,16 +63,7 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-/// A process that ends with the test program, even when the test is killed on a time-out.
-class ChildProcess : public QProcess {
-protected:
-    void setupChildProcess() override
-    {
-#if defined(Q_OS_LINUX)
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-#endif
-    }
-};
+using testprocess::ChildProcess;
 
 /// A peer process whose output is kept for the checks.
 struct Peer {

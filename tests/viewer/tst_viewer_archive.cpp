@@ -201,7 +201,7 @@ void ArchiveTest::unwritableFileKeepsHeaderForLater()
     feed->runState = [&] { return state; };
     feed->archiveStep();
     const QString path = feed->writer.fileName();
-    // A folder where the file should be: the step's data are lost, nothing is reported.
+    // A folder where the file should be: the step's data are lost (a journal line says so).
     QVERIFY(QDir().mkpath(path));
     state = int(RunState::Run);
     fixtures::addSample(*feed, 1000, 1);

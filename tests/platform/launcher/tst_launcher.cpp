@@ -7,12 +7,32 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/Programs.h"
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
 #include <signal.h>
+#endif
 
 namespace {
 
-const QString kLauncher = QStringLiteral(ORVEX_BIN_DIR "/launcher");
+const QString kLauncher = testprograms::program("launcher");
 const QString kProbes = QStringLiteral(PROBE_DIR);
+
+/// The platform's file name of plug-in library "name", as the launcher forms it.
+QString lib(const QString &name)
+{
+#if defined(Q_OS_WIN)
+    return name + QStringLiteral(".dll");
+#else
+    return QStringLiteral("lib") + name + QStringLiteral(".so");
+#endif
+}
+QByteArray libUtf8(const char *name)
+{
+    return lib(QLatin1String(name)).toUtf8();
+}
 
 struct Outcome {
     int exitCode = -1;
@@ -24,9 +44,13 @@ struct Outcome {
 QStringList messages(const QByteArray &out)
 {
     QStringList lines;
-    for (const QByteArray &l : out.split('\n'))
+    // Standard output in text mode ends lines with "\r\n" on Windows.
+    for (QByteArray l : out.split('\n')) {
+        if (l.endsWith('\r'))
+            l.chop(1);
         if (l.size() > 24)
             lines.append(QString::fromLocal8Bit(l.mid(24)));
+    }
     return lines;
 }
 
@@ -96,10 +120,10 @@ class LauncherTest : public QObject {
     {
         return "<Launcher>\n"
                " <Load ModuleName=\"RealTime\">\n"
-               "  <Module ModuleName=\"ProbeA\" Library=\"probes/libProbeA.so\"/>\n"
+               "  <Module ModuleName=\"ProbeA\" Library=\"probes/" + libUtf8("ProbeA") + "\"/>\n"
                "  <Module ModuleName=\"Missing\"/>\n"
                " </Load>\n"
-               " <Load ModuleName=\"ProbeB\" Library=\"probes/libProbeB.so\"/>\n"
+               " <Load ModuleName=\"ProbeB\" Library=\"probes/" + libUtf8("ProbeB") + "\"/>\n"
                + extra + "</Launcher>\n";
     }
 
@@ -110,8 +134,8 @@ private slots:
         QVERIFY2(QFile::exists(kLauncher), qPrintable(kLauncher));
         QVERIFY(QDir(m_dir.path()).mkpath("probes"));
         for (const char *n : {"ProbeA", "ProbeB"})
-            QVERIFY(QFile::copy(kProbes + "/libProbeModule.so", m_dir.filePath(QStringLiteral("probes/lib%1.so").arg(n))));
-        QVERIFY(QFile::copy(kProbes + "/libProbeProvider.so", m_dir.filePath("probes/libProbeProvider.so")));
+            QVERIFY(QFile::copy(kProbes + "/" + lib("ProbeModule"), m_dir.filePath("probes/" + lib(n))));
+        QVERIFY(QFile::copy(kProbes + "/" + lib("ProbeProvider"), m_dir.filePath("probes/" + lib("ProbeProvider"))));
     }
 
     void callsEntryPointsInOrder()
@@ -130,7 +154,7 @@ private slots:
                                   "INFO  [probe ProbeA] Terminate", "INFO  [probe ProbeB] Terminate",
                                   "INFO  [probe ProbeA] Release", "INFO  [probe ProbeB] Release"});
         // The missing library is named with its path; the others ran.
-        const QString missing = QDir(ORVEX_BIN_DIR).filePath("libMissing.so");
+        const QString missing = QDir::toNativeSeparators(QDir(testprograms::binDir()).filePath(lib("Missing")));
         bool reported = false;
         for (const QString &l : o.lines)
             reported |= l.startsWith("ERROR [launcher] cannot load module Missing from " + missing);
@@ -148,7 +172,7 @@ private slots:
     void extensionsAndProviders()
     {
         const QString config = writeConfig(
-            "ext.xml", probes(" <Provider Library=\"probes/libProbeProvider.so\" LoadingMs=\"1000\"/>\n"));
+            "ext.xml", probes(" <Provider Library=\"probes/" + libUtf8("ProbeProvider") + "\" LoadingMs=\"1000\"/>\n"));
         const Outcome o = run({"-s", config, "--run-seconds", "0.3"},
                               {"PROBE_ASK=ProbeA", "PROBE_ASK_LIST=ProbeB,Missing,ProbeA"});
         QCOMPARE(o.exitCode, 0);
@@ -171,23 +195,43 @@ private slots:
                                   "INFO  [launcher] stopped"});
     }
 
-    void stopsOnSignals_data()
+    // The polite stops the platform has: signals on Linux; on Windows WM_CLOSE to the main thread
+    // (QProcess::terminate) and Ctrl+Break to the launcher's console group.
+    void stopsOnRequest_data()
     {
-        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("request");
+#if defined(Q_OS_WIN)
+        QTest::newRow("WM_CLOSE") << int(WM_CLOSE);
+        QTest::newRow("Ctrl+Break") << int(CTRL_BREAK_EVENT);
+#else
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGINT") << int(SIGINT);
+#endif
     }
-    void stopsOnSignals()
+    void stopsOnRequest()
     {
-        QFETCH(int, signal);
+        QFETCH(int, request);
         const QString config = writeConfig("signal.xml", probes());
         QProcess p;
         p.setWorkingDirectory(m_dir.path());
+#if defined(Q_OS_WIN)
+        // A group of its own, so the console event reaches the launcher and not this test.
+        p.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *a) {
+            a->flags |= CREATE_NEW_PROCESS_GROUP;
+        });
+#endif
         p.start(kLauncher, {"-s", config});
         QVERIFY(p.waitForStarted());
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("[probe ProbeB] first Run"), 30000);
-        ::kill(pid_t(p.processId()), signal);
+#if defined(Q_OS_WIN)
+        if (request == WM_CLOSE)
+            p.terminate();
+        else if (!GenerateConsoleCtrlEvent(DWORD(request), DWORD(p.processId())))
+            QSKIP("no console to send Ctrl+Break through");
+#else
+        ::kill(pid_t(p.processId()), request);
+#endif
         QVERIFY(p.waitForFinished(30000));
         out += p.readAllStandardOutput();
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -245,12 +289,12 @@ private slots:
     void orvexJournal()
     {
         QFETCH(bool, withProbe);
-        if (!QFile::exists(ORVEX_BIN_DIR "/libORVEX.so"))
-            QSKIP("libORVEX.so is not built");
+        if (!QFile::exists(QStringLiteral(ORVEX_BIN_DIR "/") + lib("ORVEX")))
+            QSKIP("the ORVEX plug-in is not built");
         QTemporaryDir work;
         QVERIFY(work.isValid());
         const QByteArray probe = withProbe
-            ? "  <Module ModuleName=\"ProbeA\" Library=\"" + m_dir.filePath("probes/libProbeA.so").toUtf8() + "\"/>\n"
+            ? "  <Module ModuleName=\"ProbeA\" Library=\"" + m_dir.filePath("probes/" + lib("ProbeA")).toUtf8() + "\"/>\n"
             : QByteArray();
         QFile l(work.filePath("launcher.xml"));
         QVERIFY(l.open(QIODevice::WriteOnly));
