@@ -24,7 +24,23 @@
 #include <cstdio>
 #include <utility>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
+
+// The port lines end in a bare "\n" on every system: a shell script that reads them on Windows
+// would otherwise take the "\r" into each port.
+void plainLineEnds(std::FILE *stream)
+{
+#ifdef _WIN32
+    _setmode(_fileno(stream), _O_BINARY);
+#else
+    (void)stream;
+#endif
+}
 
 int check(const QString &file, const QString &stationDir)
 {
@@ -80,6 +96,7 @@ int ports(const QString &stationDir)
                                                       {"DD_RECEIVE_PORT", found.ddReceive},
                                                       {"DD_SEND_PORT", found.ddSend}};
     bool written = true;
+    plainLineEnds(stdout);
     for (const auto &[key, port] : lines)
         if (port != 0)
             written = std::printf("%s=%u\n", key, unsigned(port)) > 0 && written;

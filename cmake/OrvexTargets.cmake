@@ -11,9 +11,16 @@ if(WIN32)
 endif()
 
 # A Windows build's tests run through wine: the Qt, gcc and winpthread DLLs on WINEPATH, Qt's plug-ins,
-# and a wine prefix of the build's own (scripts/windows makes it before ctest runs).
+# and a wine prefix of the build's own (scripts/windows makes it before ctest runs). The character type
+# is Russian, so that wine's ANSI code page is 1251 as on the stations. Wine keeps QT_* variables of
+# the Linux side to itself and passes WINEQT_* as QT_*: the offscreen platform, the plug-ins, and
+# QtTest's report on stderr (without a console it would go to the debugger only).
 set(ORVEX_PLATFORM_TEST_ENV "")
+# The drive the build's folders lie on, as the tests see them: wine's Z: (a test that moves into a
+# temporary folder on C: still finds ORVEX_SOURCE_DIR and ORVEX_BIN_DIR).
+set(ORVEX_TEST_DRIVE "")
 if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(ORVEX_TEST_DRIVE "Z:")
   set(ORVEX_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
   file(GLOB _gcc_runtime LIST_DIRECTORIES true /usr/lib/gcc/x86_64-w64-mingw32/*-posix)
   list(GET _gcc_runtime 0 _gcc_runtime)
@@ -25,8 +32,36 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   # A Russian locale gives the programs the ANSI code page of the station's Windows (1251): the
   # journal's 8-bit lines keep their Cyrillic, as they do there.
   set(ORVEX_PLATFORM_TEST_ENV
-    "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;QT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins;LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8")
+    "WINEPATH=${_winepath};WINEPREFIX=${ORVEX_WINE_PREFIX};WINEDEBUG=-all;LC_CTYPE=ru_RU.UTF-8;WINEQT_PLUGIN_PATH=Z:${ORVEX_WIN_QT}/plugins;WINEQT_QPA_PLATFORM=offscreen;WINEQT_FORCE_STDERR_LOGGING=1")
+  # The offscreen platform on Windows reads fonts from one folder only (none in wine): the Linux
+  # side's DejaVu, the font the Linux tests measure with.
+  find_path(ORVEX_TEST_FONT_DIR DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/TTF
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(ORVEX_TEST_FONT_DIR)
+    string(APPEND ORVEX_PLATFORM_TEST_ENV ";WINEQT_QPA_FONTDIR=Z:${ORVEX_TEST_FONT_DIR}")
+  endif()
+  # The first wine process of a prefix starts wineserver and wine's services, which keep that
+  # process's stdout and stderr open while any other test runs: ctest would wait on a finished test
+  # until its time-out. A fixture starts them first, away from every test's output, and stops them
+  # (and anything left in the prefix) at the end.
+  get_filename_component(_wine_dir "${CMAKE_CROSSCOMPILING_EMULATOR}" DIRECTORY)
+  find_program(ORVEX_WINESERVER NAMES wineserver wineserver64 HINTS ${_wine_dir})
+  set(ORVEX_WINE_ENV WINEPREFIX=${ORVEX_WINE_PREFIX} WINEDEBUG=-all)
 endif()
+
+# The wine fixture's two tests, made once, in the folder of the first test that needs them.
+function(_orvex_wine_fixture)
+  get_property(_made GLOBAL PROPERTY ORVEX_WINE_FIXTURE)
+  if(_made OR NOT ORVEX_WINESERVER)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ORVEX_WINE_FIXTURE TRUE)
+  add_test(NAME orvex_wine_up COMMAND ${CMAKE_COMMAND} -E env ${ORVEX_WINE_ENV}
+    sh -c "'${ORVEX_WINESERVER}' -p </dev/null >/dev/null 2>&1; exec '${CMAKE_CROSSCOMPILING_EMULATOR}' wineboot </dev/null >/dev/null 2>&1")
+  add_test(NAME orvex_wine_down COMMAND ${CMAKE_COMMAND} -E env ${ORVEX_WINE_ENV} ${ORVEX_WINESERVER} -k)
+  set_tests_properties(orvex_wine_up PROPERTIES FIXTURES_SETUP orvex_wine TIMEOUT 120)
+  set_tests_properties(orvex_wine_down PROPERTIES FIXTURES_CLEANUP orvex_wine TIMEOUT 30)
+endfunction()
 
 # orvex_add_qtest(NAME SOURCES ... LIBS ... [TIMEOUT s] [ENV k=v ...])
 function(orvex_add_qtest name)
@@ -35,13 +70,17 @@ function(orvex_add_qtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
-    ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    ORVEX_SOURCE_DIR="${ORVEX_TEST_DRIVE}${CMAKE_SOURCE_DIR}" ORVEX_BIN_DIR="${ORVEX_TEST_DRIVE}${CMAKE_BINARY_DIR}/bin")
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${ORVEX_TEST_TIMEOUT})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${ORVEX_PLATFORM_TEST_ENV};${ARG_ENV}")
+  if(ORVEX_WINESERVER)
+    _orvex_wine_fixture()
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED orvex_wine)
+  endif()
 endfunction()
 
 # orvex_add_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program in build/bench.

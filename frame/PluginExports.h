@@ -10,12 +10,26 @@
 // EntryFunctions makes such an object of a module's free functions.
 //
 // Use it in exactly one source file of a plug-in library (it defines the C functions).
+//
+// The host is not built with our compiler: nothing may unwind into it. An exception that escapes a
+// module ends at the entry point, which answers -1.
 
 #include "contracts/HostInterface.h"
 
 #include <cstdint>
 
 namespace frame {
+
+/// The entry point's answer, or -1 when the call threw.
+template <typename Call>
+int32_t guarded(Call call) noexcept
+{
+    try {
+        return call();
+    } catch (...) {
+        return -1;
+    }
+}
 
 /// A module object over seven free functions, for modules whose entry points are functions.
 template <auto Initialize, auto InitializeRt, auto RequestInterfaces, auto CountRequestInterfaces,
@@ -36,31 +50,31 @@ struct EntryFunctions {
     ORVEX_EXPORT int32_t Initialize(host::IHostObject *hostObject, host::ILogObject *logObject,   \
                                     void *)                                                       \
     {                                                                                             \
-        return (module).initialize(hostObject, logObject);                                       \
+        return frame::guarded([&] { return (module).initialize(hostObject, logObject); });    \
     }                                                                                             \
     ORVEX_EXPORT int32_t Initialize_RT(void *context, host::IRealTimeObject *realTime)            \
     {                                                                                             \
-        return (module).initializeRt(context, realTime);                                         \
+        return frame::guarded([&] { return (module).initializeRt(context, realTime); });      \
     }                                                                                             \
     ORVEX_EXPORT int32_t RequestInterfaces(host::InterfaceRequest *records)                       \
     {                                                                                             \
-        return (module).requestInterfaces(records);                                              \
+        return frame::guarded([&] { return (module).requestInterfaces(records); });           \
     }                                                                                             \
     ORVEX_EXPORT int32_t get_CountRequestInterfaces()                                             \
     {                                                                                             \
-        return (module).countRequestInterfaces();                                                \
+        return frame::guarded([&] { return (module).countRequestInterfaces(); });             \
     }                                                                                             \
     ORVEX_EXPORT int32_t Run(uint32_t nowMs)                                                      \
     {                                                                                             \
-        return (module).run(nowMs);                                                              \
+        return frame::guarded([&] { return (module).run(nowMs); });                           \
     }                                                                                             \
     ORVEX_EXPORT int32_t Terminate()                                                              \
     {                                                                                             \
-        return (module).terminate();                                                             \
+        return frame::guarded([&] { return (module).terminate(); });                          \
     }                                                                                             \
     ORVEX_EXPORT int32_t Release()                                                                \
     {                                                                                             \
-        return (module).release();                                                               \
+        return frame::guarded([&] { return (module).release(); });                            \
     }                                                                                             \
     ORVEX_EXPORT int32_t UnloadedObject(void *, void *)                                           \
     {                                                                                             \

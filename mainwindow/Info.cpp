@@ -6,11 +6,26 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QTextCodec>
 #include <QVBoxLayout>
 
 QString Info::buildVersion()
 {
     return QStringLiteral(ORVEX_BUILD_VERSION);
+}
+
+QString Info::versionText(const QByteArray &bytes)
+{
+    // The file is written by hand on the station: today's editors save UTF-8, older ones the
+    // ANSI code page (Windows-1251). Text that is valid UTF-8 is taken as such.
+    // Notepad puts a byte-order mark in front.
+    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state;
+    const QString text = utf8->toUnicode(body.constData(), body.size(), &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return text.trimmed();
+    return QString::fromLocal8Bit(body).trimmed();
 }
 
 Info::Info(const QString &versionFile, QWidget *parent) : QDialog(parent)
@@ -22,7 +37,7 @@ Info::Info(const QString &versionFile, QWidget *parent) : QDialog(parent)
 
     QFile file(versionFile);
     if (!versionFile.isEmpty() && file.open(QIODevice::ReadOnly))
-        m_version = QString::fromLocal8Bit(file.read(4096)).trimmed();
+        m_version = versionText(file.read(4096));
     // Without a version file of the station the build's own version is shown, never nothing.
     if (m_version.isEmpty())
         m_version = buildVersion();

@@ -14,6 +14,8 @@ public:
 
     /// The version the build wrote (the project's version with the source tree's git description).
     static QString buildVersion();
+    /// The version file's text: UTF-8 when it is valid UTF-8, else the local 8-bit code page.
+    static QString versionText(const QByteArray &bytes);
 
     QString versionText() const { return m_version; }
 

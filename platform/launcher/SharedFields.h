@@ -138,7 +138,8 @@ private:
 
     const Handle *lookup(int32_t handle) const
     {
-        if (handle < 0 || handle >= m_handleCount.load(std::memory_order_acquire))
+        // The fixed bound first: it is what keeps the index inside the storage.
+        if (handle < 0 || handle >= kMaxHandles || handle >= m_handleCount.load(std::memory_order_acquire))
             return nullptr;
         return &m_handles[std::size_t(handle)];
     }

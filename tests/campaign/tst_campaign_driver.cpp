@@ -465,8 +465,8 @@ private slots:
         QTest::addColumn<bool>("ddRuns"); ///< the partner sends run while it plays, pause once stopped
         QTest::addColumn<Verdict>("verdict");
         QTest::addColumn<QString>("detail"); ///< the error or the failed expectation
-        QTest::newRow("the DD source runs the complex") << QStringLiteral("/bin/sh") << true << Verdict::Pass << QString();
-        QTest::newRow("no DD state word puts ORVEX in run") << QStringLiteral("/bin/sh") << false << Verdict::Fail
+        QTest::newRow("the DD source runs the complex") << QStringLiteral(ORVEX_LONG_PROGRAM) << true << Verdict::Pass << QString();
+        QTest::newRow("no DD state word puts ORVEX in run") << QStringLiteral(ORVEX_LONG_PROGRAM) << false << Verdict::Fail
                                                             << QStringLiteral("no DD state word put ORVEX in run");
         QTest::newRow("the DD partner does not start") << QStringLiteral("/нет/ddpartner") << true << Verdict::Error
                                                        << QStringLiteral("the DD partner /нет/ddpartner did not start: ");
@@ -480,8 +480,8 @@ private slots:
         Rig rig;
         QVERIFY(rig.ready);
         rig.setup.ddPartner = program;
-        // $0 is "ddpartner"; the driver's own arguments follow.
-        rig.setup.ddArguments = QStringList{QStringLiteral("-c"), QStringLiteral("echo \"$@\"; exec sleep 30"), QStringLiteral("ddpartner")};
+        // The partner stays up for 30 s and echoes the driver's own arguments, which follow.
+        rig.setup.ddArguments = QStringList{QStringLiteral("30")};
         rig.onLine = [&rig, ddRuns](const QString &line) {
             if (ddRuns && line.startsWith(QStringLiteral("  DD schedule")))
                 rig.ddWord = kDdRun;
@@ -514,8 +514,8 @@ private slots:
         Rig rig;
         QVERIFY(rig.ready);
         rig.station.names = QStringList{QStringLiteral("к%1"), QStringLiteral("дд%2")};
-        rig.setup.ddPartner = QStringLiteral("/bin/sh");
-        rig.setup.ddArguments = QStringList{QStringLiteral("-c"), QStringLiteral("exec sleep 30"), QStringLiteral("ddpartner")};
+        rig.setup.ddPartner = QStringLiteral(ORVEX_LONG_PROGRAM);
+        rig.setup.ddArguments = QStringList{QStringLiteral("30")};
         QVERIFY(rig.addIc(QStringLiteral("и%1%2.xml")));
         Run replay = ddRun(QStringLiteral("п%1"), QStringLiteral("дд%2"), QStringLiteral("и%1%2.xml"), QString());
         replay.dd.kind = DdSource::Kind::Replay;

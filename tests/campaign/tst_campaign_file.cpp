@@ -62,12 +62,14 @@ QByteArray replaced(const QByteArray &from, const QByteArray &to)
 /// A DD archive as ORVEX's built-in viewer writes it: one object, 22 parameter lines, data lines.
 QByteArray ddArchive(int dataLines)
 {
-    QByteArray text = "Главный;\r\n";
+    // ORVEX writes its own archives in the local code page (Windows-1251 on the stations).
+    const QByteArray object = QStringLiteral("Главный").toLocal8Bit();
+    QByteArray text = object + ";\r\n";
     for (const QString &id : ddParameterIds())
         text += id.toLatin1() + ";name;double;description;unit;\r\n";
     text += "Time;";
     for (const QString &id : ddParameterIds())
-        text += "Главный, " + id.toLatin1() + ";";
+        text += object + ", " + id.toLatin1() + ";";
     text += "\r\n";
     for (int i = 0; i < dataLines; ++i) {
         text += QByteArray::number(1000 + 20 * i) + ";";

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <stdexcept>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -70,17 +71,26 @@ Calls calls(std::initializer_list<Entry> entries)
     return out;
 }
 
-/// A module object for the export macro: records each call and answers a value of its own.
+/// A module object for the export macro: records each call and answers a value of its own, or
+/// throws when told to (a module's fault the host must never see as an exception).
 struct RecordingModule {
     QStringList log;
     host::IHostObject *host = nullptr;
-    int32_t initialize(host::IHostObject *h, host::ILogObject *) { host = h; log << "initialize"; return 11; }
-    int32_t initializeRt(void *, host::IRealTimeObject *) { log << "initializeRt"; return 12; }
-    int32_t requestInterfaces(host::InterfaceRequest *) { log << "requestInterfaces"; return 13; }
-    int32_t countRequestInterfaces() { log << "count"; return 14; }
-    int32_t run(uint32_t now) { log << QString("run %1").arg(now); return 15; }
-    int32_t terminate() { log << "terminate"; return 16; }
-    int32_t release() { log << "release"; return 17; }
+    bool throws = false;
+    int32_t answer(const QString &call, int32_t value)
+    {
+        log << call;
+        if (throws)
+            throw std::runtime_error("module fault");
+        return value;
+    }
+    int32_t initialize(host::IHostObject *h, host::ILogObject *) { host = h; return answer("initialize", 11); }
+    int32_t initializeRt(void *, host::IRealTimeObject *) { return answer("initializeRt", 12); }
+    int32_t requestInterfaces(host::InterfaceRequest *) { return answer("requestInterfaces", 13); }
+    int32_t countRequestInterfaces() { return answer("count", 14); }
+    int32_t run(uint32_t now) { return answer(QString("run %1").arg(now), 15); }
+    int32_t terminate() { return answer("terminate", 16); }
+    int32_t release() { return answer("release", 17); }
 };
 RecordingModule g_module;
 
@@ -339,6 +349,22 @@ private slots:
         QCOMPARE(UnloadedObject(&unused, &unused), 0);
         QCOMPARE(g_module.log, (QStringList{"initialize", "initializeRt", "count", "requestInterfaces",
                                             "run 4000000000", "terminate", "release"}));
+    }
+
+    // An exception inside the module ends at the export: the host gets -1 from every entry point.
+    void exportsKeepExceptionsFromTheHost()
+    {
+        Host h;
+        g_module = RecordingModule();
+        g_module.throws = true;
+        QCOMPARE(Initialize(&h.host, &h.log, nullptr), -1);
+        QCOMPARE(Initialize_RT(nullptr, &h.realTime), -1);
+        QCOMPARE(get_CountRequestInterfaces(), -1);
+        QCOMPARE(RequestInterfaces(nullptr), -1);
+        QCOMPARE(Run(1), -1);
+        QCOMPARE(Terminate(), -1);
+        QCOMPARE(Release(), -1);
+        QCOMPARE(g_module.log.size(), 7);
     }
 };
 

@@ -80,6 +80,14 @@ inline void writeFile(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
+/// Removes an IC file. Windows refuses to delete a file that is still open, and the description
+/// warmer's thread may be reading it a moment longer: waits for that.
+inline void removeIcFile(const QString &path)
+{
+    bool removed = false;
+    QTRY_VERIFY(removed || (removed = QFile::remove(path)));
+}
+
 /// An extension that adds named items and records the engine calls.
 class FakeExtension : public host::IOrvexExtension {
 public:

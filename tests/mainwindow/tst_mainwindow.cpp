@@ -628,7 +628,7 @@ private slots:
         for (QAction *a : m_window->icMenu()->actions())
             if (a->text().startsWith(QStringLiteral("R&&D")))
                 QCOMPARE(a->iconText(), QStringLiteral("R&D - R&D полигон & море"));
-        QFile::remove(icDir() + QStringLiteral("/R&D.xml"));
+        removeIcFile(icDir() + QStringLiteral("/R&D.xml"));
         m_window->onICbuttoonClicked();
         texts = itemTexts(m_window->icMenu());
         texts.sort();
@@ -671,8 +671,10 @@ private slots:
         QTest::addColumn<QString>("filler");
         QTest::addColumn<int>("characters"); // the limit the message names
         QTest::newRow("255 bytes") << 255 << true << "a" << 0;
-        QTest::newRow("256 bytes") << 256 << false << "a" << 254;
-        QTest::newRow("256 bytes of Cyrillic") << 256 << false << "ж" << 128;
+        // A Cyrillic letter is two bytes in UTF-8 (Linux), one in Windows-1251 (the stations).
+        const bool twoByteLetters = QStringLiteral("ж").toLocal8Bit().size() == 2;
+        QTest::newRow("256 bytes") << 256 << false << "a" << (twoByteLetters ? 254 : 255);
+        QTest::newRow("256 bytes of Cyrillic") << 256 << false << "ж" << (twoByteLetters ? 128 : 255);
     }
     void icPathLimit()
     {

@@ -385,7 +385,7 @@ private slots:
                  QStringList{QFileInfo(m_dir->filePath(QStringLiteral("Projects/IC/a.xml"))).absoluteFilePath()});
         QVERIFY(QFileInfo(m_starter->starts.last().arguments.first()).isAbsolute());
 
-        QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("Projects/IC/a.xml"))));
+        removeIcFile(m_dir->filePath(QStringLiteral("Projects/IC/a.xml")));
         window.OpnVistorIC();
         QCOMPARE(m_starter->starts.size(), 1);
         QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Файл a.xml больше не существует. Список обновлён."));
@@ -400,6 +400,23 @@ private slots:
         QCOMPARE(m_dialogs->calls.size(), 2);
         QCOMPARE(m_dialogs->calls.at(0).title, QStringLiteral("Выберите строку"));
         QCOMPARE(m_dialogs->calls.at(1).title, QStringLiteral("Удаление ИС"));
+    }
+
+    void versionFileEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("UTF-8") << QByteArray("2.4.1 (\xD1\x81\xD0\xB1\xD0\xBE\xD1\x80\xD0\xBA\xD0\xB0 77)\r\n");
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << QByteArray("\xEF\xBB\xBF" "2.4.1 (\xD1\x81\xD0\xB1\xD0\xBE\xD1\x80\xD0\xBA\xD0\xB0 77)");
+#ifdef Q_OS_WIN
+        // The stations' ANSI code page, as older editors save it.
+        QTest::newRow("Windows-1251") << QByteArray("2.4.1 (\xF1\xE1\xEE\xF0\xEA\xE0 77)\n");
+#endif
+    }
+    void versionFileEncodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(Info::versionText(bytes), QStringLiteral("2.4.1 (сборка 77)"));
     }
 
     void aboutShowsVersion()

@@ -37,6 +37,8 @@ constexpr int kTimeout = 20000;
 constexpr int kDdWatchdogMs = 100;
 /// The restart's delay: long enough that a wait blocking the thread would show in the gap.
 constexpr int kRestartDelayMs = 1500;
+// The program the agent keeps running.
+const QString kLongCommand = QStringLiteral(ORVEX_LONG_PROGRAM " 30");
 constexpr qint64 kLongestGapMs = 1000;
 } // namespace
 
@@ -56,14 +58,15 @@ class TestComplexModel : public QObject {
         const QString xml = QStringLiteral(
                                 "<ComplexSettings><Section Name=\"Стенд\"><ExternalConnections>"
                                 "<ExternalProjectsPath ProjectsFolderName=\"Projects\"/>"
-                                "<ExternalTCP Name=\"Узел\" IP=\"127.0.0.1\" Port1=\"%1\" ExecCommand=\"sleep 30\"/>"
+                                "<ExternalTCP Name=\"Узел\" IP=\"127.0.0.1\" Port1=\"%1\" ExecCommand=\"%4\"/>"
                                 "</ExternalConnections><ProtocolConnections><RLSProtocol/><DDProtocol>"
                                 "<ProtocolUDP Name=\"ДД\" IP=\"127.0.0.1\" Port1=\"%2\" Port2=\"%3\" "
                                 "SendingFrequency=\"10\" ControlledObjectName=\"Объект\"/>"
                                 "</DDProtocol></ProtocolConnections></Section></ComplexSettings>")
                                 .arg(m_agent->port())
                                 .arg(m_partner->orvexPort)
-                                .arg(m_partner->socket.localPort());
+                                .arg(m_partner->socket.localPort())
+                                .arg(kLongCommand);
         QFile file(ComplexSettingsStore::kFileName);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(xml.toUtf8());
@@ -213,7 +216,7 @@ private slots:
         model.reconnectAgents();
         QTRY_COMPARE_WITH_TIMEOUT(model.connectedRows(), QList<int>{0}, kTimeout);
         QCOMPARE(model.agentRows().at(0).pc, LinkState::Connected);
-        QCOMPARE(model.buildRemoteCommand(0), QStringLiteral("sleep 30"));
+        QCOMPARE(model.buildRemoteCommand(0), kLongCommand);
         model.startPrograms({0});
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).module, LinkState::Connected, kTimeout);
 
@@ -237,7 +240,7 @@ private slots:
         QVERIFY(finished.wait(kTimeout));
         QVERIFY(elapsed.elapsed() >= kRestartDelayMs);
         QVERIFY(!model.restartInProgress());
-        QTRY_VERIFY_WITH_TIMEOUT(m_agent->output().count(QStringLiteral("starting \"sleep 30\"")) == 2, kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(m_agent->output().count(QStringLiteral("starting \"%1\"").arg(kLongCommand)) == 2, kTimeout);
         QVERIFY(m_agent->output().contains(QStringLiteral("closing all programs (1 running)")));
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).module, LinkState::Connected, kTimeout);
         ticker.stop();

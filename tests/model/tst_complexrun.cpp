@@ -85,17 +85,18 @@ private slots:
     {
         loopback::DdPartner partner;
         partner.orvexPort = loopback::freeUdpPort();
-        // The remote program takes the IC path as its shell's $0: it runs until it is closed.
+        // The remote program ignores the IC path after its seconds: it runs until it is closed.
         const QString settings =
             QStringLiteral("<ComplexSettings><Section Name=\"Стенд\"><ExternalConnections>"
                            "<ExternalProjectsPath ProjectsFolderName=\"Projects\"/>"
-                           "<ExternalTCP Name=\"Узел\" IP=\"127.0.0.1\" Port1=\"%1\" ExecCommand=\"sh -c &quot;sleep 60&quot;\"/>"
+                           "<ExternalTCP Name=\"Узел\" IP=\"127.0.0.1\" Port1=\"%1\" ExecCommand=\"%4 60\"/>"
                            "</ExternalConnections><ProtocolConnections><RLSProtocol/><DDProtocol>"
                            "<ProtocolUDP Name=\"ДД\" IP=\"127.0.0.1\" Port1=\"%2\" Port2=\"%3\" SendingFrequency=\"10\" "
                            "ControlledObjectName=\"Объект\"/></DDProtocol></ProtocolConnections></Section></ComplexSettings>")
                 .arg(m_agent->port())
                 .arg(partner.orvexPort)
-                .arg(partner.socket.localPort());
+                .arg(partner.socket.localPort())
+                .arg(QStringLiteral(ORVEX_LONG_PROGRAM));
         writeFile(ComplexSettingsStore::kFileName, settings.toUtf8());
         writeFile(QStringLiteral("ORVEX.conf"),
                   "<ORVEX><RLSport>0</RLSport><InitCondDir>IC</InitCondDir><ProjectDir></ProjectDir>"

@@ -517,7 +517,9 @@ private slots:
         make();
         state().setIcPath(QStringLiteral("/old.xml"));
         state().setState(RunState::Pause);
-        const QString path = QStringLiteral("/ж/") + QString(252, QLatin1Char('a')); // 256 bytes
+        // One byte over in the local code page, whatever width its Cyrillic letters take.
+        const QString head = QStringLiteral("/ж/");
+        const QString path = head + QString(256 - head.toLocal8Bit().size(), QLatin1Char('a'));
         QSignalSpy clockResets(m_run.get(), &RunController::clockReset);
         QCOMPARE(run().chooseIc(path, QStringLiteral("a.xml")), RunController::IcChoice::PathTooLong);
         QCOMPARE(state().icPath(), QStringLiteral("/old.xml"));

@@ -267,7 +267,7 @@ private slots:
         const QByteArray &p = station->received;
         QCOMPARE(lengthOf(p), uint32_t(expected));
 
-        C1_RLS::PacketHeader head;
+        C1_RLS::PacketHeader head{};
         QVERIFY(records::read(p.constData(), std::size_t(p.size()), head));
         QCOMPARE(uint16_t(head.packetId), uint16_t(0x1601));
         QCOMPARE(uint16_t(head.stationCount), uint16_t(1));
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(uint16_t(head.rliCount), uint16_t(1));
         QCOMPARE(QByteArray(p.constData() + 6, 57),
                  QByteArray(reinterpret_cast<const char *>(&sk), 57));
-        C1_RLS::MtmEntryHead e;
+        C1_RLS::MtmEntryHead e{};
         QVERIFY(records::readAt(p.constData(), std::size_t(p.size()), 69, e));
         QCOMPARE(uint16_t(e.carriageNumber), uint16_t(11));
         QCOMPARE(double(e.x), 1.5);
@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(p.mid(69 + 52, modelBytes.size()), modelBytes);
         QVERIFY(records::readAt(p.constData(), std::size_t(p.size()), 69 + 52 + std::size_t(modelBytes.size()), e));
         QCOMPARE(uint16_t(e.carriageNumber), uint16_t(13));
-        TypeLib::RLI r;
+        TypeLib::RLI r{};
         QVERIFY(records::readAt(p.constData(), std::size_t(p.size()), std::size_t(expected - 51), r));
         QCOMPARE(uint16_t(r.imitatorNumber), uint16_t(0xBEEF));
         QCOMPARE(uint8_t(r.allIc), uint8_t(1));
@@ -459,7 +459,7 @@ private slots:
         QVERIFY(other);
         server->sendDataToAllSockets(&mtm, &rli, sk);
         QVERIFY(other->receive(size));
-        C1_RLS::PacketHeader head;
+        C1_RLS::PacketHeader head{};
         QVERIFY(records::read(other->received.constData(), std::size_t(size), head));
         QCOMPARE(uint16_t(head.stationCount), uint16_t(2));
         QCOMPARE(other->received.mid(69), first.mid(69));
@@ -478,7 +478,7 @@ private slots:
         mtm[0].x = 1.5;
         server->sendDataToSocket(&mtm, &rli, sk, other->serverSide);
         QVERIFY(other->receive(size - 1000));
-        C1_RLS::MtmEntryHead e;
+        C1_RLS::MtmEntryHead e{};
         QVERIFY(records::readAt(other->received.constData(), std::size_t(other->received.size()),
                                 std::size_t(2 * size - 1000 + 69), e));
         QCOMPARE(double(e.x), 1.5);

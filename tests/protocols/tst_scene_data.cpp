@@ -137,7 +137,7 @@ private slots:
         source.targets = {{1, 2, 3, 4, 5, 6, 0, 77}};
         const C1_MTM::Init_SK sk{{1, 2, 3}, {4, 5, 6}, 7, 1};
         scenedata::sendToAllStations(&source, sk, server);
-        C1_RLS::MtmEntryHead e;
+        C1_RLS::MtmEntryHead e{};
         const QByteArray p = server.packetBuffer();
         QCOMPARE(p.size(), 69 + 26 + 51);
         QVERIFY(records::readAt(p.constData(), std::size_t(p.size()), 69, e));

@@ -259,15 +259,15 @@ private slots:
         QFETCH(int, objectsRead);
         if (QByteArray(QTest::currentDataTag()) == "huge n*p*q") {
             // Rewrite the model head: n = 0x10000000, p = 0xFFFFFFFF, q = 0x7FFFFFFF, no records sent.
-            const uint32_t n = 0, p = 0xFFFFFFFFu;
-            const int32_t q = 0x7FFFFFFF;
-            std::memcpy(packet.data() + 69 + 26 + 4, &n, 4);
-            std::memcpy(packet.data() + 69 + 26 + 8, &p, 4);
-            std::memcpy(packet.data() + 69 + 26 + 12, &q, 4);
+            const auto put = [&packet](int offset, auto value) {
+                packet.replace(69 + 26 + offset, int(sizeof value), reinterpret_cast<const char *>(&value), int(sizeof value));
+            };
+            put(4, uint32_t(0));
+            put(8, uint32_t(0xFFFFFFFFu));
+            put(12, int32_t(0x7FFFFFFF));
             rlsclient::Packet parsed;
             QVERIFY(rlsclient::parsePacket(packet.constData(), std::size_t(packet.size()), parsed)); // n = 0: no cells
-            const uint32_t n2 = 0x10000000;
-            std::memcpy(packet.data() + 69 + 26 + 4, &n2, 4);
+            put(4, uint32_t(0x10000000));
         }
         rlsclient::Packet parsed;
         QVERIFY(!rlsclient::parsePacket(packet.constData(), std::size_t(packet.size()), parsed));

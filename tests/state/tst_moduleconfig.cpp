@@ -86,8 +86,12 @@ private slots:
         const auto lines = h.log.lines();
         QCOMPARE(int(lines.size()), 1);
         QVERIFY(lines[0].error);
-        // Local 8-bit code page: UTF-8 here.
+        // Local 8-bit code page: Windows-1251 on the stations (and under the tests' wine), UTF-8 on Linux.
+#ifdef Q_OS_WIN
+        QCOMPARE(lines[0].bytes, QByteArray("[ORVEX] \xCE\xF8\xE8\xE1\xEA\xE0"));
+#else
         QCOMPARE(lines[0].bytes, QByteArray("[ORVEX] \xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0"));
+#endif
         journal::attach(nullptr, "");
     }
 };

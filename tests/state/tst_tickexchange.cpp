@@ -151,7 +151,8 @@ private slots:
         QByteArray expected(264, '\0');
         expected[0] = 1;
         expected[4] = 2;
-        const QByteArray path = QStringLiteral("/ic/сцена.xml").toUtf8();
+        // The field holds the local 8-bit code page: Windows-1251 on the stations, UTF-8 on Linux.
+        const QByteArray path = QStringLiteral("/ic/сцена.xml").toLocal8Bit();
         expected.replace(8, path.size(), path);
         QCOMPARE(QByteArray(c.data(), int(c.size())), expected);
     }
@@ -220,9 +221,12 @@ private slots:
         QTest::addColumn<bool>("fits");
         QTest::newRow("255 ASCII") << QString(255, QLatin1Char('a')) << true;
         QTest::newRow("256 ASCII") << QString(256, QLatin1Char('a')) << false;
-        QTest::newRow("127 Cyrillic = 254 bytes") << QString(127, QChar(0x0416)) << true;
-        QTest::newRow("128 Cyrillic = 256 bytes") << QString(128, QChar(0x0416)) << false;
-        QTest::newRow("127 Cyrillic + 1 ASCII = 255 bytes") << QString(127, QChar(0x0416)) + QLatin1Char('a') << true;
+        // A Cyrillic letter takes two bytes in UTF-8 (Linux) and one in Windows-1251 (the stations).
+        const QChar zhe(0x0416);
+        const int width = QString(zhe).toLocal8Bit().size();
+        QTest::newRow("Cyrillic up to 255 bytes") << QString(255 / width, zhe) << true;
+        QTest::newRow("Cyrillic over 255 bytes") << QString(255 / width + 1, zhe) << false;
+        QTest::newRow("Cyrillic + 1 ASCII = 255 bytes") << QString(254 / width, zhe) + QLatin1Char('a') << true;
         QTest::newRow("empty") << QString() << true;
     }
     void icPathCountsEncodedBytes()

@@ -96,7 +96,8 @@ public:
     QString output()
     {
         m_output += m_process.readAllStandardOutput();
-        return QString::fromUtf8(m_output);
+        // The agent writes in the local code page (1251 on a Russian Windows).
+        return QString::fromLocal8Bit(m_output);
     }
     void stop()
     {
