@@ -127,10 +127,11 @@ function(orvex_add_widget_free_check name)
     list(APPEND _files $<TARGET_FILE:${_target}>)
   endforeach()
   if(WIN32 AND CMAKE_CROSSCOMPILING)
-    # A Windows program's imports, read from the file: Qt5Gui.dll, Qt5Widgets.dll, Qt5Charts.dll.
+    # A Windows program's imports, read from the file: Qt5Gui.dll, Qt5Widgets.dll, Qt5Charts.dll
+    # (objdump in the C locale: its headings are translated otherwise).
     find_program(ORVEX_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
     add_test(NAME ${name}
-      COMMAND sh -c "for p in \"$@\"; do i=$(${ORVEX_MINGW_OBJDUMP} -p \"$p\") || exit 1; echo \"$i\" | grep -q 'DLL Name:' || { echo \"$p: no import table\"; exit 1; }; if echo \"$i\" | grep -iE 'DLL Name: Qt5(Gui|Widgets|Charts)d?[.]dll'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
+      COMMAND sh -c "for p in \"$@\"; do i=$(LC_ALL=C ${ORVEX_MINGW_OBJDUMP} -p \"$p\") || exit 1; echo \"$i\" | grep -q 'DLL Name:' || { echo \"$p: no import table\"; exit 1; }; if echo \"$i\" | grep -iE 'DLL Name: Qt5(Gui|Widgets|Charts)d?[.]dll'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
   else()
     add_test(NAME ${name}
       COMMAND sh -c "for p in \"$@\"; do ldd \"$p\" >/dev/null || exit 1; if ldd \"$p\" | grep -E 'libQt5(Gui|Widgets|Charts)'; then echo \"$p links a window library\"; exit 1; fi; done" sh ${_files})
