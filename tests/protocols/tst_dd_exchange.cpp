@@ -193,6 +193,21 @@ private slots:
         Partner stranger(QHostAddress(QStringLiteral("127.0.0.2")));
         if (stranger.port() == 0)
             QSKIP("127.0.0.2 is not available on this machine");
+        // Wine binds a UDP socket given an interface address to the whole interface, so its
+        // datagrams leave from the interface's first address (127.0.0.1): no stranger is possible.
+        {
+            QUdpSocket probe;
+            QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+            stranger.send("?", probe.localPort());
+            QVERIFY(QTest::qWaitFor([&] { return probe.hasPendingDatagrams(); }, kTimeout));
+            QHostAddress from;
+            char byte = 0;
+            probe.readDatagram(&byte, 1, &from);
+            if (from != stranger.socket.localAddress())
+                QSKIP(qPrintable(QStringLiteral("datagrams from a socket bound to 127.0.0.2 arrive from %1 "
+                                                "here (wine's UDP bind), a foreign sender cannot be played")
+                                     .arg(from.toString())));
+        }
         start(QStringLiteral("127.0.0.1"), partner.port(), 30.0f);
         stranger.send(packetBytes(5.0, 1), dd->boundReceivePort());
         stranger.send(packetBytes(6.0, 1), dd->boundReceivePort());

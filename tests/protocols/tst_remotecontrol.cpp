@@ -6,6 +6,7 @@
 #include "tests/support/AgentSupport.h"
 
 #include <QDataStream>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -211,11 +212,17 @@ private slots:
         }
         QTest::qWait(100);
         QCOMPARE(status.size(), replyBytes - 1);
+        // The close takes effect when the program has ended: at once after SIGTERM, only after the
+        // agent's grace on Windows (a console program has no window for WM_CLOSE). Ask until then.
         c->closeAllPrograms();
-        c->queryStatus();
-        QTRY_VERIFY_WITH_TIMEOUT(status.size() > replyBytes - 1
-                                     && status.last().first().toStringList().value(1) != QLatin1String("running"),
-                                 10000);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const int before = status.size();
+                c->queryStatus();
+                return QTest::qWaitFor([&] { return status.size() > before; }, 5000)
+                       && status.last().first().toStringList().value(1) != QLatin1String("running");
+            },
+            15000));
     }
 
     void twoRepliesInOneBlockAreBothEmitted()
@@ -251,10 +258,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(line), 10000);
         QVERIFY(log.contains(QStringLiteral("[ORVEX] Вызвана команда закрыть все exe у IP 127.0.0.1")));
         QCOMPARE(status.size(), 0);
-        c->startProgram(conntest::quickCommand());
+        const QString quick = conntest::quickCommand();
+        const QStringList parts = QProcess::splitCommand(quick);
+        c->startProgram(quick);
         QTRY_VERIFY_WITH_TIMEOUT(log.count(line) == 2, 10000);
-        QVERIFY(log.contains(QStringLiteral("[ORVEX] Отправка команды true к IP 127.0.0.1")));
-        QTRY_VERIFY_WITH_TIMEOUT(agent.output().contains("starting \"true\" (program true, 0 arguments)"), 10000);
+        QVERIFY(log.contains(QStringLiteral("[ORVEX] Отправка команды %1 к IP 127.0.0.1").arg(quick)));
+        const QString started = QStringLiteral("starting \"%1\" (program %2, %3 arguments)")
+                                    .arg(quick, parts.first(), QString::number(parts.size() - 1));
+        QTRY_VERIFY_WITH_TIMEOUT(agent.output().contains(started), 10000);
         // Reboot and power off are only logged by the agent without its option.
         c->reboot();
         c->powerOff();
@@ -343,7 +354,8 @@ private slots:
         QSignalSpy failed(&creator, &RemoteControlConnectionCreator::error_occured);
         QSignalSpy ready(&creator, &RemoteControlConnectionCreator::connection_ready);
         creator.connectToAgent(QHostAddress::LocalHost, port);
-        QVERIFY(failed.wait(10000));
+        // Counted, not awaited: a refusal may already be reported from inside the call.
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
         QCOMPARE(failed.first().first().value<QHostAddress>(), QHostAddress(QHostAddress::LocalHost));
         QVERIFY(ready.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(creator.pendingCount(), 0, 20000);

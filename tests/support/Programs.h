@@ -19,6 +19,16 @@ inline QString binDir()
     return dir;
 }
 
+/// A path of the build with its drive on Windows (Z: for a cross build's Unix path).
+inline QString onBuildDrive(const QString &path)
+{
+#if defined(Q_OS_WIN)
+    if (path.startsWith(QLatin1Char('/')))
+        return QStringLiteral("Z:") + path;
+#endif
+    return path;
+}
+
 inline QString program(const char *name)
 {
 #if defined(Q_OS_WIN)

@@ -3,6 +3,7 @@
 // demo's About dialog shows the build's version.
 #include "orvex/BuildVersion.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Programs.h"
 #include "tests/system/DriverLink.h"
 
 #include <QDir>
@@ -19,7 +20,8 @@
 
 namespace {
 
-const QString kBin = QStringLiteral(ORVEX_BIN_DIR);
+// With the drive on Windows: the run folder is on another drive (the temporary folder's).
+const QString kBin = testprograms::binDir();
 const QString kSource = QStringLiteral(ORVEX_SOURCE_DIR);
 constexpr int kLong = 45000; // a loaded machine with sanitizers
 
@@ -81,7 +83,7 @@ private slots:
         QByteArray launcher = readFile(kSource + QStringLiteral("/demo/complex/launcher.xml"));
         launcher.replace("@RUN@", run.toUtf8());
         launcher.replace("  </Load>", QStringLiteral("    <Module ModuleName=\"SystemDriver\" Library=\"%1\"/>\n  </Load>")
-                                          .arg(QStringLiteral(SYSTEM_DRIVER_PATH))
+                                          .arg(testprograms::onBuildDrive(QStringLiteral(SYSTEM_DRIVER_PATH)))
                                           .toUtf8());
         QVERIFY(writeFile(run + QStringLiteral("/launcher.xml"), launcher));
 

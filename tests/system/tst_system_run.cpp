@@ -4,6 +4,7 @@
 // buttons) by way of the driver module loaded into the launcher.
 #include "contracts/ExchangeRecords.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Programs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,7 +27,8 @@
 
 namespace {
 
-const QString kBin = QStringLiteral(ORVEX_BIN_DIR);
+// With the drive on Windows: the run folder is on another drive (the temporary folder's).
+const QString kBin = testprograms::binDir();
 const QString kSource = QStringLiteral(ORVEX_SOURCE_DIR);
 const int kLong = qEnvironmentVariableIntValue("ORVEX_SYSTEM_WAIT_MS") > 0
                       ? qEnvironmentVariableIntValue("ORVEX_SYSTEM_WAIT_MS")
@@ -157,7 +159,7 @@ private:
         // The station's launcher configuration plus the driver module.
         QByteArray launcher = demoFile(QStringLiteral("complex/launcher.xml"));
         const QByteArray driver = QStringLiteral("    <Module ModuleName=\"SystemDriver\" Library=\"%1\"/>\n  </Load>")
-                                      .arg(QStringLiteral(SYSTEM_DRIVER_PATH))
+                                      .arg(testprograms::onBuildDrive(QStringLiteral(SYSTEM_DRIVER_PATH)))
                                       .toUtf8();
         QVERIFY(launcher.contains("  </Load>"));
         launcher.replace("  </Load>", driver);
