@@ -37,19 +37,27 @@ ParameterDescriptor decodeDescriptor(const plotterfields::ParameterDescriptorRec
 
 // ------------------------------------------------------------------ archive worker
 
-ArchiveWorker::ArchiveWorker(std::shared_ptr<ViewerFeed> feed) : m_feed(std::move(feed))
-{
-    m_thread = std::thread([this] { loop(); });
-}
+ArchiveWorker::ArchiveWorker(std::shared_ptr<ViewerFeed> feed) : m_feed(std::move(feed)) {}
 
 ArchiveWorker::~ArchiveWorker()
 {
+    stop();
+}
+
+void ArchiveWorker::stop()
+{
+    std::thread ending;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
+        ending = std::move(m_thread);
     }
     m_wake.notify_all();
-    m_thread.join();
+    if (ending.joinable())
+        ending.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = false;
+    m_idle.notify_all();
 }
 
 void ArchiveWorker::request()
@@ -57,6 +65,8 @@ void ArchiveWorker::request()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pending = true;
+        if (!m_thread.joinable() && !m_stop) // not while a stop is under way
+            m_thread = std::thread([this] { loop(); });
     }
     m_wake.notify_one();
 }
@@ -64,7 +74,7 @@ void ArchiveWorker::request()
 void ArchiveWorker::drain()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_stop || (!m_pending && !m_running); });
+    m_idle.wait(lock, [this] { return m_stop || !m_thread.joinable() || (!m_pending && !m_running); });
 }
 
 void ArchiveWorker::loop()
@@ -329,7 +339,7 @@ int32_t PlotterModule::release()
 {
     m_frame.enter(frame::Entry::Release);
     journal::info(QCoreApplication::translate("Plotter", "Выгрузка (Release)"));
-    m_worker->drain();
+    m_worker->stop();
     return 0;
 }
 

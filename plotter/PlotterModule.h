@@ -28,6 +28,10 @@ namespace plotter {
 /// Runs archive steps one after another on its own thread. A request made while a step is waiting
 /// to run is merged into it: the lists only grow by a sample per tick, and a step writes the
 /// newest one.
+/// The archive's steps on a thread of its own. The thread starts with the first request and ends in
+/// stop(), which the module calls in Release: a thread joined later, by a library's static
+/// destructor at process exit, would wait forever on Windows (the system has ended it already and
+/// holds the loader's lock).
 class ArchiveWorker {
 public:
     explicit ArchiveWorker(std::shared_ptr<viewer::ViewerFeed> feed);
@@ -35,6 +39,8 @@ public:
     void request();
     /// Waits until every requested step has run (tests, unloading).
     void drain();
+    /// Runs what was requested, then ends the thread; a later request starts it again.
+    void stop();
     int stepsRun() const { return m_stepsRun.load(); }
 
 private:
