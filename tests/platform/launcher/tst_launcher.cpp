@@ -93,8 +93,20 @@ class LauncherTest : public QObject {
         return path;
     }
 
+    /// The polite stop another program asks for: SIGTERM, or on Windows a WM_CLOSE to the thread.
+    static void requestStop(QProcess &p)
+    {
+#if defined(Q_OS_WIN)
+        p.terminate();
+#else
+        ::kill(pid_t(p.processId()), SIGTERM);
+#endif
+    }
+
+    /// Runs the launcher to its end. With stopWhenSeen, the stop is asked for once that journal
+    /// line has come, however long the modules took to get there.
     Outcome run(const QStringList &args, const QStringList &env = {}, const QString &dir = QString(),
-                int timeoutMs = 60000)
+                int timeoutMs = 60000, const QString &stopWhenSeen = QString())
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -105,13 +117,24 @@ class LauncherTest : public QObject {
         p.setProcessChannelMode(QProcess::SeparateChannels);
         p.start(kLauncher, args);
         Outcome o;
-        if (!p.waitForStarted(timeoutMs) || !p.waitForFinished(timeoutMs)) {
+        QElapsedTimer clock;
+        clock.start();
+        bool started = p.waitForStarted(timeoutMs);
+        if (started && !stopWhenSeen.isEmpty()) {
+            while (!messages(o.raw).contains(stopWhenSeen) && clock.elapsed() < timeoutMs
+                   && p.state() == QProcess::Running) {
+                p.waitForReadyRead(100);
+                o.raw += p.readAllStandardOutput();
+            }
+            requestStop(p);
+        }
+        if (!started || !p.waitForFinished(int(qMax<qint64>(1000, timeoutMs - clock.elapsed())))) {
             p.kill();
             p.waitForFinished();
         }
         o.exitCode = p.exitCode();
         o.status = p.exitStatus();
-        o.raw = p.readAllStandardOutput();
+        o.raw += p.readAllStandardOutput();
         o.lines = messages(o.raw);
         return o;
     }
@@ -308,7 +331,9 @@ private slots:
         c.write("<ORVEX>\n <SettingsConfName>launcher.xml</SettingsConfName>\n <TimeManager>True</TimeManager>\n</ORVEX>\n");
         c.close();
 
-        const Outcome o = run({"-s", "launcher.xml", "--run-seconds", "3"}, {"QT_QPA_PLATFORM=offscreen"}, work.path(), 120000);
+        // Stopped once the main window is built: a loaded machine takes its time to get there.
+        const Outcome o = run({"-s", "launcher.xml"}, {"QT_QPA_PLATFORM=offscreen"}, work.path(), 90000,
+                              QStringLiteral("INFO  [ORVEX] Создание MainWindow"));
         QCOMPARE(o.status, QProcess::NormalExit);
         QCOMPARE(o.exitCode, 0);
         const QString fields = withProbe ? "INFO  [ORVEX] Создание поля в Shared Memory: ProbeA_Alive"
