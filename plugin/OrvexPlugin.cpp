@@ -23,6 +23,10 @@ namespace orvexplugin {
 namespace {
 
 constexpr int kReleaseWaitMs = 10000;
+// After the operator closed the main window, ORVEX's Release ends the process, but not at once:
+// the host still has the other modules' Release to call (Plotter drains its archive there), and a
+// host that ends by itself after them ends this wait too.
+constexpr int kProcessEndGraceMs = 5000;
 
 // The extension interface of both other plug-ins, asked for by library name.
 constexpr frame::RequestSpec kRequests[kRequestCount] = {
@@ -243,8 +247,12 @@ int32_t release()
     waitGuiFinished(kReleaseWaitMs);
     if (closing)
         return 0;
-    // The operator closed the window first (or there never was one): the process ends here.
-    (processExit() ? processExit() : ProcessExit(defaultExit))(0);
+    // The operator closed the window first (or there never was one): the process ends, once the
+    // host has had the time to release the other modules.
+    std::thread([exit = processExit() ? processExit() : ProcessExit(defaultExit)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kProcessEndGraceMs));
+        exit(0);
+    }).detach();
     return 0;
 }
 

@@ -315,7 +315,9 @@ private slots:
         QVERIFY(orvexplugin::waitGuiFinished(20000));
         QCOMPARE(g_exitCode.load(), -1);
         orvexplugin::release();
-        QCOMPARE(g_exitCode.load(), 0);
+        // Not at once: the host releases the other modules first.
+        QCOMPARE(g_exitCode.load(), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(g_exitCode.load(), 0, 15000);
         QCOMPARE(h.host.guiEndedCount.load(), 1);
     }
 };

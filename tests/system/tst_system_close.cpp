@@ -116,7 +116,8 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(process.exitCode() == 0, output.right(4000).constData());
         QVERIFY2(!output.contains("AddressSanitizer") && !output.contains("runtime error"), output.right(4000).constData());
-        const QString journal = QString::fromUtf8(readFile(run + QStringLiteral("/launcher.log")));
+        // The journal is in the local code page (1251 on a Russian Windows).
+        const QString journal = QString::fromLocal8Bit(readFile(run + QStringLiteral("/launcher.log")));
         for (const char *module : {"ORVEX", "Scenelink", "Plotter"}) {
             const QString line = QStringLiteral("[%1] Выгрузка (Release)").arg(QLatin1String(module));
             QVERIFY2(journal.contains(line), qPrintable(line + QStringLiteral("\n") + journal.right(3000)));

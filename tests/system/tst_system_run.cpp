@@ -113,7 +113,8 @@ private:
     bool connectDriver() { return m_driver.connectTo(m_socketName); }
     QString drive(const QString &command) { return m_driver.drive(command); }
     bool driveOk(const QString &command, int timeoutMs = 30000) { return m_driver.driveOk(command, timeoutMs); }
-    QString journal() const { return QString::fromUtf8(readFile(m_run + QStringLiteral("/launcher.log"))); }
+    // The journal is in the local code page (1251 on a Russian Windows).
+    QString journal() const { return QString::fromLocal8Bit(readFile(m_run + QStringLiteral("/launcher.log"))); }
 
     /// The first complete RLS data packet received since `from`, or empty.
     QByteArray packetAt(int from) const
@@ -300,13 +301,13 @@ private slots:
         const QByteArray expected = "-g //127.0.0.1/Projects/Demo/IC/Polygon_day.xml";
         QTRY_VERIFY2_WITH_TIMEOUT(m_agent.output.contains(expected), m_agent.output.constData(), kLong);
         // The render node finds the IC in the share and loads it; its "Модуль" light turns green.
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_run + QStringLiteral("/render-node.log"))
-                                     .contains((m_shares + QStringLiteral("/127.0.0.1/Projects/Demo/IC/Polygon_day.xml"))
-                                                   .toUtf8()),
+        // The render node's journal is in the local code page, as the launcher's.
+        const auto renderNodeLog = [this] {
+            return QString::fromLocal8Bit(readFile(m_run + QStringLiteral("/render-node.log")));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(renderNodeLog().contains(m_shares + QStringLiteral("/127.0.0.1/Projects/Demo/IC/Polygon_day.xml")),
                                  kLong);
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(m_run + QStringLiteral("/render-node.log"))
-                                     .contains(QStringLiteral("[Tellurn] Сцена загружена").toUtf8()),
-                                 kLong);
+        QTRY_VERIFY_WITH_TIMEOUT(renderNodeLog().contains(QStringLiteral("[Tellurn] Сцена загружена")), kLong);
         QTRY_VERIFY_WITH_TIMEOUT(drive(QStringLiteral("cell tableExternal 0 1")).endsWith(QStringLiteral("| Подключено")),
                                  kLong);
     }
@@ -423,6 +424,9 @@ private slots:
             QStringLiteral("[ORVEX] Изменение на состояние preinit было обработано"),
             QStringLiteral("[ORVEX] Вызвался Terminate"),
             QStringLiteral("[ORVEX] Выгрузка (Release)"),
+            // The window closed first, yet every module is released before the process ends.
+            QStringLiteral("[Scenelink] Выгрузка (Release)"),
+            QStringLiteral("[Plotter] Выгрузка (Release)"),
         });
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(" / "))));
     }
