@@ -9,7 +9,9 @@ connections window, and saves them (the driver's "grab"), then the same in Engli
 land in --out (default ./screenshots), one folder per language; the run fails when a window that
 has texts to check is missing from them (their texts' fit is checked by tst_layout_texts).
 """
-import argparse, os, re, shutil, socket, subprocess, sys, tempfile, time
+import argparse, os, shutil, socket, subprocess, sys, tempfile, time
+
+import democomplex
 
 ap = argparse.ArgumentParser()
 ap.add_argument('--build', default='build')
@@ -29,26 +31,7 @@ WINDOWS = ['Соединения', 'Инициализация СК', 'ИС', '�
 
 
 def shoot(language):
-    root = tempfile.mkdtemp(prefix='orvex-shots-')
-    run = os.path.join(root, 'run')
-    project = os.path.join(root, 'Projects', 'Demo')
-    os.makedirs(run)
-    os.makedirs(os.path.join(root, 'ORVEX', 'Archive'))
-    shutil.copytree(os.path.join(src, 'demo', 'project'), project)
-
-    def fill(name):
-        text = open(os.path.join(src, 'demo', name), encoding='utf-8').read()
-        for k, v in (('@RUN@', run), ('@AGENT_PORT@', '1'), ('@RENDER_COMMAND@', 'true'),
-                     ('@DD_RECEIVE_PORT@', '0'), ('@DD_SEND_PORT@', '9')):
-            text = text.replace(k, v)
-        return text
-    open(os.path.join(run, 'ComplexSettings.xml'), 'w', encoding='utf-8').write(fill('complex/ComplexSettings.xml'))
-    conf = fill('ORVEX.conf')
-    conf = re.sub(r'<ProjectDir>[^<]*</ProjectDir>', '<ProjectDir>%s</ProjectDir>' % project, conf)
-    conf = re.sub(r'<Language>[^<]*</Language>', '<Language>%s</Language>' % language, conf)
-    open(os.path.join(run, 'ORVEX.conf'), 'w', encoding='utf-8').write(conf)
-    open(os.path.join(run, 'launcher.xml'), 'w', encoding='utf-8').write(fill('complex/launcher.xml').replace(
-        '  </Load>', '    <Module ModuleName="SystemDriver" Library="%s"/>\n  </Load>' % driver_lib))
+    root, run = democomplex.make(language, extra_module=('SystemDriver', driver_lib))
     name = 'orvex-shots-%d' % os.getpid()
     env = dict(os.environ, ORVEX_DRIVER_SOCKET=name, ASAN_OPTIONS='detect_leaks=0')
     launcher = subprocess.Popen([os.path.join(bindir, 'launcher'), '-s', 'launcher.xml', '--log', 'launcher.log'],

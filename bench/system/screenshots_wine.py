@@ -9,7 +9,9 @@ once per language and RlsTestClient.exe once, waits for each one's top-level win
 screen. The build's wine prefix and DLL folders are the ones its tests use (scripts/windows makes
 the prefix). The run fails when a window does not appear.
 """
-import argparse, glob, os, re, shutil, subprocess, sys, tempfile, time
+import argparse, glob, os, shutil, subprocess, sys, time
+
+import democomplex
 
 ap = argparse.ArgumentParser()
 ap.add_argument('--build', default='build-win')
@@ -26,7 +28,7 @@ cache = os.environ.get('ORVEX_WIN_CACHE', os.path.expanduser('~/.cache/orvex'))
 qt = os.path.join(cache, 'qt-5.15.8-mingw64')
 runtime = sorted(glob.glob('/usr/lib/gcc/x86_64-w64-mingw32/*-posix'))[0]
 wine = shutil.which('wine64') or '/usr/lib/wine/wine64'
-env = dict(os.environ, WINEPREFIX=os.path.join(build, 'wine-prefix'), WINEDEBUG='-all',
+env = dict(os.environ, WINEPREFIX=os.environ.get('WINEPREFIX', os.path.join(build, 'wine-prefix')), WINEDEBUG='-all',
            DISPLAY=args.display, LANG='ru_RU.UTF-8', QT_PLUGIN_PATH='Z:' + qt + '/plugins',
            WINEPATH=';'.join('Z:' + d for d in (qt + '/bin', runtime, '/usr/x86_64-w64-mingw32/lib', bindir)))
 env.pop('QT_QPA_PLATFORM', None)
@@ -64,35 +66,14 @@ def shoot(name, command, cwd, program):
         subprocess.run([shutil.which('wineserver') or '/usr/lib/wine/wineserver', '-k'], env=env)
 
 
-def complex_folder(language):
-    root = tempfile.mkdtemp(prefix='orvex-wine-shots-')
-    run = os.path.join(root, 'run')
-    os.makedirs(run)
-    os.makedirs(os.path.join(root, 'ORVEX', 'Archive'))
-    shutil.copytree(os.path.join(src, 'demo', 'project'), os.path.join(root, 'Projects', 'Demo'))
-
-    def fill(name):
-        text = open(os.path.join(src, 'demo', name), encoding='utf-8').read()
-        for k, v in (('@RUN@', run), ('@AGENT_PORT@', '1'), ('@RENDER_COMMAND@', 'true'),
-                     ('@DD_RECEIVE_PORT@', '0'), ('@DD_SEND_PORT@', '9')):
-            text = text.replace(k, v)
-        return text
-    open(os.path.join(run, 'ComplexSettings.xml'), 'w', encoding='utf-8').write(fill('complex/ComplexSettings.xml'))
-    conf = re.sub(r'<Language>[^<]*</Language>', '<Language>%s</Language>' % language, fill('ORVEX.conf'))
-    # Port 0: the system chooses, so a station simulator running elsewhere on this machine is no matter.
-    conf = re.sub(r'<RLSport>[^<]*</RLSport>', '<RLSport>0</RLSport>', conf)
-    open(os.path.join(run, 'ORVEX.conf'), 'w', encoding='utf-8').write(conf)
-    open(os.path.join(run, 'launcher.xml'), 'w', encoding='utf-8').write(fill('complex/launcher.xml'))
-    return root, run
-
-
 xvfb = subprocess.Popen(['Xvfb', args.display, '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 ok = True
 try:
     time.sleep(1)
     for language in ('ru', 'en'):
-        root, run = complex_folder(language)
+        # Port 0: the system chooses, so a station simulator elsewhere on this machine is no matter.
+        root, run = democomplex.make(language, rls_port=0)
         ok &= shoot('orvex-' + language, [os.path.join(bindir, 'launcher.exe'), '-s', 'launcher.xml',
                                           '--log', 'launcher.log'], run, 'launcher.exe')
         shutil.copy(os.path.join(run, 'launcher.log'), os.path.join(out, 'launcher-%s.log' % language))
