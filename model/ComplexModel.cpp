@@ -441,12 +441,12 @@ void ComplexModel::agentStatus(RemoteControlConnection *connection, const QStrin
     const RunState state = m_state.state();
     const bool active = state == RunState::Pause || state == RunState::Run;
     for (int row : rowsOfAgent(connection)) {
-        const int at = status.indexOf(commandForRow(row, false));
+        AgentRow &agent = m_config.agents()[row];
+        const int at = status.indexOf(agent.startedCommand.isEmpty() ? commandForRow(row, false) : agent.startedCommand);
         if (at < 0)
             continue;
         const QString word = status.value(at + 1);
         const bool running = word == QLatin1String("running");
-        AgentRow &agent = m_config.agents()[row];
         agent.module = running ? LinkState::Connected : active ? LinkState::Error : LinkState::NotConnected;
         // The end of a program is said once, in the agent's own words.
         const QString ended = running ? QString() : word;
@@ -533,7 +533,11 @@ QString ComplexModel::buildRemoteCommand(int row) const
 
 void ComplexModel::startPrograms(const QList<int> &rows)
 {
-    forRows(rows, [this](RemoteControlConnection *c, int row) { c->startProgram(commandForRow(row, true)); });
+    forRows(rows, [this](RemoteControlConnection *c, int row) {
+        const QString command = commandForRow(row, true);
+        m_config.agents()[row].startedCommand = command;
+        c->startProgram(command);
+    });
 }
 
 void ComplexModel::stopPrograms(const QList<int> &rows)

@@ -31,6 +31,9 @@ struct AgentRow {
     LinkState pc = LinkState::NotConnected;     ///< its agent's connection
     LinkState module = LinkState::NotConnected; ///< its program (Connected: running)
     QString programStatus; ///< the agent's last word on its program when not running ("crashed", ...)
+    /// The command line last sent to start its program: the agent reports the program by it, also
+    /// after a new IC has changed the command the row would send now.
+    QString startedCommand;
     QString problem;       ///< why its values cannot be used (the light shows the error), empty when fine
     SynchroStatus copied = SynchroStatus::NotStarted;
     SynchroStatus checked = SynchroStatus::NotStarted;

@@ -251,6 +251,27 @@ private slots:
         QVERIFY(model.diagnose().healthy);
     }
 
+    // The agent reports a program by the command it was started with: after a new IC the row's
+    // command has changed, yet the old program's end is still seen.
+    void programStartedUnderAnOldIcIsFollowed()
+    {
+        ComplexModel model(state());
+        model.reconnectAgents();
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectedRows(), QList<int>{0}, kTimeout);
+        QVERIFY(state().setIcPath(QStringLiteral("D:/Work/Projects/Alpha/IC/day.xml")));
+        model.startPrograms({0});
+        const auto module = [&] {
+            model.requestAgentStatus();
+            return model.agentRows().at(0).module;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(module(), LinkState::Connected, kTimeout);
+
+        QVERIFY(state().setIcPath(QStringLiteral("D:/Work/Projects/Alpha/IC/night.xml")));
+        QVERIFY(model.buildRemoteCommand(0).contains(QStringLiteral("night.xml")));
+        model.stopPrograms({0});
+        QTRY_COMPARE_WITH_TIMEOUT(module(), LinkState::NotConnected, kTimeout);
+    }
+
     void restartWithoutRowsStillFinishes()
     {
         ComplexModel model(state());
