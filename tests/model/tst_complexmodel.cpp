@@ -324,7 +324,9 @@ private slots:
         state().setState(RunState::Preinit);
         QTRY_COMPARE_WITH_TIMEOUT(light(), LinkState::NotConnected, kTimeout);
         QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Inactive);
-        QVERIFY(model.diagnose().healthy);
+        // The agent's row is judged again at its next status answer (a program not running was a
+        // fault in pause, is none now).
+        QTRY_VERIFY_WITH_TIMEOUT(model.diagnose().healthy, kTimeout);
     }
 
     void combinedStationState_data()
