@@ -10,6 +10,7 @@
 //                                               on stderr for each port given that is no port;
 //                                               2: the files cannot be read (the reason on stderr)
 
+#include "common/ConsoleCodePage.h"
 #include "campaign/CampaignFile.h"
 #include "campaign/StationEnvironment.h"
 
@@ -112,6 +113,7 @@ int ports(const QString &stationDir)
 
 int main(int argc, char *argv[])
 {
+    console::useLocalCodePage();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvex-campaign"));
     QCommandLineParser parser;

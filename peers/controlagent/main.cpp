@@ -1,5 +1,6 @@
 // controlagent: the control agent of one remote computer, played on this machine.
 
+#include "common/ConsoleCodePage.h"
 #include "peers/controlagent/ControlAgent.h"
 #include "peers/stop/StopRequest.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    console::useLocalCodePage();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("controlagent"));
 

@@ -1,6 +1,7 @@
 // ddpartner: plays the DD partner (the object-state computer) for ORVEX on this machine.
 // Keys on its terminal: r run, p pause, space toggles, q quits.
 
+#include "common/ConsoleCodePage.h"
 #include "peers/ddpartner/DdPartner.h"
 #include "peers/ddpartner/DdReplay.h"
 #include "peers/stop/StopRequest.h"
@@ -89,6 +90,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    console::useLocalCodePage();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ddpartner"));
     QCommandLineParser parser;

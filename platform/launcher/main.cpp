@@ -1,5 +1,6 @@
 // The launcher stand-in: a real-time host for the ORVEX plug-ins.
 //   launcher -s FILE [-g IC] [--period-ms N] [--run-seconds S] [--log FILE]
+#include "common/ConsoleCodePage.h"
 #include "common/NetworkPath.h"
 #include "platform/launcher/Launcher.h"
 
@@ -133,6 +134,7 @@ bool parseNumber(const char *text, double min, double max, double &out)
 
 int main(int argc, char **argv)
 {
+    console::useLocalCodePage();
     std::string configPath;
     std::string logPath;
     std::string icPath;
