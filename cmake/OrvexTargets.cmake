@@ -44,6 +44,12 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   # process's stdout and stderr open while any other test runs: ctest would wait on a finished test
   # until its time-out. A fixture starts them first, away from every test's output, and stops them
   # (and anything left in the prefix) at the end.
+  # Qt's own Russian texts for the test programs, as a stand has them beside its Launcher: the
+  # host's (Debian's files serve every platform), named by a qt.conf beside the tests.
+  if(EXISTS /usr/share/qt5/translations/qtbase_ru.qm)
+    file(WRITE ${CMAKE_BINARY_DIR}/tests/qt.conf
+      "[Paths]\nPrefix=Z:${ORVEX_WIN_QT}\nTranslations=Z:/usr/share/qt5/translations\n")
+  endif()
   get_filename_component(_wine_dir "${CMAKE_CROSSCOMPILING_EMULATOR}" DIRECTORY)
   find_program(ORVEX_WINESERVER NAMES wineserver wineserver64 HINTS ${_wine_dir})
   set(ORVEX_WINE_ENV WINEPREFIX=${ORVEX_WINE_PREFIX} WINEDEBUG=-all)
