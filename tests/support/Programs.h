@@ -7,19 +7,8 @@
 
 namespace testprograms {
 
-/// The build's folder of programs. A cross build's tests run under wine, where the build's Unix
-/// path is drive Z: — named so, since a test may make another drive current.
-inline QString binDir()
-{
-    const QString dir = QStringLiteral(ORVEX_BIN_DIR);
-#if defined(Q_OS_WIN)
-    if (dir.startsWith(QLatin1Char('/')))
-        return QStringLiteral("Z:") + dir;
-#endif
-    return dir;
-}
-
-/// A path of the build with its drive on Windows (Z: for a cross build's Unix path).
+/// A path of the build with its drive on Windows (Z: for a cross build's Unix path), since a test
+/// may make another drive current.
 inline QString onBuildDrive(const QString &path)
 {
 #if defined(Q_OS_WIN)
@@ -29,13 +18,20 @@ inline QString onBuildDrive(const QString &path)
     return path;
 }
 
+/// The build's folder of programs.
+inline QString binDir()
+{
+    return onBuildDrive(QStringLiteral(ORVEX_BIN_DIR));
+}
+
 inline QString program(const char *name)
 {
 #if defined(Q_OS_WIN)
-    return binDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".exe");
+    const QString suffix = QStringLiteral(".exe");
 #else
-    return binDir() + QLatin1Char('/') + QLatin1String(name);
+    const QString suffix;
 #endif
+    return binDir() + QLatin1Char('/') + QLatin1String(name) + suffix;
 }
 
 } // namespace testprograms
