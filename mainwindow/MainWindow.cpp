@@ -81,7 +81,7 @@ MainWindow::MainWindow(StatePort &state, ModuleConfig *config, RunParts &parts, 
                          [port] { return port->remoteComputers(); }});
     m_info = new Info(settings().settingsConfDir + QStringLiteral("version.txt"), this);
     m_initSk = new InitSKwindow(&settings().initSk,
-                                [this](const C1_MTM::Init_SK &sk) { settings().saveInitSk(sk); }, this);
+                                [this](const C1_MTM::Init_SK &sk) { return settings().saveInitSk(sk); }, this);
     m_clockTimer = new QTimer(this);
     connect(m_clockTimer, &QTimer::timeout, this, &MainWindow::IncrementClock);
 
@@ -588,6 +588,7 @@ void MainWindow::changeLanguageMS(QString lang)
     m_langRu->setChecked(lang == QLatin1String("ru"));
     m_langEn->setChecked(lang == QLatin1String("en"));
     if (!saved) {
+        journal::error(QStringLiteral("Язык не сохранён в ORVEX.conf: ") + saved.reason);
         ui::dialogs().message(QMessageBox::Warning, this, tr("Изменение языка"),
                               tr("Язык не сохранён: %1. После перезапуска язык не изменится.").arg(saved.reason));
         return;

@@ -171,6 +171,14 @@
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>%1: &quot;%2&quot; не является конечным числом. Значения не изменены.</source>
+        <translation>%1: &quot;%2&quot; is not a finite number. The values are unchanged.</translation>
+    </message>
+    <message>
+        <source>Инициализация СК не сохранена: %1. Станции РЛС получают новые значения, но после перезапуска они будут потеряны.</source>
+        <translation>The coordinate system was not saved: %1. The radar stations get the new values, but they will be lost at the next restart.</translation>
+    </message>
 </context>
 <context>
     <name>InitialCondWin</name>

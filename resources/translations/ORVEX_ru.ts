@@ -171,6 +171,14 @@
         <source>Отмена</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>%1: &quot;%2&quot; не является конечным числом. Значения не изменены.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Инициализация СК не сохранена: %1. Станции РЛС получают новые значения, но после перезапуска они будут потеряны.</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>InitialCondWin</name>

@@ -2,6 +2,7 @@
 // check, the clock, the Tools menu, project and IC choice, Load, the indicators, shutdown and the
 // language switch.
 
+#include "tests/mainwindow/SmallDisk.h"
 #include "tests/mainwindow/TestParts.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -21,8 +22,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QLineEdit>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -122,6 +126,12 @@ private:
     }
 
     bool logged(const QString &line) const { return m_log.lines.contains(line); }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
 
 private slots:
     void init()
@@ -936,6 +946,76 @@ private slots:
         QVERIFY(logged(QStringLiteral("[ORVEX] Вызвался деструктор ORVEX")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 20000); // the connections window is deleted later
+    }
+
+    // Every save the window makes, on a disk without a free byte: ORVEX.conf stays as it was, byte
+    // for byte, and the operator is told, with the system's reason, that nothing was kept; no
+    // success is claimed. Once there is room again the same act saves.
+    void savesOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("save");
+        QTest::newRow("language") << "language";
+        QTest::newRow("project") << "project";
+        QTest::newRow("coordinate system") << "coordinate system";
+    }
+    void savesOnAFullDisk()
+    {
+        QFETCH(QString, save);
+        SmallDisk disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        const QString conf = disk.filePath(QStringLiteral("ORVEX.conf"));
+        writeFile(conf, "<ORVEX>\n  <ProjectDir></ProjectDir>\n  <Language>ru</Language>\n"
+                        "  <InitCondDir>IC</InitCondDir>\n</ORVEX>\n");
+        state().settings().setFilePath(conf);
+        QVERIFY(state().settings().read());
+        QDir().mkpath(icDir());
+        makeWindow();
+        const QByteArray before = readAll(conf);
+
+        const auto act = [&] {
+            if (save == QLatin1String("language")) {
+                findAction(m_window, QStringLiteral("&English"))->trigger();
+            } else if (save == QLatin1String("project")) {
+                m_dialogs->pathAnswers.enqueue(projectDir());
+                m_window->pBtn_clicked_OpenProjectDir();
+            } else {
+                m_window->InitSK();
+                m_window->initSkWindow()->findChild<QLineEdit *>(QStringLiteral("sbPel"))->setText(QStringLiteral("45,5"));
+                m_window->initSkWindow()->findChild<QPushButton *>(QStringLiteral("okPB"))->click();
+            }
+        };
+        QVERIFY(disk.fill());
+        act();
+        QCOMPARE(readAll(conf), before);
+        QCOMPARE(QDir(QFileInfo(conf).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral(".filler"), QStringLiteral("ORVEX.conf")}));
+        const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QVERIFY(!m_dialogs->calls.isEmpty());
+        const DialogCall box = m_dialogs->calls.last();
+        QVERIFY2(box.kind == QLatin1String("message") && box.icon == int(QMessageBox::Warning) &&
+                     box.text.contains(reason) && box.text.contains(conf),
+                 qPrintable(box.title + QStringLiteral(": ") + box.text));
+        for (const DialogCall &call : m_dialogs->calls)
+            QVERIFY2(call.icon != int(QMessageBox::Information), qPrintable(call.text));
+        QVERIFY2(m_log.lines.filter(QStringLiteral("E [ORVEX] ")).filter(reason).size() == 1,
+                 qPrintable(m_log.lines.join(QLatin1Char('\n'))));
+
+        QVERIFY(QFile::remove(disk.filePath(QStringLiteral(".filler"))));
+        const int calls = m_dialogs->calls.size();
+        act(); // the same act, the operator's values untouched since
+        const QString after = QString::fromUtf8(readAll(conf));
+        if (save == QLatin1String("language")) {
+            QVERIFY(after.contains(QStringLiteral("<Language>en</Language>")));
+            QCOMPARE(m_dialogs->calls.last().icon, int(QMessageBox::Information));
+        } else if (save == QLatin1String("project")) {
+            QVERIFY(after.contains(QStringLiteral("<ProjectDir>%1</ProjectDir>").arg(projectDir())));
+            QCOMPARE(m_dialogs->calls.size(), calls + 1); // the folder question only
+            QCOMPARE(m_dialogs->calls.last().kind, QStringLiteral("directory"));
+        } else {
+            QVERIFY2(after.contains(QStringLiteral("<Init_SK>")), qPrintable(after));
+            QCOMPARE(m_dialogs->calls.size(), calls);
+        }
     }
 
     void languageSwitch_data()

@@ -146,6 +146,7 @@ private slots:
         InitSKwindow dialog(&record, [&](const C1_MTM::Init_SK &sk) {
             record = sk;
             ++saves;
+            return SettingsWrite{true, {}};
         });
         dialog.show();
         edit(&dialog, "sbStartLat")->setText(QStringLiteral("55,75"));
