@@ -50,14 +50,19 @@ C1_MTM::Point parsePoint(const QDomElement &element)
     return C1_MTM::Point{coordinate("x"), coordinate("y"), coordinate("z")};
 }
 
+/// The shortest text that reads back as the same double: full precision without noise digits, so
+/// the radians stored give back the degrees the operator typed.
+QString numberText(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
 QDomElement pointElement(QDomDocument &doc, const QString &tag, const C1_MTM::Point &p)
 {
-    // The shortest text that reads back as the same double: full precision without noise digits.
-    const auto text = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
     QDomElement e = doc.createElement(tag);
-    e.setAttribute(QStringLiteral("x"), text(p.x));
-    e.setAttribute(QStringLiteral("y"), text(p.y));
-    e.setAttribute(QStringLiteral("z"), text(p.z));
+    e.setAttribute(QStringLiteral("x"), numberText(p.x));
+    e.setAttribute(QStringLiteral("y"), numberText(p.y));
+    e.setAttribute(QStringLiteral("z"), numberText(p.z));
     return e;
 }
 
@@ -257,7 +262,7 @@ SettingsWrite ModuleSettings::saveInitSk(const C1_MTM::Init_SK &record)
         QDomElement e = doc.createElement(kInitSk);
         e.appendChild(pointElement(doc, QStringLiteral("TSt"), record.TSt));
         e.appendChild(pointElement(doc, QStringLiteral("TP"), record.TP));
-        e.appendChild(textElement(doc, QStringLiteral("Pel"), QString::number(record.Pel, 'g', 6)));
+        e.appendChild(textElement(doc, QStringLiteral("Pel"), numberText(record.Pel)));
         e.appendChild(textElement(doc, QStringLiteral("flag_Pel"), QString::number(unsigned(record.flag_Pel))));
         root.appendChild(e);
     });

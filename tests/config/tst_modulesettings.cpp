@@ -255,16 +255,16 @@ private slots:
                                            " <Init_SK>\n"
                                            "  <TSt x=\"0.1\" y=\"-2.5\" z=\"150\"/>\n"
                                            "  <TP x=\"0.3333333333333333\" y=\"0\" z=\"-7.25\"/>\n"
-                                           "  <Pel>3.14159</Pel>\n"
+                                           "  <Pel>3.14159265358979</Pel>\n"
                                            "  <flag_Pel>1</flag_Pel>\n"
                                            " </Init_SK>\n"
                                            "</S>\n"));
-        // Coordinates come back exactly; the bearing with its six digits.
+        // Every value comes back exactly.
         ModuleSettings again(path);
         QVERIFY(again.read());
         QCOMPARE(double(again.initSk.TP.x), 1.0 / 3.0);
         QCOMPARE(double(again.initSk.TSt.x), 0.1);
-        QCOMPARE(double(again.initSk.Pel), 3.14159);
+        QCOMPARE(double(again.initSk.Pel), 3.14159265358979);
         QCOMPARE(int(again.initSk.flag_Pel), 1);
     }
 

@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -70,6 +71,11 @@ private:
     FakeLog m_log;
 
     QString confPath() const { return m_dir->filePath(QStringLiteral("ORVEX.conf")); }
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
 
 private slots:
     void init()
@@ -178,6 +184,87 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(edit(&dialog, "sbStartLat")->text(), QStringLiteral("55.75"));
         QVERIFY(dialog.findChild<QCheckBox *>(QStringLiteral("cbPel"))->isChecked());
+    }
+
+    // Through the settings file and a restart: typed degrees come back as typed, the bearing too;
+    // an input left as it was keeps its stored value to the last bit, and an OK without a change
+    // does not rewrite the file.
+    void okKeepsWhatWasTypedExactly()
+    {
+        ModuleSettings &settings = orvexState().settings();
+        C1_MTM::Init_SK stored{};
+        stored.TSt = {0.9730211, 0.6565929, 150.5};
+        stored.TP = {0.9608, 0.6123, 20};
+        stored.Pel = 0.1;
+        QVERIFY(settings.saveInitSk(stored));
+        const QByteArray file = readAll(confPath());
+        int saves = 0;
+        InitSKwindow dialog(&settings.initSk, [&](const C1_MTM::Init_SK &sk) {
+            ++saves;
+            return settings.saveInitSk(sk);
+        });
+        dialog.show();
+        dialog.findChild<QPushButton *>(QStringLiteral("okPB"))->click();
+        dialog.show();
+        dialog.findChild<QPushButton *>(QStringLiteral("okPB"))->click();
+        QCOMPARE(saves, 0);
+        QCOMPARE(readAll(confPath()), file);
+        QCOMPARE(std::memcmp(&settings.initSk, &stored, sizeof stored), 0);
+
+        dialog.show();
+        edit(&dialog, "sbPel")->setText(QStringLiteral("45.123456789"));
+        edit(&dialog, "sbStartLat")->setText(QStringLiteral("-33,8674869"));
+        dialog.findChild<QPushButton *>(QStringLiteral("okPB"))->click();
+        QCOMPARE(saves, 1);
+        QVERIFY(m_dialogs->calls.isEmpty());
+
+        ModuleSettings restarted(confPath());
+        QVERIFY(restarted.read());
+        QCOMPARE(std::memcmp(&restarted.initSk, &settings.initSk, sizeof stored), 0);
+        QCOMPARE(double(restarted.initSk.TP.x), 0.9608);
+        QCOMPARE(double(restarted.initSk.TSt.y), 0.6565929);
+        InitSKwindow again(&restarted.initSk, nullptr);
+        QCOMPARE(edit(&again, "sbPel")->text(), QStringLiteral("45.123456789"));
+        QCOMPARE(edit(&again, "sbStartLat")->text(), QStringLiteral("-33.8674869"));
+    }
+
+    // What is no finite number is refused whole: a box names the input, the dialog stays open
+    // with the text, nothing is saved.
+    void okRefusesWhatIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("overflow") << "sbPel" << "1e999" << "Пеленг";
+        QTest::newRow("negative overflow") << "sbEndAlt" << "-1E400" << "Точка прицеливания, Высота";
+        QTest::newRow("lone minus") << "sbStartLon" << "-" << "Точка старта, Долгота";
+        QTest::newRow("open exponent") << "sbEndLat" << "5e" << "Точка прицеливания, Широта";
+    }
+    void okRefusesWhatIsNoNumber()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        C1_MTM::Init_SK record{};
+        record.Pel = 0.5;
+        const C1_MTM::Init_SK before = record;
+        int saves = 0;
+        InitSKwindow dialog(&record, [&](const C1_MTM::Init_SK &) {
+            ++saves;
+            return SettingsWrite{true, {}};
+        });
+        dialog.show();
+        edit(&dialog, "sbStartAlt")->setText(QStringLiteral("12"));
+        edit(&dialog, input.toLatin1().constData())->setText(text);
+        dialog.findChild<QPushButton *>(QStringLiteral("okPB"))->click();
+        QCOMPARE(saves, 0);
+        QCOMPARE(std::memcmp(&record, &before, sizeof record), 0);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(edit(&dialog, input.toLatin1().constData())->text(), text);
+        QCOMPARE(m_dialogs->calls.size(), 1);
+        QCOMPARE(m_dialogs->calls.last().icon, int(QMessageBox::Warning));
+        QCOMPARE(m_dialogs->calls.last().text,
+                 QStringLiteral("%1: \"%2\" не является конечным числом. Значения не изменены.").arg(caption, text));
     }
 
     // The dialog's values reach the next RLS packet and the settings file, without a restart.
