@@ -152,14 +152,15 @@ void InitialCondWin::DelBtnClicked()
                               tr("Для удаления необходимо выбрать строку."));
         return;
     }
-    // The question counts the selected rows; the file of the first one is the one deleted, and the
-    // question names it.
-    const QString path = rowFilePath(rows.first());
+    // Every selected row's file goes, and the question names each of them.
+    QStringList paths;
+    QString question = tr("Вы уверены что хотите удалить %1 ИС?").arg(rows.size());
+    for (int row : rows) {
+        paths << rowFilePath(row);
+        question += QLatin1Char('\n') + tr("Будет удалён файл %1").arg(QFileInfo(paths.last()).fileName());
+    }
     const QMessageBox::StandardButton answer = ui::dialogs().message(
-        QMessageBox::Information, this, tr("Удаление ИС"),
-        tr("Вы уверены что хотите удалить %1 ИС?").arg(rows.size()) + QLatin1Char('\n') +
-            tr("Будет удалён файл %1").arg(QFileInfo(path).fileName()),
-        QMessageBox::Ok | QMessageBox::Cancel);
+        QMessageBox::Information, this, tr("Удаление ИС"), question, QMessageBox::Ok | QMessageBox::Cancel);
     if (ui::closing())
         return;
     if (answer != QMessageBox::Ok) {
@@ -168,13 +169,26 @@ void InitialCondWin::DelBtnClicked()
     }
     if (!QDir(m_icFolder).exists())
         return;
-    if (refuseIfGone(path, tr("Удаление ИС")))
-        return;
-    if (!QFile::remove(path)) {
-        ui::dialogs().message(QMessageBox::Warning, this, tr("Удаление ИС"),
-                              tr("Ошибка при удалении файла, попробуйте еще раз."));
-        return;
+    // A file gone meanwhile: the list was not what the operator saw, so nothing is deleted.
+    for (const QString &path : paths) {
+        if (refuseIfGone(path, tr("Удаление ИС")))
+            return;
+    }
+    QStringList deleted;
+    QStringList failed;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (file.remove())
+            deleted << path;
+        else
+            failed << QFileInfo(path).fileName() + QStringLiteral(": ") + file.errorString();
     }
     m_ui->tableWidget->setRowCount(0);
     FillTableIC();
+    if (!deleted.isEmpty())
+        emit filesDeleted(deleted);
+    if (!failed.isEmpty())
+        ui::dialogs().message(QMessageBox::Warning, this, tr("Удаление ИС"),
+                              tr("Ошибка при удалении файла, попробуйте еще раз.") + QLatin1Char('\n') +
+                                  failed.join(QLatin1Char('\n')));
 }

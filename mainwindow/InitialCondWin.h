@@ -1,6 +1,6 @@
 #pragma once
 // The list of the project's initial-condition files with their descriptions: open one in the
-// scene editor (or the text editor) or delete one.
+// scene editor (or the text editor), or delete the selected ones.
 
 #include <QDialog>
 #include <QFileInfoList>
@@ -22,6 +22,10 @@ public:
     static QFileInfoList icFiles(const QString &icFolder);
 
     QTableWidget *table() const;
+
+signals:
+    /// IC files this window has deleted (absolute paths).
+    void filesDeleted(const QStringList &paths);
 
 public slots:
     void FillTableIC();

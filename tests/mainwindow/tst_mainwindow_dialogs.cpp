@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -381,9 +382,10 @@ private slots:
     void icListDeletes()
     {
         const QString ic = m_dir->filePath(QStringLiteral("IC"));
-        for (const char *name : {"a.xml", "b.xml", "c.xml"})
+        for (const char *name : {"a.xml", "b.xml", "c.xml", "d.xml"})
             writeFile(ic + QLatin1Char('/') + QLatin1String(name), "<S/>");
         InitialCondWin window(ic, QString());
+        QSignalSpy deleted(&window, &InitialCondWin::filesDeleted);
         window.table()->setSelectionMode(QAbstractItemView::MultiSelection);
 
         window.DelBtnClicked();
@@ -395,35 +397,43 @@ private slots:
         window.table()->selectRow(1);
         m_dialogs->messageAnswers.enqueue(QMessageBox::Cancel);
         window.DelBtnClicked();
-        // The question counts the rows and names the file that goes.
+        // The question counts the rows and names every file that goes.
         QCOMPARE(m_dialogs->calls.last().text, QStringLiteral("Вы уверены что хотите удалить 2 ИС?\nБудет удалён файл ")
-                                                   + files.at(1).fileName());
+                                                   + files.at(1).fileName() + QStringLiteral("\nБудет удалён файл ")
+                                                   + files.at(2).fileName());
         QCOMPARE(m_dialogs->calls.last().icon, int(QMessageBox::Information));
         QVERIFY(window.table()->selectionModel()->selectedRows().isEmpty());
-        QCOMPARE(InitialCondWin::icFiles(ic).size(), 3);
+        QCOMPARE(InitialCondWin::icFiles(ic).size(), 4);
+        QCOMPARE(deleted.count(), 0);
 
         window.table()->selectRow(2);
         window.table()->selectRow(1);
         m_dialogs->messageAnswers.enqueue(QMessageBox::Ok);
         window.DelBtnClicked();
-        // Only the first selected row's file goes.
+        // Both selected rows' files go, the others stay.
         QVERIFY(!QFile::exists(files.at(1).absoluteFilePath()));
-        QVERIFY(QFile::exists(files.at(2).absoluteFilePath()));
+        QVERIFY(!QFile::exists(files.at(2).absoluteFilePath()));
+        QVERIFY(QFile::exists(files.at(0).absoluteFilePath()));
+        QVERIFY(QFile::exists(files.at(3).absoluteFilePath()));
         QCOMPARE(window.table()->rowCount(), 2);
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(deleted.first().first().toStringList(),
+                 QStringList({files.at(1).absoluteFilePath(), files.at(2).absoluteFilePath()}));
 
         // The folder changes under the table: the file a row shows is removed from outside. Delete
-        // refuses and names it; the other file stays.
+        // refuses and names it; the other selected file stays.
         const QString shown = window.table()->item(0, 0)->text().section(QStringLiteral(" - "), 0, 0);
         const QString other = window.table()->item(1, 0)->text().section(QStringLiteral(" - "), 0, 0);
         QVERIFY(QFile::remove(ic + QLatin1Char('/') + shown));
         window.table()->clearSelection();
         window.table()->selectRow(0);
+        window.table()->selectRow(1);
         m_dialogs->messageAnswers.enqueue(QMessageBox::Ok);
         const int before = m_dialogs->calls.size();
         window.DelBtnClicked();
         QCOMPARE(m_dialogs->calls.size(), before + 2);
-        QCOMPARE(m_dialogs->calls.at(before).text,
-                 QStringLiteral("Вы уверены что хотите удалить 1 ИС?\nБудет удалён файл ") + shown);
+        QCOMPARE(m_dialogs->calls.at(before).text, QStringLiteral("Вы уверены что хотите удалить 2 ИС?\nБудет удалён файл ")
+                                                       + shown + QStringLiteral("\nБудет удалён файл ") + other);
         QCOMPARE(m_dialogs->calls.last().title, QStringLiteral("Удаление ИС"));
         QCOMPARE(m_dialogs->calls.last().text,
                  QStringLiteral("Файл %1 больше не существует. Список обновлён.").arg(shown));
