@@ -246,6 +246,11 @@ void MainWindow::connectParts()
         emit generalICready(ic);
     });
     connect(run, &RunController::synchroControlsEnabled, this, &MainWindow::signalSetButtonSynchroEnabled);
+    connect(run, &RunController::chosenIcGone, this, [this](const QString &path) {
+        // Stays until another IC is chosen: the IC button alone would not say where the choice went.
+        statusBar()->showMessage(tr("Файл исходного состояния %1 удалён: выберите другое исходное состояние.")
+                                     .arg(QFileInfo(path).fileName()));
+    });
     connect(run, &RunController::operatorWarning, this, [this](const QString &title, const QString &text) {
         ui::dialogs().message(QMessageBox::Warning, this, title, text);
     });
@@ -355,6 +360,8 @@ void MainWindow::onWorkButtonClicked()
 
 void MainWindow::DiagnosticsModules()
 {
+    // A chosen IC deleted from outside is no choice any more: Load would wait out its time-out.
+    m_run->dropMissingIc();
     m_run->diagnosticsStep();
 }
 
@@ -522,7 +529,9 @@ void MainWindow::onICbuttoonClicked()
 
 void MainWindow::icselected(QString path, QString name)
 {
-    if (m_run->chooseIc(path, name) == RunController::IcChoice::PathTooLong)
+    if (m_run->chooseIc(path, name) == RunController::IcChoice::Chosen)
+        statusBar()->clearMessage();
+    else
         ui::dialogs().message(QMessageBox::Critical, this, tr("Длинна строки"),
                               tr("Путь к ИС содержит слишком много символов (больше %1).")
                                   .arg(StatePort::icPathMaxCharacters(path)));
@@ -530,6 +539,16 @@ void MainWindow::icselected(QString path, QString name)
 
 void MainWindow::on_pBtn_Load_clicked()
 {
+    // A file that is gone is refused at once: the remote programs stay as they are and nobody
+    // waits for an engine that cannot read it.
+    const QString path = m_run->icPath();
+    if (m_run->dropMissingIc()) {
+        ui::dialogs().message(QMessageBox::Warning, this, tr("Загрузка"),
+                              tr("Файл исходного состояния %1 не найден: загрузка не начата. Выберите другое "
+                                 "исходное состояние.")
+                                  .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     m_run->requestLoad();
 }
 
@@ -572,6 +591,8 @@ void MainWindow::ICWindow()
     m_icWindow = new InitialCondWin(m_run->icFolder(), settings().vistorProgramPath());
     m_icWindow->setWindowTitle(tr("Исходные состояния"));
     m_icWindow->setWindowIcon(QIcon(QStringLiteral(":/img/ORVEX.ico")));
+    // The chosen IC deleted there is no choice any more, at once rather than at the next second.
+    connect(m_icWindow, &InitialCondWin::filesDeleted, this, [this] { m_run->dropMissingIc(); });
     m_icWindow->show();
 }
 

@@ -134,6 +134,22 @@ RunController::IcChoice RunController::chooseIc(const QString &path, const QStri
     return IcChoice::Chosen;
 }
 
+bool RunController::dropMissingIc()
+{
+    if (!m_view.icChosen || m_state.state() == RunState::Init || QFileInfo(m_icPath).isFile())
+        return false;
+    const QString path = m_icPath;
+    journal::info(QStringLiteral("Файл выбранного исходного состояния удалён, выбор снят: ") + path);
+    m_view.icChosen = false;
+    m_view.icName.clear();
+    m_icPath.clear();
+    m_loadPending = false;
+    m_view.loadEnabled = false;
+    emit chosenIcGone(path);
+    publish();
+    return true;
+}
+
 void RunController::requestLoad()
 {
     if (m_checkingChanges)
@@ -329,6 +345,8 @@ void RunController::handleState()
     case RunState::Run: {
         const bool running = state == RunState::Run;
         setButtonsEnabled(!running && !m_held); // a synchronisation still holds them
+        if (!m_view.icChosen)
+            m_view.loadEnabled = false; // the loaded IC's file is gone: nothing to load again
         m_view.workEnabled = m_humanMode; // in protocol's mode only the DD state word switches
         m_view.icBorder = IcBorder::Loaded;
         m_view.status = running ? RunStatus::Running : RunStatus::Paused;

@@ -109,6 +109,11 @@ public:
     /// An IC file by path and file name. From run the run pauses first; from init or pause the
     /// state goes to preinit. The path goes into the main structure and a load is pending.
     IcChoice chooseIc(const QString &path, const QString &fileName);
+    /// The chosen IC's file is gone (deleted from the IC list or from outside): the choice is
+    /// dropped, the IC button shows its placeholder and Load stays off until another IC is chosen.
+    /// A loaded scene keeps running; while a load runs nothing changes (its own end reports it).
+    /// True when the choice was dropped (chosenIcGone() says so).
+    bool dropMissingIc();
     /// Load: the quick change check runs first (Load is off meanwhile); with an unsynchronised
     /// target loadDecisionNeeded() asks; else the remote programs restart, the mode is chosen by
     /// the DD connections and the state goes to init. The engine has "LoadTimeout" seconds to
@@ -151,6 +156,8 @@ signals:
     void stationStateReady(const C1_IC::IC &combined);
     /// The connections window's synchronisation controls follow Load, project and IC.
     void synchroControlsEnabled(bool enabled);
+    /// The chosen IC's file was found gone and the choice dropped.
+    void chosenIcGone(const QString &path);
     /// Something the operator must be told (a load that did not complete, a load whose remote
     /// programs get no project, a setting that was not saved); the window shows it.
     void operatorWarning(const QString &title, const QString &text);

@@ -425,6 +425,18 @@
         <source>Язык не сохранён: %1. После перезапуска язык не изменится.</source>
         <translation>The language was not saved: %1. It will not change after a restart.</translation>
     </message>
+    <message>
+        <source>Файл исходного состояния %1 удалён: выберите другое исходное состояние.</source>
+        <translation>The initial condition file %1 was deleted: choose another initial condition.</translation>
+    </message>
+    <message>
+        <source>Загрузка</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>Файл исходного состояния %1 не найден: загрузка не начата. Выберите другое исходное состояние.</source>
+        <translation>The initial condition file %1 was not found: the load was not started. Choose another initial condition.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>

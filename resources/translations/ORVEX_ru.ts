@@ -425,6 +425,18 @@
         <source>Язык не сохранён: %1. После перезапуска язык не изменится.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Файл исходного состояния %1 удалён: выберите другое исходное состояние.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Загрузка</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Файл исходного состояния %1 не найден: загрузка не начата. Выберите другое исходное состояние.</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>

@@ -10,6 +10,7 @@
 #include "state/OrvexState.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/InitSKwindow.h"
+#include "mainwindow/InitialCondWin.h"
 #include "mainwindow/MainWindow.h"
 
 #include <QAction>
@@ -20,6 +21,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QLineEdit>
@@ -672,6 +675,85 @@ private slots:
         QVERIFY(!m_window->icMenu()->actions().first()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(itemTexts(m_window->icMenu()), QStringList({QStringLiteral("Большое - Большое")}), 30000);
         QVERIFY(m_window->icMenu()->actions().first()->isEnabled());
+    }
+
+    // The chosen IC's file goes: deleted in the IC list, or from outside and then Load pressed, or
+    // from outside during a loaded run. The choice is dropped (placeholder, Load off, a status
+    // message); a Load is refused at once, with no program restarted and no load started; a
+    // loaded scene keeps its state.
+    void chosenIcFileGone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("deleted in the IC list") << "list";
+        QTest::newRow("removed, then Load") << "load";
+        QTest::newRow("removed while paused") << "paused";
+    }
+    void chosenIcFileGone()
+    {
+        QFETCH(QString, how);
+        makeWindow({QStringLiteral("Scenelink")});
+        QDir().mkpath(icDir());
+        writeFile(icDir() + QStringLiteral("/Другое.xml"), icFile(QStringLiteral("Другое")));
+        chooseProjectAndIc();
+        const QString chosen = icDir() + QStringLiteral("/Полёт.01.xml");
+        m_window->DiagnosticsModules();
+        if (how == QLatin1String("paused")) {
+            loadAndComplete();
+            QCOMPARE(state().state(), RunState::Pause);
+        }
+        QVERIFY(button("Load_Btn")->isEnabled());
+        complex().calls.clear();
+
+        if (how == QLatin1String("list")) {
+            m_window->ICWindow();
+            QTableWidget *table = m_window->icWindow()->table();
+            for (int row = 0; row < table->rowCount(); ++row)
+                if (table->item(row, 0)->text().startsWith(QStringLiteral("Полёт.01.xml")))
+                    table->selectRow(row);
+            m_window->icWindow()->DelBtnClicked(); // answered Ok
+            QVERIFY(!QFile::exists(chosen));
+        } else {
+            removeIcFile(chosen);
+            if (how == QLatin1String("load"))
+                m_window->on_pBtn_Load_clicked();
+            else
+                m_window->DiagnosticsModules();
+        }
+
+        QCOMPARE(button("IC_Btn")->text(), QStringLiteral("[ИС]"));
+        QVERIFY(!button("Load_Btn")->isEnabled());
+        QVERIFY(!m_window->loadPending());
+        QCOMPARE(m_window->statusBar()->currentMessage(),
+                 QStringLiteral("Файл исходного состояния Полёт.01.xml удалён: выберите другое исходное состояние."));
+        QVERIFY(logged(QStringLiteral("[ORVEX] Файл выбранного исходного состояния удалён, выбор снят: ") + chosen));
+        if (how == QLatin1String("load")) {
+            QCOMPARE(m_dialogs->calls.last().icon, int(QMessageBox::Warning));
+            QCOMPARE(m_dialogs->calls.last().title, QStringLiteral("Загрузка"));
+            QCOMPARE(m_dialogs->calls.last().text,
+                     QStringLiteral("Файл исходного состояния %1 не найден: загрузка не начата. Выберите другое "
+                                    "исходное состояние.")
+                         .arg(QDir::toNativeSeparators(chosen)));
+        }
+        m_window->DiagnosticsModules();
+        QCOMPARE(state().state(), how == QLatin1String("paused") ? RunState::Pause : RunState::Preinit);
+        QVERIFY(!complex().calls.contains(QStringLiteral("restartAllPrograms")));
+        QVERIFY(!complex().calls.contains(QStringLiteral("stopAllPrograms")));
+        QVERIFY(!button("Load_Btn")->isEnabled());
+        if (how == QLatin1String("paused")) {
+            QVERIFY(button("Work_Btn")->isEnabled()); // the loaded scene still runs
+            for (RunState next : {RunState::Run, RunState::Pause}) {
+                button("Work_Btn")->click();
+                m_window->DiagnosticsModules();
+                QCOMPARE(state().state(), next);
+                QVERIFY(!button("Load_Btn")->isEnabled()); // also once back in pause
+            }
+        }
+
+        // Another IC: Load again, the message gone.
+        m_window->icselected(icDir() + QStringLiteral("/Другое.xml"), QStringLiteral("Другое.xml"));
+        m_window->DiagnosticsModules();
+        QVERIFY(button("Load_Btn")->isEnabled());
+        QVERIFY(m_window->statusBar()->currentMessage().isEmpty());
     }
 
     void icPathLimit_data()
