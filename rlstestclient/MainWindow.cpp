@@ -89,10 +89,12 @@ void MainWindow::showStatus(const QString &status)
 
 void MainWindow::sendData()
 {
-    // The validator lets 1001 to 9999 through as unfinished input: only 0 to 1000 leaves.
-    bool ok = false;
-    const uint id = m_ui->IDLineEdit->text().toUInt(&ok);
-    if (!m_ui->IDLineEdit->hasAcceptableInput() || !ok || id > kMaxIcId) {
+    // An empty field is station 0. The validator lets 1001 to 9999 through as unfinished input:
+    // only 0 to 1000 leaves.
+    const QString text = m_ui->IDLineEdit->text();
+    bool ok = text.isEmpty();
+    const uint id = ok ? 0 : text.toUInt(&ok);
+    if ((!text.isEmpty() && !m_ui->IDLineEdit->hasAcceptableInput()) || !ok || id > kMaxIcId) {
         showStatus(tr("Ответ не отправлен: IC ID должен быть от 0 до %1").arg(kMaxIcId));
         return;
     }

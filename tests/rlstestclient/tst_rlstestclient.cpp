@@ -432,16 +432,18 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("0") << "0" << true;
-        QTest::newRow("1000") << "1000" << true;
-        QTest::newRow("1001") << "1001" << false;
-        QTest::newRow("9999") << "9999" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::addColumn<QString>("number");
+        QTest::newRow("0") << "0" << true << "0";
+        QTest::newRow("1000") << "1000" << true << "1000";
+        QTest::newRow("1001") << "1001" << false << "";
+        QTest::newRow("9999") << "9999" << false << "";
+        QTest::newRow("empty: station 0") << "" << true << "0";
     }
     void icIdOutsideZeroToThousandIsNotSent()
     {
         QFETCH(QString, typed);
         QFETCH(bool, sent);
+        QFETCH(QString, number);
         Peer peer;
         QVERIFY(peer.listen());
         MainWindow w;
@@ -459,10 +461,10 @@ private slots:
         if (sent) {
             QTRY_COMPARE_WITH_TIMEOUT(peer.socket->bytesAvailable(), qint64(14), kTimeout);
             const QByteArray answer = peer.socket->readAll();
-            uint16_t number = 0;
-            std::memcpy(&number, answer.constData() + 4, 2);
-            QCOMPARE(QString::number(number), typed);
-            QVERIFY(w.statusBar()->currentMessage().contains(typed));
+            uint16_t station = 0;
+            std::memcpy(&station, answer.constData() + 4, 2);
+            QCOMPARE(QString::number(station), number);
+            QVERIFY(w.statusBar()->currentMessage().contains(number));
         } else {
             // One byte written after it arrives alone: nothing went before it.
             w.client()->socket()->write("X");
