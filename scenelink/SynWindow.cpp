@@ -365,7 +365,7 @@ void SynWindow::saveFile()
 {
     const QString fileName = ui::dialogs().saveFileName(
         this, tr("Save File"), QFileInfo(m_icPath).absolutePath(),
-        QStringLiteral("XML files (*.xml);; ic files (*.ic)"));
+        tr("XML files (*.xml);; ic files (*.ic)"));
     if (fileName.isEmpty() || ui::closing())
         return;
     QString reason;

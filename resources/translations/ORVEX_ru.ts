@@ -179,6 +179,10 @@
         <source>Инициализация СК не сохранена: %1. Станции РЛС получают новые значения, но после перезапуска они будут потеряны.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Инициализация СК</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>InitialCondWin</name>
@@ -220,7 +224,7 @@
     </message>
     <message>
         <source>Вы уверены что хотите удалить %1 ИС?</source>
-        <translation type="unfinished" />
+        <translation>Вы уверены, что хотите удалить %1 ИС?</translation>
     </message>
     <message>
         <source>Ошибка при удалении файла, попробуйте еще раз.</source>
@@ -267,7 +271,7 @@
     </message>
     <message>
         <source>Настройки 3D cцены</source>
-        <translation type="unfinished" />
+        <translation>Настройки 3D сцены</translation>
     </message>
     <message>
         <source>Просмотр данных</source>
@@ -359,7 +363,7 @@
     </message>
     <message>
         <source>Длинна строки</source>
-        <translation type="unfinished" />
+        <translation>Длина строки</translation>
     </message>
     <message>
         <source>Путь к ИС содержит слишком много символов (больше %1).</source>

@@ -50,6 +50,10 @@
         <source>Файл сохранён: %1</source>
         <translation>File saved: %1</translation>
     </message>
+    <message>
+        <source>XML files (*.xml);; ic files (*.ic)</source>
+        <translation>XML files (*.xml);; IC files (*.ic)</translation>
+    </message>
 </context>
 <context>
     <name>SynWindowClass</name>

@@ -5,7 +5,7 @@
     <name>MenuAdder</name>
     <message>
         <source>Настройки 3D cцены</source>
-        <translation type="unfinished" />
+        <translation>Настройки 3D сцены</translation>
     </message>
 </context>
 <context>
@@ -49,6 +49,10 @@
     <message>
         <source>Файл сохранён: %1</source>
         <translation type="unfinished" />
+    </message>
+    <message>
+        <source>XML files (*.xml);; ic files (*.ic)</source>
+        <translation>Файлы XML (*.xml);; файлы ИС (*.ic)</translation>
     </message>
 </context>
 <context>

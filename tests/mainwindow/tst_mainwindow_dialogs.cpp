@@ -13,6 +13,7 @@
 #include "plugin/RealParts.h"
 #include "orvex/BuildVersion.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -59,6 +60,17 @@ bool readPacket(QTcpSocket &station, C1_RLS::PacketHeader &header)
     }
     return false;
 }
+
+/// Records the filter of every file dialog besides what ScriptedDialogs records.
+class FilterDialogs : public ScriptedDialogs {
+public:
+    QStringList filters;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        filters << filter;
+        return ScriptedDialogs::openFileName(parent, caption, dir, filter);
+    }
+};
 
 } // namespace
 
@@ -561,12 +573,56 @@ private slots:
         QCOMPARE(window->initSkWindow()->findChild<QPushButton *>(QStringLiteral("cancelPB"))->text(),
                  QStringLiteral("Cancel"));
         QCOMPARE(window->infoDialog()->windowTitle(), QStringLiteral("About"));
+        QCOMPARE(window->initSkWindow()->windowTitle(), QStringLiteral("Coordinate system"));
         window->ICWindow();
         QCOMPARE(window->icWindow()->windowTitle(), QStringLiteral("Initial conditions"));
         QCOMPARE(window->icWindow()->table()->horizontalHeaderItem(0)->text(), QStringLiteral("Description"));
         QCOMPARE(IcDescriptionText(), QStringLiteral("Invalid file"));
         for (const char *file : {"Plotter_en.qm", "Scenelink_en.qm"})
             QVERIFY2(QFile::exists(bin + QStringLiteral("/translations/") + QLatin1String(file)), file);
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QTranslator *t : qApp->findChildren<QTranslator *>())
+            delete t;
+    }
+
+    // A Russian session from the compiled translations: the texts whose source has a slip show
+    // the corrected form, and the archive dialog's filter is Russian too.
+    void russianSessionShowsCorrectedTexts()
+    {
+        const QString bin = QStringLiteral(ORVEX_BIN_DIR) + QStringLiteral("/translations");
+        if (!QFile::exists(bin + QStringLiteral("/ORVEX_ru.qm")))
+            QSKIP("translations not built (target orvex_translations)");
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("translations"))));
+        for (const char *file : {"ORVEX_ru.qm", "Plotter_ru.qm", "Scenelink_ru.qm"})
+            QVERIFY(QFile::copy(bin + QLatin1Char('/') + QLatin1String(file),
+                                m_dir->filePath(QStringLiteral("translations/")) + QLatin1String(file)));
+        FilterDialogs dialogs;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->path())); // the translations and the complex settings are read from here
+        orvexState().settings().language = QStringLiteral("ru");
+        auto *window = new MainWindow(orvexState(), &orvexState().moduleConfig(), realRunParts());
+        window->installToolsMenu();
+        QDir::setCurrent(before);
+
+        window->icselected(QStringLiteral("/") + QString(300, QLatin1Char('a')), QStringLiteral("a.xml"));
+        QCOMPARE(dialogs.calls.last().title, QStringLiteral("Длина строки"));
+
+        writeFile(m_dir->filePath(QStringLiteral("IC/a.xml")), "<S/>");
+        InitialCondWin list(m_dir->filePath(QStringLiteral("IC")), QString());
+        list.table()->selectRow(0);
+        dialogs.messageAnswers.enqueue(QMessageBox::Cancel);
+        list.DelBtnClicked();
+        QCOMPARE(dialogs.calls.last().text, QStringLiteral("Вы уверены, что хотите удалить 1 ИС?\nБудет удалён файл a.xml"));
+
+        QAction *archive = nullptr;
+        for (QAction *a : window->toolsMenu()->actions())
+            if (a->text() == QStringLiteral("Просмотр архивных данных"))
+                archive = a;
+        QVERIFY(archive);
+        archive->trigger();
+        QCOMPARE(dialogs.filters, QStringList{QStringLiteral("Файлы CSV (*.csv)")});
+
         delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QTranslator *t : qApp->findChildren<QTranslator *>())

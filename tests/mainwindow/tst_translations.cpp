@@ -91,6 +91,37 @@ private slots:
         }
     }
 
+    // Texts the windows of the other plug-ins show: a file-dialog filter is translated like any
+    // text, and a slip in a source text (a Latin "c" in "cцены") is mended by the Russian file.
+    void translatedTexts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("scene file filter, ru") << "Scenelink_ru" << "SynWindow" << "XML files (*.xml);; ic files (*.ic)"
+                                               << "Файлы XML (*.xml);; файлы ИС (*.ic)";
+        QTest::newRow("scene file filter, en") << "Scenelink_en" << "SynWindow" << "XML files (*.xml);; ic files (*.ic)"
+                                               << "XML files (*.xml);; IC files (*.ic)";
+        QTest::newRow("archive filter, en") << "Plotter_en" << "WindowSelectParams" << "CSV files (*.csv)"
+                                            << "CSV files (*.csv)";
+        QTest::newRow("scene settings item") << "Scenelink_ru" << "MenuAdder" << "Настройки 3D cцены"
+                                             << "Настройки 3D сцены";
+        QTest::newRow("scene settings item, as ORVEX finds it")
+            << "ORVEX_ru" << "MainWindow" << "Настройки 3D cцены" << "Настройки 3D сцены";
+    }
+    void translatedTexts()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, shown);
+        QTranslator qm;
+        if (!qm.load(file, QStringLiteral(ORVEX_BIN_DIR "/translations")))
+            QSKIP("translations not built (target orvex_translations)");
+        QCOMPARE(qm.translate(context.toUtf8().constData(), source.toUtf8().constData()), shown);
+    }
+
     void russianPlurals()
     {
         const QString bin = QStringLiteral(ORVEX_BIN_DIR "/translations");
