@@ -604,10 +604,13 @@ void MainWindow::CloseWindows()
 
 void MainWindow::changeLanguageMS(QString lang)
 {
+    const QString previous = settings().language;
     const SettingsWrite saved = settings().saveLanguage(lang);
-    settings().language = lang;
-    m_langRu->setChecked(lang == QLatin1String("ru"));
-    m_langEn->setChecked(lang == QLatin1String("en"));
+    // Not saved, not chosen: the ticked item keeps saying what the next start will show.
+    const QString chosen = saved ? lang : previous;
+    settings().language = chosen;
+    m_langRu->setChecked(chosen == QLatin1String("ru"));
+    m_langEn->setChecked(chosen == QLatin1String("en"));
     if (!saved) {
         journal::error(QStringLiteral("Язык не сохранён в ORVEX.conf: ") + saved.reason);
         ui::dialogs().message(QMessageBox::Warning, this, tr("Изменение языка"),

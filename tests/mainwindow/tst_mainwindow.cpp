@@ -1082,6 +1082,10 @@ private slots:
             QVERIFY2(call.icon != int(QMessageBox::Information), qPrintable(call.text));
         QVERIFY2(m_log.lines.filter(QStringLiteral("E [ORVEX] ")).filter(reason).size() == 1,
                  qPrintable(m_log.lines.join(QLatin1Char('\n'))));
+        if (save == QLatin1String("language")) { // the ticks say what the next start shows
+            QVERIFY(findAction(m_window, QStringLiteral("&Русский"))->isChecked());
+            QVERIFY(!findAction(m_window, QStringLiteral("&English"))->isChecked());
+        }
 
         QVERIFY(QFile::remove(disk.filePath(QStringLiteral(".filler"))));
         const int calls = m_dialogs->calls.size();
@@ -1090,6 +1094,7 @@ private slots:
         if (save == QLatin1String("language")) {
             QVERIFY(after.contains(QStringLiteral("<Language>en</Language>")));
             QCOMPARE(m_dialogs->calls.last().icon, int(QMessageBox::Information));
+            QVERIFY(findAction(m_window, QStringLiteral("&English"))->isChecked());
         } else if (save == QLatin1String("project")) {
             QVERIFY(after.contains(QStringLiteral("<ProjectDir>%1</ProjectDir>").arg(projectDir())));
             QCOMPARE(m_dialogs->calls.size(), calls + 1); // the folder question only
