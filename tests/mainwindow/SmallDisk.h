@@ -1,5 +1,6 @@
 #pragma once
-// A small tmpfs of the test's own, filled to the last byte: the full disk a stand meets. Mounting
+// A small tmpfs of the test's own, filled to the last byte (the full disk a stand meets) or made
+// read-only (a file nobody may remove). Mounting
 // needs the rights to (CI runs as root); where it cannot (no rights, no mount program, Windows),
 // mounted() is false and why() says so, for the caller's QSKIP.
 
@@ -39,6 +40,12 @@ public:
     bool mounted() const { return m_mounted; }
     QString why() const { return m_why; }
     QString filePath(const QString &name) const { return QDir(m_point.path()).filePath(name); }
+
+    /// Makes the disk refuse every change from now on (files open for writing included).
+    bool makeReadOnly() const
+    {
+        return run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_point.path()}, nullptr);
+    }
 
     /// Writes a filler file until the disk refuses another byte; true when it did refuse.
     bool fill() const

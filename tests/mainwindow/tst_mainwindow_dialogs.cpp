@@ -1,6 +1,7 @@
 // The coordinate-system dialog (also as the RLS packets see it), the IC list window, the About
 // dialog, and the whole window in English after a language switch and a restart.
 
+#include "tests/mainwindow/SmallDisk.h"
 #include "tests/mainwindow/TestParts.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -32,6 +33,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -460,6 +462,32 @@ private slots:
         window.DelBtnClicked();
         QVERIFY(!QFile::exists(ic + QLatin1Char('/') + other));
         QVERIFY(QFile::exists(ic + QStringLiteral("/0-new.xml")));
+    }
+
+    // Files the disk refuses to remove: each is named with the system's reason; nothing counts as
+    // deleted.
+    void icListNamesEveryFileItCannotDelete()
+    {
+        SmallDisk disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        for (const char *name : {"a.xml", "b.xml"})
+            writeFile(disk.filePath(QStringLiteral("IC/")) + QLatin1String(name), "<S/>");
+        InitialCondWin window(disk.filePath(QStringLiteral("IC")), QString());
+        QSignalSpy deleted(&window, &InitialCondWin::filesDeleted);
+        window.table()->selectAll();
+        QVERIFY(disk.makeReadOnly());
+        window.DelBtnClicked();
+        const QString reason = QString::fromLocal8Bit(std::strerror(EROFS));
+        QCOMPARE(m_dialogs->calls.last().icon, int(QMessageBox::Warning));
+        QString expected = QStringLiteral("Ошибка при удалении файла, попробуйте еще раз.");
+        for (const QFileInfo &file : InitialCondWin::icFiles(disk.filePath(QStringLiteral("IC"))))
+            expected += QLatin1Char('\n') + file.fileName() + QStringLiteral(": ") + reason;
+        QCOMPARE(m_dialogs->calls.last().text, expected);
+        QVERIFY(QFile::exists(disk.filePath(QStringLiteral("IC/a.xml"))));
+        QVERIFY(QFile::exists(disk.filePath(QStringLiteral("IC/b.xml"))));
+        QCOMPARE(window.table()->rowCount(), 2);
+        QCOMPARE(deleted.count(), 0);
     }
 
     // The module closes while the delete question is open: nothing is deleted, nothing more is asked.
