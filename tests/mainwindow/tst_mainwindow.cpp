@@ -1083,6 +1083,10 @@ private slots:
         QVERIFY2(m_log.lines.filter(QStringLiteral("E [ORVEX] ")).filter(reason).size() == 1,
                  qPrintable(m_log.lines.join(QLatin1Char('\n'))));
         if (save == QLatin1String("language")) { // the ticks say what the next start shows
+            QCOMPARE(box.title, QStringLiteral("Изменение языка"));
+            QCOMPARE(box.text, QStringLiteral("Язык не сохранён: файл %1 не записывается: %2. После перезапуска язык "
+                                              "не изменится.")
+                                   .arg(QFileInfo(conf).absoluteFilePath(), reason));
             QVERIFY(findAction(m_window, QStringLiteral("&Русский"))->isChecked());
             QVERIFY(!findAction(m_window, QStringLiteral("&English"))->isChecked());
         }
