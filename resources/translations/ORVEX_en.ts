@@ -179,10 +179,6 @@
         <source>Инициализация СК не сохранена: %1. Станции РЛС получают новые значения, но после перезапуска они будут потеряны.</source>
         <translation>The coordinate system was not saved: %1. The radar stations get the new values, but they will be lost at the next restart.</translation>
     </message>
-    <message>
-        <source>Инициализация СК</source>
-        <translation>Coordinate system</translation>
-    </message>
 </context>
 <context>
     <name>InitialCondWin</name>

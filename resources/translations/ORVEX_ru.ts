@@ -179,10 +179,6 @@
         <source>Инициализация СК не сохранена: %1. Станции РЛС получают новые значения, но после перезапуска они будут потеряны.</source>
         <translation type="unfinished" />
     </message>
-    <message>
-        <source>Инициализация СК</source>
-        <translation type="unfinished" />
-    </message>
 </context>
 <context>
     <name>InitialCondWin</name>
