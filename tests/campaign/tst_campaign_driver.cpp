@@ -170,7 +170,6 @@ struct Rig {
         setup.pollMs = 20;
         setup.loadTimeoutMs = 5000;
         setup.connectWaitMs = 300;
-        setup.preinitGraceMs = 300;
         setup.pausingWaitMs = 300;
         setup.sourceStopMs = 1000;
         setup.progress = [this](const QString &line) {

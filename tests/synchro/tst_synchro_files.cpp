@@ -274,12 +274,17 @@ void TstSynchroFiles::unwritableDestination()
     QVERIFY(log.has("E Не удалось создать путь //h/Projects/Alpha/IC"));
     QCOMPARE(warnings.size(), 1);
     QCOMPARE(warnings.at(0).at(0).toString(),
-             QStringLiteral("Не удалось создать путь //h/Projects/Alpha/IC. Проверьте доступ к сетевой папке"));
+             QStringLiteral("Не скопировано файлов: 1\n//h/Projects/Alpha/IC/start.xml: "
+                            "Не удалось создать путь //h/Projects/Alpha/IC. Проверьте доступ к сетевой папке"));
 
     // A source that went away between the scan and the copy.
     QVERIFY(!module.copyFile(ws.project + "/IC/gone.xml", "//h2/Projects/Alpha/IC/gone.xml"));
-    QVERIFY(log.has("E Не удалось открыть файлы для выполнения копирования: " + ws.project
-                    + "/IC/gone.xml //h2/Projects/Alpha/IC/gone.xml"));
+    QVERIFY2(!log.lines()
+                  .filter("E Не удалось открыть файлы для выполнения копирования: " + ws.project
+                          + "/IC/gone.xml //h2/Projects/Alpha/IC/gone.xml (исходный файл " + ws.project
+                          + "/IC/gone.xml не открывается: ")
+                  .isEmpty(),
+             qPrintable(log.lines().join('\n')));
 }
 
 void TstSynchroFiles::unreadableSideNeverMatches()
@@ -367,7 +372,7 @@ void TstSynchroFiles::leftoversGoWhereTheCopyWrites()
 
     synchro::scanProject("h", {ws.project}, "Projects", lists);
     QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
-    QCOMPARE(ws.allEntries(ic).filter("/.other.xml.").size(), 1);
+    QCOMPARE(ws.allEntries(ic).filter("/.synchro.").size(), 1);
     QVERIFY(writing.write("x", 1) && writing.commit());
     QCOMPARE(ws.read(ic + "/other.xml"), QByteArray("x"));
     QCOMPARE(ws.read(ic + "/start.xml"), QByteArray("newer"));
