@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cerrno>
+
 class TstSynchroFiles : public QObject {
     Q_OBJECT
 
@@ -36,6 +38,8 @@ private slots:
     void temporaryNames_data();
     void temporaryNames();
     void leftoversGoWhereTheCopyWrites();
+    void aFileNotCopiedLeavesTheRest();
+    void fullShareNamesTheFile();
 };
 
 void TstSynchroFiles::selectionRules()
@@ -380,6 +384,76 @@ void TstSynchroFiles::leftoversGoWhereTheCopyWrites()
     QVERIFY(QFile::exists(ic + "/.start.xml.keep"));
     QVERIFY(QFile::exists(share + "/Alpha/DB/.data.bin.1y0voph"));
     QVERIFY(log.has("I Удален оставшийся временный файл: " + leftover));
+}
+
+void TstSynchroFiles::aFileNotCopiedLeavesTheRest()
+{
+    SynchroWorkspace ws;
+    RecordingLog log;
+    const QString share = ws.mount("h");
+    // The first file in the list goes away between the scan and the copy; many come after it.
+    const QString gone = ws.project + "/DB/a-gone.bin";
+    ws.write(gone, "gone");
+    QStringList rest;
+    for (int i = 0; i < 40; ++i) {
+        rest << QStringLiteral("IC/file-%1.xml").arg(i, 2, 10, QLatin1Char('0'));
+        ws.write(ws.project + "/" + rest.last(), QByteArray::number(i));
+    }
+    SynchroFileLists lists;
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    QCOMPARE(lists.sourceFiles.first(), gone);
+    QVERIFY(QFile::remove(gone));
+
+    ModuleSynchronization module;
+    QSignalSpy warnings(&module, &ModuleSynchronization::signal_showMsgBoxWarn);
+    QVERIFY(!module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    for (int i = 0; i < rest.size(); ++i)
+        QCOMPARE(ws.read(share + "/Alpha/" + rest.at(i)), QByteArray::number(i));
+    // The file is named, with the reason, in the journal and in one box.
+    const QString reason = "исходный файл " + gone + " не открывается: " + qt_error_string(ENOENT);
+    QVERIFY2(log.has("E Не удалось открыть файлы для выполнения копирования: " + gone
+                     + " //h/Projects/Alpha/DB/a-gone.bin (" + reason + ")"),
+             qPrintable(log.lines().join('\n')));
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.at(0).at(0).toString(), "Не скопировано файлов: 1\n//h/Projects/Alpha/DB/a-gone.bin: " + reason);
+    QVERIFY(!QFileInfo::exists(share + "/Alpha/DB/a-gone.bin"));
+}
+
+void TstSynchroFiles::fullShareNamesTheFile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a small disk for the share is a Linux tmpfs");
+#endif
+    SynchroWorkspace ws;
+    RecordingLog log;
+    SmallDisk disk(ws.share("h"), QStringLiteral("1m"));
+    if (!disk.mounted())
+        QSKIP("cannot mount a tmpfs here (needs root)");
+    const QString copy = ws.share("h") + "/Alpha/DB/big.bin";
+    ws.write(copy, "old copy", QDateTime::fromSecsSinceEpoch(1500000000));
+    const QString big = ws.project + "/DB/big.bin";
+    ws.write(big, QByteArray(3 << 20, 'b'));
+    const QString small = ws.project + "/DB/small.bin";
+    ws.write(small, QByteArray(10000, 's'));
+
+    ModuleSynchronization module;
+    QSignalSpy warnings(&module, &ModuleSynchronization::signal_showMsgBoxWarn);
+    QVERIFY(!module.copyFile(big, "//h/Projects/Alpha/DB/big.bin"));
+    // The file and the reason are named; the old copy stays whole under its name, and nothing of
+    // the new one is left.
+    QCOMPARE(warnings.size(), 1);
+    const QString text = warnings.at(0).at(0).toString();
+    QVERIFY2(text.startsWith("Не скопировано файлов: 1\n//h/Projects/Alpha/DB/big.bin: ошибка ")
+                 && text.endsWith(qt_error_string(ENOSPC)),
+             qPrintable(text));
+    const QStringList errors = log.lines().filter("E Неудачное копирование файла: //h/Projects/Alpha/DB/big.bin (");
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.at(0).contains(qt_error_string(ENOSPC)), qPrintable(errors.at(0)));
+    QCOMPARE(ws.read(copy), QByteArray("old copy"));
+    QCOMPARE(ws.allEntries(ws.share("h") + "/Alpha/DB"), QStringList{copy});
+    // The space the failed copy took is given back: a file that fits goes.
+    QVERIFY(module.copyFile(small, "//h/Projects/Alpha/DB/small.bin"));
+    QCOMPARE(QFileInfo(ws.share("h") + "/Alpha/DB/small.bin").size(), qint64(10000));
 }
 
 QTEST_GUILESS_MAIN(TstSynchroFiles)
