@@ -313,6 +313,8 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
         const QString localDirectory = slash > 0 ? job.target.left(slash) : QString();
         const QString directory = QFileInfo(destination).path();
         if (job.target.isEmpty() || localDirectory.isEmpty() || localDirectory == failedDirectory) {
+            if (localDirectory.isEmpty() || localDirectory != failedDirectory) // a folder is told once
+                journal::error(QStringLiteral("Не удалось создать путь ") + directory);
             fail(i, tr("Не удалось создать путь %1. Проверьте доступ к сетевой папке").arg(directory));
             continue;
         }
@@ -348,10 +350,16 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
     }
 
     std::atomic<bool> cancelled{false};
+    // A share that went away in the middle fails every file after it, each perhaps after the
+    // network's own wait: the copies not yet begun are not tried.
+    std::atomic<bool> shareLost{false};
+    QVector<char> tried(jobs.size(), 0); // each block writes its own items
+    char *triedJob = tried.data();
     std::mutex failuresLock;
     const auto copyBlock = [&](int begin, int end) {
-        for (int j = begin; j < end && !cancelled.load(); ++j) {
+        for (int j = begin; j < end && !cancelled.load() && !shareLost.load(); ++j) {
             const CopyJob &job = jobs.at(j);
+            triedJob[j] = 1;
             if (job.sourceHash)
                 QFile::remove(synchro::hashFileOf(sources.at(job.index)));
             if (job.targetHash)
@@ -366,11 +374,24 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
                 return;
             }
             journal::error(line);
+            const QString &destination = destinations.at(job.index);
+            if (netpath::isNetworkPath(destination) && !QFileInfo(netpath::resolve(netpath::shareOf(destination))).isDir())
+                shareLost.store(true);
             std::lock_guard<std::mutex> lock(failuresLock);
             fail(job.index, reason);
         }
     };
     synchro::parallelBlocks(jobs.size(), 1, synchro::workerThreads(), copyBlock);
+    if (shareLost.load() && !cancelled.load()) {
+        for (int j = 0; j < jobs.size(); ++j) {
+            if (tried.at(j))
+                continue;
+            const QString share = netpath::shareOf(destinations.at(jobs.at(j).index));
+            fail(jobs.at(j).index, tr("Сетевая папка %1 недоступна. Проверьте, что она подключена").arg(share));
+        }
+        journal::error(QStringLiteral("Сетевая папка недоступна, копирование остановлено: ")
+                       + netpath::shareOf(destinations.at(jobs.constFirst().index)));
+    }
     const QStringList lines = notCopied.values();
     if (failures)
         *failures += lines;

@@ -5,6 +5,7 @@
 #include "synchro/SynchroFiles.h"
 #include "synchro/SynchroHash.h"
 #include "synchro/SynchroModule.h"
+#include "synchro/SynchroParallel.h"
 #include "synchro/SynchroReplacingFile.h"
 #include "synchro/SynchroState.h"
 #include "tests/synchro/SynchroTestSupport.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <thread>
 
 class TstSynchroFiles : public QObject {
     Q_OBJECT
@@ -40,6 +42,7 @@ private slots:
     void leftoversGoWhereTheCopyWrites();
     void aFileNotCopiedLeavesTheRest();
     void fullShareNamesTheFile();
+    void shareLostInTheMiddle();
 };
 
 void TstSynchroFiles::selectionRules()
@@ -454,6 +457,42 @@ void TstSynchroFiles::fullShareNamesTheFile()
     // The space the failed copy took is given back: a file that fits goes.
     QVERIFY(module.copyFile(small, "//h/Projects/Alpha/DB/small.bin"));
     QCOMPARE(QFileInfo(ws.share("h") + "/Alpha/DB/small.bin").size(), qint64(10000));
+}
+
+void TstSynchroFiles::shareLostInTheMiddle()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a folder that holds an open file cannot be renamed away on Windows");
+#endif
+    SynchroWorkspace ws;
+    RecordingLog log;
+    const QString share = ws.mount("h");
+    for (int i = 0; i < 60; ++i)
+        ws.write(ws.project + QStringLiteral("/IC/file-%1.xml").arg(i, 2, 10, QLatin1Char('0')), QByteArray(100, 'x'));
+    SynchroFileLists lists;
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    ModuleSynchronization module;
+    QSignalSpy warnings(&module, &ModuleSynchronization::signal_showMsgBoxWarn);
+    // The share goes away while the first files are written: none of them is done before.
+    std::atomic<bool> gone{false};
+    std::atomic<bool> renamed{false};
+    connect(&module, &ModuleSynchronization::signal_AddLoadedSizeProgBarSynchro, this, [&] {
+        if (!gone.exchange(true)) {
+            QDir().rename(share, share + "-gone");
+            renamed.store(true);
+        }
+        while (!renamed.load())
+            std::this_thread::yield();
+    }, Qt::DirectConnection);
+    QVERIFY(!module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    QVERIFY(gone.load());
+    // Every file is listed as not copied, but only the few begun by then were tried.
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.at(0).at(0).toString().startsWith("Не скопировано файлов: 60\n"),
+             qPrintable(warnings.at(0).at(0).toString()));
+    QVERIFY(log.has("E Сетевая папка недоступна, копирование остановлено: //h/Projects"));
+    const int tried = log.lines().filter(QRegularExpression("^E (Не удалось открыть файлы|Неудачное копирование)")).size();
+    QVERIFY2(tried >= 1 && tried <= synchro::workerThreads(), qPrintable(QString::number(tried)));
 }
 
 QTEST_GUILESS_MAIN(TstSynchroFiles)
