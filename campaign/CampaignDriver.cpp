@@ -43,6 +43,14 @@ CampaignDriver::CampaignDriver(Campaign campaign, DriverSetup setup, QObject *pa
 {
     m_timer.setInterval(m_setup.pollMs);
     connect(&m_timer, &QTimer::timeout, this, &CampaignDriver::poll);
+    // The controller says when a Load ends without loading (its own time-out, a failed
+    // synchronisation): the run records why at once instead of waiting out the load time-out.
+    if (m_setup.run) {
+        connect(m_setup.run, &RunController::loadFailed, this, [this](const QString &reason) {
+            if (m_step == Step::Loading)
+                finishRun(QStringLiteral("the load did not complete: %1").arg(reason));
+        });
+    }
 }
 
 CampaignDriver::~CampaignDriver()
@@ -177,10 +185,6 @@ void CampaignDriver::poll()
         if (state == RunState::Pause) {
             say(QStringLiteral("  loaded in %1 s").arg(m_stepClock.elapsed() / 1000.0, 0, 'f', 1));
             startRunPhase();
-        } else if (m_stepClock.elapsed() > m_setup.preinitGraceMs && state == RunState::Preinit && !m_setup.run->loadPending() &&
-                   !m_setup.run->controlsHeld()) {
-            // Back in preinit with no load pending: the load was refused or timed out.
-            finishRun(QStringLiteral("the load did not complete (back in preinit; see the run's journal)"));
         } else if (m_stepClock.elapsed() > m_setup.loadTimeoutMs) {
             finishRun(QStringLiteral("load time-out: not loaded after %1 s (state %2)")
                           .arg(QString::number(m_setup.loadTimeoutMs / 1000.0), stateName(state)));

@@ -45,7 +45,6 @@ struct DriverSetup {
     int pollMs = 100;           ///< how often the run state is looked at
     int loadTimeoutMs = 120000;
     int connectWaitMs = 10000;  ///< the most a run waits for the configuration's computers to answer
-    int preinitGraceMs = 2000;  ///< a load back in preinit this long after it began was not done
     int pausingWaitMs = 5000;   ///< the most the end of a run waits for the state to leave run
     int sourceStopMs = 3000;    ///< a stopped DD source gets this long to end before it is killed
     std::function<void(const QString &line)> progress; ///< one line per step

@@ -694,6 +694,7 @@ void ComplexModel::setUpSynchro()
     connect(s, &SynchroSession::controlsHeld, this, &ComplexPort::controlsHeld);
     connect(s, &SynchroSession::copyingEnded, this, &ComplexModel::copyingEnded);
     connect(s, &SynchroSession::loadMayContinue, this, &ComplexPort::loadMayContinue);
+    connect(s, &SynchroSession::loadDropped, this, &ComplexPort::loadDropped);
     connect(s, &SynchroSession::finished, this, &ComplexModel::synchronisationFinished);
     connect(s, &SynchroSession::warning, this, &ComplexModel::synchronisationWarning);
     connect(s, &SynchroSession::progressTotalAdded, this, &ComplexModel::progressTotalAdded);

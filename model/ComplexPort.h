@@ -65,6 +65,9 @@ signals:
     /// The synchronisation a Load waited for (continueLoadAfterSynchronisation) ended without a
     /// failure: the Load goes on.
     void loadMayContinue();
+    /// The synchronisation a Load waited for ended without letting it go on: the Load ends here;
+    /// reason: what failed, computer by computer.
+    void loadDropped(const QString &reason);
     /// A synchronisation holds Load, project and IC off (true) or gives them back (false).
     void controlsHeld(bool held);
     /// A station answered IC_Got = 0 too often and is dropped; the socket closes after the receivers

@@ -22,6 +22,7 @@ RunController::RunController(ComplexPort &complex, StatePort &state, ModuleConfi
     connect(&m_complex, &ComplexPort::stationsChanged, this, &RunController::updateStations);
     // The synchronisation has just compared every file: the Load goes on without another check.
     connect(&m_complex, &ComplexPort::loadMayContinue, this, &RunController::decideLoad);
+    connect(&m_complex, &ComplexPort::loadDropped, this, &RunController::dropLoad);
     connect(&m_complex, &ComplexPort::controlsHeld, this, &RunController::holdControls);
     m_loadTimer.setSingleShot(true);
     connect(&m_loadTimer, &QTimer::timeout, this, &RunController::loadTimedOut);
@@ -222,6 +223,14 @@ void RunController::proceedLoad()
     warnIfRemoteProgramsGetNoProject();
 }
 
+void RunController::dropLoad(const QString &reason)
+{
+    journal::error(QStringLiteral("Загрузка не продолжится, синхронизация не удалась: ") + reason);
+    emit loadFailed(tr("синхронизация не удалась: %1").arg(reason));
+    emit operatorWarning(tr("Загрузка не выполнена"),
+                         tr("Синхронизация не удалась, загрузка не продолжится: %1").arg(reason));
+}
+
 void RunController::warnIfRemoteProgramsGetNoProject()
 {
     // The remote programs find the project only below the network folder "/Projects".
@@ -251,6 +260,7 @@ void RunController::loadTimedOut()
     journal::error(QStringLiteral("Загрузка %1 не завершилась за %2 с: %3").arg(m_icPath, secondsText, reason));
     state.setState(RunState::Preinit);
     handleState();
+    emit loadFailed(reason);
     emit operatorWarning(tr("Загрузка не завершена"),
                          tr("Исходное состояние %1 не загрузилось за %2 с: %3.\nВыберите другое исходное "
                             "состояние или повторите загрузку.")

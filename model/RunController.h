@@ -151,6 +151,9 @@ signals:
     void synchronisationRequested();
     /// Scenelink has loaded the IC: the state is about to become pause.
     void loadCompleted();
+    /// The Load ended without loading (its time-out, or the synchronisation it waited for failed);
+    /// reason: why, in the operator's words. operatorWarning follows.
+    void loadFailed(const QString &reason);
     /// The status datagrams to the DD partner stopped (init and preinit).
     void ddSendStopped();
     void stationStateReady(const C1_IC::IC &combined);
@@ -169,6 +172,7 @@ private:
     void proceedLoad();
     void completeLoad();
     void loadTimedOut();
+    void dropLoad(const QString &reason);
     void warnIfRemoteProgramsGetNoProject();
     void updateGlobalLight(const ConnectionsDiagnosis &diagnosis);
     void checkProtocolState();

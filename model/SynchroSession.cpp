@@ -28,6 +28,8 @@ SynchroSession::SynchroSession(std::function<QList<SynchroStatus>(bool)> statuse
     connect(c, &SynchroController::endOfCopying_synchro, this, &SynchroSession::copyReported, queued);
     connect(c, &SynchroController::endOfChecking_synchro, this, &SynchroSession::checkReported, queued);
     connect(c, &SynchroController::runFinished, this, &SynchroSession::finished, queued);
+    // Emitted on the GUI thread already, after the run's end.
+    connect(c, &SynchroController::loadDropped, this, &SynchroSession::loadDropped);
 }
 
 SynchroSession::~SynchroSession()

@@ -40,6 +40,8 @@ signals:
     void copyingEnded(bool allSucceeded);
     /// After copyingEnded: a Load asked for the run and every copy succeeded.
     void loadMayContinue();
+    /// After the end of a run a Load asked for and that did not let it go on: what failed.
+    void loadDropped(const QString &reason);
     /// Every row worker of the run has returned.
     void finished();
     void warning(const QString &text);

@@ -26,7 +26,7 @@ SynchroController::SynchroController(QObject *parent)
     qRegisterMetaType<SynchroFileLists>("SynchroFileLists");
     // Queued behind every status and end-of-copy signal of the run: a Load that did not go on by
     // now must not start on its own after some later run.
-    connect(this, &SynchroController::runFinished, this, [this] { continueLoadAfterRun(false); });
+    connect(this, &SynchroController::runFinished, this, &SynchroController::runEnded);
 }
 
 SynchroController::~SynchroController()
@@ -68,6 +68,13 @@ void SynchroController::launch(std::function<void()> job)
 void SynchroController::startRun(const SynchroSnapshot &snapshot)
 {
     synchro::cancelFlag().store(false);
+    m_loadWaited = m_loadAfterRun.load();
+    m_loadContinued = false;
+    {
+        std::lock_guard<std::mutex> lock(m_failuresLock);
+        m_rowFailures.clear();
+        m_notCopied.clear();
+    }
     m_runRows.clear();
     for (const SynchroTarget &target : snapshot.targets) {
         if (target.connected)
@@ -90,6 +97,14 @@ void SynchroController::runBody(const SynchroSnapshot &snapshot)
     }
     for (std::thread &worker : workers)
         worker.join();
+    QStringList notCopied;
+    {
+        std::lock_guard<std::mutex> lock(m_failuresLock);
+        notCopied = m_notCopied;
+    }
+    // One box for the whole run, after every computer has had its files.
+    if (!notCopied.isEmpty())
+        emit m_module.signal_showMsgBoxWarn(ModuleSynchronization::failureSummary(notCopied));
     emit signalSetStateWidgets_synchro(true);
     emit signalSetButtonEnabled_inMain(true);
     journal::info(QStringLiteral("Конец синхронизации"));
@@ -105,9 +120,9 @@ void SynchroController::rowWorker(const SynchroTarget &target, const QStringList
     emit copiedStatusChanged(row, SynchroStatus::InProgress);
 
     // A share that is not mounted is an error of the row, never a folder made in its place.
-    if (!m_module.networkFolderReachable(networkFolderOf(target, snapshot), true)) {
-        emit copiedStatusChanged(row, SynchroStatus::Failed);
-        emit checkStatusChanged(row, SynchroStatus::Failed);
+    const QString share = networkFolderOf(target, snapshot);
+    if (!m_module.networkFolderReachable(share, true)) {
+        rowFailed(row, tr("%1: сетевая папка %2 недоступна").arg(target.address, share));
         continueLoadAfterRun(false);
         return;
     }
@@ -117,18 +132,22 @@ void SynchroController::rowWorker(const SynchroTarget &target, const QStringList
     emit rowScanned(row, lists);
     emit m_module.signal_AddTotalSizeProgBarSynchro(total);
 
+    QStringList notCopied;
     if (!m_module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks,
-                                   &lists.sourceHashFiles)) {
-        emit copiedStatusChanged(row, SynchroStatus::Failed);
-        emit checkStatusChanged(row, SynchroStatus::Failed);
+                                   &lists.sourceHashFiles, &notCopied)) {
+        // Refused names have told their own box; a cancel is the operator's.
+        const QString what = !notCopied.isEmpty()
+            ? tr("%1: не скопировано файлов: %n", nullptr, notCopied.size()).arg(target.address)
+            : synchro::cancelFlag().load() ? tr("%1: синхронизация отменена").arg(target.address)
+                                           : tr("%1: файлы проекта не копируются (см. журнал)").arg(target.address);
+        rowFailed(row, what, notCopied);
         continueLoadAfterRun(false);
         return;
     }
     synchro::scanProject(target.address, sources, snapshot.netFolderName, lists);
     emit rowScanned(row, lists);
     if (lists.anyCopyMark(SynchroStatus::Failed)) {
-        emit copiedStatusChanged(row, SynchroStatus::Failed);
-        emit checkStatusChanged(row, SynchroStatus::Failed);
+        rowFailed(row, tr("%1: файлы отличаются и после копирования").arg(target.address));
         return;
     }
     emit copiedStatusChanged(row, SynchroStatus::Succeeded);
@@ -142,6 +161,34 @@ void SynchroController::rowWorker(const SynchroTarget &target, const QStringList
     emit rowScanned(row, lists);
     emit checkStatusChanged(row, matched ? SynchroStatus::Succeeded : SynchroStatus::Failed);
     emit endOfChecking_synchro();
+}
+
+void SynchroController::rowFailed(int row, const QString &what, const QStringList &notCopied)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_failuresLock);
+        m_rowFailures.append(what);
+        m_notCopied += notCopied;
+    }
+    emit copiedStatusChanged(row, SynchroStatus::Failed);
+    emit checkStatusChanged(row, SynchroStatus::Failed);
+}
+
+void SynchroController::runEnded()
+{
+    // Queued behind every status and end-of-copy signal of the run: a Load that did not go on by
+    // now must not start on its own after some later run, and is told so.
+    continueLoadAfterRun(false);
+    if (!m_loadWaited || m_loadContinued)
+        return;
+    m_loadWaited = false;
+    QStringList failures;
+    {
+        std::lock_guard<std::mutex> lock(m_failuresLock);
+        failures = m_rowFailures;
+    }
+    emit loadDropped(failures.isEmpty() ? tr("ни один компьютер не синхронизирован")
+                                        : failures.join(QStringLiteral("; ")));
 }
 
 void SynchroController::startChangeCheck(const SynchroSnapshot &snapshot, int row)
@@ -202,6 +249,7 @@ SynchroController::CopyingEnd SynchroController::copyingEnded(const QList<Synchr
     end.allSucceeded = !served.contains(SynchroStatus::Failed);
     // A Load goes on only over copies that all succeeded; otherwise it stays dropped.
     end.continueLoad = m_loadAfterRun.exchange(false) && end.allSucceeded;
+    m_loadContinued = m_loadContinued || end.continueLoad;
     return end;
 }
 

@@ -15,8 +15,8 @@
 #include <QString>
 
 #include <atomic>
-
 #include <functional>
+#include <mutex>
 
 class QThread;
 
@@ -66,7 +66,8 @@ public:
     bool busy() const;
 
     /// A Load waits for the next run: when it ends with every copy done, copyingEnded() says the
-    /// Load goes on. A failed copy, the end of the run or false drop it.
+    /// Load goes on. A failed copy, the end of the run or false drop it; a run it waited for that
+    /// ends without letting it go on says so with loadDropped().
     void continueLoadAfterRun(bool on) { m_loadAfterRun.store(on); }
     bool loadWaitsForRun() const { return m_loadAfterRun.load(); }
 
@@ -92,6 +93,9 @@ signals:
     void endOfChecking_synchro();
     /// Every row worker of a run has returned.
     void runFinished();
+    /// After runFinished, on the GUI thread: the run a Load waited for ended without letting it go
+    /// on; reason: what failed, computer by computer.
+    void loadDropped(const QString &reason);
     void changeCheckFinished();
 
 private:
@@ -99,9 +103,19 @@ private:
     void runBody(const SynchroSnapshot &snapshot);
     void rowWorker(const SynchroTarget &target, const QStringList &sources, const SynchroSnapshot &snapshot);
     void changeCheckBody(const SynchroSnapshot &snapshot, int row);
+    /// A row worker's failure, for the end of the run: what the row says, and the files not copied.
+    void rowFailed(int row, const QString &what, const QStringList &notCopied = QStringList());
+    void runEnded();
 
     ModuleSynchronization m_module;
     QList<QPointer<QThread>> m_threads;
     QList<int> m_runRows; // rows served by the last run
     std::atomic<bool> m_loadAfterRun{false}; // cleared by the row workers' failures too
+    // GUI thread: a Load waited for the current run, and it went on.
+    bool m_loadWaited = false;
+    bool m_loadContinued = false;
+    // The current run's failures, written by its row workers.
+    std::mutex m_failuresLock;
+    QStringList m_rowFailures; // one per failed computer
+    QStringList m_notCopied;   // every file not copied, "destination: reason"
 };

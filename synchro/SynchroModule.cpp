@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QVector>
 
+#include <mutex>
 #include <utility>
 
 #ifdef Q_OS_LINUX
@@ -129,6 +131,9 @@ public:
         return bufferedCopy(limit);
     }
 
+    /// After a failed move: what went wrong, in the operator's words with the system's reason.
+    QString error() const { return m_error; }
+
 private:
 #ifdef Q_OS_LINUX
     qint64 kernelCopy(qint64 limit)
@@ -151,6 +156,9 @@ private:
                 m_kernelCopy = false; // this pair of file systems cannot: copy through the buffer
                 return -1;
             }
+            // The kernel does not say which side failed; a full or vanished destination is the
+            // usual cause.
+            m_error = ModuleSynchronization::tr("ошибка копирования: %1").arg(qt_error_string(errno));
             return -1;
         }
         return done;
@@ -162,9 +170,14 @@ private:
         if (m_buffer.isEmpty())
             m_buffer.resize(int(ModuleSynchronization::kChunkBytes));
         const qint64 got = m_in.read(m_buffer.data(), qMin<qint64>(limit, m_buffer.size()));
+        if (got < 0)
+            m_error = ModuleSynchronization::tr("ошибка чтения: %1").arg(qt_error_string(-1));
         if (got <= 0)
             return got;
-        return m_out.write(m_buffer.constData(), got) ? got : -1;
+        if (m_out.write(m_buffer.constData(), got))
+            return got;
+        m_error = ModuleSynchronization::tr("ошибка записи: %1").arg(qt_error_string(-1));
+        return -1;
     }
 
     SourceFile &m_in;
@@ -172,6 +185,7 @@ private:
     qint64 m_left;
     QByteArray m_buffer;
     bool m_kernelCopy = true;
+    QString m_error;
 };
 
 /// The ".hash" files of one folder, found with one listing instead of one removal attempt per
@@ -264,19 +278,27 @@ bool ModuleSynchronization::networkFolderReachable(const QString &networkFolder,
 }
 
 bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const QStringList &destinations,
-                                              const QList<int> &marks, const QSet<QString> *sourceHashFiles)
+                                              const QList<int> &marks, const QSet<QString> *sourceHashFiles,
+                                              QStringList *failures)
 {
     const int count = qMin(qMin(sources.size(), destinations.size()), marks.size());
     if (!namesAccepted(sources, destinations, count))
         return false;
+    // Each file that cannot be copied is told (journal, and a line of the list) and the others go
+    // on: one bad file must not keep the rest of the project, a large file among them, off the
+    // computer. Only a cancel stops the copies not yet begun.
+    QMap<int, QString> notCopied; // by the file's place in the list, whichever copy failed first
+    const auto fail = [&notCopied, &destinations](int i, const QString &reason) {
+        notCopied.insert(i, destinations.at(i) + QStringLiteral(": ") + reason);
+    };
     // First, in order on this thread, what touches folders: each destination folder is made once
     // (files come folder by folder) and listed once. Then the copies themselves, several at once.
     QVector<CopyJob> jobs;
     QString madeDirectory;
     bool madeDirectoryIsNew = false;
+    QString failedDirectory; // a folder that could not be made: its other files are not tried
     FolderHashFiles localHashes;
     FolderHashFiles remoteHashes;
-    QString folderFailure; // the destination folder that could not be made
     for (int i = 0; i < count; ++i) {
         if (marks.at(i) != int(SynchroStatus::Failed))
             continue;
@@ -285,6 +307,28 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
         CopyJob job;
         job.index = i;
         job.target = netpath::resolve(destination);
+        // The old copy stays in place until the new one is complete (see copyFile); only its folder
+        // may have to be made (an existing folder is left as it is).
+        const int slash = job.target.lastIndexOf(QLatin1Char('/'));
+        const QString localDirectory = slash > 0 ? job.target.left(slash) : QString();
+        const QString directory = QFileInfo(destination).path();
+        if (job.target.isEmpty() || localDirectory.isEmpty() || localDirectory == failedDirectory) {
+            if (localDirectory.isEmpty() || localDirectory != failedDirectory) // a folder is told once
+                journal::error(QStringLiteral("Не удалось создать путь ") + directory);
+            fail(i, tr("Не удалось создать путь %1. Проверьте доступ к сетевой папке").arg(directory));
+            continue;
+        }
+        if (localDirectory != madeDirectory) {
+            const QString share = netpath::isNetworkPath(destination) ? netpath::resolve(netpath::shareOf(destination))
+                                                                      : QString();
+            if (!makeDirectory(localDirectory, share, madeDirectoryIsNew)) {
+                journal::error(QStringLiteral("Не удалось создать путь ") + directory);
+                failedDirectory = localDirectory;
+                fail(i, tr("Не удалось создать путь %1. Проверьте доступ к сетевой папке").arg(directory));
+                continue;
+            }
+            madeDirectory = localDirectory;
+        }
         // Both ".hash" files of the pair go before it is copied: they described the old copy.
         if (sourceHashFiles) {
             job.sourceHash = sourceHashFiles->contains(synchro::hashFileOf(source));
@@ -296,20 +340,6 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
                 localHashes.remove(sourceHashName);
             }
         }
-        // The old copy stays in place until the new one is complete (see copyFile); only its folder
-        // may have to be made (an existing folder is left as it is).
-        const int slash = job.target.lastIndexOf(QLatin1Char('/'));
-        const QString localDirectory = slash > 0 ? job.target.left(slash) : QString();
-        if (job.target.isEmpty() || localDirectory != madeDirectory) {
-            const QString share = netpath::isNetworkPath(destination) ? netpath::resolve(netpath::shareOf(destination))
-                                                                      : QString();
-            if (job.target.isEmpty() || localDirectory.isEmpty()
-                || !makeDirectory(localDirectory, share, madeDirectoryIsNew)) {
-                folderFailure = QFileInfo(destination).path();
-                break;
-            }
-            madeDirectory = localDirectory;
-        }
         const QString targetHashName = job.target.mid(slash + 1) + QLatin1String(".hash");
         if (remoteHashes.contains(localDirectory, targetHashName, madeDirectoryIsNew, true)) {
             job.targetHash = true;
@@ -319,48 +349,79 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
         jobs.append(job);
     }
 
-    // The first failure is journalled and stops the copies not yet begun; the files before it in
-    // the list are copied whatever happens after it.
-    std::atomic<bool> stop{false};
+    std::atomic<bool> cancelled{false};
+    // A share that went away in the middle fails every file after it, each perhaps after the
+    // network's own wait: the copies not yet begun are not tried.
+    std::atomic<bool> shareLost{false};
+    QVector<char> tried(jobs.size(), 0); // each block writes its own items
+    char *triedJob = tried.data();
+    std::mutex failuresLock;
     const auto copyBlock = [&](int begin, int end) {
-        for (int j = begin; j < end && !stop.load(); ++j) {
+        for (int j = begin; j < end && !cancelled.load() && !shareLost.load(); ++j) {
             const CopyJob &job = jobs.at(j);
+            triedJob[j] = 1;
             if (job.sourceHash)
                 QFile::remove(synchro::hashFileOf(sources.at(job.index)));
             if (job.targetHash)
                 QFile::remove(synchro::hashFileOf(job.target));
-            QString failure;
-            QString warning;
-            if (!copyResolved(sources.at(job.index), destinations.at(job.index), job.target, &failure, &warning)) {
-                if (!stop.exchange(true)) {
-                    journal::error(failure);
-                    if (!warning.isEmpty())
-                        emit signal_showMsgBoxWarn(warning);
-                }
+            QString line;
+            QString reason;
+            if (copyResolved(sources.at(job.index), destinations.at(job.index), job.target, &line, &reason))
+                continue;
+            if (reason.isEmpty()) { // cancelled: said once, and nothing more begins
+                if (!cancelled.exchange(true))
+                    journal::error(line);
                 return;
             }
+            journal::error(line);
+            const QString &destination = destinations.at(job.index);
+            if (netpath::isNetworkPath(destination) && !QFileInfo(netpath::resolve(netpath::shareOf(destination))).isDir())
+                shareLost.store(true);
+            std::lock_guard<std::mutex> lock(failuresLock);
+            fail(job.index, reason);
         }
     };
     synchro::parallelBlocks(jobs.size(), 1, synchro::workerThreads(), copyBlock);
-    if (stop.load())
-        return false;
-    if (!folderFailure.isEmpty()) {
-        journal::error(QStringLiteral("Не удалось создать путь ") + folderFailure);
-        emit signal_showMsgBoxWarn(tr("Не удалось создать путь %1. Проверьте доступ к сетевой папке").arg(folderFailure));
-        return false;
+    if (shareLost.load() && !cancelled.load()) {
+        for (int j = 0; j < jobs.size(); ++j) {
+            if (tried.at(j))
+                continue;
+            const QString share = netpath::shareOf(destinations.at(jobs.at(j).index));
+            fail(jobs.at(j).index, tr("Сетевая папка %1 недоступна. Проверьте, что она подключена").arg(share));
+        }
+        journal::error(QStringLiteral("Сетевая папка недоступна, копирование остановлено: ")
+                       + netpath::shareOf(destinations.at(jobs.constFirst().index)));
     }
-    return true;
+    const QStringList lines = notCopied.values();
+    if (failures)
+        *failures += lines;
+    else if (!lines.isEmpty())
+        emit signal_showMsgBoxWarn(failureSummary(lines));
+    return notCopied.isEmpty() && !cancelled.load();
+}
+
+QString ModuleSynchronization::failureSummary(const QStringList &notCopied)
+{
+    // The box stays readable with thousands of files (a share gone in the middle): the rest are
+    // in the journal.
+    constexpr int kShown = 10;
+    QString text = tr("Не скопировано файлов: %n", nullptr, notCopied.size());
+    for (int i = 0; i < notCopied.size() && i < kShown; ++i)
+        text += QLatin1Char('\n') + notCopied.at(i);
+    if (notCopied.size() > kShown)
+        text += QLatin1Char('\n') + tr("Других таких файлов: %n (см. журнал)", nullptr, notCopied.size() - kShown);
+    return text;
 }
 
 bool ModuleSynchronization::copyFile(const QString &source, const QString &destination)
 {
-    QString failure;
-    QString warning;
-    if (copyResolved(source, destination, netpath::resolve(destination), &failure, &warning))
+    QString line;
+    QString reason;
+    if (copyResolved(source, destination, netpath::resolve(destination), &line, &reason))
         return true;
-    journal::error(failure);
-    if (!warning.isEmpty())
-        emit signal_showMsgBoxWarn(warning);
+    journal::error(line);
+    if (!reason.isEmpty())
+        emit signal_showMsgBoxWarn(failureSummary({destination + QStringLiteral(": ") + reason}));
     return false;
 }
 
@@ -412,13 +473,18 @@ bool ModuleSynchronization::namesAccepted(const QStringList &sources, const QStr
 }
 
 bool ModuleSynchronization::copyResolved(const QString &source, const QString &destination, const QString &target,
-                                         QString *failure, QString *warning)
+                                         QString *line, QString *reason)
 {
     SourceFile in;
     SynchroReplacingFile out(target);
-    if (!in.open(source) || !out.open(in.permissions)) {
-        *failure = QStringLiteral("Не удалось открыть файлы для выполнения копирования: ") + source
+    const bool sourceOpen = in.open(source);
+    const QString sourceError = sourceOpen ? QString() : qt_error_string(-1);
+    if (!sourceOpen || !out.open(in.permissions)) {
+        *line = QStringLiteral("Не удалось открыть файлы для выполнения копирования: ") + source
             + QLatin1Char(' ') + destination;
+        *reason = !sourceOpen ? tr("исходный файл %1 не открывается: %2").arg(source, sourceError)
+                              : tr("не создаётся временный файл в папке назначения: %1").arg(out.errorText());
+        *line += QStringLiteral(" (") + *reason + QLatin1Char(')');
         return false;
     }
     ChunkMover mover(in, out);
@@ -428,26 +494,32 @@ bool ModuleSynchronization::copyResolved(const QString &source, const QString &d
             break;
         const bool cancelled = moved > 0 && m_cancel->load();
         if (moved < 0 || cancelled) {
-            *failure = cancelled ? QStringLiteral("Синхронизация отменена")
-                                 : QStringLiteral("Неудачное копирование файла: ") + destination;
-            out.cancel();
+            out.cancel(); // nothing half written is left, under either name
+            if (cancelled) {
+                *line = QStringLiteral("Синхронизация отменена");
+                reason->clear();
+            } else {
+                *reason = mover.error();
+                *line = QStringLiteral("Неудачное копирование файла: ") + destination + QStringLiteral(" (") + *reason
+                    + QLatin1Char(')');
+            }
             return false;
         }
         emit signal_AddLoadedSizeProgBarSynchro(qulonglong(moved));
     }
     if (!out.setModified(in.modifiedNsecs)) {
-        *failure = QStringLiteral("Не удалось дозаписать файл: ") + destination;
+        *reason = tr("не удалось установить время изменения: %1").arg(qt_error_string(-1));
+        *line = QStringLiteral("Не удалось дозаписать файл: ") + destination + QStringLiteral(" (") + *reason
+            + QLatin1Char(')');
         return false;
     }
     if (!out.commit()) {
         // The new copy is complete but could not take the old one's place.
         const bool replacing = QFileInfo::exists(target);
-        *failure = replacing ? QStringLiteral("Не удалось удалить существующий файл: ") + destination
-                             : QStringLiteral("Неудачное копирование файла: ") + destination;
-        if (!out.errorText().isEmpty()) {
-            *failure += QStringLiteral(" (") + out.errorText() + QLatin1Char(')');
-            *warning = tr("Не удалось заменить файл %1: %2").arg(destination, out.errorText());
-        }
+        *line = replacing ? QStringLiteral("Не удалось удалить существующий файл: ") + destination
+                          : QStringLiteral("Неудачное копирование файла: ") + destination;
+        *reason = tr("не удалось заменить файл: %1").arg(out.errorText());
+        *line += QStringLiteral(" (") + *reason + QLatin1Char(')');
         return false;
     }
     return true;

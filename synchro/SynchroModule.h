@@ -22,11 +22,17 @@ public:
     explicit ModuleSynchronization(std::atomic<bool> *cancel = nullptr, QObject *parent = nullptr);
 
     /// Copies every file whose mark is Failed, a few at once. Copies nothing when a destination
-    /// holds a name that Windows refuses (see namesAccepted). Stops at the first failure (journal line, and a
-    /// warning when the folder cannot be created) and returns false. sourceHashFiles: the ".hash"
-    /// files a scan has just seen beside the sources; without them each source folder is listed.
+    /// holds a name that Windows refuses (see namesAccepted). A file that cannot be copied gets a
+    /// journal line and one text, "destination: reason", and the other files are still copied;
+    /// a cancel stops the copies not yet begun. The texts go to `failures`; without it they are
+    /// shown at the end in one warning (failureSummary). True when every file was copied.
+    /// sourceHashFiles: the ".hash" files a scan has just seen beside the sources; without them
+    /// each source folder is listed.
     bool copyChangedFiles(const QStringList &sources, const QStringList &destinations, const QList<int> &marks,
-                          const QSet<QString> *sourceHashFiles = nullptr);
+                          const QSet<QString> *sourceHashFiles = nullptr, QStringList *failures = nullptr);
+
+    /// The warning that lists files not copied: their count, the first few texts, how many more.
+    static QString failureSummary(const QStringList &notCopied);
 
     /// True when the network folder ("//address/folder") is there. Otherwise a journal line and,
     /// with `warn`, a warning say that it is not reachable: the share is never made locally.
@@ -43,10 +49,10 @@ signals:
     void signal_showMsgBoxWarn(QString msg);
 
 private:
-    /// copyFile with the destination's local path already resolved; a failure's journal line goes
-    /// to `failure` (several copies run at once, and only the first failure is told).
-    bool copyResolved(const QString &source, const QString &destination, const QString &target, QString *failure,
-                      QString *warning);
+    /// copyFile with the destination's local path already resolved. On failure: the journal's
+    /// line, and the operator's reason with the system's words (empty when cancelled).
+    bool copyResolved(const QString &source, const QString &destination, const QString &target, QString *line,
+                      QString *reason);
     /// False (journal lines for every refused name, one warning) when a destination holds a name
     /// Windows refuses or two destinations differ only in letter case.
     bool namesAccepted(const QStringList &sources, const QStringList &destinations, int count);

@@ -45,8 +45,7 @@ mode_t modeOf(QFileDevice::Permissions permissions)
 /// Hidden and unmistakable, in the same folder so that the rename stays on one file system.
 QString temporaryPrefix(const QString &finalPath)
 {
-    const QFileInfo info(finalPath);
-    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.');
+    return QFileInfo(finalPath).absolutePath() + QLatin1String("/.synchro.");
 }
 
 // The temporary files this process has open: a folder's clean-up never takes one of them (two rows
@@ -120,6 +119,7 @@ bool SynchroReplacingFile::open(QFileDevice::Permissions permissions)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
+            m_error = qt_error_string(errno);
             return false;
         }
         m_fd = fd;
@@ -174,6 +174,8 @@ bool SynchroReplacingFile::commit()
         return false;
     const int closed = ::close(m_fd);
     m_fd = -1;
+    if (closed != 0)
+        m_error = qt_error_string(errno); // a network share may say only now that it is full
     if (closed != 0
         || !atomicwrite::moveOver(m_tempPath, m_finalPath, &m_error)) {
         cancel();
@@ -233,8 +235,10 @@ bool SynchroReplacingFile::open(QFileDevice::Permissions permissions)
         const QString name = temporaryPath(m_finalPath, randomSuffix());
         const HANDLE handle = createHiddenNew(name);
         if (handle == INVALID_HANDLE_VALUE) {
-            if (GetLastError() == ERROR_FILE_EXISTS)
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS)
                 continue;
+            m_error = qt_error_string(int(error));
             return false;
         }
         m_handle = handle;
@@ -283,6 +287,8 @@ bool SynchroReplacingFile::commit()
     if (!m_handle)
         return false;
     const bool closed = CloseHandle(static_cast<HANDLE>(m_handle)) != 0;
+    if (!closed)
+        m_error = qt_error_string(int(GetLastError()));
     m_handle = nullptr;
     // The final file is not hidden: the mark goes just before the move.
     // A final file that another program holds open cannot be replaced at once: moveOver waits a

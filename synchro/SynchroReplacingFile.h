@@ -30,13 +30,16 @@ public:
     bool commit();
     /// Drops what was written.
     void cancel();
-    /// Why the last commit() could not replace the final file (empty when unknown).
+    /// Why the last open() or commit() failed, in the system's words (empty when unknown).
     QString errorText() const { return m_error; }
 
-    /// The temporary name for `finalPath` with the given random number: "." + file name + "." +
-    /// the number (high bit set) in base 36, in the same folder.
+    /// The temporary name for `finalPath` with the given random number, in the same folder:
+    /// ".synchro." + the number (high bit set) in base 36. It does not carry the final name, so
+    /// that it stays short (at most 16 units) however long that name is: a name component may
+    /// hold 255 bytes on Linux and 255 UTF-16 units on Windows, and the final name may use them all.
     static QString temporaryPath(const QString &finalPath, quint32 random);
-    /// True for a file name that only a temporary file of ours has: what a killed copy leaves.
+    /// True for a file name that only a temporary file of ours has: what a killed copy leaves
+    /// (also the earlier form, "." + final name + "." + the number, that older copies left).
     static bool isTemporaryName(const QString &fileName);
     /// True while a SynchroReplacingFile of this process has `path` open as its temporary file.
     static bool isInUse(const QString &path);

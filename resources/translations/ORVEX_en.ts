@@ -484,8 +484,36 @@
         <translation><numerusform>One more such file (see the journal)</numerusform><numerusform>%n more such files (see the journal)</numerusform></translation>
     </message>
     <message>
-        <source>Не удалось заменить файл %1: %2</source>
-        <translation>Could not replace the file %1: %2</translation>
+        <source>ошибка копирования: %1</source>
+        <translation>copy error: %1</translation>
+    </message>
+    <message>
+        <source>ошибка чтения: %1</source>
+        <translation>read error: %1</translation>
+    </message>
+    <message>
+        <source>ошибка записи: %1</source>
+        <translation>write error: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Не скопировано файлов: %n</source>
+        <translation><numerusform>One file not copied</numerusform><numerusform>%n files not copied</numerusform></translation>
+    </message>
+    <message>
+        <source>исходный файл %1 не открывается: %2</source>
+        <translation>the source file %1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>не создаётся временный файл в папке назначения: %1</source>
+        <translation>a temporary file cannot be made in the destination folder: %1</translation>
+    </message>
+    <message>
+        <source>не удалось установить время изменения: %1</source>
+        <translation>could not set the modification time: %1</translation>
+    </message>
+    <message>
+        <source>не удалось заменить файл: %1</source>
+        <translation>could not replace the file: %1</translation>
     </message>
 </context>
 <context>
@@ -776,6 +804,18 @@ Replace it with the settings of this window? The previous file will be kept as C
         <translation>Load not completed</translation>
     </message>
     <message>
+        <source>синхронизация не удалась: %1</source>
+        <translation>the synchronisation failed: %1</translation>
+    </message>
+    <message>
+        <source>Загрузка не выполнена</source>
+        <translation>Load not done</translation>
+    </message>
+    <message>
+        <source>Синхронизация не удалась, загрузка не продолжится: %1</source>
+        <translation>The synchronisation failed; the Load will not go on: %1</translation>
+    </message>
+    <message>
         <source>Исходное состояние %1 не загрузилось за %2 с: %3.
 Выберите другое исходное состояние или повторите загрузку.</source>
         <translation>Initial condition %1 did not load within %2 s: %3.
@@ -843,6 +883,30 @@ Choose another initial condition or load again.</translation>
     <message>
         <source>Нет</source>
         <translation>No</translation>
+    </message>
+    <message>
+        <source>%1: сетевая папка %2 недоступна</source>
+        <translation>%1: the network folder %2 is not reachable</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: не скопировано файлов: %n</source>
+        <translation><numerusform>%1: one file not copied</numerusform><numerusform>%1: %n files not copied</numerusform></translation>
+    </message>
+    <message>
+        <source>%1: синхронизация отменена</source>
+        <translation>%1: synchronisation cancelled</translation>
+    </message>
+    <message>
+        <source>%1: файлы проекта не копируются (см. журнал)</source>
+        <translation>%1: the project files are not copied (see the journal)</translation>
+    </message>
+    <message>
+        <source>%1: файлы отличаются и после копирования</source>
+        <translation>%1: the files still differ after the copy</translation>
+    </message>
+    <message>
+        <source>ни один компьютер не синхронизирован</source>
+        <translation>no computer was synchronised</translation>
     </message>
 </context>
 <context>

@@ -484,7 +484,35 @@
         <translation><numerusform>Других таких файлов: %n (см. журнал)</numerusform><numerusform>Других таких файлов: %n (см. журнал)</numerusform><numerusform>Других таких файлов: %n (см. журнал)</numerusform></translation>
     </message>
     <message>
-        <source>Не удалось заменить файл %1: %2</source>
+        <source>ошибка копирования: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ошибка чтения: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ошибка записи: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message numerus="yes">
+        <source>Не скопировано файлов: %n</source>
+        <translation><numerusform>Не скопировано файлов: %n</numerusform><numerusform>Не скопировано файлов: %n</numerusform><numerusform>Не скопировано файлов: %n</numerusform></translation>
+    </message>
+    <message>
+        <source>исходный файл %1 не открывается: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>не создаётся временный файл в папке назначения: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>не удалось установить время изменения: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>не удалось заменить файл: %1</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -776,6 +804,18 @@
         <translation type="unfinished" />
     </message>
     <message>
+        <source>синхронизация не удалась: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Загрузка не выполнена</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Синхронизация не удалась, загрузка не продолжится: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
         <source>Исходное состояние %1 не загрузилось за %2 с: %3.
 Выберите другое исходное состояние или повторите загрузку.</source>
         <translation type="unfinished" />
@@ -841,6 +881,30 @@
     </message>
     <message>
         <source>Нет</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: сетевая папка %2 недоступна</source>
+        <translation type="unfinished" />
+    </message>
+    <message numerus="yes">
+        <source>%1: не скопировано файлов: %n</source>
+        <translation><numerusform>%1: не скопировано файлов: %n</numerusform><numerusform>%1: не скопировано файлов: %n</numerusform><numerusform>%1: не скопировано файлов: %n</numerusform></translation>
+    </message>
+    <message>
+        <source>%1: синхронизация отменена</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: файлы проекта не копируются (см. журнал)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: файлы отличаются и после копирования</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ни один компьютер не синхронизирован</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -170,7 +170,6 @@ struct Rig {
         setup.pollMs = 20;
         setup.loadTimeoutMs = 5000;
         setup.connectWaitMs = 300;
-        setup.preinitGraceMs = 300;
         setup.pausingWaitMs = 300;
         setup.sourceStopMs = 1000;
         setup.progress = [this](const QString &line) {
@@ -286,6 +285,67 @@ private slots:
         QCOMPARE(rig.complex.count(QStringLiteral("restartAllPrograms")), loads ? 2 : 1);
         QCOMPARE(rig.exitStatus, 1);
         QCOMPARE(rig.state.state(), RunState::Pause);
+    }
+
+    // A Load that ends without loading is recorded at once with the controller's reason, long before
+    // the campaign's own load time-out: the synchronisation it waited for failed, or the engine did
+    // not report the scene within the controller's time-out.
+    void loadEndsWithItsReason_data()
+    {
+        QTest::addColumn<bool>("synchronisationFails");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the synchronisation failed")
+            << true
+            << QStringLiteral("the load did not complete: синхронизация не удалась: 10.0.0.5: сетевая папка "
+                              "//10.0.0.5/Projects недоступна");
+        QTest::newRow("the controller's load time-out")
+            << false << QStringLiteral("the load did not complete: движок не сообщил о загрузке сцены");
+    }
+    void loadEndsWithItsReason()
+    {
+        QFETCH(bool, synchronisationFails);
+        QFETCH(QString, error);
+        Rig rig;
+        QVERIFY(rig.ready);
+        QVERIFY(rig.addIc(QStringLiteral("полёт.xml")));
+        rig.setup.loadTimeoutMs = 10000;
+        if (synchronisationFails) {
+            // Unattended, the question takes its first answer: synchronise, then go on. The copy
+            // holds the controls, then fails for the computer whose share is missing.
+            rig.complex.unsynchronised = true;
+            QObject::connect(rig.run.get(), &RunController::loadDecisionNeeded, rig.run.get(),
+                             [&rig] { rig.run->continueLoad(RunController::LoadChoice::SynchroniseFirst); });
+            QObject::connect(rig.run.get(), &RunController::synchronisationRequested, &rig.complex, [&rig] {
+                rig.state.setState(RunState::Preinit);
+                emit rig.complex.controlsHeld(true);
+                QTimer::singleShot(100, &rig.complex, [&rig] {
+                    emit rig.complex.controlsHeld(false);
+                    emit rig.complex.loadDropped(QStringLiteral("10.0.0.5: сетевая папка //10.0.0.5/Projects недоступна"));
+                });
+            });
+        } else {
+            rig.stuckIcs << QStringLiteral("полёт.xml");
+            rig.state.settings().loadTimeoutSeconds = 0.3;
+        }
+        QStringList warnings;
+        QObject::connect(rig.run.get(), &RunController::operatorWarning, rig.run.get(),
+                         [&warnings](const QString &title, const QString &) { warnings << title; });
+        rig.start(rig.campaign({humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"))}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        QCOMPARE(rig.result(0).error, error);
+        QCOMPARE(rig.result(0).verdict(), Verdict::Error);
+        const int load = rig.line(QStringLiteral("  load"));
+        const int recorded = rig.line(QStringLiteral("  ERROR: ") + error);
+        QVERIFY(load >= 0 && recorded > load);
+        QVERIFY2(rig.lineTimes.at(recorded) - rig.lineTimes.at(load) < rig.setup.loadTimeoutMs / 2,
+                 qPrintable(QString::number(rig.lineTimes.at(recorded) - rig.lineTimes.at(load))));
+        // The operator is told too; a failed synchronisation starts no remote program.
+        QCOMPARE(warnings, QStringList{synchronisationFails ? QStringLiteral("Загрузка не выполнена")
+                                                            : QStringLiteral("Загрузка не завершена")});
+        QCOMPARE(rig.complex.count(QStringLiteral("restartAllPrograms")), synchronisationFails ? 0 : 1);
+        QCOMPARE(rig.state.state(), RunState::Preinit);
+        QCOMPARE(rig.exitStatus, 1);
     }
 
     // The configuration is selected before the Load, and only when it is not the current one.

@@ -3,7 +3,8 @@
 // radar station and a DD partner played by sockets on loopback; project and IC chosen, Load with
 // the synchronisation decision, the load completed by Scenelink's liveness, the scene to the
 // station, protocol's-mode run and pause through the DD state words, the station's answer in the
-// DD partner's status datagram, a new IC back to preinit.
+// DD partner's status datagram, a new IC back to preinit. And a Load whose synchronisation fails,
+// which ends at once with the reason.
 
 #include "common/NetworkPath.h"
 #include "synchro/SynchroState.h"
@@ -211,6 +212,59 @@ private slots:
         QVERIFY(m_log.lines().contains(QStringLiteral("[ORVEX] Изменение на состояние preinit было обработано")));
         QVERIFY(m_log.lines().contains(QStringLiteral("[ORVEX] Протоколы изменили состояние на: run")));
         state.realTimeObject.store(nullptr);
+    }
+
+    // The synchronisation a Load waits for fails (the computer's network folder is not there):
+    // the Load ends at once with that reason, no remote program is restarted, Load is back on.
+    void loadEndsWhenItsSynchronisationFails()
+    {
+        const QString settings =
+            QStringLiteral("<ComplexSettings><Section Name=\"Стенд\"><ExternalConnections>"
+                           "<ExternalProjectsPath ProjectsFolderName=\"Нет\"/>"
+                           "<ExternalTCP Name=\"Узел\" IP=\"127.0.0.1\" Port1=\"%1\" ExecCommand=\"%2 60\"/>"
+                           "</ExternalConnections><ProtocolConnections><RLSProtocol/><DDProtocol/>"
+                           "</ProtocolConnections></Section></ComplexSettings>")
+                .arg(m_agent->port())
+                .arg(QStringLiteral(ORVEX_LONG_PROGRAM));
+        writeFile(ComplexSettingsStore::kFileName, settings.toUtf8());
+        writeFile(QStringLiteral("ORVEX.conf"),
+                  "<ORVEX><RLSport>0</RLSport><InitCondDir>IC</InitCondDir><ProjectDir></ProjectDir>"
+                  "<ComplexSection>Стенд</ComplexSection></ORVEX>");
+        m_state = std::make_unique<OrvexState>();
+        OrvexState &state = *m_state;
+        state.settings().setFilePath(QDir::current().filePath(QStringLiteral("ORVEX.conf")));
+        state.settings().read();
+        ModuleConfig &config = state.moduleConfig();
+        config.setModuleNames({QString::fromLatin1(sharedfields::kScenelinkModule)});
+        config.buildLiveness(nullptr);
+
+        ComplexModel model(state);
+        RunController run(model, state, &config);
+        connect(&run, &RunController::loadDecisionNeeded, &run,
+                [&run] { run.continueLoad(RunController::LoadChoice::SynchroniseFirst); });
+        connect(&run, &RunController::synchronisationRequested, &model,
+                [&model] { model.startSynchronisation(SynchroOptions{}); });
+        QSignalSpy failed(&run, &RunController::loadFailed);
+        QSignalSpy warned(&run, &RunController::operatorWarning);
+        model.start();
+        QTRY_VERIFY_WITH_TIMEOUT(model.agentRows().value(0).pc == LinkState::Connected, kTimeout);
+        QCOMPARE(run.chooseProject(projectDir()), RunController::ProjectChoice::Chosen);
+        QCOMPARE(run.chooseIc(icPath(QStringLiteral("Day.xml")), QStringLiteral("Day.xml")),
+                 RunController::IcChoice::Chosen);
+        QTRY_VERIFY_WITH_TIMEOUT(model.hasUnsynchronisedTarget(), kTimeout);
+
+        const QString output = m_agent->output();
+        run.requestLoad();
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kTimeout);
+        QCOMPARE(failed.at(0).at(0).toString(),
+                 QStringLiteral("синхронизация не удалась: 127.0.0.1: сетевая папка //127.0.0.1/Нет недоступна"));
+        QCOMPARE(warned.size(), 1);
+        QCOMPARE(warned.at(0).at(0).toString(), QStringLiteral("Загрузка не выполнена"));
+        QCOMPARE(state.state(), RunState::Preinit);
+        QCOMPARE(model.agentRows().value(0).copied, SynchroStatus::Failed);
+        QVERIFY(!run.controlsHeld());
+        QVERIFY(run.view().loadEnabled);
+        QVERIFY(m_agent->output().mid(output.size()).indexOf(QStringLiteral("-g ")) < 0);
     }
 };
 

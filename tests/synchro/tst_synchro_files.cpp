@@ -5,12 +5,16 @@
 #include "synchro/SynchroFiles.h"
 #include "synchro/SynchroHash.h"
 #include "synchro/SynchroModule.h"
+#include "synchro/SynchroParallel.h"
 #include "synchro/SynchroReplacingFile.h"
 #include "synchro/SynchroState.h"
 #include "tests/synchro/SynchroTestSupport.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <cerrno>
+#include <thread>
 
 class TstSynchroFiles : public QObject {
     Q_OBJECT
@@ -36,6 +40,9 @@ private slots:
     void temporaryNames_data();
     void temporaryNames();
     void leftoversGoWhereTheCopyWrites();
+    void aFileNotCopiedLeavesTheRest();
+    void fullShareNamesTheFile();
+    void shareLostInTheMiddle();
 };
 
 void TstSynchroFiles::selectionRules()
@@ -274,12 +281,17 @@ void TstSynchroFiles::unwritableDestination()
     QVERIFY(log.has("E Не удалось создать путь //h/Projects/Alpha/IC"));
     QCOMPARE(warnings.size(), 1);
     QCOMPARE(warnings.at(0).at(0).toString(),
-             QStringLiteral("Не удалось создать путь //h/Projects/Alpha/IC. Проверьте доступ к сетевой папке"));
+             QStringLiteral("Не скопировано файлов: 1\n//h/Projects/Alpha/IC/start.xml: "
+                            "Не удалось создать путь //h/Projects/Alpha/IC. Проверьте доступ к сетевой папке"));
 
     // A source that went away between the scan and the copy.
     QVERIFY(!module.copyFile(ws.project + "/IC/gone.xml", "//h2/Projects/Alpha/IC/gone.xml"));
-    QVERIFY(log.has("E Не удалось открыть файлы для выполнения копирования: " + ws.project
-                    + "/IC/gone.xml //h2/Projects/Alpha/IC/gone.xml"));
+    QVERIFY2(!log.lines()
+                  .filter("E Не удалось открыть файлы для выполнения копирования: " + ws.project
+                          + "/IC/gone.xml //h2/Projects/Alpha/IC/gone.xml (исходный файл " + ws.project
+                          + "/IC/gone.xml не открывается: ")
+                  .isEmpty(),
+             qPrintable(log.lines().join('\n')));
 }
 
 void TstSynchroFiles::unreadableSideNeverMatches()
@@ -367,7 +379,7 @@ void TstSynchroFiles::leftoversGoWhereTheCopyWrites()
 
     synchro::scanProject("h", {ws.project}, "Projects", lists);
     QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
-    QCOMPARE(ws.allEntries(ic).filter("/.other.xml.").size(), 1);
+    QCOMPARE(ws.allEntries(ic).filter("/.synchro.").size(), 1);
     QVERIFY(writing.write("x", 1) && writing.commit());
     QCOMPARE(ws.read(ic + "/other.xml"), QByteArray("x"));
     QCOMPARE(ws.read(ic + "/start.xml"), QByteArray("newer"));
@@ -375,6 +387,112 @@ void TstSynchroFiles::leftoversGoWhereTheCopyWrites()
     QVERIFY(QFile::exists(ic + "/.start.xml.keep"));
     QVERIFY(QFile::exists(share + "/Alpha/DB/.data.bin.1y0voph"));
     QVERIFY(log.has("I Удален оставшийся временный файл: " + leftover));
+}
+
+void TstSynchroFiles::aFileNotCopiedLeavesTheRest()
+{
+    SynchroWorkspace ws;
+    RecordingLog log;
+    const QString share = ws.mount("h");
+    // The first file in the list goes away between the scan and the copy; many come after it.
+    const QString gone = ws.project + "/DB/a-gone.bin";
+    ws.write(gone, "gone");
+    QStringList rest;
+    for (int i = 0; i < 40; ++i) {
+        rest << QStringLiteral("IC/file-%1.xml").arg(i, 2, 10, QLatin1Char('0'));
+        ws.write(ws.project + "/" + rest.last(), QByteArray::number(i));
+    }
+    SynchroFileLists lists;
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    QCOMPARE(lists.sourceFiles.first(), gone);
+    QVERIFY(QFile::remove(gone));
+
+    ModuleSynchronization module;
+    QSignalSpy warnings(&module, &ModuleSynchronization::signal_showMsgBoxWarn);
+    QVERIFY(!module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    for (int i = 0; i < rest.size(); ++i)
+        QCOMPARE(ws.read(share + "/Alpha/" + rest.at(i)), QByteArray::number(i));
+    // The file is named, with the reason, in the journal and in one box.
+    const QString reason = "исходный файл " + gone + " не открывается: " + qt_error_string(ENOENT);
+    QVERIFY2(log.has("E Не удалось открыть файлы для выполнения копирования: " + gone
+                     + " //h/Projects/Alpha/DB/a-gone.bin (" + reason + ")"),
+             qPrintable(log.lines().join('\n')));
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.at(0).at(0).toString(), "Не скопировано файлов: 1\n//h/Projects/Alpha/DB/a-gone.bin: " + reason);
+    QVERIFY(!QFileInfo::exists(share + "/Alpha/DB/a-gone.bin"));
+}
+
+void TstSynchroFiles::fullShareNamesTheFile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a small disk for the share is a Linux tmpfs");
+#endif
+    SynchroWorkspace ws;
+    RecordingLog log;
+    SmallDisk disk(ws.share("h"), QStringLiteral("1m"));
+    if (!disk.mounted())
+        QSKIP("cannot mount a tmpfs here (needs root)");
+    const QString copy = ws.share("h") + "/Alpha/DB/big.bin";
+    ws.write(copy, "old copy", QDateTime::fromSecsSinceEpoch(1500000000));
+    const QString big = ws.project + "/DB/big.bin";
+    ws.write(big, QByteArray(3 << 20, 'b'));
+    const QString small = ws.project + "/DB/small.bin";
+    ws.write(small, QByteArray(10000, 's'));
+
+    ModuleSynchronization module;
+    QSignalSpy warnings(&module, &ModuleSynchronization::signal_showMsgBoxWarn);
+    QVERIFY(!module.copyFile(big, "//h/Projects/Alpha/DB/big.bin"));
+    // The file and the reason are named; the old copy stays whole under its name, and nothing of
+    // the new one is left.
+    QCOMPARE(warnings.size(), 1);
+    const QString text = warnings.at(0).at(0).toString();
+    QVERIFY2(text.startsWith("Не скопировано файлов: 1\n//h/Projects/Alpha/DB/big.bin: ошибка ")
+                 && text.endsWith(qt_error_string(ENOSPC)),
+             qPrintable(text));
+    const QStringList errors = log.lines().filter("E Неудачное копирование файла: //h/Projects/Alpha/DB/big.bin (");
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.at(0).contains(qt_error_string(ENOSPC)), qPrintable(errors.at(0)));
+    QCOMPARE(ws.read(copy), QByteArray("old copy"));
+    QCOMPARE(ws.allEntries(ws.share("h") + "/Alpha/DB"), QStringList{copy});
+    // The space the failed copy took is given back: a file that fits goes.
+    QVERIFY(module.copyFile(small, "//h/Projects/Alpha/DB/small.bin"));
+    QCOMPARE(QFileInfo(ws.share("h") + "/Alpha/DB/small.bin").size(), qint64(10000));
+}
+
+void TstSynchroFiles::shareLostInTheMiddle()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a folder that holds an open file cannot be renamed away on Windows");
+#endif
+    SynchroWorkspace ws;
+    RecordingLog log;
+    const QString share = ws.mount("h");
+    for (int i = 0; i < 60; ++i)
+        ws.write(ws.project + QStringLiteral("/IC/file-%1.xml").arg(i, 2, 10, QLatin1Char('0')), QByteArray(100, 'x'));
+    SynchroFileLists lists;
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    ModuleSynchronization module;
+    QSignalSpy warnings(&module, &ModuleSynchronization::signal_showMsgBoxWarn);
+    // The share goes away while the first files are written: none of them is done before.
+    std::atomic<bool> gone{false};
+    std::atomic<bool> renamed{false};
+    connect(&module, &ModuleSynchronization::signal_AddLoadedSizeProgBarSynchro, this, [&] {
+        if (!gone.exchange(true)) {
+            QDir().rename(share, share + "-gone");
+            renamed.store(true);
+        }
+        while (!renamed.load())
+            std::this_thread::yield();
+    }, Qt::DirectConnection);
+    QVERIFY(!module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    QVERIFY(gone.load());
+    // Every file is listed as not copied, but only the few begun by then were tried.
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.at(0).at(0).toString().startsWith("Не скопировано файлов: 60\n"),
+             qPrintable(warnings.at(0).at(0).toString()));
+    QVERIFY(log.has("E Сетевая папка недоступна, копирование остановлено: //h/Projects"));
+    const int tried = log.lines().filter(QRegularExpression("^E (Не удалось открыть файлы|Неудачное копирование)")).size();
+    QVERIFY2(tried >= 1 && tried <= synchro::workerThreads(), qPrintable(QString::number(tried)));
 }
 
 QTEST_GUILESS_MAIN(TstSynchroFiles)

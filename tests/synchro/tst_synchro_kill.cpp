@@ -74,7 +74,7 @@ void TstSynchroKill::killedMidFile()
     QStringList left = hiddenEntries();
     left.removeAll(QStringLiteral("big.bin"));
     QCOMPARE(left.size(), 1);
-    QVERIFY2(left.at(0).startsWith(QLatin1String(".big.bin.")) && SynchroReplacingFile::isTemporaryName(left.at(0)),
+    QVERIFY2(left.at(0).startsWith(QLatin1String(".synchro.")) && SynchroReplacingFile::isTemporaryName(left.at(0)),
              qPrintable(left.at(0)));
     // The next run of that destination copies the file and takes the leftover away.
     std::atomic<bool> cancel{false};

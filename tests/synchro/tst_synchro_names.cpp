@@ -114,6 +114,57 @@ private slots:
         QCOMPARE(left.size(), 2); // the copy and its ".hash", no temporary file
     }
 
+    // A name that nearly fills the 255-byte limit of a name is copied among the others: the
+    // temporary file beside it has a short name of its own.
+    void nameNearTheLimit_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("251 bytes") << 251;
+        QTest::newRow("252 bytes") << 252;
+        QTest::newRow("255 bytes, the limit") << 255;
+    }
+    void nameNearTheLimit()
+    {
+        QFETCH(int, bytes);
+        SynchroWorkspace ws;
+        RecordingLog log;
+        const QString share = ws.mount("h");
+        const QString longName = QString(bytes - 4, QLatin1Char('n')) + ".xml";
+        QCOMPARE(QFile::encodeName(longName).size(), bytes);
+        // Sorted around the long one: a folder before it, a file after it in its folder, and a
+        // large file in a folder after it.
+        const QStringList below{"DB/before.bin", "IC/" + longName, "IC/zz-after.xml", "Resources/large.bin"};
+        const QList<QByteArray> contents{"before", "long", "after",
+                                         QByteArray(int(2 * ModuleSynchronization::kChunkBytes + 7), 'L')};
+        for (int i = 0; i < below.size(); ++i) {
+            ws.write(ws.project + "/" + below.at(i), contents.at(i));
+            QVERIFY2(QFileInfo::exists(ws.project + "/" + below.at(i)), qPrintable(below.at(i)));
+        }
+        SynchroFileLists lists;
+        synchro::scanProject("h", {ws.project}, "Projects", lists);
+        QCOMPARE(lists.sourceFiles.size(), below.size());
+        ModuleSynchronization module;
+        QSignalSpy warnings(&module, &ModuleSynchronization::signal_showMsgBoxWarn);
+        QVERIFY2(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks),
+                 qPrintable(log.lines().join('\n')));
+        QVERIFY(warnings.isEmpty());
+        QStringList expected{share + "/Alpha"};
+        for (int i = 0; i < below.size(); ++i) {
+            QCOMPARE(SynchroWorkspace::read(share + "/Alpha/" + below.at(i)), contents.at(i));
+            expected << share + "/Alpha/" + below.at(i);
+        }
+        // The copies and their folders, nothing else (no temporary file left).
+        QStringList entries = SynchroWorkspace::allEntries(share);
+        entries.removeAll(share + "/Alpha/DB");
+        entries.removeAll(share + "/Alpha/IC");
+        entries.removeAll(share + "/Alpha/Resources");
+        entries.sort();
+        expected.sort();
+        QCOMPARE(entries, expected);
+        synchro::scanProject("h", {ws.project}, "Projects", lists);
+        QVERIFY(!lists.anyCopyMark(SynchroStatus::Failed));
+    }
+
     void destinationHeldOpen_data()
     {
         QTest::addColumn<int>("holdMs");

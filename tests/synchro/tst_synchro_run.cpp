@@ -171,9 +171,13 @@ void TstSynchroRun::loadGoesOnOnlyAfterSuccess()
     QCOMPARE(window.copied.at(0), SynchroStatus::Succeeded);
     QCOMPARE(window.allSucceeded, !blockSecondShare);
     if (blockSecondShare) {
+        // One box at the end of the run names every file not copied and why.
         QCOMPARE(window.warnings.size(), 1);
-        QVERIFY(window.warnings.at(0).startsWith("Не удалось создать путь //10.0.0.6/Projects/Alpha/"));
-        QVERIFY(log.lines().filter("E Не удалось создать путь //10.0.0.6/Projects/Alpha/").size() == 1);
+        QVERIFY2(window.warnings.at(0).startsWith("Не скопировано файлов: 3\n//10.0.0.6/Projects/Alpha/DB/data.bin: "
+                                                  "Не удалось создать путь //10.0.0.6/Projects/Alpha/DB."),
+                 qPrintable(window.warnings.at(0)));
+        // Each of the three folders is tried, and told, once.
+        QCOMPARE(log.lines().filter("E Не удалось создать путь //10.0.0.6/Projects/Alpha/").size(), 3);
         QVERIFY(window.loadedBytes < window.totalBytes);
     } else {
         QVERIFY(window.warnings.isEmpty());
