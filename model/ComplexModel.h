@@ -68,6 +68,7 @@ public:
     void startDdSend() override;
     void stopDdSend() override;
     void sendStationState(const C1_IC::IC &combined) override;
+    void ddObjectFed(bool accepted) override;
     void sendSceneToAllStations() override;
     void continueLoadAfterSynchronisation(bool on) override;
 
@@ -193,11 +194,14 @@ private:
     QString commandForRow(int row, bool report) const;
     QList<int> rowsOfAgent(const RemoteControlConnection *connection) const;
     void agentConnectionReady(RemoteControlConnection *connection);
-    void agentFailed(const QHostAddress &address, quint16 port);
+    void agentFailed(const QHostAddress &address, quint16 port, const QString &reason);
     void agentStatus(RemoteControlConnection *connection, const QStringList &status);
     void restartDue();
     void sendSceneToStation(QTcpSocket *socket);
     void setDdLight(LinkState light);
+    /// The lines of diagnose(): each row in error with its last error; the DD light's tooltip.
+    QStringList faultLines() const;
+    QString ddHint(GlobalDiagnosticState light, const QStringList &warnings) const;
     void lightSet();
     void setUpSynchro();
     SynchroSnapshot synchroSnapshot() const;

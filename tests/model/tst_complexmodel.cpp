@@ -319,6 +319,10 @@ private slots:
         const ConnectionsDiagnosis red = model.diagnose();
         QCOMPARE(red.dd, GlobalDiagnosticState::Error);
         QVERIFY(!red.healthy);
+        const QString why = QStringLiteral("Партнёр ДД \"ДД\" (127.0.0.1, порт приёма %1): нет пакетов дольше 0.1 с")
+                                .arg(m_partner->orvexPort);
+        QCOMPARE(red.ddHint, why);
+        QVERIFY2(red.faults.contains(why), qPrintable(red.faults.join(QLatin1Char('\n'))));
 
         // Outside pause and run silence is grey, not red.
         state().setState(RunState::Preinit);
