@@ -369,10 +369,9 @@ QString ComplexModel::ddHint(GlobalDiagnosticState light, const QStringList &war
     case GlobalDiagnosticState::Warning:
         return tr("%1: пакеты принимаются, но:").arg(name) + QLatin1Char('\n') + warnings.join(QLatin1Char('\n'));
     case GlobalDiagnosticState::Error:
-        return tr("%1: %2")
-            .arg(name, !row.problem.isEmpty()
-                           ? row.problem
-                           : tr("нет пакетов дольше %1 с").arg(QString::number(m_dd->watchdogMs() / 1000.0)));
+        return name + QStringLiteral(": ")
+               + (!row.problem.isEmpty() ? row.problem
+                                         : tr("нет пакетов дольше %1 с").arg(QString::number(m_dd->watchdogMs() / 1000.0)));
     case GlobalDiagnosticState::Inactive:
         break;
     }
