@@ -306,8 +306,7 @@ ConnectionsDiagnosis ComplexModel::diagnose() const
         const LinkState light = m_config.dd().first().light;
         ddRed = light == LinkState::Error;
         // Packets that come but cannot be used as they should make the light yellow, not green.
-        if (light == LinkState::Connected)
-            result.warnings = m_dd->warnings();
+        result.warnings = ddWarnings();
         result.dd = ddRed ? GlobalDiagnosticState::Error
                     : light == LinkState::NotConnected ? GlobalDiagnosticState::Inactive
                     : result.warnings.isEmpty()        ? GlobalDiagnosticState::Ok
@@ -355,6 +354,13 @@ QStringList ComplexModel::faultLines() const
     if (!m_config.dd().isEmpty() && m_config.dd().first().light == LinkState::Error)
         lines << ddHint(GlobalDiagnosticState::Error, {});
     return lines;
+}
+
+QStringList ComplexModel::ddWarnings() const
+{
+    if (m_config.dd().isEmpty() || m_config.dd().first().light != LinkState::Connected)
+        return {};
+    return m_dd->warnings();
 }
 
 QString ComplexModel::ddHint(GlobalDiagnosticState light, const QStringList &warnings) const

@@ -81,6 +81,9 @@ public:
     void setText(ComplexTable table, int row, int field, const QString &text);
     /// The DD exchange's settings from DD row 0 (all empty without one).
     DdSettings ddSettings() const;
+    /// What is wrong with the DD partner's packets while they come (its light is yellow then),
+    /// one text per fault; empty when nothing is, or while the light is not green.
+    QStringList ddWarnings() const;
 
     // ---------------------------------------------------------------- configurations
     QStringList configurationNames() const { return m_config.names(); }
