@@ -468,6 +468,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).programStatus, status, kTimeout);
         QCOMPARE(model.agentRows().at(0).module,
                  RunState(runState) == RunState::Pause ? LinkState::Error : LinkState::NotConnected);
+        // A fault in pause is named with the row and the agent's words.
+        QCOMPARE(model.diagnose().faults,
+                 RunState(runState) == RunState::Pause
+                     ? QStringList{QStringLiteral("Программа на удалённом компьютере \"Узел\" (127.0.0.1): ") + status}
+                     : QStringList());
         // Running again: the status is gone. Read after the three, so all of them have been handled.
         agent.write(remotecontrol::encode({QStringLiteral("LST"), QStringLiteral("prog"), QStringLiteral("running")}));
         QTRY_VERIFY_WITH_TIMEOUT(model.agentRows().at(0).programStatus.isEmpty(), kTimeout);
