@@ -840,24 +840,8 @@ Choose another initial condition or load again.</translation>
         <translation>%1: not responding</translation>
     </message>
     <message>
-        <source>станции РЛС</source>
-        <translation>radar stations</translation>
-    </message>
-    <message>
-        <source>партнёр ДД</source>
-        <translation>DD partner</translation>
-    </message>
-    <message>
-        <source>удалённые компьютеры</source>
-        <translation>remote computers</translation>
-    </message>
-    <message>
         <source>Модули не в работе:</source>
         <translation>Modules not working:</translation>
-    </message>
-    <message>
-        <source>Соединения с ошибкой: %1</source>
-        <translation>Connections in error: %1</translation>
     </message>
     <message>
         <source>Все модули в работе, соединения в норме</source>

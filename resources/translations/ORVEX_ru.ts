@@ -839,23 +839,7 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>станции РЛС</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>партнёр ДД</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>удалённые компьютеры</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>Модули не в работе:</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Соединения с ошибкой: %1</source>
         <translation type="unfinished" />
     </message>
     <message>
