@@ -113,7 +113,9 @@ private slots:
         conntest::RecordingLog log;
         model().start();
         QList<double> passed;
-        connect(&model(), &ComplexPort::ddPacket, this, [&](const C1_PEVM_DD::kpm_pack &p) { passed << p.time; });
+        // Copied out: the packed record's double may sit at any address.
+        connect(&model(), &ComplexPort::ddPacket, this,
+                [&](const C1_PEVM_DD::kpm_pack &p) { passed << double(p.time); });
         QList<double> sent;
         for (const QString &step : steps) {
             const QChar who = step.at(0);
