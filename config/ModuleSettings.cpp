@@ -194,10 +194,11 @@ double ModuleSettings::parseLoadTimeout(const QString &text)
 {
     bool ok = false;
     const double seconds = text.trimmed().toDouble(&ok);
-    if (ok && std::isfinite(seconds) && seconds > 0 && seconds <= kMaxLoadTimeoutSeconds)
+    if (ok && std::isfinite(seconds) && seconds >= kMinLoadTimeoutSeconds && seconds <= kMaxLoadTimeoutSeconds)
         return seconds;
-    journal::error(QStringLiteral("ORVEX.conf: значение LoadTimeout \"%1\" вне (0, %2] с, взято %3 с")
-                       .arg(text, QString::number(kMaxLoadTimeoutSeconds), QString::number(kDefaultLoadTimeoutSeconds)));
+    journal::error(QStringLiteral("ORVEX.conf: значение LoadTimeout \"%1\" вне [%2, %3] с, взято %4 с")
+                       .arg(text, QString::number(kMinLoadTimeoutSeconds), QString::number(kMaxLoadTimeoutSeconds),
+                            QString::number(kDefaultLoadTimeoutSeconds)));
     return kDefaultLoadTimeoutSeconds;
 }
 

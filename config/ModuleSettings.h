@@ -66,6 +66,8 @@ public:
     /// The load time-out: seconds the engine has to report an IC loaded ("LoadTimeout").
     double loadTimeoutSeconds = kDefaultLoadTimeoutSeconds;
     static constexpr double kDefaultLoadTimeoutSeconds = 60.0;
+    /// Below a second no engine reports a scene loaded: every Load would fail at once.
+    static constexpr double kMinLoadTimeoutSeconds = 1.0;
     static constexpr double kMaxLoadTimeoutSeconds = 86400.0;
 
     /// Parses one "Init_SK" element (missing parts read as 0). A value that is no finite number,
@@ -73,7 +75,7 @@ public:
     static C1_MTM::Init_SK parseInitSk(const QDomElement &element);
     /// The reason the record cannot be sent or saved; empty when every value is valid.
     static QString invalidInitSk(const C1_MTM::Init_SK &record);
-    /// "LoadTimeout" in seconds (a decimal fraction allowed); out of (0, max] or no number: a
+    /// "LoadTimeout" in seconds (a decimal fraction allowed); out of [min, max] or no number: a
     /// journal line and the default.
     static double parseLoadTimeout(const QString &text);
 

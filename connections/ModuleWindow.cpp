@@ -341,7 +341,13 @@ void ModuleWindow::showDdRow(int row)
         return;
     const DdRow &dd = m_model->ddRows().at(row);
     QTableWidget *table = m_ui->tableDd;
-    setLinkLight(table, row, DdLight, dd.light, dd.problem);
+    // Packets that come but cannot be used as they should: yellow, with the reasons.
+    const QStringList warnings = row == 0 ? m_model->ddWarnings() : QStringList();
+    if (warnings.isEmpty())
+        setLinkLight(table, row, DdLight, dd.light, dd.problem);
+    else
+        setLight(table, row, DdLight, GlobalDiagnosticState::Warning,
+                 m_connectedText + QLatin1Char('\n') + warnings.join(QLatin1Char('\n')));
     for (int field = 0; field < DdRow::FieldCount; ++field)
         setText(table, row, DdName + field, dd.text(DdRow::Field(field)));
 }

@@ -299,6 +299,7 @@ void MainWindow::render()
 
     setRlsState(v.rlsLight);
     setDDstate(v.ddLight);
+    m_ui->ddStateLabel->setToolTip(v.ddLightHint);
     switch (v.globalLight) {
     case GlobalLight::Unset:
         break;

@@ -153,7 +153,7 @@ void AgentPool::lost(RemoteControlConnection *connection, const QString &text)
             entry.connected = false;
         }
     }
-    emit agentFailed(address, port);
+    emit agentFailed(address, port, text);
     journal::error(QStringLiteral("Связь с агентом IP %1 (порт %2) потеряна: %3; подключение повторяется "
                                   "само (через %4…%5 с)")
                        .arg(address.toString(), QString::number(port), text, QString::number(kFirstRetryMs / 1000),

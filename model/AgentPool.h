@@ -63,9 +63,9 @@ public:
 signals:
     /// An agent's connection is up; the agent list learns it right after the receivers return.
     void connectionReady(RemoteControlConnection *connection);
-    /// An established connection failed: the pool has let it go (the agent list no longer holds it)
-    /// and connects again by itself.
-    void agentFailed(const QHostAddress &address, quint16 port);
+    /// An established connection failed (reason in the socket's words): the pool has let it go
+    /// (the agent list no longer holds it) and connects again by itself.
+    void agentFailed(const QHostAddress &address, quint16 port, const QString &reason);
     /// An agent answered the status request (pairs of command line and status).
     void statusReceived(RemoteControlConnection *connection, const QStringList &status);
 

@@ -305,15 +305,83 @@ ConnectionsDiagnosis ComplexModel::diagnose() const
     if (!m_config.dd().isEmpty()) {
         const LinkState light = m_config.dd().first().light;
         ddRed = light == LinkState::Error;
+        // Packets that come but cannot be used as they should make the light yellow, not green.
+        result.warnings = ddWarnings();
         result.dd = ddRed ? GlobalDiagnosticState::Error
-                          : light == LinkState::NotConnected ? GlobalDiagnosticState::Inactive : GlobalDiagnosticState::Ok;
+                    : light == LinkState::NotConnected ? GlobalDiagnosticState::Inactive
+                    : result.warnings.isEmpty()        ? GlobalDiagnosticState::Ok
+                                                       : GlobalDiagnosticState::Warning;
     }
+    result.ddHint = ddHint(result.dd, result.warnings);
     result.rls = m_stations->health();
     const bool agentsHealthy = std::none_of(m_config.agents().cbegin(), m_config.agents().cend(), [](const AgentRow &row) {
         return row.pc == LinkState::Error || row.module == LinkState::Error;
     });
     result.healthy = !ddRed && result.rls != GlobalDiagnosticState::Error && agentsHealthy;
+    if (!result.healthy)
+        result.faults = faultLines();
     return result;
+}
+
+QStringList ComplexModel::faultLines() const
+{
+    QStringList lines;
+    for (const AgentRow &agent : m_config.agents()) {
+        if (agent.pc == LinkState::Error)
+            lines << tr("Удалённый компьютер \"%1\" (%2:%3): %4")
+                         .arg(agent.name, agent.ip, agent.port,
+                              agent.problem.isEmpty() ? tr("связь с агентом потеряна") : agent.problem);
+        if (agent.module == LinkState::Error)
+            lines << tr("Программа на удалённом компьютере \"%1\" (%2): %3")
+                         .arg(agent.name, agent.ip,
+                              agent.programStatus.isEmpty() ? tr("не работает") : agent.programStatus);
+    }
+    for (const StationRow &station : m_stations->rows()) {
+        const QString where = station.ip + QLatin1Char(':') + station.port;
+        if (station.link == LinkState::Error) {
+            lines << tr("Станция РЛС %1: соединение разорвано").arg(where);
+            continue;
+        }
+        QStringList flags;
+        if (stationmask::isFault(station.mask, stationmask::NM))
+            flags << QStringLiteral("IC_NM");
+        if (stationmask::isFault(station.mask, stationmask::AO))
+            flags << QStringLiteral("IC_AO");
+        if (!flags.isEmpty())
+            lines << tr("Станция РЛС %1 (IC ID %2): сообщает о неисправности %3")
+                         .arg(where, station.id, flags.join(QStringLiteral(", ")));
+    }
+    if (!m_config.dd().isEmpty() && m_config.dd().first().light == LinkState::Error)
+        lines << ddHint(GlobalDiagnosticState::Error, {});
+    return lines;
+}
+
+QStringList ComplexModel::ddWarnings() const
+{
+    if (m_config.dd().isEmpty() || m_config.dd().first().light != LinkState::Connected)
+        return {};
+    return m_dd->warnings();
+}
+
+QString ComplexModel::ddHint(GlobalDiagnosticState light, const QStringList &warnings) const
+{
+    if (m_config.dd().isEmpty())
+        return tr("Соединение ДД не настроено");
+    const DdRow &row = m_config.dd().first();
+    const QString name = tr("Партнёр ДД \"%1\" (%2, порт приёма %3)").arg(row.name, row.ip, row.port1);
+    switch (light) {
+    case GlobalDiagnosticState::Ok:
+        return tr("%1: пакеты принимаются").arg(name);
+    case GlobalDiagnosticState::Warning:
+        return tr("%1: пакеты принимаются, но:").arg(name) + QLatin1Char('\n') + warnings.join(QLatin1Char('\n'));
+    case GlobalDiagnosticState::Error:
+        return name + QStringLiteral(": ")
+               + (!row.problem.isEmpty() ? row.problem
+                                         : tr("нет пакетов дольше %1 с").arg(QString::number(m_dd->watchdogMs() / 1000.0)));
+    case GlobalDiagnosticState::Inactive:
+        break;
+    }
+    return tr("%1: пакетов нет").arg(name);
 }
 
 bool ComplexModel::hasUnsynchronisedTarget() const
@@ -414,6 +482,7 @@ void ComplexModel::agentConnectionReady(RemoteControlConnection *connection)
 {
     for (int row : rowsOfAgent(connection)) {
         m_config.agents()[row].pc = LinkState::Connected;
+        m_config.agents()[row].problem.clear(); // the loss it may tell of is over
         emit rowChanged(ComplexTable::Agents, row);
         lightSet();
         if (!m_connectedRows.contains(row)) {
@@ -423,13 +492,15 @@ void ComplexModel::agentConnectionReady(RemoteControlConnection *connection)
     }
 }
 
-void ComplexModel::agentFailed(const QHostAddress &address, quint16 port)
+void ComplexModel::agentFailed(const QHostAddress &address, quint16 port, const QString &reason)
 {
     // Only the rows of that agent: another agent on the same computer (another port) is not hit.
     for (int row = 0; row < m_config.agents().size(); ++row) {
         const AgentRow &agent = m_config.agents().at(row);
         if (QHostAddress(agent.ip) == address && agent.port == QString::number(port)) {
             m_config.agents()[row].pc = LinkState::Error;
+            // Kept until the agent is back, for the lights' tooltips.
+            m_config.agents()[row].problem = tr("связь с агентом потеряна: %1").arg(reason);
             emit rowChanged(ComplexTable::Agents, row);
             lightSet();
         }
@@ -653,6 +724,11 @@ void ComplexModel::stopDdSend()
 void ComplexModel::sendStationState(const C1_IC::IC &combined)
 {
     m_dd->sendStationState(combined);
+}
+
+void ComplexModel::ddObjectFed(bool accepted)
+{
+    m_dd->objectFed(controlledObjectName(), accepted);
 }
 
 void ComplexModel::setDdLight(LinkState light)

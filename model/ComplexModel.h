@@ -68,6 +68,7 @@ public:
     void startDdSend() override;
     void stopDdSend() override;
     void sendStationState(const C1_IC::IC &combined) override;
+    void ddObjectFed(bool accepted) override;
     void sendSceneToAllStations() override;
     void continueLoadAfterSynchronisation(bool on) override;
 
@@ -80,6 +81,9 @@ public:
     void setText(ComplexTable table, int row, int field, const QString &text);
     /// The DD exchange's settings from DD row 0 (all empty without one).
     DdSettings ddSettings() const;
+    /// What is wrong with the DD partner's packets while they come (its light is yellow then),
+    /// one text per fault; empty when nothing is, or while the light is not green.
+    QStringList ddWarnings() const;
 
     // ---------------------------------------------------------------- configurations
     QStringList configurationNames() const { return m_config.names(); }
@@ -193,11 +197,14 @@ private:
     QString commandForRow(int row, bool report) const;
     QList<int> rowsOfAgent(const RemoteControlConnection *connection) const;
     void agentConnectionReady(RemoteControlConnection *connection);
-    void agentFailed(const QHostAddress &address, quint16 port);
+    void agentFailed(const QHostAddress &address, quint16 port, const QString &reason);
     void agentStatus(RemoteControlConnection *connection, const QStringList &status);
     void restartDue();
     void sendSceneToStation(QTcpSocket *socket);
     void setDdLight(LinkState light);
+    /// The lines of diagnose(): each row in error with its last error; the DD light's tooltip.
+    QStringList faultLines() const;
+    QString ddHint(GlobalDiagnosticState light, const QStringList &warnings) const;
     void lightSet();
     void setUpSynchro();
     SynchroSnapshot synchroSnapshot() const;

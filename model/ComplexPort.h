@@ -8,13 +8,26 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 /// The 1 s diagnosis of the connections: the two protocol indicators and whether every
-/// connection the complex needs is healthy.
+/// connection the complex needs is healthy, with the operator's texts for them.
 struct ConnectionsDiagnosis {
+    ConnectionsDiagnosis(bool isHealthy = true, GlobalDiagnosticState rlsLight = GlobalDiagnosticState::Inactive,
+                         GlobalDiagnosticState ddLight = GlobalDiagnosticState::Inactive)
+        : healthy(isHealthy), rls(rlsLight), dd(ddLight)
+    {
+    }
+
     bool healthy = true;
     GlobalDiagnosticState rls = GlobalDiagnosticState::Inactive;
     GlobalDiagnosticState dd = GlobalDiagnosticState::Inactive;
+    /// One line per connection in error: its row and its last error (none when healthy).
+    QStringList faults;
+    /// One line per thing that works, but not as it should (a yellow DD light).
+    QStringList warnings;
+    /// The DD light's tooltip: the partner's row and why the light is as it is.
+    QString ddHint;
 };
 
 class ComplexPort : public QObject {
@@ -51,6 +64,8 @@ public:
     virtual void stopDdSend() = 0;
     /// The combined station answer for the DD partner's status datagram.
     virtual void sendStationState(const C1_IC::IC &combined) = 0;
+    /// The scene took (true) or refused (false) the controlled object's state from a DD packet.
+    virtual void ddObjectFed(bool accepted) = 0;
     /// Builds the scene data packet from the engine's catalogue and sends it to every station.
     virtual void sendSceneToAllStations() = 0;
     /// The Load goes on (loadMayContinue) when the next synchronisation ends with every copy done;

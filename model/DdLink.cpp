@@ -1,5 +1,6 @@
 #include "model/DdLink.h"
 
+#include "common/Journal.h"
 #include "state/StatePort.h"
 #include "protocols/DD_UDP_Communication.h"
 
@@ -7,7 +8,12 @@
 
 namespace {
 constexpr int kWatchdogMs = 2000;
+
+QString seconds(double value)
+{
+    return QString::number(value, 'f', 3);
 }
+} // namespace
 
 DdLink::DdLink(const StatePort &state, QObject *parent)
     : QObject(parent), m_state(state), m_exchange(new DD_UDP_Communication(this))
@@ -20,6 +26,7 @@ DdLink::DdLink(const StatePort &state, QObject *parent)
 
 void DdLink::start(const DdSettings &settings)
 {
+    forgetPackets();
     m_exchange->startServer(settings.ip, settings.receivePort, settings.sendPort, float(settings.interval));
     m_watchdog->start();
 }
@@ -27,6 +34,11 @@ void DdLink::start(const DdSettings &settings)
 void DdLink::setWatchdogMs(int ms)
 {
     m_watchdog->setInterval(ms);
+}
+
+int DdLink::watchdogMs() const
+{
+    return m_watchdog->interval();
 }
 
 bool DdLink::isOpen() const
@@ -58,6 +70,7 @@ void DdLink::close()
 void DdLink::datagram(C1_PEVM_DD::kpm_pack &packet)
 {
     m_watchdog->start();
+    checkTime(packet);
     emit lightChanged(LinkState::Connected);
     emit packetReceived(packet);
 }
@@ -67,4 +80,93 @@ void DdLink::silence()
     m_watchdog->start();
     const RunState state = m_state.state();
     emit lightChanged(state == RunState::Pause || state == RunState::Run ? LinkState::Error : LinkState::NotConnected);
+}
+
+void DdLink::forgetPackets()
+{
+    m_timeKnown = false;
+    m_lastWasRunning = false;
+    m_timeStuck = false;
+    m_refusedObject.clear();
+    m_refusals = 0;
+}
+
+void DdLink::checkTime(const C1_PEVM_DD::kpm_pack &packet)
+{
+    const RunState state = m_state.state();
+    if (state != RunState::Pause && state != RunState::Run) {
+        // A new IC is being chosen or loaded: its run starts its own time.
+        m_timeKnown = false;
+        m_lastWasRunning = false;
+        m_timeStuck = false;
+        return;
+    }
+    // Only while both sides run must the time go forward: in a pause it stands still by right,
+    // and the first running packet after one may still carry the pause's time.
+    const bool running = state == RunState::Run && !C1_PEVM_DD::isPause(packet);
+    const bool afterRunning = m_lastWasRunning;
+    m_lastWasRunning = running;
+    if (!running)
+        return;
+    const double t = packet.time;
+    const double last = m_lastTime;
+    m_lastTime = t;
+    if (!m_timeKnown) {
+        m_timeKnown = true;
+        m_reachedTime = t;
+        return;
+    }
+    if (t > m_reachedTime) {
+        if (m_timeStuck)
+            journal::info(QStringLiteral("Время модели ДД снова идёт вперёд: %1 с (достигнутое ранее %2 с)")
+                              .arg(seconds(t), seconds(m_reachedTime)));
+        m_timeStuck = false;
+        m_reachedTime = t;
+        return;
+    }
+    const bool back = t < m_reachedTime;
+    const bool stands = afterRunning && t == last;
+    if (m_timeStuck || !(back || stands))
+        return;
+    m_timeStuck = true;
+    journal::error(back ? QStringLiteral("Время модели ДД идёт назад: пакет с %1 с после %2 с; пакеты принимаются "
+                                         "с их временем")
+                              .arg(seconds(t), seconds(m_reachedTime))
+                        : QStringLiteral("Время модели ДД стоит на месте: пакеты подряд с %1 с; пакеты принимаются "
+                                         "с их временем")
+                              .arg(seconds(t)));
+}
+
+void DdLink::objectFed(const QString &objectName, bool accepted)
+{
+    if (accepted) {
+        if (!m_refusedObject.isEmpty())
+            journal::info(QStringLiteral("Сцена снова принимает данные ДД для объекта \"%1\" (отвергнуто пакетов: %2)")
+                              .arg(m_refusedObject, QString::number(m_refusals)));
+        m_refusedObject.clear();
+        m_refusals = 0;
+        return;
+    }
+    const QString name = objectName.isEmpty() ? QStringLiteral("-") : objectName;
+    if (m_refusedObject != name) {
+        journal::error(QStringLiteral("Сцена отвергает данные ДД для объекта \"%1\": объекта с таким именем в сцене "
+                                      "нет, или сцену ведёт другой протокол")
+                           .arg(name));
+        m_refusedObject = name;
+        m_refusals = 0;
+    }
+    ++m_refusals;
+}
+
+QStringList DdLink::warnings() const
+{
+    QStringList texts;
+    if (!m_refusedObject.isEmpty())
+        texts << tr("Сцена отвергает данные ДД для объекта \"%1\" (пакетов подряд: %2): объекта с таким именем "
+                    "в сцене нет, или сцену ведёт другой протокол")
+                     .arg(m_refusedObject, QString::number(m_refusals));
+    if (m_timeStuck)
+        texts << tr("Время модели ДД не идёт вперёд: последний пакет %1 с, достигнуто ранее %2 с")
+                     .arg(seconds(m_lastTime), seconds(m_reachedTime));
+    return texts;
 }

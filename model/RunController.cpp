@@ -382,6 +382,7 @@ void RunController::diagnosticsStep()
     const ConnectionsDiagnosis diagnosis = m_complex.diagnose();
     m_view.rlsLight = diagnosis.rls;
     m_view.ddLight = diagnosis.dd;
+    m_view.ddLightHint = diagnosis.ddHint;
     const std::vector<ModuleLiveness> *modules = m_config ? &m_config->liveness() : nullptr;
     // Without a liveness list the global light keeps its picture.
     if (modules && !modules->empty()) {
@@ -403,6 +404,8 @@ void RunController::diagnosticsStep()
 
 void RunController::updateGlobalLight(const ConnectionsDiagnosis &diagnosis)
 {
+    // What a module writes into its liveness field while it holds nothing loaded.
+    constexpr int32_t kNothingLoaded = -2;
     const std::vector<ModuleLiveness> &modules = m_config->liveness();
     host::IRealTimeObject *rt = m_state.realTime();
     QStringList silent;
@@ -414,23 +417,21 @@ void RunController::updateGlobalLight(const ConnectionsDiagnosis &diagnosis)
                 silent << tr("%1: выбранное исходное состояние не загружено").arg(module.name);
             continue;
         }
-        // A module the launcher file names but that never wrote its field was not started at all.
+        // A module the launcher file names but that never wrote its field was not started at all;
+        // one that says it holds nothing loaded is idle, not silent.
         int32_t size = 0;
         const bool neverHeard = rt && module.handle != -1 && rt->QueryField(module.handle, &size) == 0 && size == 0;
+        int32_t counter = 0;
+        const bool idle = !neverHeard && rt && module.handle != -1 && size >= int32_t(sizeof counter)
+                          && rt->ReadField(module.handle, &counter) >= 0 && counter == kNothingLoaded;
         silent << (neverHeard ? tr("%1: не запущен (нет отметок жизни)").arg(module.name)
+                   : idle     ? tr("%1: не загружен").arg(module.name)
                               : tr("%1: не отвечает").arg(module.name));
     }
-    QStringList faults;
-    if (diagnosis.rls == GlobalDiagnosticState::Error)
-        faults << tr("станции РЛС");
-    if (diagnosis.dd == GlobalDiagnosticState::Error)
-        faults << tr("партнёр ДД");
-    if (!diagnosis.healthy && faults.isEmpty())
-        faults << tr("удалённые компьютеры");
 
     if (!diagnosis.healthy)
         m_view.globalLight = GlobalLight::Fault;
-    else if (silent.isEmpty())
+    else if (silent.isEmpty() && diagnosis.warnings.isEmpty())
         m_view.globalLight = GlobalLight::AllAlive;
     else
         m_view.globalLight = GlobalLight::SomeSilent;
@@ -438,8 +439,10 @@ void RunController::updateGlobalLight(const ConnectionsDiagnosis &diagnosis)
     QStringList lines;
     if (!silent.isEmpty())
         lines << tr("Модули не в работе:") << silent;
-    if (!faults.isEmpty())
-        lines << tr("Соединения с ошибкой: %1").arg(faults.join(QStringLiteral(", ")));
+    if (!diagnosis.healthy)
+        lines << tr("Соединения с ошибкой:") << diagnosis.faults;
+    if (!diagnosis.warnings.isEmpty())
+        lines << tr("Предупреждения:") << diagnosis.warnings;
     m_view.globalLightHint = lines.isEmpty() ? tr("Все модули в работе, соединения в норме")
                                              : lines.join(QLatin1Char('\n'));
 }
@@ -481,8 +484,10 @@ void RunController::handleDdPacket(const C1_PEVM_DD::kpm_pack &packet)
     host::IOrvexExtension *engine = state.engine();
     if (state.state() == RunState::Run && engine) {
         const QByteArray object = m_complex.controlledObjectName().toLocal8Bit();
-        engine->SetObjectParams(object.constData(), packet.params[0], packet.params[1], packet.params[2],
-                                packet.params[3], packet.params[4], packet.params[5]);
+        const int32_t answer = engine->SetObjectParams(object.constData(), packet.params[0], packet.params[1],
+                                                       packet.params[2], packet.params[3], packet.params[4],
+                                                       packet.params[5]);
+        m_complex.ddObjectFed(answer == 0);
     }
     m_protocolState = packet.kpmState;
     checkProtocolState();

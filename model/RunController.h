@@ -49,9 +49,10 @@ struct RunView {
     std::optional<bool> dataViewItemEnabled; ///< Tools "Просмотр данных"; unset: as its extension made it
     GlobalDiagnosticState rlsLight = GlobalDiagnosticState::Inactive;
     GlobalDiagnosticState ddLight = GlobalDiagnosticState::Inactive;
+    QString ddLightHint; ///< the DD light's tooltip: the partner's row and why the light is as it is
     GlobalLight globalLight = GlobalLight::Unset;
-    /// Why the global light is not green: the modules not alive and the connections in error,
-    /// one per line; empty while it keeps its picture.
+    /// Why the global light is not green: the modules not alive, each connection in error and
+    /// each warning, one per line; empty while it keeps its picture.
     QString globalLightHint;
 };
 

@@ -42,7 +42,7 @@ void moduleSettings(const QByteArray &text, unsigned)
     ModuleSettings settings(QStringLiteral("/fuzz/no-such-folder/ORVEX.conf"));
     const bool parsed = settings.readText(text);
     require(parsed == parses(text), "ORVEX.conf parses as the loader parses it");
-    require(settings.loadTimeoutSeconds > 0 && settings.loadTimeoutSeconds <= ModuleSettings::kMaxLoadTimeoutSeconds,
+    require(settings.loadTimeoutSeconds >= ModuleSettings::kMinLoadTimeoutSeconds && settings.loadTimeoutSeconds <= ModuleSettings::kMaxLoadTimeoutSeconds,
         "the load time-out is in range");
     require(ModuleSettings::invalidInitSk(settings.initSk).isEmpty(), "Init_SK is read valid",
         ModuleSettings::invalidInitSk(settings.initSk));

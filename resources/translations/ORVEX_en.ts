@@ -13,6 +13,61 @@
     </message>
 </context>
 <context>
+    <name>ComplexModel</name>
+    <message>
+        <source>Удалённый компьютер &quot;%1&quot; (%2:%3): %4</source>
+        <translation>Remote computer &quot;%1&quot; (%2:%3): %4</translation>
+    </message>
+    <message>
+        <source>связь с агентом потеряна</source>
+        <translation>connection to the agent lost</translation>
+    </message>
+    <message>
+        <source>Программа на удалённом компьютере &quot;%1&quot; (%2): %3</source>
+        <translation>Program on remote computer &quot;%1&quot; (%2): %3</translation>
+    </message>
+    <message>
+        <source>не работает</source>
+        <translation>not running</translation>
+    </message>
+    <message>
+        <source>Станция РЛС %1: соединение разорвано</source>
+        <translation>Radar station %1: connection broken</translation>
+    </message>
+    <message>
+        <source>Станция РЛС %1 (IC ID %2): сообщает о неисправности %3</source>
+        <translation>Radar station %1 (IC ID %2): reports a fault in %3</translation>
+    </message>
+    <message>
+        <source>Соединение ДД не настроено</source>
+        <translation>No DD connection is configured</translation>
+    </message>
+    <message>
+        <source>Партнёр ДД &quot;%1&quot; (%2, порт приёма %3)</source>
+        <translation>DD partner &quot;%1&quot; (%2, receive port %3)</translation>
+    </message>
+    <message>
+        <source>%1: пакеты принимаются</source>
+        <translation>%1: packets are received</translation>
+    </message>
+    <message>
+        <source>%1: пакеты принимаются, но:</source>
+        <translation>%1: packets are received, but:</translation>
+    </message>
+    <message>
+        <source>нет пакетов дольше %1 с</source>
+        <translation>no packets for more than %1 s</translation>
+    </message>
+    <message>
+        <source>%1: пакетов нет</source>
+        <translation>%1: no packets</translation>
+    </message>
+    <message>
+        <source>связь с агентом потеряна: %1</source>
+        <translation>connection to the agent lost: %1</translation>
+    </message>
+</context>
+<context>
     <name>ComplexSettingsStore</name>
     <message>
         <source>Протокол ХОР</source>
@@ -36,6 +91,17 @@
     <message>
         <source>Ошибка</source>
         <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>DdLink</name>
+    <message>
+        <source>Сцена отвергает данные ДД для объекта &quot;%1&quot; (пакетов подряд: %2): объекта с таким именем в сцене нет, или сцену ведёт другой протокол</source>
+        <translation>The scene refuses the DD data for object &quot;%1&quot; (%2 packets in a row): the scene has no object of that name, or another protocol drives the scene</translation>
+    </message>
+    <message>
+        <source>Время модели ДД не идёт вперёд: последний пакет %1 с, достигнуто ранее %2 с</source>
+        <translation>The DD model time does not go forward: last packet %1 s, reached before %2 s</translation>
     </message>
 </context>
 <context>
@@ -834,28 +900,24 @@ Choose another initial condition or load again.</translation>
         <translation>%1: not responding</translation>
     </message>
     <message>
-        <source>станции РЛС</source>
-        <translation>radar stations</translation>
-    </message>
-    <message>
-        <source>партнёр ДД</source>
-        <translation>DD partner</translation>
-    </message>
-    <message>
-        <source>удалённые компьютеры</source>
-        <translation>remote computers</translation>
-    </message>
-    <message>
         <source>Модули не в работе:</source>
         <translation>Modules not working:</translation>
     </message>
     <message>
-        <source>Соединения с ошибкой: %1</source>
-        <translation>Connections in error: %1</translation>
-    </message>
-    <message>
         <source>Все модули в работе, соединения в норме</source>
         <translation>All modules working, connections healthy</translation>
+    </message>
+    <message>
+        <source>%1: не загружен</source>
+        <translation>%1: not loaded</translation>
+    </message>
+    <message>
+        <source>Соединения с ошибкой:</source>
+        <translation>Connections in error:</translation>
+    </message>
+    <message>
+        <source>Предупреждения:</source>
+        <translation>Warnings:</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,61 @@
     </message>
 </context>
 <context>
+    <name>ComplexModel</name>
+    <message>
+        <source>Удалённый компьютер &quot;%1&quot; (%2:%3): %4</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>связь с агентом потеряна</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Программа на удалённом компьютере &quot;%1&quot; (%2): %3</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>не работает</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Станция РЛС %1: соединение разорвано</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Станция РЛС %1 (IC ID %2): сообщает о неисправности %3</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Соединение ДД не настроено</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Партнёр ДД &quot;%1&quot; (%2, порт приёма %3)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: пакеты принимаются</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: пакеты принимаются, но:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>нет пакетов дольше %1 с</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1: пакетов нет</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>связь с агентом потеряна: %1</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>ComplexSettingsStore</name>
     <message>
         <source>Протокол ХОР</source>
@@ -35,6 +90,17 @@
     </message>
     <message>
         <source>Ошибка</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>DdLink</name>
+    <message>
+        <source>Сцена отвергает данные ДД для объекта &quot;%1&quot; (пакетов подряд: %2): объекта с таким именем в сцене нет, или сцену ведёт другой протокол</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Время модели ДД не идёт вперёд: последний пакет %1 с, достигнуто ранее %2 с</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -833,27 +899,23 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>станции РЛС</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>партнёр ДД</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>удалённые компьютеры</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>Модули не в работе:</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Соединения с ошибкой: %1</source>
+        <source>Все модули в работе, соединения в норме</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Все модули в работе, соединения в норме</source>
+        <source>%1: не загружен</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Соединения с ошибкой:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Предупреждения:</source>
         <translation type="unfinished" />
     </message>
 </context>

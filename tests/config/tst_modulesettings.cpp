@@ -406,7 +406,13 @@ private slots:
         QTest::addColumn<bool>("journalled");
         QTest::newRow("absent") << QByteArray() << 60.0 << false;
         QTest::newRow("90") << QByteArray("90") << 90.0 << false;
-        QTest::newRow("fraction") << QByteArray("0.5") << 0.5 << false;
+        QTest::newRow("fraction") << QByteArray("1.5") << 1.5 << false;
+        QTest::newRow("one second") << QByteArray("1") << 1.0 << false;
+        QTest::newRow("a day") << QByteArray("86400") << 86400.0 << false;
+        // Below a second every Load would fail before any engine could report the scene.
+        QTest::newRow("half a second") << QByteArray("0.5") << 60.0 << true;
+        QTest::newRow("sub-millisecond") << QByteArray("0.0004") << 60.0 << true;
+        QTest::newRow("over a day") << QByteArray("86401") << 60.0 << true;
         QTest::newRow("zero") << QByteArray("0") << 60.0 << true;
         QTest::newRow("negative") << QByteArray("-5") << 60.0 << true;
         QTest::newRow("nan") << QByteArray("nan") << 60.0 << true;

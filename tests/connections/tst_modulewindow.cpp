@@ -5,6 +5,7 @@
 
 #include "connections/DeviceStatusPanel.h"
 #include "connections/ModuleWindow.h"
+#include "connections/StatusLights.h"
 #include "state/OrvexState.h"
 #include "model/ComplexModel.h"
 #include "config/ComplexSettingsStore.h"
@@ -149,10 +150,11 @@ class TestModuleWindow : public QObject {
     }
 
     /// A DD datagram as the partner sends it.
-    static QByteArray ddDatagram()
+    static QByteArray ddDatagram(int32_t word = C1_PEVM_DD::kPauseState, double time = 0.0)
     {
         C1_PEVM_DD::kpm_pack packet{};
-        packet.kpmState = 3;
+        packet.kpmState = word;
+        packet.time = time;
         QByteArray bytes;
         records::append(bytes, packet);
         return bytes;
@@ -442,6 +444,22 @@ private slots:
         const QByteArray datagram = ddDatagram();
         model.ddExchange()->intake(datagram.constData(), datagram.size(), QHostAddress::LocalHost);
         QCOMPARE(light(), w->connectedText());
+        // Packets that keep their time while both sides run: yellow, with the reason, until the
+        // time goes on.
+        const auto lamp = [&] { return qobject_cast<QLabel *>(w->ddTable()->cellWidget(0, ModuleWindow::DdLight)); };
+        orvexState().setState(RunState::Run);
+        for (double time : {1.0, 2.0, 2.0, 2.0}) {
+            const QByteArray running = ddDatagram(1, time);
+            model.ddExchange()->intake(running.constData(), running.size(), QHostAddress::LocalHost);
+        }
+        QCOMPARE(statuslight::lightOf(lamp()), GlobalDiagnosticState::Warning);
+        QVERIFY2(lamp()->toolTip().startsWith(w->connectedText() + QStringLiteral("\nВремя модели ДД не идёт вперёд")),
+                 qPrintable(lamp()->toolTip()));
+        const QByteArray onwards = ddDatagram(1, 3.0);
+        model.ddExchange()->intake(onwards.constData(), onwards.size(), QHostAddress::LocalHost);
+        QCOMPARE(statuslight::lightOf(lamp()), GlobalDiagnosticState::Ok);
+        QCOMPARE(lamp()->toolTip(), w->connectedText());
+        orvexState().setState(RunState::Preinit);
         // A port the row refuses: red, and the reason follows the status in the tooltip.
         setCell(w->ddTable(), 0, ModuleWindow::DdPort1, QStringLiteral("82760"));
         QCOMPARE(light(), w->errorText());

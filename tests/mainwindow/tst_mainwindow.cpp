@@ -524,6 +524,7 @@ private slots:
         makeWindow();
         complex().diagnosis.rls = GlobalDiagnosticState(value);
         complex().diagnosis.dd = GlobalDiagnosticState(value);
+        complex().diagnosis.ddHint = QStringLiteral("Партнёр ДД: %1").arg(value);
         m_window->DiagnosticsModules();
         for (const char *name : {"rlsStateLabel", "ddStateLabel"}) {
             const QPixmap shown = label(name)->pixmap(Qt::ReturnByValue);
@@ -532,6 +533,8 @@ private slots:
             else
                 QCOMPARE(shown.toImage(), QPixmap(picture).toImage());
         }
+        // The DD light says why it is as it is.
+        QCOMPARE(label("ddStateLabel")->toolTip(), complex().diagnosis.ddHint);
     }
 
     void globalIndicator_data()

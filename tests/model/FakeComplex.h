@@ -50,6 +50,10 @@ public:
         calls << QStringLiteral("sendStationState");
         sentStationStates << combined;
     }
+    void ddObjectFed(bool accepted) override
+    {
+        calls << QStringLiteral("ddObjectFed(%1)").arg(accepted ? QStringLiteral("true") : QStringLiteral("false"));
+    }
     void sendSceneToAllStations() override { calls << QStringLiteral("sendSceneToAllStations"); }
     void continueLoadAfterSynchronisation(bool on) override { loadWaitsForSynchronisation = on; }
 

@@ -413,6 +413,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).pc, LinkState::Error, kTimeout);
         QTest::qWait(100); // and the other row stays connected
         QCOMPARE(model.agentRows().at(1).pc, LinkState::Connected);
+        // The fault is named by its row and its last error, for the global light's tooltip.
+        const ConnectionsDiagnosis diagnosis = model.diagnose();
+        QVERIFY(!diagnosis.healthy);
+        QCOMPARE(diagnosis.faults.size(), 1);
+        const QString line = diagnosis.faults.first();
+        const QString row = QStringLiteral("Удалённый компьютер \"Первый\" (127.0.0.1:%1): связь с агентом потеряна: ")
+                                .arg(first.port);
+        QVERIFY2(line.startsWith(row) && line.size() > row.size(), qPrintable(line));
+        QCOMPARE(model.agentRows().at(0).problem, line.mid(line.indexOf(QStringLiteral("связь"))));
     }
 
     void reconnectAsksOnlyWhenProgramsRun()
@@ -459,6 +468,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.agentRows().at(0).programStatus, status, kTimeout);
         QCOMPARE(model.agentRows().at(0).module,
                  RunState(runState) == RunState::Pause ? LinkState::Error : LinkState::NotConnected);
+        // A fault in pause is named with the row and the agent's words.
+        QCOMPARE(model.diagnose().faults,
+                 RunState(runState) == RunState::Pause
+                     ? QStringList{QStringLiteral("Программа на удалённом компьютере \"Узел\" (127.0.0.1): ") + status}
+                     : QStringList());
         // Running again: the status is gone. Read after the three, so all of them have been handled.
         agent.write(remotecontrol::encode({QStringLiteral("LST"), QStringLiteral("prog"), QStringLiteral("running")}));
         QTRY_VERIFY_WITH_TIMEOUT(model.agentRows().at(0).programStatus.isEmpty(), kTimeout);

@@ -319,6 +319,10 @@ private slots:
         const ConnectionsDiagnosis red = model.diagnose();
         QCOMPARE(red.dd, GlobalDiagnosticState::Error);
         QVERIFY(!red.healthy);
+        const QString why = QStringLiteral("Партнёр ДД \"ДД\" (127.0.0.1, порт приёма %1): нет пакетов дольше 0.1 с")
+                                .arg(m_partner->orvexPort);
+        QCOMPARE(red.ddHint, why);
+        QVERIFY2(red.faults.contains(why), qPrintable(red.faults.join(QLatin1Char('\n'))));
 
         // Outside pause and run silence is grey, not red.
         state().setState(RunState::Preinit);
@@ -331,23 +335,32 @@ private slots:
 
     void combinedStationState_data()
     {
-        // Stations as "<c|d><Got><Izl><NM><AO>" (c connected, d disconnected); result "Got Izl NM AO".
+        // Stations as "<c|d><Got><Izl><NM><AO>" (c connected, d disconnected), from 127.0.0.10 on;
+        // result "Got Izl NM AO"; the faults the global light's tooltip names, by the station's
+        // last address byte and what follows its address and port.
         QTest::addColumn<QStringList>("stations");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("none") << QStringList{} << "0000";
-        QTest::newRow("one ready") << QStringList{"c1100"} << "1100";
-        QTest::newRow("one new") << QStringList{"cnew"} << "0000";
-        QTest::newRow("all got") << QStringList{"c1000", "c1100"} << "1100";
-        QTest::newRow("one not got") << QStringList{"c1000", "c0000"} << "0000";
-        QTest::newRow("nm anywhere") << QStringList{"c1000", "c1010"} << "1010";
-        QTest::newRow("ao anywhere") << QStringList{"c1001", "c1000"} << "1001";
-        QTest::newRow("gone ignored") << QStringList{"c1100", "d0011"} << "1100";
-        QTest::newRow("only gone") << QStringList{"d1111"} << "0000";
+        QTest::addColumn<QStringList>("faults");
+        const QString nm = QStringLiteral(" (IC ID 7): сообщает о неисправности IC_NM");
+        QTest::newRow("none") << QStringList{} << "0000" << QStringList{};
+        QTest::newRow("one ready") << QStringList{"c1100"} << "1100" << QStringList{};
+        QTest::newRow("one new") << QStringList{"cnew"} << "0000" << QStringList{};
+        QTest::newRow("all got") << QStringList{"c1000", "c1100"} << "1100" << QStringList{};
+        QTest::newRow("one not got") << QStringList{"c1000", "c0000"} << "0000" << QStringList{};
+        QTest::newRow("nm anywhere") << QStringList{"c1000", "c1010"} << "1010" << QStringList{QStringLiteral("11") + nm};
+        QTest::newRow("ao anywhere") << QStringList{"c1001", "c1000"} << "1001"
+                                     << QStringList{QStringLiteral("10 (IC ID 7): сообщает о неисправности IC_AO")};
+        QTest::newRow("both") << QStringList{"c1011"} << "1011"
+                              << QStringList{QStringLiteral("10 (IC ID 7): сообщает о неисправности IC_NM, IC_AO")};
+        QTest::newRow("gone ignored") << QStringList{"c1100", "d0011"} << "1100"
+                                      << QStringList{QStringLiteral("11: соединение разорвано")};
+        QTest::newRow("only gone") << QStringList{"d1111"} << "0000" << QStringList{QStringLiteral("10: соединение разорвано")};
     }
     void combinedStationState()
     {
         QFETCH(QStringList, stations);
         QFETCH(QString, expected);
+        QFETCH(QStringList, faults);
         ComplexModel model(state());
         model.start();
         int host = 10;
@@ -371,6 +384,14 @@ private slots:
         QCOMPARE(r.packetSize, quint16(14));
         QCOMPARE(r.icId, quint16(0xFFFF));
         QCOMPARE(QStringLiteral("%1%2%3%4").arg(r.IC_Got).arg(r.IC_Izl).arg(r.IC_NM).arg(r.IC_AO), expected);
+
+        QStringList expectedFaults;
+        for (const QString &fault : faults) {
+            const int row = fault.section(QLatin1Char(' '), 0, 0).left(2).toInt() - 10;
+            const StationRow &station = model.stationRows().at(row);
+            expectedFaults << QStringLiteral("Станция РЛС %1:%2").arg(station.ip, station.port) + fault.mid(2);
+        }
+        QCOMPARE(model.diagnose().faults, expectedFaults);
     }
 
     void isValidIPv4_data()

@@ -42,6 +42,20 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
+/// A scene without the controlled object: it refuses every state the DD packets bring.
+class SceneWithoutTheObject : public host::IOrvexExtension {
+public:
+    int refused = 0;
+    int32_t AddMenuItem(QMenu *) override { return 0; }
+    int32_t GetMTMObjects(int *, std::vector<TypeLib::MTM_Object> *) override { return 0; }
+    int32_t GetRLIstructs(unsigned *, std::vector<TypeLib::RLI> *) override { return 0; }
+    int32_t SetObjectParams(const char *, double, double, double, double, double, double) override
+    {
+        ++refused;
+        return -1;
+    }
+};
+
 } // namespace
 
 class ComplexRunTest : public QObject {
@@ -189,13 +203,24 @@ private slots:
         QCOMPARE(partner.statusUntil(QByteArray::fromHex("01000000")).mid(4), QByteArray::fromHex("01000000"));
         QCOMPARE(run.generalIC().IC_Got, quint16(1));
 
-        // The DD partner's state words run and pause the complex.
+        // The DD partner's state words run and pause the complex. The scene has no such object:
+        // the DD light is yellow and says so, the run goes on.
+        SceneWithoutTheObject emptyScene;
+        state.setEngine(&emptyScene);
         partner.send(kRunWord, 1.0);
         QTRY_COMPARE_WITH_TIMEOUT(state.state(), RunState::Run, kTimeout);
         QCOMPARE(state.ddTime(), 1.0);
+        partner.send(kRunWord, 1.1);
+        QTRY_COMPARE_WITH_TIMEOUT(emptyScene.refused, 1, kTimeout); // the first packet found the complex in pause
         run.diagnosticsStep();
         QCOMPARE(run.view().status, RunStatus::Running);
         QVERIFY(run.view().clockRunning);
+        QCOMPARE(run.view().ddLight, GlobalDiagnosticState::Warning);
+        QVERIFY2(run.view().ddLightHint.contains(QStringLiteral("\"Объект\" (пакетов подряд: 1)")),
+                 qPrintable(run.view().ddLightHint));
+        QVERIFY2(run.view().globalLightHint.contains(QStringLiteral("Предупреждения:")), qPrintable(run.view().globalLightHint));
+        QCOMPARE(m_log.lines().filter(QStringLiteral("Сцена отвергает данные ДД")).size(), 1);
+        state.setEngine(nullptr);
         partner.send(C1_PEVM_DD::kPauseState, 2.0);
         QTRY_COMPARE_WITH_TIMEOUT(state.state(), RunState::Pause, kTimeout);
         run.diagnosticsStep();

@@ -25,6 +25,7 @@ namespace {
 class EngineDouble : public host::IOrvexExtension {
 public:
     QStringList calls;
+    int32_t answer = 0; ///< what the scene says to every object state (-1: refused)
     int32_t AddMenuItem(QMenu *) override { return 0; }
     int32_t GetMTMObjects(int *, std::vector<TypeLib::MTM_Object> *) override { return 0; }
     int32_t GetRLIstructs(unsigned *, std::vector<TypeLib::RLI> *) override { return 0; }
@@ -34,7 +35,7 @@ public:
         calls << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                      .arg(QString::fromLocal8Bit(name))
                      .arg(p0).arg(p1).arg(p2).arg(p3).arg(p4).arg(p5);
-        return 0;
+        return answer;
     }
 };
 
@@ -330,6 +331,12 @@ private slots:
         // The controlled object moves only while running.
         QCOMPARE(engine.calls, before == RunState::Run ? QStringList({QStringLiteral("Главный_объект 1 2 3 4 5 6")})
                                                        : QStringList());
+        // The scene's answer goes to the complex, whose DD light tells a refusal.
+        QCOMPARE(complex().count(QStringLiteral("ddObjectFed(true)")), before == RunState::Run ? 1 : 0);
+        engine.answer = -1;
+        state().setState(before);
+        emit complex().ddPacket(packet(word));
+        QCOMPARE(complex().count(QStringLiteral("ddObjectFed(false)")), before == RunState::Run ? 1 : 0);
         // The stations' answer runs the same check after going to the DD partner.
         state().setState(before);
         complex().stationState = C1_IC::IC{C1_IC::kPacketId, 14, 3, 1, 1, 0, 1};
@@ -721,28 +728,31 @@ private slots:
     }
 
     // The global light's tooltip names every module not alive (a module the launcher file names
-    // but that never ticked is "not started") and the connections in error; a new IC not yet
+    // but that never ticked is "not started", one that says it holds nothing is "not loaded"),
+    // each connection in error and each warning as the complex words them; a new IC not yet
     // loaded is no green light.
     void globalLightHint()
     {
-        make({QStringLiteral("Scenelink"), QStringLiteral("Plotter"), QStringLiteral("Призрак")});
+        make({QStringLiteral("Scenelink"), QStringLiteral("Plotter"), QStringLiteral("Vistor"), QStringLiteral("Призрак")});
         m_rt->write<uint32_t>("Scenelink_Alive", kNow - 10);
-        m_rt->write<uint32_t>("Plotter_Alive", 0xFFFFFFFEu);
+        m_rt->write<uint32_t>("Plotter_Alive", 0xFFFFFFFEu); // -2: nothing loaded
+        m_rt->write<uint32_t>("Vistor_Alive", kNow - 5000);  // stale
         for (const ModuleLiveness &m : state().moduleConfig().liveness())
             m.alive.store(m.name == QLatin1String("Scenelink") ? 1 : 0);
+        const QString agentLine = QStringLiteral("Удалённый компьютер \"ПК1\" (10.0.0.2:35828): связь с агентом потеряна: "
+                                                 "Connection reset by peer");
         complex().diagnosis = ConnectionsDiagnosis{false, GlobalDiagnosticState::Error, GlobalDiagnosticState::Ok};
+        complex().diagnosis.faults = QStringList{agentLine, QStringLiteral("Станция РЛС 10.0.0.7:7000: соединение разорвано")};
         run().diagnosticsStep();
         QCOMPARE(view().globalLight, GlobalLight::Fault);
         const QString hint = view().globalLightHint;
-        QVERIFY2(hint.contains(QStringLiteral("Plotter: не отвечает")), qPrintable(hint));
+        QVERIFY2(hint.contains(QStringLiteral("Plotter: не загружен")), qPrintable(hint));
+        QVERIFY2(hint.contains(QStringLiteral("Vistor: не отвечает")), qPrintable(hint));
         QVERIFY2(hint.contains(QStringLiteral("Призрак: не запущен")), qPrintable(hint));
         QVERIFY2(!hint.contains(QStringLiteral("Scenelink")), qPrintable(hint));
-        QVERIFY2(hint.contains(QStringLiteral("Соединения с ошибкой: станции РЛС")), qPrintable(hint));
-
-        complex().diagnosis = ConnectionsDiagnosis{false, GlobalDiagnosticState::Ok, GlobalDiagnosticState::Ok};
-        run().diagnosticsStep();
-        QVERIFY2(view().globalLightHint.contains(QStringLiteral("удалённые компьютеры")),
-                 qPrintable(view().globalLightHint));
+        QVERIFY2(hint.contains(QStringLiteral("Соединения с ошибкой:\n") + agentLine
+                               + QStringLiteral("\nСтанция РЛС 10.0.0.7:7000: соединение разорвано")),
+                 qPrintable(hint));
 
         // Everything alive and healthy: green, and the tooltip says so.
         complex().diagnosis = ConnectionsDiagnosis{true, GlobalDiagnosticState::Ok, GlobalDiagnosticState::Ok};
@@ -750,6 +760,17 @@ private slots:
         run().diagnosticsStep();
         QCOMPARE(view().globalLight, GlobalLight::AllAlive);
         QCOMPARE(view().globalLightHint, QStringLiteral("Все модули в работе, соединения в норме"));
+
+        // A warning of the complex makes it yellow and is said; the DD light's tooltip is the complex's.
+        complex().diagnosis = ConnectionsDiagnosis{true, GlobalDiagnosticState::Ok, GlobalDiagnosticState::Warning};
+        complex().diagnosis.warnings = QStringList{QStringLiteral("Время модели ДД не идёт вперёд")};
+        complex().diagnosis.ddHint = QStringLiteral("Партнёр ДД: пакеты принимаются, но:");
+        run().diagnosticsStep();
+        QCOMPARE(view().globalLight, GlobalLight::SomeSilent);
+        QCOMPARE(view().globalLightHint, QStringLiteral("Предупреждения:\nВремя модели ДД не идёт вперёд"));
+        QCOMPARE(view().ddLight, GlobalDiagnosticState::Warning);
+        QCOMPARE(view().ddLightHint, QStringLiteral("Партнёр ДД: пакеты принимаются, но:"));
+        complex().diagnosis = ConnectionsDiagnosis{true, GlobalDiagnosticState::Ok, GlobalDiagnosticState::Ok};
 
         // A new IC chosen: Scenelink's counter is still fresh from the old scene, yet not green.
         chooseProjectAndIc();
