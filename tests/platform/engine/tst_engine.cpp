@@ -7,6 +7,7 @@
 #include "platform/engine/IcScene.h"
 #include "platform/engine/TellurnEngine.h"
 #include "tests/support/HostDouble.h"
+#include "tests/support/SmallDisk.h"
 #include "contracts/PlotterFields.h"
 #include "contracts/SharedFieldNames.h"
 
@@ -463,6 +464,51 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("Engine Load\n"));
+    }
+
+    void callLogFileIsBounded()
+    {
+        // A bound of 100 bytes: 40 lines of 10 bytes rotate three times; the file and its one
+        // predecessor hold the newest lines, whole and in order, and nothing is larger.
+        const QString path = m_dir.filePath(QStringLiteral("bounded.log"));
+        callLogSetFile(path, 100);
+        for (int i = 0; i < 40; ++i)
+            callLogAppend(QStringLiteral("line %1").arg(i, 4, 10, QLatin1Char('0')));
+        callLogSetFile(QString());
+        QFile current(path), previous(path + QStringLiteral(".1"));
+        QVERIFY(current.open(QIODevice::ReadOnly));
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QVERIFY(current.size() <= 100 && previous.size() <= 100);
+        const QByteArray both = previous.readAll() + current.readAll();
+        QByteArray expected;
+        for (int i = 40 - int(both.size() / 10); i < 40; ++i)
+            expected += QStringLiteral("line %1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+        QCOMPARE(both, expected);
+        QCOMPARE(both.size(), 200);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".2")));
+    }
+
+    void callLogFileOnAFullDiskKeepsWholeLines()
+    {
+        testsupport::SmallDisk disk;
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.why()));
+        const QString path = disk.filePath(QStringLiteral("calls.log"));
+        callLogSetFile(path);
+        callLogAppend(QStringLiteral("Engine Load"));
+        disk.fill();
+        m_log.clear();
+        const QString longLine = QStringLiteral("Object x SetPosition ") + QString(9000, QLatin1Char('1'));
+        callLogAppend(longLine);
+        callLogAppend(longLine);
+        QCOMPARE(int(m_log.lines().size()), 1); // said once, not per line
+        disk.free();
+        callLogAppend(QStringLiteral("Engine SetInitialCondition a.xml"));
+        callLogSetFile(QString());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("Engine Load\nEngine SetInitialCondition a.xml\n"));
+        QCOMPARE(int(m_log.lines().size()), 2); // and once that it is written again
     }
 };
 
