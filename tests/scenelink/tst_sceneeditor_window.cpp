@@ -13,6 +13,7 @@
 #include "contracts/HostInterface.h"
 #include "platform/engine/IcScene.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -24,8 +25,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTabWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include <QTemporaryDir>
@@ -505,6 +509,54 @@ private slots:
         QCOMPARE(dialogs_->calls.at(1).kind, QStringLiteral("message"));
         QCOMPARE(dialogs_->calls.at(1).icon, int(QMessageBox::Critical));
         QVERIFY(dialogs_->calls.at(1).text.contains(QStringLiteral("saved.xml")));
+    }
+
+    void saveOnAFullDiskKeepsTheOldFileAndSaysWhy()
+    {
+        testsupport::SmallDisk disk;
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.why()));
+        QMenu *menu = widget<QMenu>("menu");
+        const QString path = disk.filePath(QStringLiteral("scene.xml"));
+        dialogs_->pathAnswers.enqueue(path);
+        emit menu->aboutToShow();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(!before.isEmpty());
+
+        selectChannel(0);
+        type("lineEditX", "-4");
+        pressReturn("lineEditX");
+        widget<QStatusBar>("statusBar")->clearMessage();
+        disk.fill();
+        dialogs_->calls.clear();
+        dialogs_->pathAnswers.enqueue(path);
+        emit menu->aboutToShow();
+
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral(".filler"), QStringLiteral("scene.xml")}));
+        QCOMPARE(dialogs_->calls.size(), 2);
+        const DialogCall &box = dialogs_->calls.at(1);
+        QCOMPARE(box.kind, QStringLiteral("message"));
+        QCOMPARE(box.icon, int(QMessageBox::Critical));
+        const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QVERIFY2(box.text.contains(path) && box.text.contains(reason), qPrintable(box.text));
+        QVERIFY(widget<QStatusBar>("statusBar")->currentMessage().isEmpty());
+
+        // Space again: the same save goes through.
+        disk.free();
+        dialogs_->pathAnswers.enqueue(path);
+        emit menu->aboutToShow();
+        QDomDocument saved;
+        QVERIFY(scenedoc::load(path, saved));
+        QCOMPARE(saved.documentElement().firstChildElement("Channel").firstChildElement("Offset")
+                     .firstChildElement("Position").firstChildElement("X").text(),
+                 QStringLiteral("-4"));
     }
 
     void engineStandInReadsTheSavedScene_data()
