@@ -16,6 +16,7 @@
 #include "tests/support/SmallDisk.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QCheckBox>
@@ -350,6 +351,65 @@ private slots:
         QCOMPARE(item("Channel", QStringLiteral("Канал 1")).firstChildElement("Offset")
                      .firstChildElement("Position").firstChildElement("Z").text(),
                  QStringLiteral("3"));
+    }
+
+    void editNotConfirmedIsAppliedWhenLeft_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("observer");
+        for (const bool observer : {false, true}) {
+            const char *group = observer ? "observer" : "channel";
+            for (const char *how : {"tab", "close", "save"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(group), QLatin1String(how))))
+                    << QString::fromLatin1(how) << observer;
+        }
+    }
+
+    void editNotConfirmedIsAppliedWhenLeft()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, observer);
+        const char *edit = observer ? "lineEditZobs" : "lineEditZ";
+        const QString expectedCall = observer ? QStringLiteral("Наблюдатель 1 SetPosition 55.75 37.62 77")
+                                              : QStringLiteral("Канал 1 SetOffset 1.5 -2 77 20 30 10");
+        const auto documentValue = [&] {
+            return observer ? item("Observer", QStringLiteral("Наблюдатель 1")).firstChildElement("Coordinates")
+                                  .firstChildElement("CoordinatesSpherical").firstChildElement("Altitude").text()
+                            : item("Channel", QStringLiteral("Канал 1")).firstChildElement("Offset")
+                                  .firstChildElement("Position").firstChildElement("Z").text();
+        };
+        if (observer)
+            selectObserver(0);
+        else
+            selectChannel(0);
+        QLineEdit *line = widget<QLineEdit>(edit);
+        QApplication::setActiveWindow(window_.get());
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        type(edit, "77");
+        g_calls.clear();
+        QVERIFY(documentValue() != QStringLiteral("77"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("scene.ic"));
+        if (how == QLatin1String("tab")) {
+            QTest::keyClick(line, Qt::Key_Tab);
+            QVERIFY(!line->hasFocus());
+        } else if (how == QLatin1String("close")) {
+            QVERIFY(window_->close());
+        } else {
+            dialogs_->pathAnswers.enqueue(path);
+            emit widget<QMenu>("menu")->aboutToShow();
+            QDomDocument saved;
+            QVERIFY(scenedoc::load(path, saved));
+            QVERIFY(saved.toString().contains(QStringLiteral(">77<")));
+        }
+        QCOMPARE(documentValue(), QStringLiteral("77"));
+        QCOMPARE(g_calls.filter(QStringLiteral(" 77")), QStringList{expectedCall});
+        // Nothing is pending any more: leaving again applies nothing twice.
+        g_calls.clear();
+        window_->close();
+        QVERIFY(g_calls.isEmpty());
     }
 
     void channelEditWithoutNumberKeepsTheDocumentValue()
