@@ -29,8 +29,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-#include <cerrno>
-#include <cstring>
 #include <thread>
 
 #include <QTemporaryDir>
@@ -604,7 +602,7 @@ private slots:
         const DialogCall &box = dialogs_->calls.at(1);
         QCOMPARE(box.kind, QStringLiteral("message"));
         QCOMPARE(box.icon, int(QMessageBox::Critical));
-        const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        const QString reason = testsupport::diskFullText();
         QVERIFY2(box.text.contains(path) && box.text.contains(reason), qPrintable(box.text));
         QVERIFY(widget<QStatusBar>("statusBar")->currentMessage().isEmpty());
 

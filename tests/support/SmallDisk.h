@@ -4,6 +4,7 @@
 // fill() takes every free byte, so the next write fails as on a full disk; free() gives it back.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +12,12 @@
 #include <QTemporaryDir>
 
 namespace testsupport {
+
+/// What a file's errorString() says on a full disk (Qt's own text for the system's error).
+inline QString diskFullText()
+{
+    return QCoreApplication::translate("QIODevice", "No space left on device");
+}
 
 class SmallDisk {
 public:
