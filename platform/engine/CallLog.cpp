@@ -19,7 +19,8 @@ struct CallLogState {
     QString file;
     qint64 maxBytes = kCallLogFileBytes;
     QFile out;
-    bool failing = false; // the file took a line only in part or not at all: said once
+    bool failing = false;         // the file took a line only in part or not at all: said once
+    bool rotationFailing = false; // the file could not be moved aside: said once
 };
 
 CallLogState &state()
@@ -35,8 +36,11 @@ void appendToFile(CallLogState &s, const QByteArray &bytes)
     if (s.out.isOpen() && s.out.size() > 0 && s.out.size() + bytes.size() > s.maxBytes) {
         s.out.close();
         QString why;
-        if (!atomicwrite::moveOver(s.file, s.file + QStringLiteral(".1"), &why, 0))
+        const bool moved = atomicwrite::moveOver(s.file, s.file + QStringLiteral(".1"), &why, 0);
+        // Held open by a reader (Windows): the file grows on and the move is tried at the next line.
+        if (!moved && !s.rotationFailing)
             journal::error(QStringLiteral("Журнал вызовов не перенесен в ") + s.file + QStringLiteral(".1: ") + why);
+        s.rotationFailing = !moved;
     }
     if (!s.out.isOpen()) {
         s.out.setFileName(s.file);
@@ -98,6 +102,7 @@ void callLogSetFile(const QString &path, qint64 maxBytes)
     s.file = path;
     s.maxBytes = maxBytes;
     s.failing = false;
+    s.rotationFailing = false;
 }
 
 QString logNumber(double value)
