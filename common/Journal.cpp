@@ -176,6 +176,26 @@ bool LineFile::writeWhole(const QByteArray &bytes)
     return false;
 }
 
+bool LineFile::writeHeld(const QByteArray &extra)
+{
+    QByteArray block = m_format(true, QStringLiteral("journal: %1 lines lost while the file could not be written "
+                                                     "(%2); the %3 lines kept in memory follow")
+                                          .arg(m_lost)
+                                          .arg(m_trouble.reason)
+                                          .arg(m_held.size()));
+    block += '\n';
+    for (const QByteArray &held : m_held)
+        block += held;
+    block += extra;
+    return writeWhole(block);
+}
+
+LineFile::~LineFile()
+{
+    if (m_failing && m_file.isOpen())
+        writeHeld(QByteArray());
+}
+
 void LineFile::hold(const QByteArray &bytes)
 {
     m_held.push_back(bytes);
@@ -208,16 +228,7 @@ Trouble LineFile::append(const QByteArray &line)
         bool written = false;
         if (now - m_lastTry >= m_retry) {
             m_lastTry = now;
-            QByteArray block = m_format(true, QStringLiteral("journal: %1 lines lost while the file could not be "
-                                                             "written (%2); the %3 lines kept in memory follow")
-                                                  .arg(m_lost)
-                                                  .arg(m_trouble.reason)
-                                                  .arg(m_held.size()));
-            block += '\n';
-            for (const QByteArray &held : m_held)
-                block += held;
-            block += bytes;
-            written = writeWhole(block);
+            written = writeHeld(bytes);
         }
         if (written) {
             m_failing = false;

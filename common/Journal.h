@@ -65,6 +65,8 @@ public:
     static constexpr std::chrono::milliseconds kRetry{500};
 
     explicit LineFile(Format format, qint64 heldBytes = kHeldBytes, std::chrono::milliseconds retry = kRetry);
+    /// Tries once more to write the lines still held.
+    ~LineFile();
     LineFile(const LineFile &) = delete;
     LineFile &operator=(const LineFile &) = delete;
 
@@ -81,6 +83,8 @@ public:
 
 private:
     bool writeWhole(const QByteArray &bytes);
+    /// The lost-lines notice and the lines held, then extra; true when the disk took them all.
+    bool writeHeld(const QByteArray &extra);
     void hold(const QByteArray &bytes);
 
     Format m_format;

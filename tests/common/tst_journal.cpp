@@ -126,6 +126,31 @@ private slots:
         QVERIFY(journal::troubleText(shown.at(1)).contains(QString::number(lost)));
     }
 
+    void linesStillHeldAreWrittenWhenTheFileCloses()
+    {
+        testsupport::SmallDisk disk(QStringLiteral("64k"));
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.why()));
+        const QString path = disk.filePath(QStringLiteral("launcher.log"));
+        const QByteArray big(8192, 'x'); // more than the log's last page holds
+        {
+            journal::LineFile file([](bool, const QString &text) { return text.toUtf8(); });
+            QVERIFY(file.open(path, nullptr));
+            file.append("first");
+            disk.fill();
+            file.append(big);
+            file.append("last");
+            QVERIFY(file.failing());
+            QCOMPARE(int(file.held()), 2);
+            disk.free();
+        }
+        QFile log(path);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), "first\njournal: 0 lines lost while the file could not be written (" +
+                                    testsupport::diskFullText().toUtf8() + "); the 2 lines kept in memory follow\n" +
+                                    big + "\nlast\n");
+    }
+
     void aWindowOpenedLaterIsToldOfAStandingTrouble()
     {
         journal::Trouble t;
