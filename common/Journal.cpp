@@ -147,8 +147,9 @@ bool LineFile::open(const QString &path, QString *errorText)
 {
     m_file.close();
     m_file.setFileName(path);
-    // Unbuffered: a write reaches the system at once, and its failure is this write's.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    // Unbuffered: a write reaches the system at once, and its failure is this write's. Text: the
+    // lines end as the system's text files do (CR LF on Windows), as the console's do.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered | QIODevice::Text)) {
         if (errorText)
             *errorText = m_file.errorString();
         return false;
