@@ -2,6 +2,7 @@
 
 #include "ui_SynWindow.h"
 
+#include "common/Journal.h"
 #include "common/OperatorDialogs.h"
 #include "scenelink/BridgeState.h"
 #include "scenelink/DomModel.h"
@@ -100,6 +101,11 @@ SynWindow::SynWindow(QWidget *parent)
     connect(m_ui->timeSlider, &QSlider::valueChanged, this, &SynWindow::setTime);
     connect(m_ui->obsInfoCheck, &QCheckBox::stateChanged, this, &SynWindow::setObsInfo);
     connect(m_ui->turnOnCheck, &QCheckBox::stateChanged, this, &SynWindow::setEnvir);
+
+    // The journal's file cannot be written (or is written again): the status bar says so.
+    journal::watchTrouble(this, [this](const journal::Trouble &trouble) {
+        m_ui->statusBar->showMessage(journal::troubleText(trouble));
+    });
 
     m_timer->setInterval(kCheckIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &SynWindow::checkState);

@@ -11,6 +11,7 @@
 #include "scenelink/SynWindow.h"
 
 #include "contracts/HostInterface.h"
+#include "common/Journal.h"
 #include "platform/engine/IcScene.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SmallDisk.h"
@@ -615,6 +616,21 @@ private slots:
         QCOMPARE(saved.documentElement().firstChildElement("Channel").firstChildElement("Offset")
                      .firstChildElement("Position").firstChildElement("X").text(),
                  QStringLiteral("-4"));
+    }
+
+    void journalTroubleShowsInTheStatusBar()
+    {
+        journal::Trouble trouble;
+        trouble.failing = true;
+        trouble.file = QStringLiteral("/run/station/launcher.log");
+        trouble.reason = QStringLiteral("No space left on device");
+        QVERIFY(journal::announceTrouble(trouble));
+        QStatusBar *bar = widget<QStatusBar>("statusBar");
+        QTRY_COMPARE(bar->currentMessage(), journal::troubleText(trouble));
+        trouble.failing = false;
+        QVERIFY(journal::announceTrouble(trouble));
+        QTRY_COMPARE(bar->currentMessage(), journal::troubleText(trouble));
+        QVERIFY(dialogs_->calls.isEmpty()); // the main window's box is enough
     }
 
     void engineStandInReadsTheSavedScene_data()
