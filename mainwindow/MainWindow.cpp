@@ -96,6 +96,14 @@ MainWindow::MainWindow(StatePort &state, ModuleConfig *config, RunParts &parts, 
     // 4.-5. The viewer for the controlled object and the wiring.
     m_views.reset(m_parts.createDataViews(m_complex->controlledObjectName()));
     connectParts();
+    // The journal's file cannot be written (a full disk) or is written again: once in a box, and
+    // standing in the status strip.
+    journal::watchTrouble(this, [this](const journal::Trouble &trouble) {
+        const QString text = journal::troubleText(trouble);
+        m_ui->statusbar->showMessage(text);
+        if (trouble.failing)
+            ui::dialogs().message(QMessageBox::Warning, this, tr("Журнал"), text);
+    });
 
     // 6.-8. What the controller shows before any step; the diagnosis every second.
     render();

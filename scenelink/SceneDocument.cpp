@@ -3,6 +3,7 @@
 #include "common/AtomicWrite.h"
 #include "common/GuardedXml.h"
 
+#include <QCoreApplication>
 #include <QDomNodeList>
 #include <algorithm>
 #include <QFileInfo>
@@ -284,7 +285,22 @@ QByteArray saveBytes(const QDomDocument &doc, const QString &fileName)
 
 bool save(const QDomDocument &doc, const QString &fileName, QString *errorText)
 {
-    return atomicwrite::replaceFile(fileName, saveBytes(doc, fileName), errorText);
+    const QByteArray bytes = saveBytes(doc, fileName);
+    // A file the scene loader would refuse is not written: the old one stays readable. Only the
+    // loader's own limits can refuse here, the document itself being well formed.
+    QDomDocument check;
+    QString refusal;
+    if (bytes.size() > xmlguard::kMaxFileBytes)
+        refusal = QStringLiteral("larger than %1 bytes").arg(xmlguard::kMaxFileBytes);
+    else if (!xmlguard::parse(bytes, check, &refusal) && refusal.isEmpty())
+        refusal = QStringLiteral("not well formed");
+    if (!refusal.isEmpty()) {
+        if (errorText)
+            *errorText = QCoreApplication::translate("SceneDocument", "загрузчик сцены не прочтет такой файл (%1)")
+                             .arg(refusal);
+        return false;
+    }
+    return atomicwrite::replaceFile(fileName, bytes, errorText);
 }
 
 QString switchText(int checkState)

@@ -2,6 +2,7 @@
 
 #include "ui_SynWindow.h"
 
+#include "common/Journal.h"
 #include "common/OperatorDialogs.h"
 #include "scenelink/BridgeState.h"
 #include "scenelink/DomModel.h"
@@ -12,6 +13,8 @@
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QCloseEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRegExpValidator>
 #include <QTimer>
@@ -74,6 +77,7 @@ SynWindow::SynWindow(QWidget *parent)
         for (const NumberField &field : *fields) {
             field.edit->setValidator(m_validator);
             field.edit->setText(QStringLiteral("0"));
+            field.edit->installEventFilter(this);
         }
     }
 
@@ -97,6 +101,11 @@ SynWindow::SynWindow(QWidget *parent)
     connect(m_ui->timeSlider, &QSlider::valueChanged, this, &SynWindow::setTime);
     connect(m_ui->obsInfoCheck, &QCheckBox::stateChanged, this, &SynWindow::setObsInfo);
     connect(m_ui->turnOnCheck, &QCheckBox::stateChanged, this, &SynWindow::setEnvir);
+
+    // The journal's file cannot be written (or is written again): the status bar says so.
+    journal::watchTrouble(this, [this](const journal::Trouble &trouble) {
+        m_ui->statusBar->showMessage(journal::troubleText(trouble));
+    });
 
     m_timer->setInterval(kCheckIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &SynWindow::checkState);
@@ -363,6 +372,8 @@ void SynWindow::editObserver()
 
 void SynWindow::saveFile()
 {
+    // What the operator typed and did not confirm yet is part of what he saves.
+    applyPendingEdits();
     const QString fileName = ui::dialogs().saveFileName(
         this, tr("Save File"), QFileInfo(m_icPath).absolutePath(),
         tr("XML files (*.xml);; ic files (*.ic)"));
@@ -442,7 +453,39 @@ void SynWindow::keyPressEvent(QKeyEvent *event)
         applyObserverEdits();
 }
 
-void SynWindow::applyChannelEdits()
+bool SynWindow::pending(const NumberField &field, const QDomElement &element)
+{
+    double unused = 0.0;
+    return field.edit->isEnabled() && readNumber(field.edit->text(), &unused) && field.edit->text() != element.text();
+}
+
+void SynWindow::applyPendingEdits()
+{
+    applyChannelEdits(Apply::Pending);
+    applyObserverEdits(Apply::Pending);
+}
+
+bool SynWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A popup (the edit's own context menu) takes the focus for a moment: the field is not left.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        for (const NumberField &field : m_channelFields)
+            if (field.edit == watched)
+                applyChannelEdits(Apply::Pending);
+        for (const NumberField &field : m_observerFields)
+            if (field.edit == watched)
+                applyObserverEdits(Apply::Pending);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void SynWindow::closeEvent(QCloseEvent *event)
+{
+    applyPendingEdits();
+    QMainWindow::closeEvent(event);
+}
+
+void SynWindow::applyChannelEdits(Apply which)
 {
     if (m_domModel == nullptr)
         return;
@@ -450,12 +493,19 @@ void SynWindow::applyChannelEdits()
     if (channel.tagName() != QLatin1String("Channel"))
         return;
     const QDomElement offset = channel.firstChildElement(QStringLiteral("Offset"));
+    std::array<QDomElement, 6> elements;
+    bool any = which == Apply::All;
+    for (int i = 0; i < int(m_channelFields.size()); ++i) {
+        elements[i] = scenedoc::childElementAt(scenedoc::childElementAt(offset, i / 3), i % 3);
+        any = any || pending(m_channelFields[i], elements[i]);
+    }
+    if (!any)
+        return;
     restyle(m_channelFields);
     std::array<double, 6> values{};
     for (int i = 0; i < int(m_channelFields.size()); ++i) {
         const NumberField &field = m_channelFields[i];
-        const QDomElement element =
-            scenedoc::childElementAt(scenedoc::childElementAt(offset, i / 3), i % 3);
+        const QDomElement &element = elements[i];
         if (testNumber(field, element, values[i]))
             emit(this->*field.send)(field.edit->text());
     }
@@ -463,7 +513,7 @@ void SynWindow::applyChannelEdits()
                                   values[3], values[4], values[5]);
 }
 
-void SynWindow::applyObserverEdits()
+void SynWindow::applyObserverEdits(Apply which)
 {
     if (m_observerModel == nullptr)
         return;
@@ -474,11 +524,19 @@ void SynWindow::applyObserverEdits()
     const QDomElement spherical = observer.firstChildElement(QStringLiteral("Coordinates"))
                                       .firstChildElement(QStringLiteral("CoordinatesSpherical"));
     const QDomElement orientation = observer.firstChildElement(QStringLiteral("Orientation"));
+    std::array<QDomElement, 6> elements;
+    bool any = which == Apply::All;
+    for (int i = 0; i < int(m_observerFields.size()); ++i) {
+        elements[i] = scenedoc::childElementAt(i < 3 ? spherical : orientation, i % 3);
+        any = any || pending(m_observerFields[i], elements[i]);
+    }
+    if (!any)
+        return;
     restyle(m_observerFields);
     std::array<double, 6> values{};
     for (int i = 0; i < int(m_observerFields.size()); ++i) {
         const NumberField &field = m_observerFields[i];
-        const QDomElement element = scenedoc::childElementAt(i < 3 ? spherical : orientation, i % 3);
+        const QDomElement &element = elements[i];
         if (testNumber(field, element, values[i]))
             emit(this->*field.send)(field.edit->text());
     }

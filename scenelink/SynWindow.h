@@ -86,6 +86,10 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    /// A number edit that is left applies what it holds, as Return would.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    /// Edits still pending in a field are applied before the window goes.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     /// One number edit: its limits, its signal and the red style it takes.
@@ -113,8 +117,13 @@ private:
     void restyle(const Fields &fields);
     void setChannelWidgetsEnabled(bool enabled);
     void applyLookRules();
-    void applyChannelEdits();
-    void applyObserverEdits();
+    /// Which edits an apply takes: every one (Return), or only when a field holds a number that
+    /// the document does not have yet (a field left, a save, a close).
+    enum class Apply { All, Pending };
+    void applyChannelEdits(Apply which = Apply::All);
+    void applyObserverEdits(Apply which = Apply::All);
+    void applyPendingEdits();
+    static bool pending(const NumberField &field, const QDomElement &element);
     void dropModels();
     static void selectByText(QComboBox *box, const QString &text, bool noEntryWhenMissing);
 

@@ -144,18 +144,29 @@ void Publisher::publishNames(const Generation &generation)
 void Publisher::follow(Track &track, const ObjectValues &v, int32_t modelTimeMs)
 {
     const bool commanded = v.positionCommands != track.commandsSeen;
+    // Measuring starts afresh: from here the path is counted.
+    auto restart = [&] {
+        track.path = 0;
+        track.marks.assign(1, PathMark{modelTimeMs, 0});
+    };
     if (!track.started || modelTimeMs < track.lastTime) {
         // A new scene or model time started again: nothing to measure against yet.
         track.started = true;
         track.speed = 0;
+        restart();
     } else if (commanded && !track.lastCommanded) {
         // The first position command takes the object from where the IC put it to where the
         // partner has it: a jump, not a motion. The speed is measured from there on.
+        restart();
     } else if (modelTimeMs > track.lastTime) {
-        const double dt = (double(modelTimeMs) - double(track.lastTime)) / 1000.0;
-        track.speed = std::sqrt(std::pow(v.position.x - track.last.x, 2) + std::pow(v.position.y - track.last.y, 2) +
-                                std::pow(v.position.z - track.last.z, 2)) /
-                      dt;
+        track.path += std::sqrt(std::pow(v.position.x - track.last.x, 2) + std::pow(v.position.y - track.last.y, 2) +
+                                std::pow(v.position.z - track.last.z, 2));
+        track.marks.push_back(PathMark{modelTimeMs, track.path});
+        // Keep the newest mark that is at least the window behind, and nothing older.
+        while (track.marks.size() > 2 && modelTimeMs - track.marks[1].time >= kSpeedWindowMs)
+            track.marks.pop_front();
+        const PathMark &from = track.marks.front();
+        track.speed = (track.path - from.path) / ((double(modelTimeMs) - double(from.time)) / 1000.0);
     } else {
         // No model time passed: motion so far is measured over the next positive step.
         return;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,7 +36,13 @@ public:
     void withdraw();
 
 private:
-    /// Where an object was at the last positive model-time step, for its speed.
+    /// The model time and the path run up to it, at one positive model-time step.
+    struct PathMark {
+        int32_t time = 0;
+        double path = 0;
+    };
+    /// Where an object was at the last positive model-time step, and the path behind it, for its
+    /// speed.
     struct Track {
         int32_t handle = -1;
         Cartesian last;
@@ -44,7 +51,13 @@ private:
         bool lastCommanded = false; // last came from a position command, not from the IC
         uint64_t commandsSeen = 0;
         double speed = 0;
+        double path = 0;             // metres moved since the measure started
+        std::deque<PathMark> marks;  // the steps of the last kSpeedWindowMs, oldest first
     };
+    /// The speed is the path over at least this much model time: the model time comes in whole
+    /// milliseconds (the DD time truncated), so one 20 ms step is off by up to 1 ms, 5 %; over
+    /// 200 ms the error is 0.5 % at most. A change of speed shows fully after the same time.
+    static constexpr int32_t kSpeedWindowMs = 200;
     static void follow(Track &track, const ObjectValues &values, int32_t modelTimeMs);
     void publishNames(const Generation &generation);
 

@@ -6,28 +6,28 @@
 
 namespace launcher {
 
-LineLog::~LineLog()
+LineLog::LineLog(std::FILE *console)
+    : m_console(console),
+      m_file([](bool error, const QString &text) {
+          return QByteArray::fromStdString(format(error, ("[launcher] " + text.toLocal8Bit().toStdString()).c_str()));
+      })
 {
-    if (m_file)
-        std::fclose(m_file);
 }
+
+LineLog::~LineLog() = default;
 
 bool LineLog::openFile(const std::string &path, std::string *error)
 {
-    std::FILE *f = std::fopen(path.c_str(), "a");
-    if (!f) {
-        if (error)
-            *error = std::strerror(errno);
-        return false;
-    }
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_file)
-        std::fclose(m_file);
-    m_file = f;
-    return true;
+    QString why;
+    if (m_file.open(QString::fromLocal8Bit(path.c_str()), &why))
+        return true;
+    if (error)
+        *error = why.toLocal8Bit().toStdString();
+    return false;
 }
 
-void LineLog::write(bool error, const char *line)
+std::string LineLog::format(bool error, const char *line)
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -48,13 +48,27 @@ void LineLog::write(bool error, const char *line)
         if (c == '\n' || c == '\r')
             c = ' ';
     const char *level = error ? "ERROR" : "INFO ";
+    return std::string(stamp) + ' ' + level + ' ' + text;
+}
 
+void LineLog::write(bool error, const char *line)
+{
+    const std::string text = format(error, line);
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (std::FILE *out : {m_console, m_file}) {
-        if (!out)
-            continue;
-        std::fprintf(out, "%s %s %s\n", stamp, level, text.c_str());
-        std::fflush(out);
+    if (m_console) {
+        std::fprintf(m_console, "%s\n", text.c_str());
+        std::fflush(m_console);
+    }
+    const journal::Trouble trouble = m_file.append(QByteArray::fromStdString(text));
+    // The console says it too: it is where the stand's engineer looks when no window is up.
+    if (m_console && !trouble.file.isEmpty()) {
+        const std::string note = trouble.failing
+            ? "[launcher] the log file " + trouble.file.toLocal8Bit().toStdString() + " cannot be written (" +
+                  trouble.reason.toLocal8Bit().toStdString() + "); the last lines are kept in memory"
+            : "[launcher] the log file " + trouble.file.toLocal8Bit().toStdString() + " is written again; " +
+                  std::to_string(trouble.lost) + " lines lost";
+        std::fprintf(m_console, "%s\n", format(true, note.c_str()).c_str());
+        std::fflush(m_console);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The host's log object: one line per call, stamped with the local time and the level, written to
-// standard output and optionally to a file. Safe to call from any thread.
+// standard output and optionally to a file (the journal's LineFile: a full disk cuts no line and
+// loses only what memory cannot hold, and the windows are told). Safe to call from any thread.
 
+#include "common/Journal.h"
 #include "contracts/HostInterface.h"
 
 #include <cstdio>
@@ -14,7 +16,7 @@ class LineLog : public host::ILogObject {
 public:
     static constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
-    explicit LineLog(std::FILE *console = stdout) : m_console(console) {}
+    explicit LineLog(std::FILE *console = stdout);
     ~LineLog();
     LineLog(const LineLog &) = delete;
     LineLog &operator=(const LineLog &) = delete;
@@ -31,10 +33,12 @@ public:
 
 private:
     void write(bool error, const char *line);
+    /// "<local time> <level> <text>", the text on one line.
+    static std::string format(bool error, const char *line);
 
     std::mutex m_mutex;
     std::FILE *m_console;
-    std::FILE *m_file = nullptr;
+    journal::LineFile m_file;
 };
 
 } // namespace launcher

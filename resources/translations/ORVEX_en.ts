@@ -302,7 +302,22 @@
     </message>
 </context>
 <context>
+    <name>Journal</name>
+    <message>
+        <source>Журнал %1 не записывается: %2. Последние строки хранятся в памяти и будут записаны, когда место освободится.</source>
+        <translation>The journal %1 cannot be written: %2. The latest lines are kept in memory and will be written when space is free again.</translation>
+    </message>
+    <message>
+        <source>Журнал %1 снова записывается; потеряно строк: %2.</source>
+        <translation>The journal %1 is written again; lines lost: %2.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
+    <message>
+        <source>Журнал</source>
+        <translation>Journal</translation>
+    </message>
     <message>
         <source>ORVEX</source>
         <translation>ORVEX</translation>

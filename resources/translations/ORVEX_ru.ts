@@ -302,7 +302,22 @@
     </message>
 </context>
 <context>
+    <name>Journal</name>
+    <message>
+        <source>Журнал %1 не записывается: %2. Последние строки хранятся в памяти и будут записаны, когда место освободится.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Журнал %1 снова записывается; потеряно строк: %2.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
+    <message>
+        <source>Журнал</source>
+        <translation type="unfinished" />
+    </message>
     <message>
         <source>ORVEX</source>
         <translation type="unfinished" />

@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>SceneDocument</name>
+    <message>
+        <source>загрузчик сцены не прочтет такой файл (%1)</source>
+        <translation>the scene loader would not read such a file (%1)</translation>
+    </message>
+</context>
+<context>
     <name>SynWindow</name>
     <message>
         <source>Настройки</source>

@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>SceneDocument</name>
+    <message>
+        <source>загрузчик сцены не прочтет такой файл (%1)</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>SynWindow</name>
     <message>
         <source>Настройки</source>

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QStatusBar>
@@ -189,6 +190,31 @@ private slots:
         QCOMPARE(findAction(m_window, QStringLiteral("&Выход"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
         QVERIFY(findAction(m_window, QStringLiteral("&Русский"))->isChecked());
         QVERIFY(!findAction(m_window, QStringLiteral("&English"))->isChecked());
+    }
+
+    void journalFileTroubleIsSaidOnceAndStands()
+    {
+        makeWindow();
+        journal::Trouble trouble;
+        trouble.failing = true;
+        trouble.file = QStringLiteral("/run/station/launcher.log");
+        trouble.reason = QStringLiteral("No space left on device");
+        QVERIFY(journal::announceTrouble(trouble));
+        QTRY_COMPARE(m_dialogs->calls.size(), 1);
+        const DialogCall &box = m_dialogs->calls.at(0);
+        QCOMPARE(box.icon, int(QMessageBox::Warning));
+        QCOMPARE(box.text, journal::troubleText(trouble));
+        QVERIFY(box.text.contains(trouble.reason));
+        QStatusBar *strip = m_window->findChild<QStatusBar *>(QStringLiteral("statusbar"));
+        QCOMPARE(strip->currentMessage(), box.text);
+
+        // Written again: the strip says how many lines were lost, no second box.
+        trouble.failing = false;
+        trouble.lost = 1234;
+        QVERIFY(journal::announceTrouble(trouble));
+        QTRY_COMPARE(strip->currentMessage(), journal::troubleText(trouble));
+        QVERIFY(strip->currentMessage().contains(QStringLiteral("1234")));
+        QCOMPARE(m_dialogs->calls.size(), 1);
     }
 
     void rememberedProject_data()

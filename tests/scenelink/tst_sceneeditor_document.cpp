@@ -3,6 +3,7 @@
 #include "scenelink/DomModel.h"
 #include "scenelink/SceneDocument.h"
 #include "scenelink/SceneListModel.h"
+#include "common/GuardedXml.h"
 
 #include <QDomNodeList>
 #include <QTemporaryDir>
@@ -454,6 +455,45 @@ private slots:
         QString reason;
         QVERIFY(!scenedoc::save(doc, dir.filePath("missing/folder/scene.xml"), &reason));
         QVERIFY(!reason.isEmpty());
+    }
+
+    void saveRefusesWhatTheLoaderWouldRefuse_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("at the loader's limit") << xmlguard::kMaxDepth << true;
+        QTest::newRow("one level deeper") << xmlguard::kMaxDepth + 1 << false;
+    }
+
+    void saveRefusesWhatTheLoaderWouldRefuse()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, saved);
+        QDomDocument doc = openFixture();
+        QTemporaryDir dir;
+        const QString path = dir.filePath("scene.ic");
+        QString reason;
+        QVERIFY2(scenedoc::save(doc, path, &reason), qPrintable(reason));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        // A chain of plain elements under the document element, which is level 1.
+        QDomElement parent = doc.documentElement();
+        for (int level = 2; level <= depth; ++level)
+            parent = parent.appendChild(doc.createElement(QStringLiteral("Note"))).toElement();
+        QCOMPARE(scenedoc::save(doc, path, &reason), saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        QDomDocument reread;
+        if (saved) {
+            QVERIFY(scenedoc::load(path, reread));
+        } else {
+            QCOMPARE(after, before);
+            QVERIFY2(reason.contains(QString::number(xmlguard::kMaxDepth)), qPrintable(reason));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"scene.ic"});
+        }
     }
 };
 

@@ -11,10 +11,13 @@
 #include "scenelink/SynWindow.h"
 
 #include "contracts/HostInterface.h"
+#include "common/Journal.h"
 #include "platform/engine/IcScene.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QCheckBox>
@@ -24,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include <thread>
@@ -348,6 +352,65 @@ private slots:
                  QStringLiteral("3"));
     }
 
+    void editNotConfirmedIsAppliedWhenLeft_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("observer");
+        for (const bool observer : {false, true}) {
+            const char *group = observer ? "observer" : "channel";
+            for (const char *how : {"tab", "close", "save"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(group), QLatin1String(how))))
+                    << QString::fromLatin1(how) << observer;
+        }
+    }
+
+    void editNotConfirmedIsAppliedWhenLeft()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, observer);
+        const char *edit = observer ? "lineEditZobs" : "lineEditZ";
+        const QString expectedCall = observer ? QStringLiteral("Наблюдатель 1 SetPosition 55.75 37.62 77")
+                                              : QStringLiteral("Канал 1 SetOffset 1.5 -2 77 20 30 10");
+        const auto documentValue = [&] {
+            return observer ? item("Observer", QStringLiteral("Наблюдатель 1")).firstChildElement("Coordinates")
+                                  .firstChildElement("CoordinatesSpherical").firstChildElement("Altitude").text()
+                            : item("Channel", QStringLiteral("Канал 1")).firstChildElement("Offset")
+                                  .firstChildElement("Position").firstChildElement("Z").text();
+        };
+        if (observer)
+            selectObserver(0);
+        else
+            selectChannel(0);
+        QLineEdit *line = widget<QLineEdit>(edit);
+        QApplication::setActiveWindow(window_.get());
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        type(edit, "77");
+        g_calls.clear();
+        QVERIFY(documentValue() != QStringLiteral("77"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("scene.ic"));
+        if (how == QLatin1String("tab")) {
+            QTest::keyClick(line, Qt::Key_Tab);
+            QVERIFY(!line->hasFocus());
+        } else if (how == QLatin1String("close")) {
+            QVERIFY(window_->close());
+        } else {
+            dialogs_->pathAnswers.enqueue(path);
+            emit widget<QMenu>("menu")->aboutToShow();
+            QDomDocument saved;
+            QVERIFY(scenedoc::load(path, saved));
+            QVERIFY(saved.toString().contains(QStringLiteral(">77<")));
+        }
+        QCOMPARE(documentValue(), QStringLiteral("77"));
+        QCOMPARE(g_calls.filter(QStringLiteral(" 77")), QStringList{expectedCall});
+        // Nothing is pending any more: leaving again applies nothing twice.
+        g_calls.clear();
+        window_->close();
+        QVERIFY(g_calls.isEmpty());
+    }
+
     void channelEditWithoutNumberKeepsTheDocumentValue()
     {
         selectChannel(0);
@@ -505,6 +568,69 @@ private slots:
         QCOMPARE(dialogs_->calls.at(1).kind, QStringLiteral("message"));
         QCOMPARE(dialogs_->calls.at(1).icon, int(QMessageBox::Critical));
         QVERIFY(dialogs_->calls.at(1).text.contains(QStringLiteral("saved.xml")));
+    }
+
+    void saveOnAFullDiskKeepsTheOldFileAndSaysWhy()
+    {
+        testsupport::SmallDisk disk;
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.why()));
+        QMenu *menu = widget<QMenu>("menu");
+        const QString path = disk.filePath(QStringLiteral("scene.xml"));
+        dialogs_->pathAnswers.enqueue(path);
+        emit menu->aboutToShow();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(!before.isEmpty());
+
+        selectChannel(0);
+        type("lineEditX", "-4");
+        pressReturn("lineEditX");
+        widget<QStatusBar>("statusBar")->clearMessage();
+        disk.fill();
+        dialogs_->calls.clear();
+        dialogs_->pathAnswers.enqueue(path);
+        emit menu->aboutToShow();
+
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral(".filler"), QStringLiteral("scene.xml")}));
+        QCOMPARE(dialogs_->calls.size(), 2);
+        const DialogCall &box = dialogs_->calls.at(1);
+        QCOMPARE(box.kind, QStringLiteral("message"));
+        QCOMPARE(box.icon, int(QMessageBox::Critical));
+        const QString reason = testsupport::diskFullText();
+        QVERIFY2(box.text.contains(path) && box.text.contains(reason), qPrintable(box.text));
+        QVERIFY(widget<QStatusBar>("statusBar")->currentMessage().isEmpty());
+
+        // Space again: the same save goes through.
+        disk.free();
+        dialogs_->pathAnswers.enqueue(path);
+        emit menu->aboutToShow();
+        QDomDocument saved;
+        QVERIFY(scenedoc::load(path, saved));
+        QCOMPARE(saved.documentElement().firstChildElement("Channel").firstChildElement("Offset")
+                     .firstChildElement("Position").firstChildElement("X").text(),
+                 QStringLiteral("-4"));
+    }
+
+    void journalTroubleShowsInTheStatusBar()
+    {
+        journal::Trouble trouble;
+        trouble.failing = true;
+        trouble.file = QStringLiteral("/run/station/launcher.log");
+        trouble.reason = QStringLiteral("No space left on device");
+        QVERIFY(journal::announceTrouble(trouble));
+        QStatusBar *bar = widget<QStatusBar>("statusBar");
+        QTRY_COMPARE(bar->currentMessage(), journal::troubleText(trouble));
+        trouble.failing = false;
+        QVERIFY(journal::announceTrouble(trouble));
+        QTRY_COMPARE(bar->currentMessage(), journal::troubleText(trouble));
+        QVERIFY(dialogs_->calls.isEmpty()); // the main window's box is enough
     }
 
     void engineStandInReadsTheSavedScene_data()

@@ -7,6 +7,7 @@
 #include "platform/engine/IcScene.h"
 #include "platform/engine/TellurnEngine.h"
 #include "tests/support/HostDouble.h"
+#include "tests/support/SmallDisk.h"
 #include "contracts/PlotterFields.h"
 #include "contracts/SharedFieldNames.h"
 
@@ -382,9 +383,9 @@ private slots:
             {40, 8.0, 400.0},  // 8 m in 20 ms
             {40, 12.0, 400.0}, // moved with no model time passing: v stays
             {40, none, 400.0},
-            {60, none, 200.0}, // the 4 m since 40 ms, over the positive step
-            {80, 16.0, 200.0},
-            {80, none, 200.0},
+            {60, none, 300.0}, // the 12 m since the first point, over the 40 ms since then
+            {80, 16.0, 16.0 / 0.06},
+            {80, none, 16.0 / 0.06},
             {0, 16.0, 0.0},    // model time started again
             {20, 20.0, 200.0},
         };
@@ -397,6 +398,46 @@ private slots:
             QVERIFY2(std::fabs(speed() - step.v) < 1e-6,
                      qPrintable(QStringLiteral("at %1 ms: v %2, expected %3").arg(step.time).arg(speed()).arg(step.v)));
         }
+    }
+
+    void speedHoldsOverUnevenModelTimeSteps()
+    {
+        // The partner's time runs in exact 20 ms steps (summed as it sums them); the model time is
+        // that time truncated to whole milliseconds, so some steps are 19 or 21 ms.
+        hostdouble::RealTimeDouble rt;
+        auto *manager = static_cast<IRTManager *>(
+            HostProvider_GetInterface(kIRTManagerId, kRTManagerClass, kRTManagerInstance));
+        manager->AttachRealTime(&rt);
+        load(demoIc("Polygon_day.xml"));
+        QTRY_COMPARE_WITH_TIMEOUT(g_loaded.load(), 1, 10000);
+        const std::string field =
+            QTextCodec::codecForName("Windows-1251")->fromUnicode(QStringLiteral("Главный_объект")).toStdString();
+        IGMovableObject *object = nullptr;
+        engineInstance().FindObject(local(QStringLiteral("Главный_объект")), &object);
+        QVERIFY(object);
+        Cartesian partner;
+        geodeticToCartesian({55.7512, 37.1, 1500}, partner);
+        const double speed = 250.0; // m/s, north-east and climbing
+        const double ux = 0.6, uy = 0.64, uz = 0.48; // a unit vector
+        double seconds = 0;
+        int32_t previous = 0;
+        QSet<int32_t> steps;
+        double worst = 0;
+        for (int k = 0; k < 500; ++k, seconds += 0.02) {
+            const double s = speed * seconds;
+            object->SetPosition(partner.x + ux * s, partner.y + uy * s, partner.z + uz * s);
+            const int32_t modelTime = int32_t(std::trunc(seconds * 1000.0));
+            manager->Tick(modelTime);
+            if (k > 0)
+                steps.insert(modelTime - previous);
+            previous = modelTime;
+            plotterfields::ObjectValues values{};
+            QVERIFY(rt.read(field, values));
+            if (modelTime >= 220) // past the first point and one measuring span
+                worst = std::max(worst, std::fabs(values.values[3] - speed) / speed);
+        }
+        QVERIFY2(steps.contains(19) && steps.contains(21), "the model time steps unevenly");
+        QVERIFY2(worst <= 0.005, qPrintable(QStringLiteral("v off by %1 %").arg(worst * 100)));
     }
 
     void callLogExport()
@@ -423,6 +464,51 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("Engine Load\n"));
+    }
+
+    void callLogFileIsBounded()
+    {
+        // A bound of 100 bytes: 40 lines of 10 bytes rotate three times; the file and its one
+        // predecessor hold the newest lines, whole and in order, and nothing is larger.
+        const QString path = m_dir.filePath(QStringLiteral("bounded.log"));
+        callLogSetFile(path, 100);
+        for (int i = 0; i < 40; ++i)
+            callLogAppend(QStringLiteral("line %1").arg(i, 4, 10, QLatin1Char('0')));
+        callLogSetFile(QString());
+        QFile current(path), previous(path + QStringLiteral(".1"));
+        QVERIFY(current.open(QIODevice::ReadOnly));
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QVERIFY(current.size() <= 100 && previous.size() <= 100);
+        const QByteArray both = previous.readAll() + current.readAll();
+        QByteArray expected;
+        for (int i = 40 - int(both.size() / 10); i < 40; ++i)
+            expected += QStringLiteral("line %1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+        QCOMPARE(both, expected);
+        QCOMPARE(both.size(), 200);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".2")));
+    }
+
+    void callLogFileOnAFullDiskKeepsWholeLines()
+    {
+        testsupport::SmallDisk disk;
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.why()));
+        const QString path = disk.filePath(QStringLiteral("calls.log"));
+        callLogSetFile(path);
+        callLogAppend(QStringLiteral("Engine Load"));
+        disk.fill();
+        m_log.clear();
+        const QString longLine = QStringLiteral("Object x SetPosition ") + QString(9000, QLatin1Char('1'));
+        callLogAppend(longLine);
+        callLogAppend(longLine);
+        QCOMPARE(int(m_log.lines().size()), 1); // said once, not per line
+        disk.free();
+        callLogAppend(QStringLiteral("Engine SetInitialCondition a.xml"));
+        callLogSetFile(QString());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("Engine Load\nEngine SetInitialCondition a.xml\n"));
+        QCOMPARE(int(m_log.lines().size()), 2); // and once that it is written again
     }
 };
 
