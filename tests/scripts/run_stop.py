@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """scripts/run on an already built tree. Its way out: the terminal's Ctrl+C (SIGINT to the script's
 whole process group) stops the complex in order, so ORVEX runs Release and sends the stop command
-to the agent while the virtual display still stands, and the script exits 130; "q" typed on the
-terminal reaches the DD partner and stops the complex the same way (exit 0); a process of the
-complex that crashes (SIGSEGV, SIGKILL) makes the script stop the rest and exit 1. Its ports: with
-another configuration than the first selected in ORVEX.conf, the agent and the DD partner are
-started on that configuration's ports, the ones ORVEX uses.
+to the agent while the virtual display still stands, and the script exits 130; so do SIGTERM (143)
+and the terminal closing (SIGHUP, 129), also when the script's output goes through "| tee" whose
+tee the same signal ends; "q" typed on the terminal reaches the DD partner and stops the complex
+the same way (exit 0); a process of the complex that crashes (SIGSEGV, SIGKILL) makes the script
+print the last lines of its log, stop the rest and exit 1; no process is left behind. Its ports:
+with another configuration than the first selected in ORVEX.conf, the agent and the DD partner are
+started on that configuration's ports, the ones ORVEX uses; a port another program holds (the
+test, a second complex) or one port given for two is named with its variable, and nothing starts
+(exit 2). The station's window opens beside ORVEX's on a display without a window manager.
 
 Usage: run_stop.py <source dir> <build dir>"""
 
@@ -25,6 +29,7 @@ import time
 SOURCE, BUILD = sys.argv[1], sys.argv[2]
 WAIT = 90  # seconds for the complex to come up or go down (sanitizer builds start slowly)
 STOP_WAIT = 240  # seconds for the ordered stop, beyond the sum of its per-process limits
+REFUSAL_WAIT = 30  # seconds for a refusal that comes before anything starts
 failures = []
 
 
@@ -107,12 +112,38 @@ def check(case, condition, what):
         print(f"FAIL {case}: {what}", flush=True)
 
 
+def leftovers(work):
+    """The processes whose working folder or open files lie in the work folder."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            targets = [os.readlink(f"/proc/{entry}/cwd")]
+            targets += [os.readlink(f"/proc/{entry}/fd/{fd}") for fd in os.listdir(f"/proc/{entry}/fd")]
+        except OSError:
+            continue
+        if alive(entry) and any(t == work or t.startswith(work + "/") for t in targets):
+            found.append(int(entry))
+    return found
+
+
+def windows(display):
+    """The top-level windows of an X display by name, as (x, y, width, height)."""
+    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-children"], capture_output=True,
+                          text=True, errors="replace").stdout
+    return {m.group(1): tuple(int(v) for v in (m.group(4), m.group(5), m.group(2), m.group(3)))
+            for m in re.finditer(r'^\s+0x[0-9a-f]+ "(.*)": \(.*\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)',
+                                 tree, re.M)}
+
+
 class Complex:
     """scripts/run on BUILD in its own session, as a terminal's foreground job. prepare(self) may
     write the station's files before the script fills in what is missing, with spare_ports free
-    ports of its own."""
+    ports of its own, or change the ports given to the script. piped: the script's output and
+    errors go through "| tee" in its process group, as "scripts/run 2>&1 | tee log" would."""
 
-    def __init__(self, case, terminal=False, prepare=None, spare_ports=0):
+    def __init__(self, case, terminal=False, prepare=None, spare_ports=0, piped=False):
         self.case = case
         self.work = tempfile.mkdtemp(prefix="orvex-run-")
         self.agent_port, self.dd_receive, self.dd_send, self.rls_port, *self.spare_ports = free_ports(4 + spare_ports)
@@ -129,25 +160,49 @@ class Complex:
         if terminal:  # the script's standard input and controlling terminal: a pseudo-terminal
             self.terminal, tty = pty.openpty()
             stdin = tty
-        self.process = subprocess.Popen([os.path.join(SOURCE, "scripts", "run")], env=env, stdin=stdin,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                        errors="replace", start_new_session=True,
-                                        preexec_fn=(lambda: __import__("fcntl").ioctl(0, __import__("termios").TIOCSCTTY, 0))
-                                        if terminal else None)
+        script = [os.path.join(SOURCE, "scripts", "run")]
+        self.status = None
+        if piped:
+            # "scripts/run 2>&1 | tee" in one process group, as a shell runs it: a helper leads the
+            # group, starts both, outlives the signal that is the group's and keeps the script's
+            # exit status. tee's copy of every line comes here.
+            self.status = os.path.join(self.work, "status")
+            helper = ("import signal, subprocess, sys\n"
+                      "tee = subprocess.Popen(['tee', sys.argv[1]], stdin=subprocess.PIPE)\n"
+                      "run = subprocess.Popen(sys.argv[3:], stdout=tee.stdin, stderr=subprocess.STDOUT)\n"
+                      "tee.stdin.close()\n"
+                      "for sig in (signal.SIGINT, signal.SIGHUP, signal.SIGTERM):\n"
+                      "    signal.signal(sig, signal.SIG_IGN)\n"
+                      "rc = run.wait()\n"
+                      "tee.wait()\n"
+                      "open(sys.argv[2], 'w').write(str(rc))\n")
+            self.process = subprocess.Popen([sys.executable, "-c", helper, os.path.join(self.work, "tee.log"),
+                                             self.status] + script, env=env, stdin=stdin, stdout=subprocess.PIPE,
+                                            text=True, errors="replace", start_new_session=True)
+        else:
+            self.process = subprocess.Popen(script, env=env, stdin=stdin, stdout=subprocess.PIPE,
+                                            stderr=subprocess.PIPE, text=True, errors="replace",
+                                            start_new_session=True,
+                                            preexec_fn=(lambda: __import__("fcntl").ioctl(0, __import__("termios").TIOCSCTTY, 0))
+                                            if terminal else None)
+        self.group = os.getpgid(self.process.pid)
         if terminal:
             os.close(tty)
             threading.Thread(target=self._drain, daemon=True).start()
         self.errors = []
         self.output = []  # the DD partner's lines
         self.running = threading.Event()
+        self.read_all = threading.Event()
         threading.Thread(target=self._read, daemon=True).start()
-        threading.Thread(target=lambda: self.output.extend(self.process.stdout), daemon=True).start()
+        if not self.status:
+            threading.Thread(target=lambda: self.output.extend(self.process.stdout), daemon=True).start()
 
     def _read(self):
-        for line in self.process.stderr:
+        for line in self.process.stdout if self.status else self.process.stderr:
             self.errors.append(line)
             if line.startswith("scripts/run: the complex runs"):
                 self.running.set()
+        self.read_all.set()
 
     def _drain(self):
         while True:
@@ -171,10 +226,10 @@ class Complex:
             time.sleep(0.2)
         return False
 
-    def finish(self):
+    def finish(self, seconds=STOP_WAIT):
         try:
             # Each of five processes may take its full 15 s on a loaded machine before it is killed.
-            rc = self.process.wait(STOP_WAIT)
+            rc = self.process.wait(seconds)
         except subprocess.TimeoutExpired:
             # What is still there, for the report.
             table = subprocess.run(["ps", "-eo", "pid,ppid,stat,etime,args"], capture_output=True, text=True).stdout
@@ -187,7 +242,9 @@ class Complex:
             except subprocess.TimeoutExpired:
                 os.killpg(self.process.pid, signal.SIGKILL)
             rc = None
-        time.sleep(0.2)
+        self.read_all.wait(5)
+        if self.status and rc is not None:
+            rc = int(read(self.status) or -1)
         return rc
 
     def journal(self):
@@ -197,27 +254,128 @@ class Complex:
         return read(os.path.join(self.work, "render", "controlagent.log"))
 
     def close(self, ok):
+        # Every process of the complex ends with the script (the render node with its agent).
+        left = [pid for pid in leftovers(self.work) if not wait_for(lambda: not alive(pid), 10)]
+        check(self.case, not left, "left running: " + "; ".join(read(f"/proc/{pid}/cmdline").replace("\0", " ")
+                                                                for pid in left))
+        for pid in left:
+            os.kill(pid, signal.SIGKILL)
+        ok = ok and not left
         if not ok:
             print(f"--- {self.case}: scripts/run said\n{''.join(self.errors)}--- journal\n{self.journal()}"
                   f"--- agent\n{self.agent_log()}--- output\n{''.join(self.output)}", flush=True)
         shutil.rmtree(self.work, ignore_errors=True)
 
 
-def ctrl_c():
-    run = Complex("Ctrl+C")
+def stopped(case, sig, group, piped, expected, while_up=None):
+    """The complex stopped by a signal: to the script's whole process group (the terminal's Ctrl+C,
+    its closing) or to the script alone (SIGTERM), its output piped through tee or not."""
+    run = Complex(case, piped=piped)
     before = len(failures)
     check(run.case, run.up(), "the complex did not come up")
     agent = pid_of("controlagent", run.agent_port)
-    os.killpg(run.process.pid, signal.SIGINT)  # what the terminal does on Ctrl+C
+    station = pid_of("RlsTestClient", run.rls_port)
+    if while_up:
+        while_up(run)
+    if group:
+        os.killpg(run.group, sig)
+    else:  # the script's own process (not the helper of a pipe)
+        assert not piped
+        os.kill(run.process.pid, sig)
     rc = run.finish()
     journal = run.journal()
-    check(run.case, rc == 130, f"exit status {rc}, expected 130")
+    check(run.case, rc == expected, f"exit status {rc}, expected {expected}")
     check(run.case, "[ORVEX] Выгрузка (Release)" in journal, "ORVEX's Release line missing from the journal")
     check(run.case, "[launcher] stopped" in journal, "the launcher did not end its stop")
     check(run.case, "closing all programs" in run.agent_log(), "the agent did not receive the stop command")
     check(run.case, agent is not None and not alive(agent), "the control agent outlived the script")
-    check(run.case, "crashed" not in "".join(run.errors), "a process was reported crashed")
+    check(run.case, station is not None and not alive(station), "the station outlived the script")
+    if not piped:  # through tee the lines after the signal are lost with it
+        check(run.case, "crashed" not in "".join(run.errors), "a process was reported crashed")
     run.close(len(failures) == before)
+
+
+def side_by_side(run):
+    """Without a window manager the station's window opens beside ORVEX's, both on the screen."""
+    display = read(os.path.join(run.work, "xvfb.display")).strip()
+    if not display or not shutil.which("xwininfo"):
+        print(f"SKIP {run.case}: the windows' places are not checked: "
+              f"{'no virtual display' if not display else 'xwininfo (x11-utils) is not installed'}", flush=True)
+        return
+    shown = {}
+    wait_for(lambda: shown.update(windows(f":{display}")) or {"ORVEX", "РЛС"} <= shown.keys())
+    orvex, station = shown.get("ORVEX"), shown.get("РЛС")
+    check(run.case, orvex and station, f"the windows ORVEX and РЛС are not both shown: {shown}")
+    if orvex and station:
+        apart = (orvex[0] + orvex[2] <= station[0] or station[0] + station[2] <= orvex[0]
+                 or orvex[1] + orvex[3] <= station[1] or station[1] + station[3] <= orvex[1])
+        check(run.case, apart, f"the station's window {station} lies over ORVEX's {orvex}")
+        check(run.case, all(0 <= x and x + w <= 1920 and 0 <= y and y + h <= 1080 for x, y, w, h in (orvex, station)),
+              f"a window off the 1920x1080 screen: ORVEX {orvex}, station {station}")
+
+
+def second_complex(run):
+    """A second complex on the ports the first holds is refused before it starts anything."""
+    def same_ports(second):
+        second.agent_port, second.dd_receive, second.dd_send, second.rls_port = \
+            run.agent_port, run.dd_receive, run.dd_send, run.rls_port
+
+    second = Complex(f"{run.case}: a second complex on its ports", prepare=same_ports)
+    before = len(failures)
+    rc = second.finish(REFUSAL_WAIT)
+    said = "".join(second.errors)
+    check(second.case, rc == 2, f"exit status {rc}, expected 2")
+    for variable, port in (("AGENT_PORT", run.agent_port), ("RLS_PORT", run.rls_port),
+                           ("DD_RECEIVE_PORT", run.dd_receive), ("DD_SEND_PORT", run.dd_send)):
+        check(second.case, f"{variable}={port}," in said and "is taken by" in said, f"{variable} not named as taken")
+    check(second.case, "nothing started" in said, "the refusal does not say that nothing started")
+    second.close(len(failures) == before)
+
+
+def taken(case, hold):
+    """A port the complex needs, held by another program before it starts (or one port given for
+    two): the script names it with its variable and starts nothing. hold(run) takes the port and
+    returns the variable expected named and what is held open while the script runs."""
+    held = {}
+
+    def prepare(run):
+        held["variable"], held["sockets"] = hold(run)
+
+    run = Complex(case, prepare=prepare)
+    before = len(failures)
+    rc = run.finish(REFUSAL_WAIT)
+    said = "".join(run.errors)
+    check(run.case, rc == 2, f"exit status {rc}, expected 2")
+    port = getattr(run, {"AGENT_PORT": "agent_port", "RLS_PORT": "rls_port", "DD_RECEIVE_PORT": "dd_receive",
+                         "DD_SEND_PORT": "dd_send"}[held["variable"]])
+    check(run.case, f"{held['variable']}={port}" in said, f"{held['variable']}={port} not named")
+    if held["sockets"]:
+        check(run.case, f"(pid {os.getpid()})" in said, "the holder's pid not named")
+    check(run.case, "nothing started" in said, "the refusal does not say that nothing started")
+    started = [name for name in ("xvfb.display", "render/controlagent.log", "station/launcher.log")
+               if os.path.exists(os.path.join(run.work, name))]
+    check(run.case, not started, f"started anyway: {started}")
+    for sock in held["sockets"]:
+        sock.close()
+    run.close(len(failures) == before)
+
+
+def listening(port):
+    sock = socket.socket()
+    sock.bind(("127.0.0.1", port))
+    sock.listen()
+    return sock
+
+
+def bound(port):
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.bind(("127.0.0.1", port))
+    return sock
+
+
+def one_port_for_two(run):
+    run.rls_port = run.agent_port
+    return "RLS_PORT", []
 
 
 def keys(key, expected):
@@ -253,6 +411,12 @@ def crash(program, sig):
     said = "".join(run.errors)
     check(run.case, "scripts/run: crashed: " in said and f"{program} (" in said.split("scripts/run: crashed: ")[-1],
           "the crash was not reported")
+    # Why it ended is in its log: its last lines follow the crash's line.
+    log = run.journal() if program == "launcher" else run.agent_log()
+    last = [line for line in log.splitlines() if line.strip()][-1:]
+    header = f"the last lines of {os.path.join(run.work, 'station/launcher.log' if program == 'launcher' else 'render/controlagent.log')}:"
+    check(run.case, last and header in said and last[0].strip() in said.split(header)[-1],
+          f"the last line of its log {last} not printed")
     run.close(len(failures) == before)
 
 
@@ -314,8 +478,19 @@ for program in ("launcher", "controlagent", "ddpartner", "RlsTestClient", "orvex
         print(f"{program} is not built in {BUILD}")
         sys.exit(1)
 
+for case, hold in (("the agent's port held", lambda run: ("AGENT_PORT", [listening(run.agent_port)])),
+                   ("the RLS port held", lambda run: ("RLS_PORT", [listening(run.rls_port)])),
+                   ("ORVEX's DD port held", lambda run: ("DD_RECEIVE_PORT", [bound(run.dd_receive)])),
+                   ("the DD partner's port held", lambda run: ("DD_SEND_PORT", [bound(run.dd_send)])),
+                   ("the RLS port given as the agent's", one_port_for_two)):
+    taken(case, hold)
 second_configuration()
-ctrl_c()
+for case, sig, group, piped, expected, while_up in (
+        ("Ctrl+C", signal.SIGINT, True, False, 130, lambda run: (side_by_side(run), second_complex(run))),
+        ("SIGTERM", signal.SIGTERM, False, False, 143, None),
+        ("Ctrl+C, the output through tee", signal.SIGINT, True, True, 130, None),
+        ("the terminal closed, the output through tee", signal.SIGHUP, True, True, 129, None)):
+    stopped(case, sig, group, piped, expected, while_up)
 keys("q", 0)
 keys("\x03", 130)  # Ctrl+C typed: the terminal signals its foreground group
 crash("launcher", signal.SIGSEGV)
@@ -323,4 +498,5 @@ crash("controlagent", signal.SIGKILL)
 if failures:
     print("\n".join(failures))
     sys.exit(1)
-print("scripts/run starts on the current configuration's ports, stops in order and reports crashes")
+print("scripts/run refuses taken ports, starts on the current configuration's ports with the windows side by side,"
+      " stops in order on every signal and reports crashes with their logs")
