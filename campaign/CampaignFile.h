@@ -27,11 +27,20 @@ struct ParameterRef {
     QString label() const; ///< "object, parameter"
 };
 
+/// A recorded run a parameter must follow: the same parameter in that archive, aligned on model
+/// time, within ±tolerance.
+struct ReferenceBound {
+    QString archivePath; ///< absolute; a DD or Plotter archive
+    double tolerance = 0;
+};
+
 struct Limit {
     ParameterRef parameter;
     std::optional<double> minimum;
     std::optional<double> maximum;
+    std::optional<ReferenceBound> reference;
     double fromSeconds = 0; ///< the limit holds from this time of the run on
+    QString id;             ///< the requirement it checks ("REQ-12"), may be empty
     int line = 0;
 };
 

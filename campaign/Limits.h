@@ -24,6 +24,14 @@ struct LimitResult {
     double worstAt = 0;  ///< seconds
     int violations = 0;  ///< samples outside the bounds
     double firstViolationAt = -1;
+    double firstViolationSeconds = 0; ///< how long the first violation lasted
+    /// The bound nearest the worst sample, and the room left to it there (negative: by how much
+    /// it was broken); marginPercent is that room as a percentage of the bound's magnitude.
+    double bound = std::numeric_limits<double>::quiet_NaN();
+    double margin = std::numeric_limits<double>::quiet_NaN();
+    double marginPercent = std::numeric_limits<double>::quiet_NaN();
+    QString unit;     ///< the archive's unit of the parameter, may be empty
+    Series reference; ///< a reference limit: the reference's values on the run's times
 };
 
 LimitResult evaluateLimit(const Limit &limit, const Series &series);
