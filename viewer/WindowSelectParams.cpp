@@ -305,10 +305,12 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view, Arch
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // The views read the archive objects under the lock; the file is read into a copy.
         bool ok = false;
+        bool cut = false;
         QString error;
         {
             std::lock_guard<std::mutex> reading(source->readLock);
             ok = source->reader.readData(objects, marks);
+            cut = source->reader.lastLineCut();
             error = source->reader.errorString();
         }
         std::function<void()> show;
@@ -336,6 +338,10 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view, Arch
                     if (target)
                         disconnect(self, &WindowSelectParams::signalChangeStatusBarMsg, target, nullptr);
                     emit self->archiveLoaderFinished(true);
+                    // The lines before it are shown; the operator learns why the last is missing.
+                    if (cut)
+                        ui::dialogs().message(QMessageBox::Warning, nullptr, ArchiveReader::errorTitle(),
+                                              ArchiveReader::cutLineText());
                 }
             });
         } else {

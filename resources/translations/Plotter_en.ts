@@ -11,6 +11,10 @@
         <source>Неверная структура архивного файла.</source>
         <translation>Invalid archive file structure.</translation>
     </message>
+    <message>
+        <source>Последняя строка архива неполная (запись файла была прервана) и пропущена; прочитано всё до неё.</source>
+        <translation>The archive's last line is incomplete (writing the file was interrupted) and was skipped; everything before it was read.</translation>
+    </message>
 </context>
 <context>
     <name>ChartModel</name>

@@ -11,6 +11,10 @@
         <source>Неверная структура архивного файла.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Последняя строка архива неполная (запись файла была прервана) и пропущена; прочитано всё до неё.</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ChartModel</name>

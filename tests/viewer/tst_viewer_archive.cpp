@@ -91,6 +91,8 @@ private slots:
     void readErrorReported();
     void largeFileReadsEveryLine_data();
     void largeFileReadsEveryLine();
+    void cutLastLineSkipped_data();
+    void cutLastLineSkipped();
 };
 
 void ArchiveTest::fileName_data()
@@ -632,6 +634,62 @@ void ArchiveTest::largeFileReadsEveryLine()
         if (std::fabs(o.values[values - 1][r] - last) > 1e-9)
             QFAIL(qPrintable(QString("row %1: %2 instead of %3").arg(r).arg(o.values[values - 1][r]).arg(last)));
     }
+}
+
+void ArchiveTest::cutLastLineSkipped_data()
+{
+    // An archive whose writing was interrupted ends inside a line: everything before that line
+    // is read, the line is skipped and the reader says so. cut: bytes taken off the file's end.
+    QTest::addColumn<bool>("builtIn");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("skipped");
+    for (bool builtIn : {false, true}) {
+        const QByteArray kind = builtIn ? "built-in, " : "Plotter, ";
+        QTest::newRow(kind + "whole") << builtIn << 0 << 41 << false;
+        // Only the line end lost: every value of the line is there.
+        QTest::newRow(kind + "LF lost") << builtIn << 1 << 41 << false;
+        QTest::newRow(kind + "CR LF lost") << builtIn << 2 << 41 << false;
+        QTest::newRow(kind + "last ; lost") << builtIn << 3 << 40 << true;
+        QTest::newRow(kind + "inside a number") << builtIn << 7 << 40 << true;
+        QTest::newRow(kind + "half a line") << builtIn << 60 << 40 << true;
+        QTest::newRow(kind + "into the line before") << builtIn << (builtIn ? 260 : 100) << 39 << true;
+    }
+}
+
+void ArchiveTest::cutLastLineSkipped()
+{
+    QFETCH(bool, builtIn);
+    QFETCH(int, cut);
+    QFETCH(int, lines);
+    QFETCH(bool, skipped);
+    fixtures::ArchiveFolder folder;
+    const ViewerVariant variant = builtIn ? builtInVariant() : plotterVariant();
+    auto feed = std::make_shared<ViewerFeed>(variant);
+    feed->objects = {builtIn ? ddObject("Изделие") : fixtures::object("Объект")};
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->icPath = [] { return QByteArray("/p/IC/cut.xml"); };
+    feed->archiveStep();
+    state = int(RunState::Run);
+    for (int line = 0; line < 41; ++line) {
+        fixtures::addSample(*feed, 1000 + line * 10, 123.456789 + line);
+        feed->archiveStep();
+    }
+    const QString path = folder.archiveDir() + '/' + folder.files().first();
+    QFile file(path);
+    QVERIFY(file.resize(file.size() - cut));
+
+    ArchiveReader reader(variant);
+    Catalogue objects;
+    QVERIFY(reader.readHeader(path, objects));
+    QVERIFY(reader.readData(objects, allMarked(objects)));
+    QCOMPARE(reader.lastLineCut(), skipped);
+    const int stride = variant.dataStride;
+    const int rows = (lines + stride - 1) / stride;
+    QCOMPARE(objects[0].times.size(), rows);
+    QCOMPARE(objects[0].times.last(), qint64(1000 + (rows - 1) * stride * 10));
+    QCOMPARE(objects[0].values[0].last(), 123.456789 + (rows - 1) * stride);
 }
 
 QTEST_GUILESS_MAIN(ArchiveTest)

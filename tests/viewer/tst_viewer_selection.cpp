@@ -2,6 +2,7 @@
 // tables, the OK buttons, closing by itself, the archive mode and ORVEX's built-in variant.
 
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/viewer/ArchiveViewing.h"
 #include "tests/viewer/ViewerFixtures.h"
 #include "viewer/ArchiveWriter.h"
 #include "viewer/ListModel.h"
@@ -71,6 +72,8 @@ private slots:
     void archiveLoadersOfOneWindowDoNotOverlap();
     void builtInVariant();
     void longHeaderKeepsEventsFlowing();
+    void cutArchiveShownWithNotice_data();
+    void cutArchiveShownWithNotice();
 };
 
 void SelectionTest::layoutAndColumns()
@@ -376,6 +379,52 @@ void SelectionTest::longHeaderKeepsEventsFlowing()
     QCOMPARE(objects[1].descriptors[0].name, QString("Широта"));
     QCOMPARE(objects[1].descriptors[6].name, QString("Крен"));
     QVERIFY(objects[1].descriptors[3].isEmpty());
+}
+
+void SelectionTest::cutArchiveShownWithNotice_data()
+{
+    QTest::addColumn<bool>("builtIn");
+    QTest::addColumn<bool>("charts");
+    for (bool builtIn : {false, true})
+        for (bool charts : {false, true})
+            QTest::newRow(QByteArray(builtIn ? "built-in" : "Plotter") + (charts ? ", charts" : ", table"))
+                << builtIn << charts;
+}
+
+void SelectionTest::cutArchiveShownWithNotice()
+{
+    // An archive cut inside its last line (the writing interrupted): both windows show every whole
+    // line, and one box says the last line was incomplete and skipped.
+    QFETCH(bool, builtIn);
+    QFETCH(bool, charts);
+    fixtures::ArchiveFolder folder;
+    const ViewerVariant variant = builtIn ? viewer::builtInVariant() : plotterVariant();
+    auto feed = std::make_shared<ViewerFeed>(variant);
+    feed->objects = {builtIn ? ddObject("Изделие") : fixtures::object("Объект")};
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->icPath = [] { return QByteArray("/p/IC/cut.xml"); };
+    feed->archiveStep();
+    state = int(RunState::Run);
+    for (int line = 0; line < 41; ++line) {
+        fixtures::addSample(*feed, 1000 + line * 1000, line);
+        feed->archiveStep();
+    }
+    const QString path = folder.archiveDir() + '/' + folder.files().first();
+    QFile file(path);
+    QVERIFY(file.resize(file.size() - 7));
+
+    auto viewerFeed = std::make_shared<ViewerFeed>(variant);
+    viewerFeed->lastState.store(int(RunState::Pause));
+    const fixtures::ViewedArchive seen = fixtures::viewArchive(path, viewerFeed, charts);
+    QVERIFY(seen.opened);
+    QVERIFY(seen.loaded);
+    QVERIFY(seen.settled);
+    // 40 whole lines: every one for ORVEX's viewer, lines 0 and 20 for Plotter's.
+    QCOMPARE(seen.rows, builtIn ? 40 : 2);
+    QCOMPARE(seen.boxes.size(), 1);
+    QCOMPARE(seen.boxes[0].icon, int(QMessageBox::Warning));
+    QCOMPARE(seen.boxes[0].text, ArchiveReader::cutLineText());
 }
 
 QTEST_MAIN(SelectionTest)
