@@ -53,17 +53,27 @@ QByteArray ArchiveWriter::formatNumber(double value)
     return out;
 }
 
+QString ArchiveWriter::fieldText(QString text)
+{
+    // Names and texts come from IC files and the operator's typing; the format has no quoting, so
+    // a separator or a line break in them would split a field or a line.
+    text.replace(QLatin1Char(';'), QLatin1Char(','));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
 QByteArray ArchiveWriter::header(const Catalogue &objects, const ViewerVariant &variant)
 {
+    auto field = [&variant](const QString &text) { return encodeText(fieldText(text), variant.codec); };
     QByteArray out;
     for (const SceneObjectRecord &o : objects)
-        out += encodeText(o.name, variant.codec) + ';';
+        out += field(o.name) + ';';
     out += "\r\n";
     if (!objects.isEmpty()) {
         for (const ParameterDescriptor &d : objects.first().descriptors) {
-            QByteArray line = encodeText(d.id, variant.codec) + ';' + encodeText(d.name, variant.codec) + ';'
-                              + encodeText(d.type, variant.codec) + ';' + encodeText(d.description, variant.codec)
-                              + ';' + encodeText(d.unit, variant.codec);
+            QByteArray line = field(d.id) + ';' + field(d.name) + ';' + field(d.type) + ';' + field(d.description)
+                              + ';' + field(d.unit);
             if (variant.descriptorFields >= 7)
                 line += ';' + formatNumber(d.minimum) + ';' + formatNumber(d.maximum);
             else
@@ -73,9 +83,9 @@ QByteArray ArchiveWriter::header(const Catalogue &objects, const ViewerVariant &
     }
     out += "Time;";
     for (const SceneObjectRecord &o : objects) {
-        const QByteArray name = encodeText(o.name, variant.codec);
+        const QByteArray name = field(o.name);
         for (const ParameterDescriptor &d : o.descriptors)
-            out += name + ", " + encodeText(d.name, variant.codec) + ';';
+            out += name + ", " + field(d.name) + ';';
     }
     out += "\r\n";
     return out;

@@ -26,6 +26,9 @@ public:
     static winnames::NameCheck baseRefusal(const QString &base);
     /// Fixed notation with six decimals, every "." replaced by ",".
     static QByteArray formatNumber(double value);
+    /// A name or text as the header writes it: ";" becomes "," and a line break a space, so the
+    /// file keeps its fields and lines.
+    static QString fieldText(QString text);
     /// Lines 1..9 and one data line, each ending with CR LF.
     static QByteArray header(const Catalogue &objects, const ViewerVariant &variant);
     static QByteArray dataLine(const Catalogue &objects);

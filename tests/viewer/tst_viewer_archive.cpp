@@ -93,6 +93,8 @@ private slots:
     void largeFileReadsEveryLine();
     void cutLastLineSkipped_data();
     void cutLastLineSkipped();
+    void separatorsInNamesKeepTheFormat_data();
+    void separatorsInNamesKeepTheFormat();
 };
 
 void ArchiveTest::fileName_data()
@@ -690,6 +692,61 @@ void ArchiveTest::cutLastLineSkipped()
     QCOMPARE(objects[0].times.size(), rows);
     QCOMPARE(objects[0].times.last(), qint64(1000 + (rows - 1) * stride * 10));
     QCOMPARE(objects[0].values[0].last(), 123.456789 + (rows - 1) * stride);
+}
+
+void ArchiveTest::separatorsInNamesKeepTheFormat_data()
+{
+    // Scene object names come from IC files, ORVEX's object name is typed by the operator: a ";"
+    // or a line break in them, or in a parameter's texts, is written so the file keeps its form.
+    QTest::addColumn<bool>("builtIn");
+    QTest::newRow("Plotter") << false;
+    QTest::newRow("built-in") << true;
+}
+
+void ArchiveTest::separatorsInNamesKeepTheFormat()
+{
+    QFETCH(bool, builtIn);
+    fixtures::ArchiveFolder folder;
+    const ViewerVariant variant = builtIn ? builtInVariant() : plotterVariant();
+    const QStringList names{"Цель;1", "Строка\r\nвторая", "a\nb;c\r"};
+    const QStringList written{"Цель,1", "Строка  вторая", "a b,c "};
+    auto feed = std::make_shared<ViewerFeed>(variant);
+    for (const QString &name : names)
+        feed->objects.append(builtIn ? ddObject(name) : fixtures::object(name));
+    for (SceneObjectRecord &o : feed->objects) {
+        ParameterDescriptor &d = o.descriptors[1];
+        d.name = "Имя;с\nразрывом";
+        d.description = "Описание;\r\nв две строки";
+        d.unit = "м;с";
+        d.type = "do;uble";
+    }
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->icPath = [] { return QByteArray("/p/IC/names.xml"); };
+    feed->archiveStep();
+    state = int(RunState::Run);
+    for (int line = 0; line < 21; ++line) {
+        fixtures::addSample(*feed, line * 100, line);
+        feed->archiveStep();
+    }
+    ArchiveReader reader(variant);
+    Catalogue objects;
+    QVERIFY(reader.readHeader(folder.archiveDir() + '/' + folder.files().first(), objects));
+    QCOMPARE(objects.size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(objects[i].name, written[i]);
+    const ParameterDescriptor &d = objects[2].descriptors[1];
+    QCOMPARE(d.id, feed->objects[2].descriptors[1].id);
+    QCOMPARE(d.name, QString("Имя,с разрывом"));
+    QCOMPARE(d.description, QString("Описание,  в две строки"));
+    QCOMPARE(d.unit, QString("м,с"));
+    QCOMPARE(d.type, QString("do,uble"));
+    QCOMPARE(objects[2].descriptors[2].name, feed->objects[2].descriptors[2].name);
+    QVERIFY(reader.readData(objects, allMarked(objects)));
+    QVERIFY(!reader.lastLineCut());
+    const int rows = (21 + variant.dataStride - 1) / variant.dataStride;
+    QCOMPARE(objects[2].times.size(), rows);
+    QCOMPARE(objects[2].values[3].last(), 20.0 + 20 + 3);
 }
 
 QTEST_GUILESS_MAIN(ArchiveTest)
