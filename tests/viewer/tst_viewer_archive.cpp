@@ -3,11 +3,14 @@
 
 #include "tests/viewer/ViewerFixtures.h"
 #include "viewer/ArchiveReader.h"
+#include "viewer/ArchiveSink.h"
 #include "viewer/ArchiveWriter.h"
 #include "viewer/CatalogueRef.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
@@ -93,6 +96,8 @@ private slots:
     void largeFileReadsEveryLine();
     void cutLastLineSkipped_data();
     void cutLastLineSkipped();
+    void lowFreeSpaceToldOnce_data();
+    void lowFreeSpaceToldOnce();
     void separatorsInNamesKeepTheFormat_data();
     void separatorsInNamesKeepTheFormat();
 };
@@ -747,6 +752,66 @@ void ArchiveTest::separatorsInNamesKeepTheFormat()
     const int rows = (21 + variant.dataStride - 1) / variant.dataStride;
     QCOMPARE(objects[2].times.size(), rows);
     QCOMPARE(objects[2].values[3].last(), 20.0 + 20 + 3);
+}
+
+void ArchiveTest::lowFreeSpaceToldOnce_data()
+{
+    // The warning's threshold: the setting when there is one, else ten minutes at the rate the
+    // archive is written, at least 100 MB. rate: bytes written in the second before the check.
+    QTest::addColumn<qint64>("setting");
+    QTest::addColumn<qint64>("rate");
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<bool>("told");
+    const qint64 mb = 1024 * 1024;
+    QTest::newRow("slow, above 100 MB") << qint64(0) << qint64(1000) << 101 * mb << false;
+    QTest::newRow("slow, below 100 MB") << qint64(0) << qint64(1000) << 99 * mb << true;
+    QTest::newRow("1 MB/s, above ten minutes") << qint64(0) << mb << 601 * mb << false;
+    QTest::newRow("1 MB/s, below ten minutes") << qint64(0) << mb << 599 * mb << true;
+    QTest::newRow("set 50 MB, 99 MB free") << 50 * mb << mb << 99 * mb << false;
+    QTest::newRow("set 50 MB, 49 MB free") << 50 * mb << qint64(1000) << 49 * mb << true;
+}
+
+void ArchiveTest::lowFreeSpaceToldOnce()
+{
+    QFETCH(qint64, setting);
+    QFETCH(qint64, rate);
+    QFETCH(qint64, free);
+    QFETCH(bool, told);
+    QTemporaryDir dir;
+    ArchiveSink sink;
+    qint64 now = 0;
+    qint64 freeNow = 1024LL * 1024 * 1024 * 1024;
+    sink.setClock([&] { return now; });
+    sink.setFreeSpace([&](const QString &) { return freeNow; });
+    sink.setWarnBytes(setting);
+    QList<ArchiveNotice> notices;
+    sink.setOperator([&](const ArchiveNotice &n) { notices.append(n); });
+    ArchiveWriter::Append step{dir.filePath("a.csv"), QByteArray("1;\r\n"), false, true};
+    QVERIFY(sink.write(step));
+    step.claim = false;
+    // A second of writing at the rate, then the disk as the case has it, checked once a second.
+    now = 1000;
+    step.bytes = QByteArray(int(rate), 'x');
+    freeNow = free;
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(sink.write(step));
+        now += 1000;
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.size(), told ? 1 : 0);
+    if (!told)
+        return;
+    QCOMPARE(notices[0].title, QString("Мало места для архива"));
+    QVERIFY2(notices[0].text.contains(QDir::toNativeSeparators(QFileInfo(dir.path()).absoluteFilePath())),
+             qPrintable(notices[0].text));
+    // Told again only after the disk has recovered.
+    freeNow = 1024LL * 1024 * 1024 * 1024;
+    QVERIFY(sink.write(step));
+    now += 1000;
+    freeNow = free;
+    QVERIFY(sink.write(step));
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(ArchiveTest)
