@@ -126,6 +126,7 @@ bool ArchiveSink::write(const ArchiveWriter::Append &append, QString *claimed)
                           .arg(fileName)
                           .arg(m_dropped));
         m_stopped.clear();
+        m_isStopped.store(false);
         m_dropped = 0;
     }
     checkFreeSpace(fileName, append.bytes.size());
@@ -148,7 +149,11 @@ bool ArchiveSink::appendBytes(const QString &fileName, const QByteArray &bytes, 
     }
     if (written)
         return true;
-    error = file.errorString();
+    // A full disk is the usual cause, and the buffered file's own text often says nothing of it.
+    const qint64 free = m_freeSpace(folderOf(fileName));
+    error = free >= 0 && free < bytes.size() + kResumeFree
+                ? tr("на диске нет места (свободно %1 байт)").arg(free)
+                : file.errorString();
     // What reached the disk ends anywhere inside the step's lines (a full disk takes whole pages):
     // the file goes back to the end of the last step it took whole, so every line in it is whole
     // and the next step's line starts a line of its own.
@@ -166,6 +171,7 @@ bool ArchiveSink::appendBytes(const QString &fileName, const QByteArray &bytes, 
 void ArchiveSink::stop(const QString &fileName, const QString &error, qint64 keptSize)
 {
     m_stopped = fileName;
+    m_isStopped.store(true);
     m_dropped = 0;
     journal::error(QStringLiteral("Не удалось записать архив %1: %2. Запись архива остановлена%3; она продолжится, "
                                   "когда диск снова примет данные")
@@ -193,7 +199,10 @@ void ArchiveSink::checkFreeSpace(const QString &fileName, qint64 written)
         m_windowStart = now;
         m_windowBytes = 0;
     }
-    // Once a second: the disk is asked far less often than a fast run writes.
+    // Once a second, from the first second on, when the rate is known: the disk is asked far less
+    // often than a fast run writes.
+    if (m_rate == 0 && m_windowBytes > 0)
+        return;
     if (m_lastCheck >= 0 && now - m_lastCheck < 1000)
         return;
     m_lastCheck = now;
@@ -221,7 +230,7 @@ void ArchiveSink::checkFreeSpace(const QString &fileName, qint64 written)
     if (m_rate > 0)
         text += QLatin1Char(' ') + tr("При нынешней скорости записи (%1 КБ/с) места хватит примерно на %2 мин.")
                                        .arg(m_rate / 1024)
-                                       .arg(free / m_rate / 60);
+                                       .arg(QString::number(double(free) / double(m_rate) / 60.0, 'f', 1));
     text += QLatin1Char(' ') + tr("Освободите место на диске, пока запись архива не остановилась.");
     tell({tr("Мало места для архива"), text});
 }

@@ -43,8 +43,10 @@ public:
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
     void setFreeSpace(std::function<qint64(const QString &folder)> freeSpace) { m_freeSpace = std::move(freeSpace); }
 
-    /// The archive that is stopped (empty when none).
+    /// The archive that is stopped (empty when none); the writing thread's view.
     QString stoppedFile() const { return m_stopped; }
+    /// Whether an archive is stopped, for any thread.
+    bool isStopped() const { return m_isStopped.load(); }
     /// Steps dropped since the archive stopped.
     qint64 droppedSteps() const { return m_dropped; }
     /// The write rate over the last second measured, bytes per second.
@@ -63,6 +65,7 @@ private:
     std::function<void(const ArchiveNotice &)> m_tell;
 
     QString m_stopped;       ///< the stopped archive
+    std::atomic<bool> m_isStopped{false};
     bool m_stopTold = false; ///< the operator was told of a stop (again once the disk has recovered)
     qint64 m_dropped = 0;
     bool m_lowTold = false;  ///< the low-space warning was given (again once free space recovers)

@@ -493,5 +493,9 @@ Writing this archive has stopped; what it holds so far can be read. Free space o
         <source>Мало места для архива</source>
         <translation>Low disk space for the archive</translation>
     </message>
+    <message>
+        <source>на диске нет места (свободно %1 байт)</source>
+        <translation>no space left on the disk (%1 bytes free)</translation>
+    </message>
 </context>
 </TS>

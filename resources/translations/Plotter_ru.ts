@@ -491,5 +491,9 @@
         <source>Мало места для архива</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>на диске нет места (свободно %1 байт)</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 </TS>

@@ -174,11 +174,12 @@ private slots:
         auto feed = fixtures::plotterFeed({"A", "B", "C"});
         QList<ArchiveNotice> told;
         feed->sink.setOperator([&](const ArchiveNotice &n) { told.append(n); });
+        qint64 t = 0;
+        feed->sink.setClock([&] { return t * 10; }); // a step every 10 ms
         int state = int(RunState::Init);
         feed->runState = [&] { return state; };
         feed->archiveStep();
         state = int(RunState::Run);
-        qint64 t = 0;
         int written = 0;
         auto step = [&] {
             fixtures::addSample(*feed, t, double(t) / 7.0);
@@ -206,7 +207,8 @@ private slots:
         for (const ArchiveNotice &n : told)
             titles << n.title;
         QCOMPARE(titles, QStringList({"Мало места для архива", "Архив не записывается"}));
-        QVERIFY2(told[1].text.contains(QFileInfo(path).fileName()), qPrintable(told[1].text));
+        QVERIFY2(told[1].text.contains(QFileInfo(path).fileName()) && told[1].text.contains(QStringLiteral("нет места")),
+                 qPrintable(told[1].text));
         QCOMPARE(log.lines().filter(QStringLiteral("E Не удалось записать архив ")).size(), 1);
 
         QVERIFY(QFile::remove(ballast.fileName()));
