@@ -37,6 +37,7 @@ public:
 
     /// The low-space threshold in bytes; 0 keeps the default rule.
     void setWarnBytes(qint64 bytes) { m_warnBytes.store(bytes); }
+    qint64 warnBytes() const { return m_warnBytes.load(); }
     /// Called on the GUI thread, through its event queue, with each notice (none: journal only).
     void setOperator(std::function<void(const ArchiveNotice &)> tell);
     /// Tests: the millisecond clock and the free bytes of a folder's disk (negative: unknown).

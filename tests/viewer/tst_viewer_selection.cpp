@@ -4,6 +4,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/viewer/ArchiveViewing.h"
 #include "tests/viewer/ViewerFixtures.h"
+#include "viewer/ArchiveNotices.h"
 #include "viewer/ArchiveWriter.h"
 #include "viewer/ListModel.h"
 #include "viewer/TableModel.h"
@@ -72,6 +73,8 @@ private slots:
     void archiveLoadersOfOneWindowDoNotOverlap();
     void builtInVariant();
     void longHeaderKeepsEventsFlowing();
+    void freeSpaceSettingFromModuleSettings_data();
+    void freeSpaceSettingFromModuleSettings();
     void cutArchiveShownWithNotice_data();
     void cutArchiveShownWithNotice();
 };
@@ -379,6 +382,34 @@ void SelectionTest::longHeaderKeepsEventsFlowing()
     QCOMPARE(objects[1].descriptors[0].name, QString("Широта"));
     QCOMPARE(objects[1].descriptors[6].name, QString("Крен"));
     QVERIFY(objects[1].descriptors[3].isEmpty());
+}
+
+void SelectionTest::freeSpaceSettingFromModuleSettings_data()
+{
+    // "ArchiveFreeSpaceMB" of ORVEX.conf sets the low-space threshold of both viewers' archives;
+    // without a valid one the archive's own rule holds (0).
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("absent") << QByteArray() << qint64(0);
+    QTest::newRow("250 MB") << QByteArray("<ArchiveFreeSpaceMB> 250 </ArchiveFreeSpaceMB>") << qint64(250) * 1024 * 1024;
+    QTest::newRow("zero") << QByteArray("<ArchiveFreeSpaceMB>0</ArchiveFreeSpaceMB>") << qint64(0);
+    QTest::newRow("negative") << QByteArray("<ArchiveFreeSpaceMB>-4</ArchiveFreeSpaceMB>") << qint64(0);
+    QTest::newRow("no number") << QByteArray("<ArchiveFreeSpaceMB>много</ArchiveFreeSpaceMB>") << qint64(0);
+}
+
+void SelectionTest::freeSpaceSettingFromModuleSettings()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(qint64, bytes);
+    fixtures::ArchiveFolder folder;
+    QFile conf(QStringLiteral("ORVEX.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ORVEX><RLSport>8000</RLSport>" + element + "</ORVEX>\n");
+    conf.close();
+    auto feed = fixtures::plotterFeed({"A"});
+    feed->sink.setWarnBytes(12345);
+    viewer::tellOperatorAboutArchive(*feed);
+    QCOMPARE(feed->sink.warnBytes(), bytes);
 }
 
 void SelectionTest::cutArchiveShownWithNotice_data()
