@@ -90,7 +90,6 @@ WindowSelectParams::~WindowSelectParams()
 void WindowSelectParams::buildWidgets()
 {
     m_ui->setupUi(this);
-    const ViewerVariant &variant = m_feed->variant;
     m_listView = m_ui->listViewListOfObjects;
     m_listView->setModel(m_listModel);
     m_catalogueTable = m_ui->tableViewAllSpecifications;
@@ -101,14 +100,10 @@ void WindowSelectParams::buildWidgets()
                                 std::pair<QTableView *, TableModel *>{m_chosenTable, m_chosenModel}}) {
         table->setModel(model);
         table->resizeColumnsToContents();
-        if (variant.stretchAllColumns) {
-            table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        } else {
-            // The short columns follow what they hold (the rows come after this); the description
-            // takes the rest.
-            table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-            table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-        }
+        // The short columns (ids, names, units, the range) follow what they hold (the rows come
+        // after this); the description, the long text, takes the rest of the width.
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     }
 }
 

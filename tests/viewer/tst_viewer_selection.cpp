@@ -12,6 +12,7 @@
 #include "viewer/WindowSelectParams.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -61,6 +62,7 @@ class SelectionTest : public QObject {
     Q_OBJECT
 private slots:
     void layoutAndColumns();
+    void descriptionGetsTheRoom();
     void eighthAndNinthParameter();
     void catalogueNeverShowsChosen();
     void okButtonsFollowChosenCount();
@@ -92,6 +94,29 @@ void SelectionTest::layoutAndColumns()
     QCOMPARE(win.catalogueIds(), QStringList({"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"}));
     QCOMPARE(win.w->catalogueModel()->index(0, 6).data().toDouble(), 90.0);
     QVERIFY(!win.button("pushButtonDown")->icon().isNull());
+}
+
+void SelectionTest::descriptionGetsTheRoom()
+{
+    // A description as long as its 32-byte field takes is shown whole while the short columns (the
+    // range among them) keep only the width their texts and headers need.
+    // (ORVEX's viewer sized its columns so already.)
+    const QString longText = QStringLiteral("Координата X центра масс цели");
+    auto feed = fixtures::plotterFeed({"A"});
+    feed->objects[0].descriptors[0].description = longText;
+    Window win(feed);
+    win.w->resize(1200, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(win.w));
+    QTableView *t = win.table("tableViewAllSpecifications");
+    const QAbstractItemView *view = t; // the width a column's texts need
+    QTRY_VERIFY(t->model()->rowCount() > 0);
+    QCOMPARE(t->model()->index(0, 3).data().toString(), longText);
+    const int needed = t->sizeHintForIndex(t->model()->index(0, 3)).width();
+    QVERIFY2(t->columnWidth(3) >= needed, qPrintable(QString("%1 < %2").arg(t->columnWidth(3)).arg(needed)));
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        if (c != 3)
+            QVERIFY2(t->columnWidth(c) <= qMax(view->sizeHintForColumn(c), t->horizontalHeader()->sectionSizeHint(c)),
+                     qPrintable(QString::number(c)));
 }
 
 void SelectionTest::eighthAndNinthParameter()
