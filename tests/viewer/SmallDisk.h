@@ -1,8 +1,10 @@
 #pragma once
 // A small disk of its own for a test: a tmpfs of the given size mounted on a temporary folder, and
-// unmounted when the test ends however it ends. Only where mounting is possible (Linux, as root).
+// unmounted when the test ends however it ends. Only where mounting is possible (Linux, as root);
+// elsewhere why() is the test's skip message.
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -13,10 +15,10 @@ public:
     /// size as mount takes it ("256k", "20m").
     explicit SmallDisk(const QString &size)
     {
-#ifdef Q_OS_WIN
-        Q_UNUSED(size)
-        m_why = QStringLiteral("a tmpfs cannot be mounted on Windows");
-#else
+        if (QStandardPaths::findExecutable(QStringLiteral("mount")).isEmpty()) {
+            m_why = QStringLiteral("no mount program here: a tmpfs needs Linux (and root)");
+            return;
+        }
         if (!m_dir.isValid()) {
             m_why = QStringLiteral("no temporary folder to mount on");
             return;
@@ -30,7 +32,6 @@ public:
             return;
         }
         m_mounted = true;
-#endif
     }
     ~SmallDisk()
     {
