@@ -73,20 +73,18 @@ void ArchiveSink::setOperator(std::function<void(const ArchiveNotice &)> tell)
 {
     std::lock_guard<std::mutex> lock(m_tellLock);
     m_tell = std::move(tell);
+    if (!m_tellContext)
+        m_tellContext = std::make_unique<QObject>();
 }
 
 void ArchiveSink::tell(const ArchiveNotice &notice)
 {
-    std::function<void(const ArchiveNotice &)> tell;
-    {
-        std::lock_guard<std::mutex> lock(m_tellLock);
-        tell = m_tell;
-    }
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!tell || !app)
+    std::lock_guard<std::mutex> lock(m_tellLock);
+    if (!m_tell || !m_tellContext || !QCoreApplication::instance())
         return;
     // The writer never waits for the GUI thread: the notice is queued there.
-    QMetaObject::invokeMethod(app, [tell, notice] { tell(notice); }, Qt::QueuedConnection);
+    std::function<void(const ArchiveNotice &)> tell = m_tell;
+    QMetaObject::invokeMethod(m_tellContext.get(), [tell, notice] { tell(notice); }, Qt::QueuedConnection);
 }
 
 bool ArchiveSink::write(const ArchiveWriter::Append &append, QString *claimed)

@@ -7,10 +7,12 @@
 
 #include "viewer/ArchiveWriter.h"
 
+#include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace viewer {
@@ -39,6 +41,8 @@ public:
     void setWarnBytes(qint64 bytes) { m_warnBytes.store(bytes); }
     qint64 warnBytes() const { return m_warnBytes.load(); }
     /// Called on the GUI thread, through its event queue, with each notice (none: journal only).
+    /// Set on the GUI thread: a notice still queued when the sink goes (a plug-in unloaded) is
+    /// dropped with it.
     void setOperator(std::function<void(const ArchiveNotice &)> tell);
     /// Tests: the millisecond clock and the free bytes of a folder's disk (negative: unknown).
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
@@ -64,6 +68,7 @@ private:
     std::atomic<qint64> m_warnBytes{0};
     std::mutex m_tellLock;
     std::function<void(const ArchiveNotice &)> m_tell;
+    std::unique_ptr<QObject> m_tellContext; ///< the GUI thread's receiver of the queued notices
 
     QString m_stopped;       ///< the stopped archive
     std::atomic<bool> m_isStopped{false};

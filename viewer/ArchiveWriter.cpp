@@ -6,12 +6,8 @@
 #include "common/Journal.h"
 #include "common/WindowsNames.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
-#include <mutex>
 
 namespace viewer {
 
