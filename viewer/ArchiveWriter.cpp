@@ -6,7 +6,6 @@
 #include "common/Journal.h"
 #include "common/WindowsNames.h"
 
-
 #include <cstdio>
 
 namespace viewer {

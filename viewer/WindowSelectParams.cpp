@@ -85,6 +85,11 @@ WindowSelectParams::~WindowSelectParams()
 {
     journal::info(tr("Вызван деструктор WindowSelectParams. Окно с параметрами закрылось"));
     delete m_timer;
+    // The views outlive the selection their models read (members go before child widgets), and
+    // a table sized to its contents asks them while it is taken down: they let go first.
+    m_catalogueTable->setModel(nullptr);
+    m_chosenTable->setModel(nullptr);
+    m_listView->setModel(nullptr);
 }
 
 void WindowSelectParams::buildWidgets()
