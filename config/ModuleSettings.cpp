@@ -268,3 +268,22 @@ SettingsWrite ModuleSettings::saveInitSk(const C1_MTM::Init_SK &record)
         root.appendChild(e);
     });
 }
+
+qint64 ModuleSettings::archiveFreeSpaceBytes(const QString &filePath)
+{
+    // Read on its own: Plotter's archive follows it too, without ORVEX's other settings.
+    QDomDocument doc;
+    if (!xmlguard::load(filePath, doc))
+        return 0;
+    const QDomElement e = doc.documentElement().firstChildElement(QStringLiteral("ArchiveFreeSpaceMB"));
+    if (e.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 mb = e.text().trimmed().toLongLong(&ok);
+    if (ok && mb > 0 && mb <= kMaxArchiveFreeSpaceMB)
+        return mb * 1024 * 1024;
+    journal::error(QStringLiteral("ORVEX.conf: значение ArchiveFreeSpaceMB \"%1\" вне 1…%2 МБ, взят порог по умолчанию")
+                       .arg(e.text())
+                       .arg(kMaxArchiveFreeSpaceMB));
+    return 0;
+}

@@ -79,6 +79,12 @@ public:
     /// journal line and the default.
     static double parseLoadTimeout(const QString &text);
 
+    /// "ArchiveFreeSpaceMB" of the file, in bytes: below this much free space on an archive's disk
+    /// the operator is warned. 0 when absent or invalid (a journal line): the archive's own rule,
+    /// ten minutes at the present write rate and at least 100 MB.
+    static qint64 archiveFreeSpaceBytes(const QString &filePath = QString::fromLatin1(kDefaultFileName));
+    static constexpr qint64 kMaxArchiveFreeSpaceMB = 1024LL * 1024 * 1024;
+
 private:
     /// Resets every value to its default, then takes the values doc holds.
     void take(const QDomDocument &doc);

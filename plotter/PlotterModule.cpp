@@ -3,6 +3,7 @@
 #include "common/Journal.h"
 #include "contracts/SharedFieldNames.h"
 #include "plotter/MenuAdderPlotter.h"
+#include "viewer/ArchiveNotices.h"
 #include "viewer/CatalogueRef.h"
 
 #include <QCoreApplication>
@@ -351,6 +352,9 @@ int32_t PlotterModule::addMenuItem(QMenu *menu)
     }
     // Lives until the library is unloaded, like the menu items it serves.
     m_menu = new MenuAdderPlotter(this, menu);
+    // ORVEX's menu arrives once its windows exist: from then on the archive's disk troubles reach
+    // the operator.
+    viewer::tellOperatorAboutArchive(*m_feed);
     return 0;
 }
 

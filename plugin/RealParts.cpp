@@ -9,6 +9,7 @@
 #include "state/OrvexState.h"
 #include "model/ComplexModel.h"
 #include "protocols/RLS_Server.h"
+#include "viewer/ArchiveNotices.h"
 #include "viewer/WindowSelectParams.h"
 
 #include <QPointer>
@@ -144,6 +145,7 @@ public:
             objectName, [] { return int(orvexState().state()); }, [] { return orvexState().icPathBytes(); })),
           m_live(new WindowSelectParams(viewer::Mode::Live, m_feed))
     {
+        viewer::tellOperatorAboutArchive(*m_feed);
     }
     ~BuiltInViews() override { delete m_live; }
 

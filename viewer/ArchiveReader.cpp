@@ -38,6 +38,9 @@ public:
             --end;
         return true;
     }
+    /// Whether the line next() gave last ran to the end of the file without its line end: the
+    /// writer ends every line, so such a line was cut (a kill, a power cut) and may be short.
+    bool lastWasCut() const { return m_cut; }
     /// Skips one line without looking at it.
     bool skip()
     {
@@ -63,6 +66,7 @@ private:
             if (nl) {
                 m_lineEnd = int(static_cast<const char *>(nl) - base);
                 m_next = m_lineEnd + 1;
+                m_cut = false;
                 return true;
             }
             if (m_end - m_pos > ArchiveReader::kMaxLine) {
@@ -75,6 +79,7 @@ private:
                     return false;
                 m_lineEnd = m_end;
                 m_next = m_end;
+                m_cut = true;
                 return true;
             }
             from += m_pos;
@@ -111,6 +116,7 @@ private:
     int m_next = 0;
     bool m_eof = false;
     bool m_tooLong = false;
+    bool m_cut = false;
 };
 
 /// Splits at ";"; a final empty piece after a last ";" does not count.
@@ -238,6 +244,13 @@ QString ArchiveReader::errorTitle()
     return QCoreApplication::translate("ArchiveReader", "Ошибка чтения CSV");
 }
 
+QString ArchiveReader::cutLineText()
+{
+    return QCoreApplication::translate("ArchiveReader",
+                                       "Последняя строка архива неполная (запись файла была прервана) и пропущена; "
+                                       "прочитано всё до неё.");
+}
+
 namespace {
 /// Every way a read fails is one structure error to the operator.
 QString structureError()
@@ -265,6 +278,7 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
 {
     close();
     m_error.clear();
+    m_lastLineCut = false;
     m_device = std::move(device);
     if (!m_device->isOpen())
         m_device->open(QIODevice::ReadOnly);
@@ -294,6 +308,10 @@ bool ArchiveReader::readHeader(std::unique_ptr<QIODevice> device, Catalogue &obj
     // Looked up once: a lookup by name costs more than decoding a short text.
     QTextCodec *const codec = textCodec(m_variant.codec);
     while (lines.next(b, e)) {
+        if (lines.lastWasCut()) {
+            m_lastLineCut = true;
+            break;
+        }
         splitFields(b, e, fields);
         if (fields.front().second - fields.front().first == 4 && std::memcmp(fields.front().first, "Time", 4) == 0)
             break;
@@ -366,6 +384,8 @@ public:
         }
     }
     qint64 size() const { return m_size; }
+    /// Ends the data at size (the bytes after it are not read).
+    void truncate(qint64 size) { m_size = qBound(qint64(0), size, m_size); }
 
     /// [begin, end) of the data, readable while the view lives: read into the thread's own
     /// buffer (a small one reused block after block, so only the blocks being read are resident).
@@ -555,6 +575,7 @@ private:
 bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
 {
     m_error.clear();
+    m_lastLineCut = false;
     for (SceneObjectRecord &o : objects)
         o.resetLists();
     // No file (closed after an error, or never read): nothing to read, the same message.
@@ -569,8 +590,9 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
         const char *e = nullptr;
         bool found = false;
         while (!found && lines.next(b, e))
-            found = e - b >= 4 && std::memcmp(b, "Time", 4) == 0 && (e - b == 4 || b[4] == ';');
+            found = !lines.lastWasCut() && e - b >= 4 && std::memcmp(b, "Time", 4) == 0 && (e - b == 4 || b[4] == ';');
         if (!found) {
+            m_lastLineCut = lines.lastWasCut();
             if (lines.tooLong())
                 return fail();
             return true;
@@ -581,7 +603,36 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     // The data lines are read in blocks on several threads: one pass counts the lines of every
     // block, so that the lists are sized once and every block knows its first row; a second pass
     // parses the loaded lines straight into them.
-    const RangedBytes bytes(m_device.get());
+    RangedBytes bytes(m_device.get());
+    // Every line the writer makes ends with ";" and its line end. Bytes after the last line end
+    // are a line cut short (a kill, a power cut, a full disk) unless they are a whole line that
+    // only lost its line end: a cut one is skipped, not read as a short line or refused.
+    {
+        const qint64 from = qMax(dataStart, bytes.size() - ArchiveReader::kMaxLine - 2);
+        const RangedBytes::View tail(bytes, from, bytes.size());
+        if (tail.failed())
+            return fail();
+        const qint64 length = bytes.size() - from;
+        qint64 whole = length;
+        while (whole > 0 && tail.data()[whole - 1] != '\n')
+            --whole;
+        // A tail longer than any line is left to the parse, which refuses it.
+        if (whole < length && (whole > 0 || from == dataStart)) {
+            size_t expected = 1;
+            for (const SceneObjectRecord &o : objects)
+                expected += size_t(o.descriptors.size());
+            std::vector<std::pair<const char *, const char *>> fields;
+            const char *const b = tail.data() + whole;
+            const char *e = tail.data() + length;
+            if (e[-1] == '\r')
+                --e;
+            splitFields(b, e, fields);
+            if (e == b || e[-1] != ';' || fields.size() != expected) {
+                m_lastLineCut = true;
+                bytes.truncate(from + whole);
+            }
+        }
+    }
     const qint64 size = bytes.size();
     if (dataStart >= size)
         return true;

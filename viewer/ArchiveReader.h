@@ -47,6 +47,11 @@ public:
     QString errorString() const { return m_error; }
     /// Title of the critical message a window shows a read error under ("Ошибка чтения CSV").
     static QString errorTitle();
+    /// Whether the last read stopped before a last line cut short (no line end: the writing was
+    /// interrupted) and skipped it; everything before it was read.
+    bool lastLineCut() const { return m_lastLineCut; }
+    /// What the windows tell the operator when the last line was cut and skipped.
+    static QString cutLineText();
 
     /// The ids a header placed by id puts into its seven slots, in slot order (Plotter's).
     static QStringList slotIds();
@@ -62,6 +67,7 @@ private:
     ViewerVariant m_variant;
     std::unique_ptr<QIODevice> m_device;
     QString m_error;
+    bool m_lastLineCut = false;
 };
 
 } // namespace viewer

@@ -6,12 +6,7 @@
 #include "common/Journal.h"
 #include "common/WindowsNames.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <cstdio>
-#include <mutex>
 
 namespace viewer {
 
@@ -53,17 +48,27 @@ QByteArray ArchiveWriter::formatNumber(double value)
     return out;
 }
 
+QString ArchiveWriter::fieldText(QString text)
+{
+    // Names and texts come from IC files and the operator's typing; the format has no quoting, so
+    // a separator or a line break in them would split a field or a line.
+    text.replace(QLatin1Char(';'), QLatin1Char(','));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
 QByteArray ArchiveWriter::header(const Catalogue &objects, const ViewerVariant &variant)
 {
+    auto field = [&variant](const QString &text) { return encodeText(fieldText(text), variant.codec); };
     QByteArray out;
     for (const SceneObjectRecord &o : objects)
-        out += encodeText(o.name, variant.codec) + ';';
+        out += field(o.name) + ';';
     out += "\r\n";
     if (!objects.isEmpty()) {
         for (const ParameterDescriptor &d : objects.first().descriptors) {
-            QByteArray line = encodeText(d.id, variant.codec) + ';' + encodeText(d.name, variant.codec) + ';'
-                              + encodeText(d.type, variant.codec) + ';' + encodeText(d.description, variant.codec)
-                              + ';' + encodeText(d.unit, variant.codec);
+            QByteArray line = field(d.id) + ';' + field(d.name) + ';' + field(d.type) + ';' + field(d.description)
+                              + ';' + field(d.unit);
             if (variant.descriptorFields >= 7)
                 line += ';' + formatNumber(d.minimum) + ';' + formatNumber(d.maximum);
             else
@@ -73,9 +78,9 @@ QByteArray ArchiveWriter::header(const Catalogue &objects, const ViewerVariant &
     }
     out += "Time;";
     for (const SceneObjectRecord &o : objects) {
-        const QByteArray name = encodeText(o.name, variant.codec);
+        const QByteArray name = field(o.name);
         for (const ParameterDescriptor &d : o.descriptors)
-            out += name + ", " + encodeText(d.name, variant.codec) + ';';
+            out += name + ", " + field(d.name) + ';';
     }
     out += "\r\n";
     return out;
@@ -99,30 +104,6 @@ QByteArray ArchiveWriter::dataLine(const Catalogue &objects)
 }
 
 namespace {
-// Enough for every writer of one folder to make a name in the same second.
-constexpr int kMaxNameSuffix = 100;
-
-/// Creates the file, or one named with the first free suffix when a file of that name exists
-/// already. False when it cannot be created (the name stays; the append reports it and the next
-/// step tries again).
-bool claimFile(QString &fileName)
-{
-    const QFileInfo info(fileName);
-    for (int n = 1; n <= kMaxNameSuffix; ++n) {
-        const QString name = n == 1 ? fileName
-                                    : info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_') +
-                                          QString::number(n) + QLatin1Char('.') + info.suffix();
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            fileName = name;
-            return true;
-        }
-        if (!QFileInfo(name).isFile())
-            return false;
-    }
-    return false;
-}
-
 template <class T>
 void cutToLast(QVector<T> &list)
 {
@@ -155,9 +136,6 @@ ArchiveWriter::Append ArchiveWriter::prepare(Catalogue &objects, int runState, c
         m_claimed = false;
         m_named = true;
         m_namedFor = icPath;
-        // The folder the file goes to, which is "Archive" of the working directory only when that
-        // directory is itself named ORVEX; creating the one it is written to keeps every archive.
-        QDir().mkpath(QFileInfo(m_fileName).path());
     }
 
     Append out;
@@ -169,8 +147,7 @@ ArchiveWriter::Append ArchiveWriter::prepare(Catalogue &objects, int runState, c
 
     // Without a name (ORVEX before any IC) the lists are still cut back, so they never grow.
     if (!m_fileName.isEmpty()) {
-        if (!m_claimed)
-            m_claimed = claimFile(m_fileName);
+        out.claim = !m_claimed;
         out.fileName = m_fileName;
         if (!m_headerWritten) {
             out.bytes = header(objects, variant);
@@ -187,27 +164,12 @@ ArchiveWriter::Append ArchiveWriter::prepare(Catalogue &objects, int runState, c
     return out;
 }
 
-bool ArchiveWriter::write(const Append &append)
+void ArchiveWriter::claimed(const Append &append, const QString &fileName)
 {
-    if (append.fileName.isEmpty() || append.bytes.isEmpty())
-        return true;
-    QFile file(append.fileName);
-    const bool written = file.open(QIODevice::Append) && file.write(append.bytes) == append.bytes.size() && file.flush();
-    // Told once per file (a step runs on every tick); a later success lets the next failure be told.
-    static std::mutex reportLock;
-    static QString reported;
-    std::lock_guard<std::mutex> lock(reportLock);
-    if (written) {
-        if (reported == append.fileName)
-            reported.clear();
-        return true;
+    if (append.claim && append.fileName == m_fileName) {
+        m_fileName = fileName;
+        m_claimed = true;
     }
-    if (reported != append.fileName) {
-        reported = append.fileName;
-        journal::error(QStringLiteral("Не удалось записать архив ") + append.fileName + QStringLiteral(": ")
-                       + file.errorString());
-    }
-    return false;
 }
 
 void ArchiveWriter::headerLost(const Append &append)

@@ -26,6 +26,9 @@ public:
     static winnames::NameCheck baseRefusal(const QString &base);
     /// Fixed notation with six decimals, every "." replaced by ",".
     static QByteArray formatNumber(double value);
+    /// A name or text as the header writes it: ";" becomes "," and a line break a space, so the
+    /// file keeps its fields and lines.
+    static QString fieldText(QString text);
     /// Lines 1..9 and one data line, each ending with CR LF.
     static QByteArray header(const Catalogue &objects, const ViewerVariant &variant);
     static QByteArray dataLine(const Catalogue &objects);
@@ -35,18 +38,20 @@ public:
         QString fileName;
         QByteArray bytes;
         bool withHeader = false;
+        /// The file is still to be created (and its folder made) by the one who writes the bytes.
+        bool claim = false;
     };
 
     /// One step under the archive lock: maybe a new name, then (when allowed) the header once and a
-    /// data line; every list is then cut back to its last element. Before its header the writer
-    /// creates its file: ORVEX's and Plotter's archives are named alike in the same folder, and a
-    /// name made in the same second by the other writer gets "_2", "_3"… rather than one file
-    /// holding both (which neither reader could read). The bytes are written by
-    /// write() after the lock is released, so sampling never waits for the disk.
+    /// data line; every list is then cut back to its last element. Nothing here touches the disk,
+    /// so sampling never waits for it: the bytes are written after the lock is released
+    /// (ArchiveSink), which first creates the file where the step asks for it. ORVEX's and
+    /// Plotter's archives are named alike in the same folder, so a name made in the same second by
+    /// the other writer gets "_2", "_3"… rather than one file holding both (which neither reader
+    /// could read); claimed() then takes the name the file got.
     Append prepare(Catalogue &objects, int runState, const QByteArray &icPath, const ViewerVariant &variant);
-    /// Appends to the file; false when it cannot be opened or takes less than all bytes (a journal
-    /// line, once per file, says which and why).
-    static bool write(const Append &append);
+    /// After the file of a step was created (under the lock): later steps write to fileName.
+    void claimed(const Append &append, const QString &fileName);
     /// After a failed write that carried the header (under the lock): the next step writes it again.
     void headerLost(const Append &append);
 

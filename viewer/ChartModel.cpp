@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <exception>
 #include <limits>
 
@@ -49,9 +50,18 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
 
     m_axisX = new QDateTimeAxis(this);
     m_axisX->setFormat(QStringLiteral("hh:mm:ss"));
+    // The range and the series are the date-time axis'; its labels and grid are drawn by the
+    // category axis below, which can say "-00:00:01.500".
+    m_axisX->setLabelsVisible(false);
+    m_axisX->setGridLineVisible(false);
+    m_axisX->setLineVisible(false);
     addAxis(m_axisX, Qt::AlignBottom);
+    m_timeLabels = new QCategoryAxis(this);
+    m_timeLabels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    addAxis(m_timeLabels, Qt::AlignBottom);
     const qint64 start = m_archive ? 0 : m_feed->currentTime.load();
     m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(xOf(0)), QDateTime::fromMSecsSinceEpoch(xOf(start) + m_lead));
+    relabelTime();
 
     {
         std::lock_guard<std::mutex> locker(*m_catalogue.lock);
@@ -105,6 +115,7 @@ ChartModel::ChartModel(CatalogueRef catalogue, ParameterPairs pairs, Mode mode, 
     // A range set from outside the tick (zoom, scroll) or a new plot size: the next tick draws
     // in any case.
     connect(m_axisX, &QDateTimeAxis::rangeChanged, this, [this] {
+        relabelTime();
         if (!m_settingAxis) {
             m_drawnUpper = -1;
             refeed();
@@ -134,6 +145,47 @@ ChartModel::~ChartModel()
 {
     delete m_timer;
     journal::info(tr("Вызван деструктор ChartModel"));
+}
+
+QString ChartModel::timeLabel(qint64 ms, bool withMilliseconds)
+{
+    const bool negative = ms < 0;
+    const quint64 a = negative ? quint64(0) - quint64(ms) : quint64(ms);
+    QString text = QStringLiteral("%1%2:%3:%4")
+                       .arg(negative ? QStringLiteral("-") : QString())
+                       .arg(a / 3600000, 2, 10, QLatin1Char('0'))
+                       .arg((a % 3600000) / 60000, 2, 10, QLatin1Char('0'))
+                       .arg((a % 60000) / 1000, 2, 10, QLatin1Char('0'));
+    if (withMilliseconds || a % 1000 != 0)
+        text += QStringLiteral(".%1").arg(a % 1000, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+void ChartModel::relabelTime()
+{
+    const qint64 x0 = m_axisX->min().toMSecsSinceEpoch();
+    const qint64 x1 = m_axisX->max().toMSecsSinceEpoch();
+    // Round times, about six of them over the range.
+    static const qint64 kSteps[] = {100,     200,     500,     1000,    2000,     5000,     10000,    15000,
+                                    30000,   60000,   120000,  300000,  600000,   900000,   1800000,  3600000,
+                                    7200000, 10800000, 21600000, 43200000, 86400000};
+    qint64 step = kSteps[std::size(kSteps) - 1];
+    for (qint64 s : kSteps) {
+        if ((x1 - x0) / s <= 6) {
+            step = s;
+            break;
+        }
+    }
+    for (const QString &label : m_timeLabels->categoriesLabels())
+        m_timeLabels->remove(label);
+    m_timeLabels->setRange(double(x0), double(x1));
+    m_timeLabels->setStartValue(double(x0) - 1);
+    const qint64 t0 = x0 - m_dayStart;
+    const qint64 t1 = x1 - m_dayStart;
+    // The first round time at or after the range's start, for times before zero too.
+    qint64 t = t0 >= 0 ? (t0 + step - 1) / step * step : -(-t0 / step) * step;
+    for (int n = 0; t <= t1 && n < 64; t += step, ++n)
+        m_timeLabels->append(timeLabel(t, step < 1000), double(xOf(t)));
 }
 
 QPair<qint64, qint64> ChartModel::windowFor(qint64 ms) const

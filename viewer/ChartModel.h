@@ -8,6 +8,7 @@
 #include "viewer/CatalogueRef.h"
 #include "viewer/ViewerFeed.h"
 
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
@@ -31,6 +32,9 @@ public:
 
     /// x value of a model time: ms since the epoch of that local time of day on the chart's date.
     qint64 xOf(qint64 ms) const { return m_dayStart + ms; }
+    /// A model time as the time axis labels it: "hh:mm:ss", "-" before a time before zero, and
+    /// ".zzz" when asked or when it is not a whole second ("-00:00:01.500"). Hours go past 24.
+    static QString timeLabel(qint64 ms, bool withMilliseconds = false);
     /// The time axis' ends for a model time (upper end lead beyond it).
     QPair<qint64, qint64> windowFor(qint64 ms) const;
 
@@ -53,6 +57,8 @@ public:
     ChartLines *lines() const { return m_lines; }
     QtCharts::QValueAxis *valueAxis(int k) const { return m_valueAxes[k]; }
     QtCharts::QDateTimeAxis *timeAxis() const { return m_axisX; }
+    /// The labels under the time axis, at round times of its range (timeLabel()).
+    QtCharts::QCategoryAxis *timeLabels() const { return m_timeLabels; }
     /// Every point series k holds (x, value), in order.
     const QVector<QPointF> &history(int k) const { return m_history[k]; }
     int pendingCount() const { return m_pendingTimes.size(); }
@@ -106,6 +112,9 @@ signals:
     void signalCloseWindow();
 
 private:
+    /// Labels the time axis' range anew (a date-time axis would show a time before zero as the
+    /// evening before).
+    void relabelTime();
     void draw();
     /// Whether point p, just added to series k, changes the drawn picture (and records it).
     bool showsChange(int k, const QPointF &p);
@@ -121,6 +130,7 @@ private:
     bool m_archive;
 
     QtCharts::QDateTimeAxis *m_axisX = nullptr;
+    QtCharts::QCategoryAxis *m_timeLabels = nullptr;
     QVector<QtCharts::QLineSeries *> m_series;
     QVector<QtCharts::QValueAxis *> m_valueAxes;
     QVector<QVector<QPointF>> m_history;

@@ -42,10 +42,15 @@ void ViewerFeed::archiveStep()
     std::unique_lock<std::mutex> locker(lock);
     const ArchiveWriter::Append append = writer.prepare(objects, state, path, variant);
     locker.unlock();
-    if (!ArchiveWriter::write(append)) {
-        locker.lock();
+    QString claimedName;
+    const bool written = sink.write(append, &claimedName);
+    if (claimedName.isEmpty() && written)
+        return;
+    locker.lock();
+    if (!claimedName.isEmpty())
+        writer.claimed(append, claimedName);
+    if (!written)
         writer.headerLost(append);
-    }
 }
 
 namespace {

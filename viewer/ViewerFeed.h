@@ -3,6 +3,7 @@
 // archive lock, the run states and the time the live views follow. Plotter's tick and ORVEX's DD
 // packets fill one of these each.
 
+#include "viewer/ArchiveSink.h"
 #include "viewer/ArchiveWriter.h"
 #include "viewer/ParameterDescriptor.h"
 #include "viewer/ViewerVariant.h"
@@ -30,6 +31,8 @@ public:
     std::mutex lock;
     Catalogue objects;
     ArchiveWriter writer;
+    /// Writes the steps' bytes, outside the lock (only archiveStep uses it).
+    ArchiveSink sink;
 
     /// Run state seen on the last tick (Plotter) and the host's termination.
     std::atomic<int> lastState{0};

@@ -18,7 +18,6 @@ ViewerVariant builtInVariant()
     v.descriptorsById = false;
     v.dataStride = 1;
     v.minMaxColumns = false;
-    v.stretchAllColumns = false;
     v.timerRefreshesModels = false;
     v.deleteOnClose = false;
     v.icon = QStringLiteral(":/icon/ORVEX.ico");

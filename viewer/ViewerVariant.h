@@ -44,7 +44,6 @@ struct ViewerVariant {
 
     // Selection window.
     bool minMaxColumns = true;         // the catalogue tables show "Мин. знач." and "Макс. знач."
-    bool stretchAllColumns = true;     // else only "Описание" stretches
     bool timerRefreshesModels = true;  // the 100 ms timer refreshes the tables, not only closing
     bool deleteOnClose = true;         // else a closed selection window is only hidden
     QString icon;                      // window icon of the viewer's windows (empty: none)

@@ -85,12 +85,16 @@ WindowSelectParams::~WindowSelectParams()
 {
     journal::info(tr("Вызван деструктор WindowSelectParams. Окно с параметрами закрылось"));
     delete m_timer;
+    // The views outlive the selection their models read (members go before child widgets), and
+    // a table sized to its contents asks them while it is taken down: they let go first.
+    m_catalogueTable->setModel(nullptr);
+    m_chosenTable->setModel(nullptr);
+    m_listView->setModel(nullptr);
 }
 
 void WindowSelectParams::buildWidgets()
 {
     m_ui->setupUi(this);
-    const ViewerVariant &variant = m_feed->variant;
     m_listView = m_ui->listViewListOfObjects;
     m_listView->setModel(m_listModel);
     m_catalogueTable = m_ui->tableViewAllSpecifications;
@@ -101,14 +105,10 @@ void WindowSelectParams::buildWidgets()
                                 std::pair<QTableView *, TableModel *>{m_chosenTable, m_chosenModel}}) {
         table->setModel(model);
         table->resizeColumnsToContents();
-        if (variant.stretchAllColumns) {
-            table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        } else {
-            // The short columns follow what they hold (the rows come after this); the description
-            // takes the rest.
-            table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-            table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-        }
+        // The short columns (ids, names, units, the range) follow what they hold (the rows come
+        // after this); the description, the long text, takes the rest of the width.
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     }
 }
 
@@ -305,10 +305,12 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view, Arch
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // The views read the archive objects under the lock; the file is read into a copy.
         bool ok = false;
+        bool cut = false;
         QString error;
         {
             std::lock_guard<std::mutex> reading(source->readLock);
             ok = source->reader.readData(objects, marks);
+            cut = source->reader.lastLineCut();
             error = source->reader.errorString();
         }
         std::function<void()> show;
@@ -336,6 +338,10 @@ void WindowSelectParams::startArchiveLoader(bool charts, QMainWindow *view, Arch
                     if (target)
                         disconnect(self, &WindowSelectParams::signalChangeStatusBarMsg, target, nullptr);
                     emit self->archiveLoaderFinished(true);
+                    // The lines before it are shown; the operator learns why the last is missing.
+                    if (cut)
+                        ui::dialogs().message(QMessageBox::Warning, nullptr, ArchiveReader::errorTitle(),
+                                              ArchiveReader::cutLineText());
                 }
             });
         } else {

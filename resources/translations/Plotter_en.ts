@@ -11,6 +11,10 @@
         <source>Неверная структура архивного файла.</source>
         <translation>Invalid archive file structure.</translation>
     </message>
+    <message>
+        <source>Последняя строка архива неполная (запись файла была прервана) и пропущена; прочитано всё до неё.</source>
+        <translation>The archive's last line is incomplete (writing the file was interrupted) and was skipped; everything before it was read.</translation>
+    </message>
 </context>
 <context>
     <name>ChartModel</name>
@@ -457,6 +461,41 @@
     <message>
         <source>Вызван closeEvent в WindowSelectParams</source>
         <translation>closeEvent called in WindowSelectParams</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveSink</name>
+    <message>
+        <source>Архив не записывается</source>
+        <translation>The archive is not being written</translation>
+    </message>
+    <message>
+        <source>Не удалось записать архив %1: %2.
+
+Запись этого архива остановлена, записанное в нём читается. Освободите место на диске архива (папка %3): запись продолжится сама.</source>
+        <translation>Could not write the archive %1: %2.
+
+Writing this archive has stopped; what it holds so far can be read. Free space on the archive's disk (folder %3): writing will go on by itself.</translation>
+    </message>
+    <message>
+        <source>На диске архива (папка %1) свободно %2 МБ, меньше порога %3 МБ.</source>
+        <translation>The archive's disk (folder %1) has %2 MB free, less than the threshold of %3 MB.</translation>
+    </message>
+    <message>
+        <source>При нынешней скорости записи (%1 КБ/с) места хватит примерно на %2 мин.</source>
+        <translation>At the present write rate (%1 KB/s) the space lasts about %2 min.</translation>
+    </message>
+    <message>
+        <source>Освободите место на диске, пока запись архива не остановилась.</source>
+        <translation>Free space on the disk before the archive stops being written.</translation>
+    </message>
+    <message>
+        <source>Мало места для архива</source>
+        <translation>Low disk space for the archive</translation>
+    </message>
+    <message>
+        <source>на диске нет места (свободно %1 байт)</source>
+        <translation>no space left on the disk (%1 bytes free)</translation>
     </message>
 </context>
 </TS>

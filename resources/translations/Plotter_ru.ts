@@ -11,6 +11,10 @@
         <source>Неверная структура архивного файла.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Последняя строка архива неполная (запись файла была прервана) и пропущена; прочитано всё до неё.</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ChartModel</name>
@@ -456,6 +460,39 @@
     </message>
     <message>
         <source>Вызван closeEvent в WindowSelectParams</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ArchiveSink</name>
+    <message>
+        <source>Архив не записывается</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Не удалось записать архив %1: %2.
+
+Запись этого архива остановлена, записанное в нём читается. Освободите место на диске архива (папка %3): запись продолжится сама.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>На диске архива (папка %1) свободно %2 МБ, меньше порога %3 МБ.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>При нынешней скорости записи (%1 КБ/с) места хватит примерно на %2 мин.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Освободите место на диске, пока запись архива не остановилась.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Мало места для архива</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>на диске нет места (свободно %1 байт)</source>
         <translation type="unfinished" />
     </message>
 </context>

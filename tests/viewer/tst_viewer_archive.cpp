@@ -3,11 +3,14 @@
 
 #include "tests/viewer/ViewerFixtures.h"
 #include "viewer/ArchiveReader.h"
+#include "viewer/ArchiveSink.h"
 #include "viewer/ArchiveWriter.h"
 #include "viewer/CatalogueRef.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
@@ -91,6 +94,12 @@ private slots:
     void readErrorReported();
     void largeFileReadsEveryLine_data();
     void largeFileReadsEveryLine();
+    void cutLastLineSkipped_data();
+    void cutLastLineSkipped();
+    void lowFreeSpaceToldOnce_data();
+    void lowFreeSpaceToldOnce();
+    void separatorsInNamesKeepTheFormat_data();
+    void separatorsInNamesKeepTheFormat();
 };
 
 void ArchiveTest::fileName_data()
@@ -632,6 +641,177 @@ void ArchiveTest::largeFileReadsEveryLine()
         if (std::fabs(o.values[values - 1][r] - last) > 1e-9)
             QFAIL(qPrintable(QString("row %1: %2 instead of %3").arg(r).arg(o.values[values - 1][r]).arg(last)));
     }
+}
+
+void ArchiveTest::cutLastLineSkipped_data()
+{
+    // An archive whose writing was interrupted ends inside a line: everything before that line
+    // is read, the line is skipped and the reader says so. cut: bytes taken off the file's end.
+    QTest::addColumn<bool>("builtIn");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("skipped");
+    for (bool builtIn : {false, true}) {
+        const QByteArray kind = builtIn ? "built-in, " : "Plotter, ";
+        QTest::newRow(kind + "whole") << builtIn << 0 << 41 << false;
+        // Only the line end lost: every value of the line is there.
+        QTest::newRow(kind + "LF lost") << builtIn << 1 << 41 << false;
+        QTest::newRow(kind + "CR LF lost") << builtIn << 2 << 41 << false;
+        QTest::newRow(kind + "last ; lost") << builtIn << 3 << 40 << true;
+        QTest::newRow(kind + "inside a number") << builtIn << 7 << 40 << true;
+        QTest::newRow(kind + "half a line") << builtIn << 60 << 40 << true;
+        QTest::newRow(kind + "into the line before") << builtIn << (builtIn ? 260 : 100) << 39 << true;
+    }
+}
+
+void ArchiveTest::cutLastLineSkipped()
+{
+    QFETCH(bool, builtIn);
+    QFETCH(int, cut);
+    QFETCH(int, lines);
+    QFETCH(bool, skipped);
+    fixtures::ArchiveFolder folder;
+    const ViewerVariant variant = builtIn ? builtInVariant() : plotterVariant();
+    auto feed = std::make_shared<ViewerFeed>(variant);
+    feed->objects = {builtIn ? ddObject("Изделие") : fixtures::object("Объект")};
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->icPath = [] { return QByteArray("/p/IC/cut.xml"); };
+    feed->archiveStep();
+    state = int(RunState::Run);
+    for (int line = 0; line < 41; ++line) {
+        fixtures::addSample(*feed, 1000 + line * 10, 123.456789 + line);
+        feed->archiveStep();
+    }
+    const QString path = folder.archiveDir() + '/' + folder.files().first();
+    QFile file(path);
+    QVERIFY(file.resize(file.size() - cut));
+
+    ArchiveReader reader(variant);
+    Catalogue objects;
+    QVERIFY(reader.readHeader(path, objects));
+    QVERIFY(reader.readData(objects, allMarked(objects)));
+    QCOMPARE(reader.lastLineCut(), skipped);
+    const int stride = variant.dataStride;
+    const int rows = (lines + stride - 1) / stride;
+    QCOMPARE(objects[0].times.size(), rows);
+    QCOMPARE(objects[0].times.last(), qint64(1000 + (rows - 1) * stride * 10));
+    QCOMPARE(objects[0].values[0].last(), 123.456789 + (rows - 1) * stride);
+}
+
+void ArchiveTest::separatorsInNamesKeepTheFormat_data()
+{
+    // Scene object names come from IC files, ORVEX's object name is typed by the operator: a ";"
+    // or a line break in them, or in a parameter's texts, is written so the file keeps its form.
+    QTest::addColumn<bool>("builtIn");
+    QTest::newRow("Plotter") << false;
+    QTest::newRow("built-in") << true;
+}
+
+void ArchiveTest::separatorsInNamesKeepTheFormat()
+{
+    QFETCH(bool, builtIn);
+    fixtures::ArchiveFolder folder;
+    const ViewerVariant variant = builtIn ? builtInVariant() : plotterVariant();
+    const QStringList names{"Цель;1", "Строка\r\nвторая", "a\nb;c\r"};
+    const QStringList written{"Цель,1", "Строка  вторая", "a b,c "};
+    auto feed = std::make_shared<ViewerFeed>(variant);
+    for (const QString &name : names)
+        feed->objects.append(builtIn ? ddObject(name) : fixtures::object(name));
+    for (SceneObjectRecord &o : feed->objects) {
+        ParameterDescriptor &d = o.descriptors[1];
+        d.name = "Имя;с\nразрывом";
+        d.description = "Описание;\r\nв две строки";
+        d.unit = "м;с";
+        d.type = "do;uble";
+    }
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->icPath = [] { return QByteArray("/p/IC/names.xml"); };
+    feed->archiveStep();
+    state = int(RunState::Run);
+    for (int line = 0; line < 21; ++line) {
+        fixtures::addSample(*feed, line * 100, line);
+        feed->archiveStep();
+    }
+    ArchiveReader reader(variant);
+    Catalogue objects;
+    QVERIFY(reader.readHeader(folder.archiveDir() + '/' + folder.files().first(), objects));
+    QCOMPARE(objects.size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(objects[i].name, written[i]);
+    const ParameterDescriptor &d = objects[2].descriptors[1];
+    QCOMPARE(d.id, feed->objects[2].descriptors[1].id);
+    QCOMPARE(d.name, QString("Имя,с разрывом"));
+    QCOMPARE(d.description, QString("Описание,  в две строки"));
+    QCOMPARE(d.unit, QString("м,с"));
+    QCOMPARE(d.type, QString("do,uble"));
+    QCOMPARE(objects[2].descriptors[2].name, feed->objects[2].descriptors[2].name);
+    QVERIFY(reader.readData(objects, allMarked(objects)));
+    QVERIFY(!reader.lastLineCut());
+    const int rows = (21 + variant.dataStride - 1) / variant.dataStride;
+    QCOMPARE(objects[2].times.size(), rows);
+    QCOMPARE(objects[2].values[3].last(), 20.0 + 20 + 3);
+}
+
+void ArchiveTest::lowFreeSpaceToldOnce_data()
+{
+    // The warning's threshold: the setting when there is one, else ten minutes at the rate the
+    // archive is written, at least 100 MB. rate: bytes written in the second before the check.
+    QTest::addColumn<qint64>("setting");
+    QTest::addColumn<qint64>("rate");
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<bool>("told");
+    const qint64 mb = 1024 * 1024;
+    QTest::newRow("slow, above 100 MB") << qint64(0) << qint64(1000) << 101 * mb << false;
+    QTest::newRow("slow, below 100 MB") << qint64(0) << qint64(1000) << 99 * mb << true;
+    QTest::newRow("1 MB/s, above ten minutes") << qint64(0) << mb << 601 * mb << false;
+    QTest::newRow("1 MB/s, below ten minutes") << qint64(0) << mb << 599 * mb << true;
+    QTest::newRow("set 50 MB, 99 MB free") << 50 * mb << mb << 99 * mb << false;
+    QTest::newRow("set 50 MB, 49 MB free") << 50 * mb << qint64(1000) << 49 * mb << true;
+}
+
+void ArchiveTest::lowFreeSpaceToldOnce()
+{
+    QFETCH(qint64, setting);
+    QFETCH(qint64, rate);
+    QFETCH(qint64, free);
+    QFETCH(bool, told);
+    QTemporaryDir dir;
+    ArchiveSink sink;
+    qint64 now = 0;
+    qint64 freeNow = 1024LL * 1024 * 1024 * 1024;
+    sink.setClock([&] { return now; });
+    sink.setFreeSpace([&](const QString &) { return freeNow; });
+    sink.setWarnBytes(setting);
+    QList<ArchiveNotice> notices;
+    sink.setOperator([&](const ArchiveNotice &n) { notices.append(n); });
+    ArchiveWriter::Append step{dir.filePath("a.csv"), QByteArray("1;\r\n"), false, true};
+    QVERIFY(sink.write(step));
+    step.claim = false;
+    // A second of writing at the rate, then the disk as the case has it, checked once a second.
+    now = 1000;
+    step.bytes = QByteArray(int(rate), 'x');
+    freeNow = free;
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(sink.write(step));
+        now += 1000;
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.size(), told ? 1 : 0);
+    if (!told)
+        return;
+    QCOMPARE(notices[0].title, QString("Мало места для архива"));
+    QVERIFY2(notices[0].text.contains(QDir::toNativeSeparators(QFileInfo(dir.path()).absoluteFilePath())),
+             qPrintable(notices[0].text));
+    // Told again only after the disk has recovered.
+    freeNow = 1024LL * 1024 * 1024 * 1024;
+    QVERIFY(sink.write(step));
+    now += 1000;
+    freeNow = free;
+    QVERIFY(sink.write(step));
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(ArchiveTest)

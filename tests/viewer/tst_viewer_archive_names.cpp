@@ -2,12 +2,16 @@
 // IC name the disk refuses gives an archive under a safe name with a journal line that says which
 // name and why (where the disk is Windows'), and a file that cannot be written is told once.
 
+#include "tests/viewer/SmallDisk.h"
 #include "tests/viewer/ViewerFixtures.h"
+#include "viewer/ArchiveReader.h"
 #include "common/Journal.h"
 #include "contracts/HostInterface.h"
 #include "viewer/ArchiveWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,6 +147,92 @@ private slots:
         const QStringList errors = log.lines().filter(QStringLiteral("E Не удалось записать архив "));
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(path), qPrintable(errors.first()));
+    }
+
+    void fullDiskCutsBackStopsAndGoesOn()
+    {
+        // A disk that fills while the archive is written: the file goes back to its last whole
+        // line, the archive stops with one journal line and one notice, and once space is freed it
+        // goes on in the same file, which the reader then reads whole.
+        fixtures::SmallDisk disk(QStringLiteral("256k"));
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        RecordingLog log;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir().mkpath(disk.path() + QStringLiteral("/ORVEX")));
+        QVERIFY(QDir::setCurrent(disk.path() + QStringLiteral("/ORVEX")));
+        struct Back {
+            QString to;
+            ~Back() { QDir::setCurrent(to); }
+        } back{previous};
+        // Other files on the same disk, which the operator deletes to free it.
+        QFile ballast(disk.path() + QStringLiteral("/old.bin"));
+        QVERIFY(ballast.open(QIODevice::WriteOnly));
+        QCOMPARE(ballast.write(QByteArray(96 * 1024, 'x')), qint64(96 * 1024));
+        ballast.close();
+
+        auto feed = fixtures::plotterFeed({"A", "B", "C"});
+        QList<ArchiveNotice> told;
+        feed->sink.setOperator([&](const ArchiveNotice &n) { told.append(n); });
+        qint64 t = 0;
+        feed->sink.setClock([&] { return t * 10; }); // a step every 10 ms
+        int state = int(RunState::Init);
+        feed->runState = [&] { return state; };
+        feed->archiveStep();
+        state = int(RunState::Run);
+        int written = 0;
+        auto step = [&] {
+            fixtures::addSample(*feed, t, double(t) / 7.0);
+            t += 1;
+            feed->archiveStep();
+        };
+        while (feed->sink.stoppedFile().isEmpty() && t < 100000) {
+            step();
+            ++written;
+        }
+        --written; // the step that found the disk full
+        const QString path = feed->writer.fileName();
+        QCOMPARE(feed->sink.stoppedFile(), path);
+        for (int i = 0; i < 50; ++i)
+            step();
+        QCOMPARE(feed->sink.droppedSteps(), qint64(51));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray full = file.readAll();
+        file.close();
+        QVERIFY(full.endsWith(";\r\n"));
+        QCOMPARE(full.count('\n'), 9 + written);
+        QCoreApplication::processEvents();
+        QStringList titles;
+        for (const ArchiveNotice &n : told)
+            titles << n.title;
+        QCOMPARE(titles, QStringList({"Мало места для архива", "Архив не записывается"}));
+        QVERIFY2(told[1].text.contains(QFileInfo(path).fileName()) && told[1].text.contains(QStringLiteral("нет места")),
+                 qPrintable(told[1].text));
+        QCOMPARE(log.lines().filter(QStringLiteral("E Не удалось записать архив ")).size(), 1);
+
+        QVERIFY(QFile::remove(ballast.fileName()));
+        const qint64 resumedAt = t;
+        for (int i = 0; i < 20; ++i)
+            step();
+        QVERIFY(feed->sink.stoppedFile().isEmpty());
+        QCOMPARE(log.lines().filter(QStringLiteral("I Запись архива ")).size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(told.size(), 2);
+
+        ViewerVariant every = feed->variant;
+        every.dataStride = 1; // every line, to see the gap
+        ArchiveReader reader(every);
+        Catalogue objects;
+        QVERIFY(reader.readHeader(path, objects));
+        QVERIFY(reader.readData(objects, {QVector<int>(7, 1), QVector<int>(7, 1), QVector<int>(7, 1)}));
+        QVERIFY(!reader.lastLineCut());
+        const QVector<qint64> &times = objects[2].times;
+        QCOMPARE(times.size(), written + 20);
+        QCOMPARE(times[written - 1], qint64(written - 1));
+        QCOMPARE(times[written], resumedAt);
+        QCOMPARE(times.last(), resumedAt + 19);
+        QVERIFY(qAbs(objects[2].values[6].last() - (double(resumedAt + 19) / 7.0 + 26)) < 1e-6);
     }
 };
 

@@ -2,7 +2,9 @@
 // tables, the OK buttons, closing by itself, the archive mode and ORVEX's built-in variant.
 
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/viewer/ArchiveViewing.h"
 #include "tests/viewer/ViewerFixtures.h"
+#include "viewer/ArchiveNotices.h"
 #include "viewer/ArchiveWriter.h"
 #include "viewer/ListModel.h"
 #include "viewer/TableModel.h"
@@ -10,6 +12,7 @@
 #include "viewer/WindowSelectParams.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -59,6 +62,7 @@ class SelectionTest : public QObject {
     Q_OBJECT
 private slots:
     void layoutAndColumns();
+    void descriptionGetsTheRoom();
     void eighthAndNinthParameter();
     void catalogueNeverShowsChosen();
     void okButtonsFollowChosenCount();
@@ -71,6 +75,10 @@ private slots:
     void archiveLoadersOfOneWindowDoNotOverlap();
     void builtInVariant();
     void longHeaderKeepsEventsFlowing();
+    void freeSpaceSettingFromModuleSettings_data();
+    void freeSpaceSettingFromModuleSettings();
+    void cutArchiveShownWithNotice_data();
+    void cutArchiveShownWithNotice();
 };
 
 void SelectionTest::layoutAndColumns()
@@ -86,6 +94,29 @@ void SelectionTest::layoutAndColumns()
     QCOMPARE(win.catalogueIds(), QStringList({"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"}));
     QCOMPARE(win.w->catalogueModel()->index(0, 6).data().toDouble(), 90.0);
     QVERIFY(!win.button("pushButtonDown")->icon().isNull());
+}
+
+void SelectionTest::descriptionGetsTheRoom()
+{
+    // A description as long as its 32-byte field takes is shown whole while the short columns (the
+    // range among them) keep only the width their texts and headers need.
+    // (ORVEX's viewer sized its columns so already.)
+    const QString longText = QStringLiteral("Координата X центра масс цели");
+    auto feed = fixtures::plotterFeed({"A"});
+    feed->objects[0].descriptors[0].description = longText;
+    Window win(feed);
+    win.w->resize(1200, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(win.w));
+    QTableView *t = win.table("tableViewAllSpecifications");
+    const QAbstractItemView *view = t; // the width a column's texts need
+    QTRY_VERIFY(t->model()->rowCount() > 0);
+    QCOMPARE(t->model()->index(0, 3).data().toString(), longText);
+    const int needed = t->sizeHintForIndex(t->model()->index(0, 3)).width();
+    QVERIFY2(t->columnWidth(3) >= needed, qPrintable(QString("%1 < %2").arg(t->columnWidth(3)).arg(needed)));
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        if (c != 3)
+            QVERIFY2(t->columnWidth(c) <= qMax(view->sizeHintForColumn(c), t->horizontalHeader()->sectionSizeHint(c)),
+                     qPrintable(QString::number(c)));
 }
 
 void SelectionTest::eighthAndNinthParameter()
@@ -376,6 +407,80 @@ void SelectionTest::longHeaderKeepsEventsFlowing()
     QCOMPARE(objects[1].descriptors[0].name, QString("Широта"));
     QCOMPARE(objects[1].descriptors[6].name, QString("Крен"));
     QVERIFY(objects[1].descriptors[3].isEmpty());
+}
+
+void SelectionTest::freeSpaceSettingFromModuleSettings_data()
+{
+    // "ArchiveFreeSpaceMB" of ORVEX.conf sets the low-space threshold of both viewers' archives;
+    // without a valid one the archive's own rule holds (0).
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("absent") << QByteArray() << qint64(0);
+    QTest::newRow("250 MB") << QByteArray("<ArchiveFreeSpaceMB> 250 </ArchiveFreeSpaceMB>") << qint64(250) * 1024 * 1024;
+    QTest::newRow("zero") << QByteArray("<ArchiveFreeSpaceMB>0</ArchiveFreeSpaceMB>") << qint64(0);
+    QTest::newRow("negative") << QByteArray("<ArchiveFreeSpaceMB>-4</ArchiveFreeSpaceMB>") << qint64(0);
+    QTest::newRow("no number") << QByteArray("<ArchiveFreeSpaceMB>много</ArchiveFreeSpaceMB>") << qint64(0);
+}
+
+void SelectionTest::freeSpaceSettingFromModuleSettings()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(qint64, bytes);
+    fixtures::ArchiveFolder folder;
+    QFile conf(QStringLiteral("ORVEX.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ORVEX><RLSport>8000</RLSport>" + element + "</ORVEX>\n");
+    conf.close();
+    auto feed = fixtures::plotterFeed({"A"});
+    feed->sink.setWarnBytes(12345);
+    viewer::tellOperatorAboutArchive(*feed);
+    QCOMPARE(feed->sink.warnBytes(), bytes);
+}
+
+void SelectionTest::cutArchiveShownWithNotice_data()
+{
+    QTest::addColumn<bool>("builtIn");
+    QTest::addColumn<bool>("charts");
+    for (bool builtIn : {false, true})
+        for (bool charts : {false, true})
+            QTest::newRow(QByteArray(builtIn ? "built-in" : "Plotter") + (charts ? ", charts" : ", table"))
+                << builtIn << charts;
+}
+
+void SelectionTest::cutArchiveShownWithNotice()
+{
+    // An archive cut inside its last line (the writing interrupted): both windows show every whole
+    // line, and one box says the last line was incomplete and skipped.
+    QFETCH(bool, builtIn);
+    QFETCH(bool, charts);
+    fixtures::ArchiveFolder folder;
+    const ViewerVariant variant = builtIn ? viewer::builtInVariant() : plotterVariant();
+    auto feed = std::make_shared<ViewerFeed>(variant);
+    feed->objects = {builtIn ? ddObject("Изделие") : fixtures::object("Объект")};
+    int state = int(RunState::Init);
+    feed->runState = [&] { return state; };
+    feed->icPath = [] { return QByteArray("/p/IC/cut.xml"); };
+    feed->archiveStep();
+    state = int(RunState::Run);
+    for (int line = 0; line < 41; ++line) {
+        fixtures::addSample(*feed, 1000 + line * 1000, line);
+        feed->archiveStep();
+    }
+    const QString path = folder.archiveDir() + '/' + folder.files().first();
+    QFile file(path);
+    QVERIFY(file.resize(file.size() - 7));
+
+    auto viewerFeed = std::make_shared<ViewerFeed>(variant);
+    viewerFeed->lastState.store(int(RunState::Pause));
+    const fixtures::ViewedArchive seen = fixtures::viewArchive(path, viewerFeed, charts);
+    QVERIFY(seen.opened);
+    QVERIFY(seen.loaded);
+    QVERIFY(seen.settled);
+    // 40 whole lines: every one for ORVEX's viewer, lines 0 and 20 for Plotter's.
+    QCOMPARE(seen.rows, builtIn ? 40 : 2);
+    QCOMPARE(seen.boxes.size(), 1);
+    QCOMPARE(seen.boxes[0].icon, int(QMessageBox::Warning));
+    QCOMPARE(seen.boxes[0].text, ArchiveReader::cutLineText());
 }
 
 QTEST_MAIN(SelectionTest)

@@ -69,6 +69,9 @@ private slots:
     void chartLinesLookAsTheSeriesWould();
     void archiveFillMadeWithoutTheWindow();
     void chartTimeIsTableTime();
+    void timeLabel_data();
+    void timeLabel();
+    void chartLabelsTimesBeforeZero();
 };
 
 void ViewsTest::timeOfDay_data()
@@ -625,6 +628,52 @@ void ViewsTest::chartTimeIsTableTime()
     else
         qunsetenv("TZ");
     tzset();
+}
+
+void ViewsTest::timeLabel_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<bool>("withMs");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("zero") << qint64(0) << false << "00:00:00";
+    QTest::newRow("a time of day") << qint64(3723000) << false << "01:02:03";
+    QTest::newRow("milliseconds shown when there are some") << qint64(500) << false << "00:00:00.500";
+    QTest::newRow("milliseconds asked for") << qint64(61000) << true << "00:01:01.000";
+    QTest::newRow("before zero") << qint64(-1500) << false << "-00:00:01.500";
+    QTest::newRow("a minute before zero") << qint64(-60000) << false << "-00:01:00";
+    QTest::newRow("past a day") << qint64(90000000) << false << "25:00:00";
+}
+
+void ViewsTest::timeLabel()
+{
+    QFETCH(qint64, ms);
+    QFETCH(bool, withMs);
+    QFETCH(QString, label);
+    QCOMPARE(ChartModel::timeLabel(ms, withMs), label);
+}
+
+void ViewsTest::chartLabelsTimesBeforeZero()
+{
+    // An archive that begins before model time zero: the axis says so, not "23:59:…".
+    auto feed = fixtures::plotterFeed({}, RunState::Pause);
+    auto source = std::make_shared<ArchiveSource>(feed->variant);
+    source->objects = {fixtures::object("A")};
+    source->objects[0].times = {-45500, -1500, 2000};
+    source->objects[0].values[1] = {1, 2, 3};
+    ChartWindow window(CatalogueRef::archive(source), {{0, 1}}, nullptr, Mode::Archive, feed);
+    ChartModel *chart = window.model();
+    chart->slotArchiveLoaded();
+    // The minute up to ten seconds after the last time: labels every ten seconds.
+    QCOMPARE(chart->timeLabels()->categoriesLabels(),
+             QStringList({"-00:00:40", "-00:00:30", "-00:00:20", "-00:00:10", "00:00:00", "00:00:10"}));
+    QCOMPARE(chart->timeLabels()->endValue("-00:00:10"), double(chart->xOf(-10000)));
+    QCOMPARE(chart->timeLabels()->min(), double(chart->timeAxis()->min().toMSecsSinceEpoch()));
+    QCOMPARE(chart->timeLabels()->max(), double(chart->timeAxis()->max().toMSecsSinceEpoch()));
+    // Zoomed in to two seconds: half-second steps, with their milliseconds.
+    chart->timeAxis()->setRange(QDateTime::fromMSecsSinceEpoch(chart->xOf(-2000)),
+                                QDateTime::fromMSecsSinceEpoch(chart->xOf(0)));
+    QCOMPARE(chart->timeLabels()->categoriesLabels(),
+             QStringList({"-00:00:02.000", "-00:00:01.500", "-00:00:01.000", "-00:00:00.500", "00:00:00.000"}));
 }
 
 QTEST_MAIN(ViewsTest)
