@@ -232,7 +232,12 @@ void ControlAgent::startProgram(const QString &commandLine)
             }
         }
     });
+    // Each argument in brackets: what the program is given shows whole, whatever it holds.
+    QString arguments;
+    for (const QString &argument : parts.mid(1))
+        arguments += QLatin1Char('[') + argument + QLatin1Char(']');
     print(QStringLiteral("starting \"%1\" (program %2, %3 arguments)").arg(commandLine, parts.first(), QString::number(parts.size() - 1)));
+    print(QStringLiteral("  arguments: %1").arg(arguments));
     process->start();
     while (m_programs.size() > kMaxPrograms) {
         int victim = -1;
