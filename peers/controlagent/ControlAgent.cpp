@@ -1,5 +1,6 @@
 #include "peers/controlagent/ControlAgent.h"
 
+#include "peers/controlagent/ProgramGroup.h"
 #include "protocols/RemoteControlMessage.h"
 
 #include <QDateTime>
@@ -27,7 +28,7 @@ ControlAgent::~ControlAgent()
 {
     for (Program &p : m_programs) {
         if (p.process && p.process->state() != QProcess::NotRunning) {
-            p.process->kill();
+            programgroup::kill(p.process);
             p.process->waitForFinished(1000);
         }
     }
@@ -205,7 +206,7 @@ void ControlAgent::startProgram(const QString &commandLine)
         m_programs.append(program);
         return;
     }
-    auto *process = new QProcess(this);
+    QProcess *process = programgroup::newProgram(this);
     process->setProgram(parts.first());
     process->setArguments(parts.mid(1));
     process->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -257,11 +258,11 @@ void ControlAgent::closeAllPrograms()
         if (!p.process || p.process->state() == QProcess::NotRunning)
             continue;
         ++running;
-        p.process->terminate();
+        programgroup::terminate(p.process);
         QProcess *process = p.process;
         QTimer::singleShot(kTerminateGraceMs, process, [process]() {
             if (process->state() != QProcess::NotRunning)
-                process->kill();
+                programgroup::kill(process);
         });
     }
     print(QStringLiteral("closing all programs (%1 running)").arg(running));

@@ -2,6 +2,7 @@
 
 #include "common/ConsoleCodePage.h"
 #include "peers/controlagent/ControlAgent.h"
+#include "peers/controlagent/ProgramGroup.h"
 #include "peers/stop/StopRequest.h"
 
 #include <QCommandLineParser>
@@ -59,6 +60,10 @@ int main(int argc, char **argv)
         }
     }
 
+    // Before any program: the programs end with the agent, however it ends.
+    QString unbound;
+    if (!programgroup::bindToThisProcess(&unbound))
+        fprintf(stderr, "controlagent: programs are not bound to the agent (%s): they may outlive it\n", qPrintable(unbound));
     ControlAgent agent(options);
     if (!agent.listen())
         return 1;

@@ -8,6 +8,7 @@
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -154,6 +155,50 @@ private slots:
         client.write(remotecontrol::encode({QStringLiteral("SYS"), QStringLiteral("sh -c \"exit 0\" %1 %2")}));
         const QString line = QStringLiteral("starting \"sh -c \"exit 0\" %1 %2\" (program sh, 4 arguments)");
         QTRY_VERIFY2_WITH_TIMEOUT(agent.readOutput().contains(line), qPrintable(agent.output), kTimeout);
+    }
+
+    // A program must not outlive its agent: an agent started again knows nothing of it and could
+    // neither report nor close it. The program holds a connection to the test while it lives.
+    void programsEndWithTheirAgent_data()
+    {
+        QTest::addColumn<bool>("throughShell");
+        QTest::addColumn<bool>("killAgent");
+        QTest::newRow("agent killed") << false << true;
+        QTest::newRow("close all reaches what a program started") << true << false;
+    }
+    void programsEndWithTheirAgent()
+    {
+        QFETCH(bool, throughShell);
+        QFETCH(bool, killAgent);
+#if defined(Q_OS_WIN)
+        if (throughShell)
+            QSKIP("no POSIX shell on Windows to start a program's own child");
+#endif
+        QTcpServer watch;
+        QVERIFY(watch.listen(QHostAddress(QHostAddress::LocalHost)));
+#if defined(Q_OS_WIN)
+        const QString suffix = QStringLiteral(".exe");
+#else
+        const QString suffix;
+#endif
+        const QString sleeper = testprograms::binDir() + QStringLiteral("/../tests/test_sleeper") + suffix
+            + QStringLiteral(" 60 ") + QString::number(watch.serverPort());
+        Agent agent;
+        QVERIFY2(agent.start({}), qPrintable(agent.output));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress(QHostAddress::LocalHost), agent.port);
+        QVERIFY(client.waitForConnected(kTimeout));
+        const QString command = throughShell ? QStringLiteral("sh -c \"%1 & wait\"").arg(sleeper) : sleeper;
+        client.write(remotecontrol::encode({QStringLiteral("SYS"), command}));
+        QTRY_VERIFY2_WITH_TIMEOUT(watch.hasPendingConnections(), qPrintable(agent.readOutput()), kTimeout);
+        QTcpSocket *program = watch.nextPendingConnection();
+        if (killAgent) {
+            agent.process.kill();
+            QVERIFY(agent.process.waitForFinished(kTimeout));
+        } else {
+            client.write(remotecontrol::encode({QStringLiteral("AOF"), QStringLiteral("0")}));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(program->state(), QAbstractSocket::UnconnectedState, kTimeout);
     }
 
     void badAllowListStopsTheAgent()
