@@ -127,7 +127,8 @@ private slots:
     void initTestCase()
     {
 #if defined(Q_OS_WIN)
-        QSKIP("Windows file names cannot hold double quotes or tabs, the heart of this table");
+        QSKIP("the table is about names a command line must quote, and Windows file names cannot hold its double "
+              "quotes or tabs; the whole complex under a loaded wine also waits out restarts (see .ci/run)");
 #endif
         QVERIFY(m_root.isValid());
         m_run = m_root.filePath(QStringLiteral("run"));
