@@ -24,7 +24,10 @@ const QString kBin = testprograms::binDir();
 const QString kSource = QStringLiteral(ORVEX_SOURCE_DIR);
 const int kLong = qEnvironmentVariableIntValue("ORVEX_SYSTEM_WAIT_MS") > 0
                       ? qEnvironmentVariableIntValue("ORVEX_SYSTEM_WAIT_MS")
-                      : 60000; // a restart alone waits 10 s before the start
+                      : 60000;
+// The start follows a Load after the restart's 10 s delay; a start that comes only after the
+// restart's 60 s cap means an ended program was taken for one still running.
+const int kStart = 45000;
 
 QByteArray readFile(const QString &path)
 {
@@ -208,14 +211,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(drive(QStringLiteral("text IC_Btn")).trimmed(), (QStringLiteral("ok ") + name).trimmed(), kLong);
         QTRY_COMPARE_WITH_TIMEOUT(drive(QStringLiteral("enabled Load_Btn")), QStringLiteral("ok 1"), kLong);
         QVERIFY(driveOk(QStringLiteral("click Load_Btn")));
-        // The change check counts the names it would refuse to copy as not on the share yet.
+        // The change check takes the names the copy would refuse for changes not yet on the share.
         QVERIFY(driveOk(QStringLiteral("msgbox Продолжить без синхронизации"), kLong));
         QTRY_COMPARE_WITH_TIMEOUT(journal().count(QStringLiteral("Начало работы в режиме Человек")), loads + 1, kLong);
 
         // The agent names every argument it starts the program with, one per bracket.
         const QString argument = QStringLiteral("[//127.0.0.1/Projects/Demo/IC/") + name + QStringLiteral(".xml]");
         QTRY_VERIFY2_WITH_TIMEOUT(QString::fromLocal8Bit(m_agentOut.mid(agentFrom)).contains(argument),
-                                  qPrintable(QString::fromLocal8Bit(m_agentOut.mid(agentFrom))), kLong);
+                                  qPrintable(QString::fromLocal8Bit(m_agentOut.mid(agentFrom))), kStart);
         const QString loaded = m_share + QStringLiteral("/IC/") + name + QStringLiteral(".xml");
         QTRY_VERIFY2_WITH_TIMEOUT(renderNodeLog().mid(renderFrom).contains(loaded), qPrintable(renderNodeLog().mid(renderFrom)),
                                   kLong);
