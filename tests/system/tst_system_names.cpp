@@ -63,7 +63,7 @@ const QList<IcName> &icNames()
 {
     static const QList<IcName> names{
         {"plain", QStringLiteral("Plain_ic")},
-        {"operator's name", QStringLiteral("Poly gon \"q\" 'x'\ttab")},
+        {"spaces, both quotes and a tab", QStringLiteral("Poly gon \"q\" 'x'\ttab")},
         {"Cyrillic with a space", QStringLiteral("Демо 2 старт")},
         {"two spaces in a row", QStringLiteral("A  B")},
         {"double quotes", QStringLiteral("Say \"hi\"")},
