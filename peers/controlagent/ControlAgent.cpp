@@ -1,5 +1,7 @@
 #include "peers/controlagent/ControlAgent.h"
 
+#include "peers/controlagent/Descriptors.h"
+#include "peers/controlagent/ProgramGroup.h"
 #include "protocols/RemoteControlMessage.h"
 
 #include <QDateTime>
@@ -15,19 +17,36 @@ namespace {
 constexpr int kMaxPrograms = 256;
 constexpr int kTerminateGraceMs = 2000;
 constexpr qint64 kReadChunk = 64 * 1024;
+// Descriptors kept free for starting programs (pipes, the child's own) and for the agent's work.
+constexpr int kDescriptorReserve = 16;
+constexpr int kHouseKeepingMs = 1000;
 } // namespace
 
 ControlAgent::ControlAgent(const AgentOptions &options, QObject *parent)
-    : QObject(parent), m_options(options), m_server(new QTcpServer(this)), m_out(stdout)
+    : QObject(parent), m_options(options), m_server(new QTcpServer(this)), m_house(new QTimer(this)), m_out(stdout)
 {
+    // One connection at a time: a client left pending stops the server's accepting until there
+    // are descriptors for it, instead of accepting into a full table.
+    m_server->setMaxPendingConnections(1);
     connect(m_server, &QTcpServer::newConnection, this, &ControlAgent::acceptClients);
+    connect(m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        // Qt has paused accepting; housekeeping resumes it once descriptors are free.
+        m_server->pauseAccepting();
+        if (!m_outOfDescriptors)
+            print(QStringLiteral("cannot accept clients: %1; new clients wait").arg(m_server->errorString()));
+        m_outOfDescriptors = true;
+    });
+    m_clock.start();
+    m_house->setInterval(kHouseKeepingMs);
+    connect(m_house, &QTimer::timeout, this, &ControlAgent::keepHouse);
+    m_house->start();
 }
 
 ControlAgent::~ControlAgent()
 {
     for (Program &p : m_programs) {
         if (p.process && p.process->state() != QProcess::NotRunning) {
-            p.process->kill();
+            programgroup::kill(p.process);
             p.process->waitForFinished(1000);
         }
     }
@@ -95,9 +114,69 @@ bool ControlAgent::isAllowed(const QHostAddress &peer, const QList<Subnet> &allo
     return false;
 }
 
+bool ControlAgent::descriptorsRunOut()
+{
+    const int free = descriptors::freeCount();
+    const bool out = free >= 0 && free < kDescriptorReserve;
+    // Said once as they run out, and once when plenty are free again, not at every client between.
+    if (out && !m_outOfDescriptors) {
+        print(QStringLiteral("descriptors running out (%1 free): new clients wait until some are free").arg(free));
+        m_outOfDescriptors = true;
+    } else if (m_outOfDescriptors && (free < 0 || free >= 2 * kDescriptorReserve)) {
+        print(QStringLiteral("descriptors free again (%1): accepting clients").arg(free));
+        m_outOfDescriptors = false;
+    }
+    return out;
+}
+
+void ControlAgent::keepHouse()
+{
+    if (m_options.idleSeconds > 0) {
+        const qint64 now = m_clock.elapsed();
+        QList<QTcpSocket *> silent;
+        for (auto it = m_heard.cbegin(); it != m_heard.cend(); ++it)
+            if (now - it.value() >= qint64(m_options.idleSeconds) * 1000)
+                silent.append(it.key());
+        if (!silent.isEmpty())
+            print(QStringLiteral("closing %1 client(s) silent for %2 s").arg(silent.size()).arg(m_options.idleSeconds));
+        for (QTcpSocket *client : silent)
+            dropClient(client);
+    }
+    if (!m_server->isListening())
+        return;
+    if (descriptorsRunOut()) {
+        m_server->pauseAccepting();
+        return;
+    }
+    m_server->resumeAccepting();
+    acceptClients(); // one may be waiting since accepting stopped
+}
+
+void ControlAgent::dropClient(QTcpSocket *client)
+{
+    m_buffers.remove(client);
+    m_heard.remove(client);
+    if (m_buffers.size() < m_options.maxClients)
+        m_atClientLimit = false;
+    client->disconnect(this);
+    client->abort();
+    client->deleteLater();
+}
+
 void ControlAgent::acceptClients()
 {
-    while (QTcpSocket *client = m_server->nextPendingConnection()) {
+    while (m_server->hasPendingConnections()) {
+        // Left pending, the connection holds the server off until housekeeping finds descriptors.
+        if (descriptorsRunOut()) {
+            m_server->pauseAccepting();
+            return;
+        }
+        QTcpSocket *client = m_server->nextPendingConnection();
+        if (client->state() != QAbstractSocket::ConnectedState || client->peerAddress().isNull()) {
+            // Gone while it waited to be taken: nobody to serve or to refuse.
+            client->deleteLater();
+            continue;
+        }
         const QString peer = client->peerAddress().toString() + QLatin1Char(':') + QString::number(client->peerPort());
         if (!isAllowed(client->peerAddress(), m_options.allowed)) {
             // Nothing is read from it: the protocol cannot tell a client from an intruder.
@@ -106,19 +185,33 @@ void ControlAgent::acceptClients()
             client->deleteLater();
             continue;
         }
+        if (m_buffers.size() >= m_options.maxClients) {
+            if (!m_atClientLimit)
+                print(QStringLiteral("client limit of %1 reached: further clients are closed until one leaves")
+                          .arg(m_options.maxClients));
+            m_atClientLimit = true;
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
         print(QStringLiteral("client %1 connected").arg(peer));
         m_buffers.insert(client, QByteArray());
+        m_heard.insert(client, m_clock.elapsed());
         connect(client, &QIODevice::readyRead, this, [this, client]() { readClient(client); });
         connect(client, &QAbstractSocket::disconnected, this, [this, client, peer]() {
             print(QStringLiteral("client %1 disconnected").arg(peer));
             m_buffers.remove(client);
+            m_heard.remove(client);
             client->deleteLater();
+            if (m_buffers.size() < m_options.maxClients)
+                m_atClientLimit = false;
         });
     }
 }
 
 void ControlAgent::readClient(QTcpSocket *client)
 {
+    m_heard[client] = m_clock.elapsed();
     QByteArray replies;
     while (client->bytesAvailable() > 0) {
         QByteArray &buffer = m_buffers[client];
@@ -130,9 +223,7 @@ void ControlAgent::readClient(QTcpSocket *client)
                 break;
             if (d.status == remotecontrol::DecodeStatus::Corrupt) {
                 print(QStringLiteral("corrupt message (%1): client dropped").arg(d.reason));
-                m_buffers.remove(client);
-                client->abort();
-                client->deleteLater();
+                dropClient(client);
                 return;
             }
             if (m_options.dumpBytes)
@@ -205,7 +296,7 @@ void ControlAgent::startProgram(const QString &commandLine)
         m_programs.append(program);
         return;
     }
-    auto *process = new QProcess(this);
+    QProcess *process = programgroup::newProgram(this);
     process->setProgram(parts.first());
     process->setArguments(parts.mid(1));
     process->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -232,7 +323,12 @@ void ControlAgent::startProgram(const QString &commandLine)
             }
         }
     });
+    // Each argument in brackets: what the program is given shows whole, whatever it holds.
+    QString arguments;
+    for (const QString &argument : parts.mid(1))
+        arguments += QLatin1Char('[') + argument + QLatin1Char(']');
     print(QStringLiteral("starting \"%1\" (program %2, %3 arguments)").arg(commandLine, parts.first(), QString::number(parts.size() - 1)));
+    print(QStringLiteral("  arguments: %1").arg(arguments));
     process->start();
     while (m_programs.size() > kMaxPrograms) {
         int victim = -1;
@@ -252,11 +348,11 @@ void ControlAgent::closeAllPrograms()
         if (!p.process || p.process->state() == QProcess::NotRunning)
             continue;
         ++running;
-        p.process->terminate();
+        programgroup::terminate(p.process);
         QProcess *process = p.process;
         QTimer::singleShot(kTerminateGraceMs, process, [process]() {
             if (process->state() != QProcess::NotRunning)
-                process->kill();
+                programgroup::kill(process);
         });
     }
     print(QStringLiteral("closing all programs (%1 running)").arg(running));

@@ -4,8 +4,12 @@
 // through a shell), "AOF" ends every program it started, "LST" reports them, "RBT"/"PWR" are only
 // logged unless allowed. The protocol has no authentication: only clients whose address is in the
 // allowed list (loopback unless told otherwise) are served; any other is journalled and closed.
+// Clients are limited in number and closed when they fall silent, and no client is taken while the
+// process's descriptors run out (a program's start needs several): the agent stays able to serve
+// and to start programs. Each of these is said once when it begins.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -17,6 +21,7 @@
 class QProcess;
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 /// An address with the number of its leading bits that must match (32 or 128: one address).
 using Subnet = QPair<QHostAddress, int>;
@@ -29,6 +34,8 @@ struct AgentOptions {
     bool acknowledge = false; // answer every other command with ("OK", command word)
     bool splitCycle = false;  // write the n-th reply in two parts split at byte n mod its length
     bool dumpBytes = false;   // print every message received as hexadecimal bytes
+    int maxClients = 32;      // clients served at once; one more is closed as it comes
+    int idleSeconds = 10;     // a client that sends nothing this long is closed (0: never); ORVEX polls every second
 };
 
 class ControlAgent : public QObject {
@@ -55,6 +62,10 @@ private:
     };
 
     void acceptClients();
+    /// Once a second: closes silent clients, stops or resumes accepting by the free descriptors.
+    void keepHouse();
+    bool descriptorsRunOut();
+    void dropClient(QTcpSocket *client);
     void readClient(QTcpSocket *client);
     void handle(QTcpSocket *client, const QStringList &message, QByteArray &replies);
     void startProgram(const QString &commandLine);
@@ -67,6 +78,11 @@ private:
     AgentOptions m_options;
     QTcpServer *m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QTcpSocket *, qint64> m_heard; // when each client last sent something (m_clock)
+    QElapsedTimer m_clock;
+    QTimer *m_house;
+    bool m_atClientLimit = false;
+    bool m_outOfDescriptors = false;
     QList<Program> m_programs;
     int m_replyCount = 0;
     QTextStream m_out;

@@ -2,6 +2,7 @@
 
 #include "common/ConsoleCodePage.h"
 #include "peers/controlagent/ControlAgent.h"
+#include "peers/controlagent/ProgramGroup.h"
 #include "peers/stop/StopRequest.h"
 
 #include <QCommandLineParser>
@@ -35,7 +36,16 @@ int main(int argc, char **argv)
         QStringLiteral("Client addresses or subnets served, comma-separated, e.g. 10.0.0.5,10.1.0.0/16 (default: "
                        "loopback only: 127.0.0.0/8 and ::1). Others are refused; the protocol has no authentication."),
         QStringLiteral("list"));
-    parser.addOptions({addressOption, portOption, powerOption, ackOption, splitOption, dumpOption, allowOption});
+    const QCommandLineOption maxClientsOption(
+        QStringLiteral("max-clients"), QStringLiteral("Clients served at once; further ones are closed (default 32)."),
+        QStringLiteral("count"), QStringLiteral("32"));
+    const QCommandLineOption idleOption(
+        QStringLiteral("idle-seconds"),
+        QStringLiteral("Close a client that sends nothing for this many seconds, 0 never (default 10; ORVEX asks "
+                       "every second)."),
+        QStringLiteral("seconds"), QStringLiteral("10"));
+    parser.addOptions({addressOption, portOption, powerOption, ackOption, splitOption, dumpOption, allowOption,
+                       maxClientsOption, idleOption});
     parser.process(app);
 
     AgentOptions options;
@@ -47,6 +57,13 @@ int main(int argc, char **argv)
         return 2;
     }
     options.port = quint16(port);
+    bool clientsOk = false, idleOk = false;
+    options.maxClients = parser.value(maxClientsOption).toInt(&clientsOk);
+    options.idleSeconds = parser.value(idleOption).toInt(&idleOk);
+    if (!clientsOk || options.maxClients < 1 || !idleOk || options.idleSeconds < 0) {
+        fprintf(stderr, "controlagent: bad --max-clients or --idle-seconds\n");
+        return 2;
+    }
     options.allowPower = parser.isSet(powerOption);
     options.acknowledge = parser.isSet(ackOption);
     options.splitCycle = parser.isSet(splitOption);
@@ -59,6 +76,10 @@ int main(int argc, char **argv)
         }
     }
 
+    // Before any program: the programs end with the agent, however it ends.
+    QString unbound;
+    if (!programgroup::bindToThisProcess(&unbound))
+        fprintf(stderr, "controlagent: programs are not bound to the agent (%s): they may outlive it\n", qPrintable(unbound));
     ControlAgent agent(options);
     if (!agent.listen())
         return 1;

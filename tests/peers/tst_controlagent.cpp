@@ -8,15 +8,51 @@
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
+
+#if !defined(Q_OS_WIN)
+#include <sys/resource.h>
+#endif
 
 namespace {
 constexpr int kTimeout = 20000;
 
+/// A process whose program runs with at most fileLimit descriptors (0: the inherited limit).
+class LimitedProcess : public QProcess {
+public:
+    int fileLimit = 0;
+#if !defined(Q_OS_WIN)
+protected:
+    void setupChildProcess() override
+    {
+        if (fileLimit > 0) {
+            const rlimit limit{rlim_t(fileLimit), rlim_t(fileLimit)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    }
+#endif
+};
+
+/// CPU time the process has used, in clock ticks; -1 where it cannot be told.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().split(')').value(1).split(' ');
+    return fields.size() > 13 ? fields.at(12).toLongLong() + fields.at(13).toLongLong() : -1;
+}
+
 /// The controlagent program on a port the system chose.
 struct Agent {
-    QProcess process;
+    LimitedProcess process;
     quint16 port = 0;
     QString output;
 
@@ -154,6 +190,134 @@ private slots:
         client.write(remotecontrol::encode({QStringLiteral("SYS"), QStringLiteral("sh -c \"exit 0\" %1 %2")}));
         const QString line = QStringLiteral("starting \"sh -c \"exit 0\" %1 %2\" (program sh, 4 arguments)");
         QTRY_VERIFY2_WITH_TIMEOUT(agent.readOutput().contains(line), qPrintable(agent.output), kTimeout);
+    }
+
+    // A program must not outlive its agent: an agent started again knows nothing of it and could
+    // neither report nor close it. The program holds a connection to the test while it lives.
+    void programsEndWithTheirAgent_data()
+    {
+        QTest::addColumn<bool>("throughShell");
+        QTest::addColumn<bool>("killAgent");
+        QTest::newRow("agent killed") << false << true;
+        QTest::newRow("close all reaches what a program started") << true << false;
+    }
+    void programsEndWithTheirAgent()
+    {
+        QFETCH(bool, throughShell);
+        QFETCH(bool, killAgent);
+#if defined(Q_OS_WIN)
+        if (throughShell)
+            QSKIP("no POSIX shell on Windows to start a program's own child");
+#endif
+        QTcpServer watch;
+        QVERIFY(watch.listen(QHostAddress(QHostAddress::LocalHost)));
+#if defined(Q_OS_WIN)
+        const QString suffix = QStringLiteral(".exe");
+#else
+        const QString suffix;
+#endif
+        const QString sleeper = testprograms::binDir() + QStringLiteral("/../tests/test_sleeper") + suffix
+            + QStringLiteral(" 60 ") + QString::number(watch.serverPort());
+        Agent agent;
+        QVERIFY2(agent.start({}), qPrintable(agent.output));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress(QHostAddress::LocalHost), agent.port);
+        QVERIFY(client.waitForConnected(kTimeout));
+        const QString command = throughShell ? QStringLiteral("sh -c \"%1 & wait\"").arg(sleeper) : sleeper;
+        client.write(remotecontrol::encode({QStringLiteral("SYS"), command}));
+        QTRY_VERIFY2_WITH_TIMEOUT(watch.hasPendingConnections(), qPrintable(agent.readOutput()), kTimeout);
+        QTcpSocket *program = watch.nextPendingConnection();
+        if (killAgent) {
+            agent.process.kill();
+            QVERIFY(agent.process.waitForFinished(kTimeout));
+        } else {
+            client.write(remotecontrol::encode({QStringLiteral("AOF"), QStringLiteral("0")}));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(program->state(), QAbstractSocket::UnconnectedState, kTimeout);
+    }
+
+    // Many idle clients, more than the descriptors allow, never stop the agent serving: it limits
+    // its clients, closes silent ones, stops accepting while descriptors run out, says each once,
+    // and does not spin meanwhile.
+    void busyAgentStaysServing_data()
+    {
+        QTest::addColumn<int>("fileLimit");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("idleClients");
+        QTest::addColumn<QString>("saidOnce");
+        // As an operator saw it, with the agent's defaults (silent clients closed after 10 s).
+        QTest::newRow("120 idle clients under 100 descriptors") << 100 << QStringList{} << 120
+                                                                 << QStringLiteral("client limit of 32 reached");
+        QTest::newRow("descriptors run out before the client limit")
+            << 40 << QStringList{QStringLiteral("--idle-seconds"), QStringLiteral("2"), QStringLiteral("--max-clients"), QStringLiteral("100")}
+            << 60 << QStringLiteral("descriptors running out");
+        QTest::newRow("client limit without a descriptor limit")
+            << 0 << QStringList{QStringLiteral("--idle-seconds"), QStringLiteral("2"), QStringLiteral("--max-clients"), QStringLiteral("4")}
+            << 6 << QStringLiteral("client limit of 4 reached");
+    }
+    void busyAgentStaysServing()
+    {
+        QFETCH(int, fileLimit);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, idleClients);
+        QFETCH(QString, saidOnce);
+#if defined(Q_OS_WIN)
+        if (fileLimit > 0)
+            QSKIP("Windows sets no small per-process limit on sockets to run out of");
+#endif
+        Agent agent;
+        agent.process.fileLimit = fileLimit;
+        QVERIFY2(agent.start(arguments), qPrintable(agent.output));
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < idleClients; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), agent.port);
+        }
+        QTest::qWait(300);
+        const qint64 before = cpuTicks(agent.process.processId());
+        QTest::qWait(1500);
+        const qint64 after = cpuTicks(agent.process.processId());
+        // A spinning agent uses all of those 1.5 s (150 ticks at the usual 100 a second).
+        if (before >= 0 && after >= 0)
+            QVERIFY2(after - before < 50, qPrintable(QString::number(after - before)));
+
+        // A client that asks is answered, once the silent ones have been closed if need be.
+        QElapsedTimer clock;
+        clock.start();
+        bool answered = false;
+        while (!answered && clock.elapsed() < kTimeout) {
+            QTcpSocket asking;
+            asking.connectToHost(QHostAddress(QHostAddress::LocalHost), agent.port);
+            if (asking.waitForConnected(2000)) {
+                asking.write(remotecontrol::encode({QStringLiteral("LST")}));
+                answered = asking.waitForReadyRead(1500) && asking.readAll().size() >= 14;
+            }
+        }
+        QVERIFY2(answered, qPrintable(agent.readOutput()));
+        QCOMPARE(agent.readOutput().count(saidOnce), 1);
+    }
+
+    // ORVEX asks every second: a client that asks stays, one that falls silent is closed.
+    void silentClientsAreClosed()
+    {
+        Agent agent;
+        QVERIFY2(agent.start({QStringLiteral("--idle-seconds"), QStringLiteral("1")}), qPrintable(agent.output));
+        QTcpSocket silent, asking;
+        silent.connectToHost(QHostAddress(QHostAddress::LocalHost), agent.port);
+        asking.connectToHost(QHostAddress(QHostAddress::LocalHost), agent.port);
+        QVERIFY(silent.waitForConnected(kTimeout) && asking.waitForConnected(kTimeout));
+        int answers = 0;
+        QObject::connect(&asking, &QIODevice::readyRead, &asking, [&] { answers += asking.readAll().size() >= 14; });
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3500) {
+            asking.write(remotecontrol::encode({QStringLiteral("LST")}));
+            QTest::qWait(300);
+        }
+        QCOMPARE(silent.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(asking.state(), QAbstractSocket::ConnectedState);
+        QVERIFY(answers >= 5);
+        QVERIFY2(agent.readOutput().contains(QStringLiteral("closing 1 client(s) silent for 1 s")), qPrintable(agent.output));
     }
 
     void badAllowListStopsTheAgent()
