@@ -1,6 +1,7 @@
 // The complex settings document: the default file, foreign files, every lookup and edit.
 
 #include "config/ComplexSettingsStore.h"
+#include "tests/support/SmallTmpfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +134,36 @@ private slots:
         QVERIFY(store.saveComplexSettings());
         QCOMPARE(read(store.backupPath()), second);
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("ComplexSettings.xml*")}, QDir::Files).size(), 2);
+    }
+
+    void fullDiskKeepsTheFileAndItsBackupWhole()
+    {
+        SmallTmpfs disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        const QString file = disk.filePath(ComplexSettingsStore::kFileName);
+        ComplexSettingsStore store(file);
+        store.loadComplexSettings(); // the default file
+        QVERIFY(store.addSection(QStringLiteral("Вторая")));
+        QVERIFY(store.saveComplexSettings()); // and its backup
+        const QByteArray content = read(file);
+        const QByteArray backup = read(store.backupPath());
+        QVERIFY(content.contains("Вторая") && !backup.contains("Вторая"));
+
+        QVERIFY(disk.fill());
+        QVERIFY(store.addSection(QStringLiteral("Третья")));
+        QString reason;
+        QVERIFY(!store.saveComplexSettings(&reason));
+        QVERIFY2(reason.contains(SmallTmpfs::noSpaceText()), qPrintable(reason));
+        QCOMPARE(read(file), content);
+        QCOMPARE(read(store.backupPath()), backup);
+        // No temporary file is left behind to take the space.
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+        QVERIFY(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+        QVERIFY(store.saveComplexSettings(&reason));
+        QVERIFY(read(file).contains("Третья"));
+        QCOMPARE(read(store.backupPath()), content);
     }
 
     void sectionsAddedAndRemoved()
