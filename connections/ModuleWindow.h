@@ -18,6 +18,7 @@
 
 class ComplexModel;
 class QKeyEvent;
+class QShowEvent;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -61,8 +62,12 @@ public slots:
     void AddNewConnection();
     void DeleteConnection();
     void OnTabChanged(int index);
+    /// Applies and saves; the window closes only when everything was saved, else it tells why.
     void ok_clicked();
+    /// Discards every edit since the window was opened (or last saved) and closes.
     void cancel_clicked();
+    /// Also Esc and the title bar's close: as "Отмена".
+    void reject() override;
     void saveNetFolderName();
     /// Remote commands to the selected computers.
     void StartExecCommand();
@@ -81,6 +86,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    /// Opening the window starts the operator's edits that "Отмена" discards.
+    void showEvent(QShowEvent *event) override;
     /// Asks for a new configuration's name; false when the operator cancelled. Tests override it.
     virtual bool askSectionName(QString &name);
 
@@ -104,6 +111,11 @@ private:
     /// False when the complex settings file could not be read and the operator does not agree to
     /// replace it.
     bool mayWriteSettings();
+    /// Another configuration is about to be selected: while the complex is loading or loaded the
+    /// operator is asked, and on consent the run is left in order; false when it stays.
+    bool mayLeaveRun();
+    /// The operator chose a configuration in the combo box.
+    void configurationChosen(int index);
     void setText(QTableWidget *table, int row, int column, const QString &text);
     /// The operator edited a cell: the value goes to the model.
     void cellEdited(QTableWidgetItem *item);
