@@ -9,6 +9,7 @@
 #include "model/ComplexModel.h"
 #include "ui_ModuleWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -595,6 +596,9 @@ void ModuleWindow::cancel_clicked()
 
 void ModuleWindow::reject()
 {
+    // A synchronisation reports to the rows as they are: they stay until it gives "Отмена" back.
+    if (!m_ui->btnCancel->isEnabled())
+        return;
     // Going back to the configuration of the opening selects it again: in a run, only on consent.
     if (m_model->discardSelectsAnotherConfiguration() && !mayLeaveRun())
         return;
@@ -602,11 +606,29 @@ void ModuleWindow::reject()
     QDialog::reject();
 }
 
+void ModuleWindow::done(int result)
+{
+    m_editing = false;
+    QDialog::done(result);
+}
+
 void ModuleWindow::showEvent(QShowEvent *event)
 {
-    if (!event->spontaneous())
+    if (!m_editing) {
+        m_editing = true;
         m_model->beginEdits();
+    }
     QDialog::showEvent(event);
+}
+
+void ModuleWindow::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous()) {
+        QDialog::closeEvent(event); // the title bar's close: as "Отмена"
+        return;
+    }
+    hide();
+    event->accept();
 }
 
 void ModuleWindow::saveNetFolderName()

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 class ComplexModel;
+class QCloseEvent;
 class QKeyEvent;
 class QShowEvent;
 class QTableWidget;
@@ -66,8 +67,10 @@ public slots:
     void ok_clicked();
     /// Discards every edit since the window was opened (or last saved) and closes.
     void cancel_clicked();
-    /// Also Esc and the title bar's close: as "Отмена".
+    /// Also Esc and the title bar's close: as "Отмена" (not while a synchronisation holds
+    /// "Отмена" off).
     void reject() override;
+    void done(int result) override;
     void saveNetFolderName();
     /// Remote commands to the selected computers.
     void StartExecCommand();
@@ -88,6 +91,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     /// Opening the window starts the operator's edits that "Отмена" discards.
     void showEvent(QShowEvent *event) override;
+    /// Closed by the program (the module closes): hidden, nothing discarded and nothing asked.
+    void closeEvent(QCloseEvent *event) override;
     /// Asks for a new configuration's name; false when the operator cancelled. Tests override it.
     virtual bool askSectionName(QString &name);
 
@@ -136,4 +141,5 @@ private:
     QString m_errorText;
     int m_currentTab = 0;
     int m_showing = 0; ///< > 0 while the window writes cells itself (no edit to report)
+    bool m_editing = false; ///< open since the operator's edits began (showing it again keeps them)
 };

@@ -263,7 +263,8 @@ void ComplexModel::beginEdits()
 
 bool ComplexModel::discardSelectsAnotherConfiguration() const
 {
-    return m_editsBase.names != m_config.names() || m_editsBase.currentIndex != m_config.currentIndex();
+    return m_editsBase.names.value(m_editsBase.currentIndex) != m_config.current()
+        || m_editsBase.currentIndex != m_config.currentIndex();
 }
 
 void ComplexModel::discardEdits()

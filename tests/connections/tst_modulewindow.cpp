@@ -349,7 +349,7 @@ private slots:
         QTest::newRow("a configuration added") << "configuration added";
         QTest::newRow("the configuration deleted") << "configuration deleted";
         QTest::newRow("the network folder typed, not applied") << "net folder";
-        QTest::newRow("the port cell, closed by the title bar") << "close";
+        QTest::newRow("the port cell, closed by Esc") << "esc";
     }
     void cancelDiscardsEveryEditSinceOpening()
     {
@@ -398,7 +398,7 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("Стенд"), QStringLiteral("Второй")}));
 
         w->show();
-        if (edit == QLatin1String("agent port") || edit == QLatin1String("close")) {
+        if (edit == QLatin1String("agent port") || edit == QLatin1String("esc")) {
             setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QStringLiteral("4242"));
             QCOMPARE(model.agentRows().at(0).port, QStringLiteral("4242"));
         } else if (edit == QLatin1String("refused port")) {
@@ -431,8 +431,11 @@ private slots:
         } else if (edit == QLatin1String("net folder")) {
             folder->setText(QStringLiteral("Другая"));
         }
-        if (edit == QLatin1String("close"))
-            w->close();
+        // "Соединения" chosen again meanwhile shows the open window again: the edits go on.
+        w->hide();
+        w->show();
+        if (edit == QLatin1String("esc"))
+            QTest::keyClick(w.get(), Qt::Key_Escape);
         else
             button(w.get(), "btnCancel")->click();
         QVERIFY(!w->isVisible());

@@ -4,6 +4,7 @@
 // typed, another configuration is chosen in a run only on consent and the run is then left, a
 // save that fails (a full disk) keeps the files and the window and says why.
 
+#include "common/AtomicWrite.h"
 #include "connections/ConnectionDelegates.h"
 #include "connections/ModuleWindow.h"
 #include "state/OrvexState.h"
@@ -29,8 +30,6 @@
 #include <QTest>
 
 #include <functional>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -297,6 +296,10 @@ private slots:
         }
         const QByteArray content = fileBytes(file);
         const QByteArray backupContent = fileBytes(backup);
+        // The system's words for a backup that cannot take the folder's place.
+        QString why = SmallTmpfs::noSpaceText();
+        if (!fullDisk)
+            QVERIFY(!atomicwrite::replaceFile(backup, "x", &why));
 
         ScriptedDialogs dialogs;
         ComplexModel model(orvexState());
@@ -312,7 +315,6 @@ private slots:
         const DialogCall box = dialogs.calls.first();
         QCOMPARE(box.icon, int(QMessageBox::Critical));
         QCOMPARE(box.title, QStringLiteral("Настройки комплекса"));
-        const QString why = fullDisk ? SmallTmpfs::noSpaceText() : QString::fromLocal8Bit(std::strerror(EISDIR));
         QVERIFY2(box.text.startsWith(QStringLiteral("Настройки комплекса не сохранены: резервная копия ")), qPrintable(box.text));
         QVERIFY2(box.text.contains(why), qPrintable(box.text));
         qInfo().noquote() << "The operator reads:" << box.text;

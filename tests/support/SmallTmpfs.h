@@ -1,7 +1,8 @@
 #pragma once
 // A small tmpfs mounted on a temporary folder for tests of a full disk: fill() takes its last free
 // byte, so any further write fails with the system's own "no space" error. Mounting needs root
-// and Linux; where it cannot be mounted, reason() says why and the test skips with it.
+// and Linux; where it cannot be mounted (also on Windows), reason() says why and the test skips
+// with it.
 
 #include <QByteArray>
 #include <QDir>
@@ -17,23 +18,20 @@ class SmallTmpfs {
 public:
     explicit SmallTmpfs(const QString &size = QStringLiteral("256k"))
     {
-#ifdef Q_OS_WIN
-        Q_UNUSED(size)
-        m_reason = QStringLiteral("a tmpfs cannot be mounted on Windows");
-#else
         if (!m_dir.isValid()) {
             m_reason = QStringLiteral("no temporary folder to mount on");
             return;
         }
+        // Where there is no mount program (Windows) or no right to mount, the start or the mount fails.
         QProcess mount;
         mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                               QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_dir.path()});
-        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
-            m_reason = QStringLiteral("mount -t tmpfs failed (root needed): ")
-                + QString::fromLocal8Bit(mount.readAllStandardError()).trimmed() + mount.errorString();
-        else
+        const bool ran = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit;
+        if (ran && mount.exitCode() == 0)
             m_mounted = true;
-#endif
+        else
+            m_reason = QStringLiteral("a small tmpfs cannot be mounted here (Linux, as root, only): %1")
+                           .arg(ran ? QString::fromLocal8Bit(mount.readAllStandardError()).trimmed() : mount.errorString());
     }
     ~SmallTmpfs()
     {
