@@ -42,6 +42,19 @@ bool flushToDisk(QFile &file)
 #endif
 }
 
+/// Writes every byte. A disk that takes a write only in part reports no reason for it: the write
+/// for the rest is the one that fails, with the system's words (the file is unbuffered for this).
+bool writeAll(QFile &file, const QByteArray &bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 } // namespace
 
 bool moveOver(const QString &from, const QString &to, QString *errorText, int patienceMs)
@@ -85,14 +98,14 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *errorTex
     const QString temporary = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.')
         + QString::number(QRandomGenerator::global()->generate() | 0x80000000u, 36);
     QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         if (errorText)
             *errorText = file.errorString();
         return false;
     }
     if (info.exists())
         file.setPermissions(info.permissions()); // the new content keeps the file's rights
-    const bool written = file.write(bytes) == bytes.size() && flushToDisk(file);
+    const bool written = writeAll(file, bytes) && flushToDisk(file);
     if (errorText && !written)
         *errorText = file.errorString();
     file.close();

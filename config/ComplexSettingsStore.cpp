@@ -54,30 +54,53 @@ void ComplexSettingsStore::loadComplexSettings()
     }
 }
 
-bool ComplexSettingsStore::saveComplexSettings()
+bool ComplexSettingsStore::saveComplexSettings(QString *reason)
 {
-    if (!m_loadProblem.isEmpty())
-        return false;
-    if (m_doc.isNull() || m_doc.documentElement().isNull())
-        return createDefaultComplexSettings();
-    return write();
+    if (m_loadProblem.isEmpty() && (m_doc.isNull() || m_doc.documentElement().isNull()))
+        return createDefaultComplexSettings(reason);
+    return write(reason);
 }
 
-bool ComplexSettingsStore::write()
+bool ComplexSettingsStore::write(QString *reason)
 {
-    if (!m_loadProblem.isEmpty())
+    auto refuse = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
         return false;
-    // The previous file becomes the one backup (a copy: the file itself is replaced atomically).
+    };
+    if (!m_loadProblem.isEmpty())
+        return refuse(QCoreApplication::translate("ComplexSettingsStore", "файл %1 не читается (%2) и не заменяется без "
+                                                                          "согласия оператора")
+                          .arg(m_filePath, m_loadProblem));
+    // The previous file becomes the one backup. The backup is replaced whole, as the file is: a
+    // backup that cannot be written leaves the old one and the file itself untouched, so the
+    // previous content is never lost (it may be an unreadable file the operator agreed to replace).
     if (QFile::exists(m_filePath)) {
         const QString backup = backupPath();
-        QFile::remove(backup);
-        if (!QFile::copy(m_filePath, backup))
-            journal::error(QStringLiteral("Не удалось сохранить резервную копию %1").arg(backup));
+        QString error;
+        QFile previous(m_filePath);
+        bool backedUp = false;
+        if (!previous.open(QIODevice::ReadOnly)) {
+            error = previous.errorString();
+        } else {
+            const QByteArray bytes = previous.readAll();
+            if (previous.error() != QFileDevice::NoError)
+                error = previous.errorString();
+            else
+                backedUp = atomicwrite::replaceFile(backup, bytes, &error);
+        }
+        if (!backedUp) {
+            journal::error(QStringLiteral("Не удалось сохранить резервную копию %1: %2; файл настроек комплекса %3 "
+                                          "не перезаписан")
+                               .arg(backup, error, m_filePath));
+            return refuse(QCoreApplication::translate("ComplexSettingsStore", "резервная копия %1 не записана: %2")
+                              .arg(backup, error));
+        }
     }
     QString error;
     if (!atomicwrite::replaceFile(m_filePath, m_doc.toByteArray(2), &error)) {
         journal::error(QStringLiteral("Не удалось записать файл настроек комплекса %1: %2").arg(m_filePath, error));
-        return false;
+        return refuse(QCoreApplication::translate("ComplexSettingsStore", "файл %1 не записан: %2").arg(m_filePath, error));
     }
     return true;
 }
@@ -98,7 +121,7 @@ QDomElement ComplexSettingsStore::appendSection(const QString &name)
     return section;
 }
 
-bool ComplexSettingsStore::createDefaultComplexSettings()
+bool ComplexSettingsStore::createDefaultComplexSettings(QString *reason)
 {
     m_doc = QDomDocument();
     m_doc.appendChild(m_doc.createElement(kRoot));
@@ -127,7 +150,7 @@ bool ComplexSettingsStore::createDefaultComplexSettings()
     appendSection(QCoreApplication::translate("ComplexSettingsStore", "Протокол ХОР"));
     addExternal(appendSection(QCoreApplication::translate("ComplexSettingsStore", "Протокол с комплексом 102")), QString(), QString());
 
-    return write();
+    return write(reason);
 }
 
 int ComplexSettingsStore::startSection(const QStringList &names, const QString &named)

@@ -33,9 +33,11 @@ public:
     QDomDocument &document() { return m_doc; }
 
     void loadComplexSettings();
-    /// False, and nothing written, while an unreadable file is protected or when the write fails.
-    bool saveComplexSettings();
-    bool createDefaultComplexSettings();
+    /// False, and nothing written, while an unreadable file is protected or when the write fails;
+    /// reason (when given) then says why in the system's words. The file and its backup are each
+    /// replaced whole or not at all: a full disk leaves both as they were.
+    bool saveComplexSettings(QString *reason = nullptr);
+    bool createDefaultComplexSettings(QString *reason = nullptr);
 
     /// Why the file that was there could not be read at the last load; empty when it was read
     /// (or there was none). While set, nothing is written.
@@ -74,7 +76,7 @@ private:
     QDomElement protocolElement(const QString &section, const QString &protocol) const;
     QDomElement appendSection(const QString &name);
     QDomElement appendElement(QDomElement parent, const QString &tag);
-    bool write();
+    bool write(QString *reason);
 
     QString m_filePath;
     QString m_loadProblem;

@@ -9,11 +9,13 @@
 #include "model/ComplexModel.h"
 #include "ui_ModuleWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTableWidget>
 
@@ -92,8 +94,8 @@ ModuleWindow::ModuleWindow(ComplexModel *model, QWidget *parent)
     showTable(ComplexTable::Agents);
     showTable(ComplexTable::Stations);
     showTable(ComplexTable::Dd);
-    connect(m_ui->comboBoxSections, QOverload<int>::of(&QComboBox::currentIndexChanged), m_model,
-            &ComplexModel::selectConfiguration);
+    connect(m_ui->comboBoxSections, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ModuleWindow::configurationChosen);
     OnTabChanged(m_ui->tabWidget->currentIndex());
 }
 
@@ -429,9 +431,13 @@ void ModuleWindow::AddNewSection()
     QString name;
     if (!askSectionName(name) || name.isEmpty())
         return;
-    if (!m_model->addConfiguration(name))
+    if (m_model->configurationNames().contains(name)) {
         ui::dialogs().message(QMessageBox::Warning, this, tr("Ошибка добавления конфигурации"),
                               tr("Название конфигурации [%1] уже используется!").arg(name));
+        return;
+    }
+    if (mayLeaveRun())
+        m_model->addConfiguration(name);
 }
 
 void ModuleWindow::DeleteSection()
@@ -442,9 +448,36 @@ void ModuleWindow::DeleteSection()
     const auto answer = ui::dialogs().message(QMessageBox::Question, this, tr("Удаление конфигурации"),
                                               tr("Вы уверены, что хотите удалить конфигурацию \"%1\"?").arg(name),
                                               QMessageBox::Ok | QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok || ui::closing())
+    if (answer != QMessageBox::Ok || ui::closing() || !mayLeaveRun())
         return;
     m_model->deleteCurrentConfiguration();
+}
+
+bool ModuleWindow::mayLeaveRun()
+{
+    if (!m_model->runActive())
+        return true;
+    const auto answer = ui::dialogs().message(
+        QMessageBox::Question, this, tr("Смена конфигурации"),
+        tr("Комплекс загружен или в работе. Смена конфигурации закроет программы на удалённых компьютерах и "
+           "обмен с ДД, поэтому работа будет остановлена (пауза, затем сброс): потребуется новая загрузка.\n"
+           "Сменить конфигурацию?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes || ui::closing())
+        return false;
+    m_model->leaveRun();
+    return true;
+}
+
+void ModuleWindow::configurationChosen(int index)
+{
+    if (index == m_model->currentIndex())
+        return;
+    if (!mayLeaveRun()) {
+        showConfigurations(); // the combo box shows the configuration that stays
+        return;
+    }
+    m_model->selectConfiguration(index);
 }
 
 // ---------------------------------------------------------------- connections
@@ -544,24 +577,78 @@ bool ModuleWindow::mayWriteSettings()
 void ModuleWindow::ok_clicked()
 {
     m_model->startDdExchange();
-    if (mayWriteSettings())
-        m_model->apply();
+    if (!mayWriteSettings())
+        return;
+    QString reason;
+    QString warning;
+    if (!m_model->apply(&reason, &warning)) {
+        // Nothing is lost: the edits stay in the window, the files on disk as they were.
+        ui::dialogs().message(QMessageBox::Critical, this, tr("Настройки комплекса"),
+                              tr("Настройки комплекса не сохранены: %1.\nОкно остаётся открытым: устраните причину и "
+                                 "нажмите OK ещё раз или закройте окно кнопкой \"Отмена\".")
+                                  .arg(reason));
+        return;
+    }
+    if (!warning.isEmpty())
+        ui::dialogs().message(QMessageBox::Warning, this, tr("Настройки комплекса"), warning);
     m_ui->progressBarSynchro->resetCounters();
-    close();
+    accept();
 }
 
 void ModuleWindow::cancel_clicked()
 {
-    close();
+    reject();
+}
+
+void ModuleWindow::reject()
+{
+    // A synchronisation reports to the rows as they are: they stay until it gives "Отмена" back.
+    if (!m_ui->btnCancel->isEnabled())
+        return;
+    // Going back to the configuration of the opening selects it again: in a run, only on consent.
+    if (m_model->discardSelectsAnotherConfiguration() && !mayLeaveRun())
+        return;
+    m_model->discardEdits();
+    QDialog::reject();
+}
+
+void ModuleWindow::done(int result)
+{
+    m_editing = false;
+    QDialog::done(result);
+}
+
+void ModuleWindow::showEvent(QShowEvent *event)
+{
+    if (!m_editing) {
+        m_editing = true;
+        m_model->beginEdits();
+    }
+    QDialog::showEvent(event);
+}
+
+void ModuleWindow::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous()) {
+        QDialog::closeEvent(event); // the title bar's close: as "Отмена"
+        return;
+    }
+    hide();
+    event->accept();
 }
 
 void ModuleWindow::saveNetFolderName()
 {
     if (!mayWriteSettings())
         return;
-    if (!m_model->setNetFolderName(m_ui->lineEditNetFolder->text()))
+    QString reason;
+    QString warning;
+    if (!m_model->setNetFolderName(m_ui->lineEditNetFolder->text(), &reason, &warning))
         ui::dialogs().message(QMessageBox::Critical, this, tr("Ошибка"),
-                              tr("Не удалось сохранить название сетевой папки"));
+                              reason.isEmpty() ? tr("Не удалось сохранить название сетевой папки")
+                                               : tr("Не удалось сохранить название сетевой папки: %1").arg(reason));
+    else if (!warning.isEmpty())
+        ui::dialogs().message(QMessageBox::Warning, this, tr("Настройки комплекса"), warning);
 }
 
 // ---------------------------------------------------------------- remote commands

@@ -17,7 +17,9 @@
 #include <QTimer>
 
 class ComplexModel;
+class QCloseEvent;
 class QKeyEvent;
+class QShowEvent;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -61,8 +63,14 @@ public slots:
     void AddNewConnection();
     void DeleteConnection();
     void OnTabChanged(int index);
+    /// Applies and saves; the window closes only when everything was saved, else it tells why.
     void ok_clicked();
+    /// Discards every edit since the window was opened (or last saved) and closes.
     void cancel_clicked();
+    /// Also Esc and the title bar's close: as "Отмена" (not while a synchronisation holds
+    /// "Отмена" off).
+    void reject() override;
+    void done(int result) override;
     void saveNetFolderName();
     /// Remote commands to the selected computers.
     void StartExecCommand();
@@ -81,6 +89,10 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    /// Opening the window starts the operator's edits that "Отмена" discards.
+    void showEvent(QShowEvent *event) override;
+    /// Closed by the program (the module closes): hidden, nothing discarded and nothing asked.
+    void closeEvent(QCloseEvent *event) override;
     /// Asks for a new configuration's name; false when the operator cancelled. Tests override it.
     virtual bool askSectionName(QString &name);
 
@@ -104,6 +116,11 @@ private:
     /// False when the complex settings file could not be read and the operator does not agree to
     /// replace it.
     bool mayWriteSettings();
+    /// Another configuration is about to be selected: while the complex is loading or loaded the
+    /// operator is asked, and on consent the run is left in order; false when it stays.
+    bool mayLeaveRun();
+    /// The operator chose a configuration in the combo box.
+    void configurationChosen(int index);
     void setText(QTableWidget *table, int row, int column, const QString &text);
     /// The operator edited a cell: the value goes to the model.
     void cellEdited(QTableWidgetItem *item);
@@ -124,4 +141,5 @@ private:
     QString m_errorText;
     int m_currentTab = 0;
     int m_showing = 0; ///< > 0 while the window writes cells itself (no edit to report)
+    bool m_editing = false; ///< open since the operator's edits began (showing it again keeps them)
 };

@@ -1,7 +1,11 @@
 #include "model/ComplexConfiguration.h"
 
+#include "common/Journal.h"
 #include "config/ModuleSettings.h"
 #include "config/ComplexSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -161,16 +165,37 @@ void ComplexConfiguration::writeRows()
     }
 }
 
-bool ComplexConfiguration::save()
+bool ComplexConfiguration::save(QString *reason, QString *warning)
 {
-    if (!store().saveComplexSettings())
+    if (!store().saveComplexSettings(reason))
         return false;
     // An empty document is written as the default one: its configurations are there now.
     if (m_names.isEmpty())
         m_names = store().sectionNames();
-    if (!current().isEmpty())
-        m_settings.saveComplexSection(current());
+    if (current().isEmpty())
+        return true;
+    const SettingsWrite saved = m_settings.saveComplexSection(current());
+    if (!saved) {
+        journal::error(QStringLiteral("Текущая конфигурация \"%1\" не сохранена в ORVEX.conf: %2").arg(current(), saved.reason));
+        if (warning && QFileInfo::exists(m_settings.filePath()))
+            *warning = QCoreApplication::translate("ComplexConfiguration",
+                                                   "Конфигурация \"%1\" не сохранена как текущая: %2. После "
+                                                   "перезапуска будет выбрана прежняя.")
+                           .arg(current(), saved.reason);
+    }
     return true;
+}
+
+ComplexConfiguration::Snapshot ComplexConfiguration::snapshot() const
+{
+    return {store().document().cloneNode(true).toDocument(), m_names, m_currentIndex, m_netFolderName, m_agents, m_dd};
+}
+
+void ComplexConfiguration::restoreDocument(const Snapshot &snapshot)
+{
+    store().document() = snapshot.document.cloneNode(true).toDocument();
+    m_names = snapshot.names;
+    m_netFolderName = snapshot.netFolderName;
 }
 
 QString ComplexConfiguration::loadProblem() const

@@ -6,6 +6,7 @@
 
 #include "model/ComplexRows.h"
 
+#include <QDomDocument>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,8 +61,25 @@ public:
     /// computers' names become the applied ones.
     void writeRows();
     /// Saves the document and the current configuration's name into "ORVEX.conf"; false (nothing
-    /// saved) while an unreadable file is kept or when the write fails.
-    bool save();
+    /// saved) while an unreadable file is kept or when the write fails, with why in reason (when
+    /// given). An "ORVEX.conf" that is there but cannot be rewritten leaves the document saved
+    /// and says so in warning (a station without one has nothing to remember the name in).
+    bool save(QString *reason = nullptr, QString *warning = nullptr);
+
+    /// The document and the configurations as they stand, to put back when the operator's edits
+    /// since then are discarded.
+    struct Snapshot {
+        QDomDocument document;
+        QStringList names;
+        int currentIndex = -1;
+        QString netFolderName;
+        QList<AgentRow> agents;
+        QList<DdRow> dd;
+    };
+    Snapshot snapshot() const;
+    /// The snapshot's document, names and network folder name back; the current index and the
+    /// rows are the caller's to put back (they carry live state).
+    void restoreDocument(const Snapshot &snapshot);
     /// Why the complex settings file could not be read; empty when it was.
     QString loadProblem() const;
     /// The operator agreed to replace the unreadable file.

@@ -89,6 +89,7 @@ void ComplexModel::loadConfigurations()
         settings.complexSection = names.first();
     if (!names.isEmpty())
         selectConfiguration(ComplexSettingsStore::startSection(names, settings.complexSection));
+    beginEdits();
 }
 
 void ComplexModel::selectConfiguration(int index)
@@ -241,17 +242,78 @@ void ComplexModel::setText(ComplexTable table, int row, int field, const QString
     emit rowChanged(table, row);
 }
 
-bool ComplexModel::apply()
+bool ComplexModel::apply(QString *reason, QString *warning)
 {
     m_config.writeRows();
     reconnectAgents();
     const bool hadNone = m_config.names().isEmpty();
-    if (!m_config.save())
+    if (!m_config.save(reason, warning))
         return false;
     // The unreadable file was replaced by the default one: show its configurations.
     if (hadNone && !m_config.names().isEmpty())
         selectConfiguration(std::max(0, int(m_config.names().indexOf(m_state.settings().complexSection))));
+    beginEdits(); // saved: no discard goes back behind it
     return true;
+}
+
+void ComplexModel::beginEdits()
+{
+    m_editsBase = m_config.snapshot();
+}
+
+bool ComplexModel::discardSelectsAnotherConfiguration() const
+{
+    return m_editsBase.names.value(m_editsBase.currentIndex) != m_config.current()
+        || m_editsBase.currentIndex != m_config.currentIndex();
+}
+
+void ComplexModel::discardEdits()
+{
+    const ComplexConfiguration::Snapshot base = m_editsBase;
+    const bool another = discardSelectsAnotherConfiguration();
+    m_config.restoreDocument(base);
+    if (another) {
+        selectConfiguration(base.currentIndex);
+    } else {
+        // The same rows: their values go back, their lights and synchronisation results stay.
+        // Rows added or removed meanwhile: the rows as they were, connected afresh.
+        const bool sameRows = base.agents.size() == m_config.agents().size();
+        if (sameRows) {
+            for (int row = 0; row < base.agents.size(); ++row)
+                m_config.agents()[row].takeValuesOf(base.agents.at(row));
+        } else {
+            m_config.agents() = base.agents;
+        }
+        if (base.dd.size() == m_config.dd().size()) {
+            for (int row = 0; row < base.dd.size(); ++row)
+                m_config.dd()[row].takeValuesOf(base.dd.at(row));
+        } else {
+            m_config.dd() = base.dd;
+        }
+        emit tableReset(ComplexTable::Agents);
+        emit tableReset(ComplexTable::Dd);
+        if (!sameRows)
+            reconnectAgents();
+        emit configurationSelected();
+    }
+    // Stations seen since keep their elements in the configuration shown (one per row).
+    for (int row = 0; row < m_stations->rows().size(); ++row)
+        m_config.newStation(row);
+}
+
+bool ComplexModel::runActive() const
+{
+    const RunState state = m_state.state();
+    return state == RunState::Init || state == RunState::Pause || state == RunState::Run;
+}
+
+void ComplexModel::leaveRun()
+{
+    if (m_state.state() == RunState::Run)
+        m_state.setState(RunState::Pause);
+    if (runActive())
+        m_state.setState(RunState::Preinit);
+    journal::info(QStringLiteral("Смена конфигурации: работа остановлена, состояние preinit"));
 }
 
 QString ComplexModel::settingsProblem() const
@@ -264,11 +326,11 @@ void ComplexModel::allowSettingsOverwrite()
     m_config.allowOverwrite();
 }
 
-bool ComplexModel::setNetFolderName(const QString &name)
+bool ComplexModel::setNetFolderName(const QString &name, QString *reason, QString *warning)
 {
     if (!m_config.writeNetFolderName(name))
         return false;
-    return apply();
+    return apply(reason, warning);
 }
 
 // ---------------------------------------------------------------- rows read by the run

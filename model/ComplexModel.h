@@ -110,9 +110,28 @@ public:
     void removeDdRows(const QList<int> &rows);
     /// Writes the computers and the DD connection as shown into the document, reconnects the
     /// agents, saves "ComplexSettings.xml" and the current configuration into "ORVEX.conf". False
-    /// when nothing was saved: the file that was there could not be read and the operator has not
-    /// agreed to replace it (settingsProblem()), or the write failed.
-    bool apply();
+    /// when nothing was saved, with why in reason (when given): the file that was there could not
+    /// be read and the operator has not agreed to replace it (settingsProblem()), or the write
+    /// failed (the file and its backup stay as they were). warning: what the operator must know
+    /// of a save that went through ("ORVEX.conf" not rewritten). What was saved is what a later
+    /// discardEdits() goes back to.
+    bool apply(QString *reason = nullptr, QString *warning = nullptr);
+
+    /// The operator's edits start here (the window opens): discardEdits() goes back to this.
+    void beginEdits();
+    /// Every edit since beginEdits() or the last save goes: the document, the configurations, the
+    /// current one and the rows' values as they were (the rows' live state stays). Going back to
+    /// another configuration selects it again.
+    void discardEdits();
+    /// discardEdits() would select another configuration.
+    bool discardSelectsAnotherConfiguration() const;
+
+    /// The complex is loading or loaded (init, pause, run): selecting another configuration now
+    /// would close the programs and the DD exchange under the run.
+    bool runActive() const;
+    /// Leaves the run as the operator would: a run pauses first, then the state goes to preinit
+    /// (the run controller then stops what the run had going).
+    void leaveRun();
     /// Why "ComplexSettings.xml" could not be read; empty when it was (or when the operator agreed
     /// to replace it). The window asks before it applies while this is set.
     QString settingsProblem() const;
@@ -123,8 +142,8 @@ public:
     QString projectDir() const;
     /// Sets the network folder name of the current configuration and applies; false (the name is
     /// written into the document all the same) when the attribute had to be created or nothing
-    /// could be saved.
-    bool setNetFolderName(const QString &name);
+    /// could be saved (reason as for apply(), empty when the attribute was missing).
+    bool setNetFolderName(const QString &name, QString *reason = nullptr, QString *warning = nullptr);
 
     // ---------------------------------------------------------------- agents and remote commands
     /// "Переподключиться": closes every program, then reconnects the agents.
@@ -219,6 +238,7 @@ private:
     SynchroSession *m_synchro = nullptr;
 
     ComplexConfiguration m_config;
+    ComplexConfiguration::Snapshot m_editsBase; ///< what discardEdits() goes back to
     QList<int> m_connectedRows;
     bool m_started = false;
 };

@@ -81,3 +81,24 @@ DdSettings DdSettings::of(const DdRow &row)
     settings.interval = QString(row.interval).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     return settings;
 }
+
+void AgentRow::takeValuesOf(const AgentRow &earlier)
+{
+    for (QString AgentRow::*member : kAgentFields)
+        this->*member = earlier.*member;
+    appliedName = earlier.appliedName;
+    if (problem != earlier.problem) {
+        problem = earlier.problem;
+        pc = earlier.pc;
+    }
+}
+
+void DdRow::takeValuesOf(const DdRow &earlier)
+{
+    for (QString DdRow::*member : kDdFields)
+        this->*member = earlier.*member;
+    if (problem != earlier.problem) {
+        problem = earlier.problem;
+        light = earlier.light;
+    }
+}

@@ -41,6 +41,9 @@ struct AgentRow {
 
     QString text(Field field) const;
     void setText(Field field, const QString &text);
+    /// The operator's values of an earlier copy of this row back (and the refusal of a value with
+    /// its light); the live state stays.
+    void takeValuesOf(const AgentRow &earlier);
 };
 
 /// One radar station. Stations are added when they connect; the values of a new one come from its
@@ -74,6 +77,8 @@ struct DdRow {
 
     QString text(Field field) const;
     void setText(Field field, const QString &text);
+    /// As AgentRow::takeValuesOf.
+    void takeValuesOf(const DdRow &earlier);
 };
 
 /// What the DD exchange is started with, read from a DD row.

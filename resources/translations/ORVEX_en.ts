@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>ComplexConfiguration</name>
+    <message>
+        <source>Конфигурация "%1" не сохранена как текущая: %2. После перезапуска будет выбрана прежняя.</source>
+        <translation>The configuration "%1" was not saved as the current one: %2. After a restart the previous one will be chosen.</translation>
+    </message>
+</context>
+<context>
     <name>ComplexModel</name>
     <message>
         <source>Удалённый компьютер &quot;%1&quot; (%2:%3): %4</source>
@@ -76,6 +83,18 @@
     <message>
         <source>Протокол с комплексом 102</source>
         <translation>Protocol with complex 102</translation>
+    </message>
+    <message>
+        <source>файл %1 не читается (%2) и не заменяется без согласия оператора</source>
+        <translation>the file %1 cannot be read (%2) and is not replaced without the operator's consent</translation>
+    </message>
+    <message>
+        <source>резервная копия %1 не записана: %2</source>
+        <translation>the backup %1 was not written: %2</translation>
+    </message>
+    <message>
+        <source>файл %1 не записан: %2</source>
+        <translation>the file %1 was not written: %2</translation>
     </message>
 </context>
 <context>
@@ -841,6 +860,26 @@ Replace it with the settings of this window? The previous file will be kept as C
     <message>
         <source>На удалённых компьютерах работают программы: переподключение остановит их. Продолжить?</source>
         <translation>Programs are running on the remote computers: reconnecting will stop them. Continue?</translation>
+    </message>
+    <message>
+        <source>Смена конфигурации</source>
+        <translation>Configuration change</translation>
+    </message>
+    <message>
+        <source>Комплекс загружен или в работе. Смена конфигурации закроет программы на удалённых компьютерах и обмен с ДД, поэтому работа будет остановлена (пауза, затем сброс): потребуется новая загрузка.
+Сменить конфигурацию?</source>
+        <translation>The complex is loaded or running. Changing the configuration closes the programs on the remote computers and the DD exchange, so the run will be stopped (pause, then reset): a new load will be needed.
+Change the configuration?</translation>
+    </message>
+    <message>
+        <source>Настройки комплекса не сохранены: %1.
+Окно остаётся открытым: устраните причину и нажмите OK ещё раз или закройте окно кнопкой "Отмена".</source>
+        <translation>The complex settings were not saved: %1.
+The window stays open: remove the cause and press OK again, or close the window with "Cancel".</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить название сетевой папки: %1</source>
+        <translation>The network folder name could not be saved: %1</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>ComplexConfiguration</name>
+    <message>
+        <source>Конфигурация "%1" не сохранена как текущая: %2. После перезапуска будет выбрана прежняя.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>ComplexModel</name>
     <message>
         <source>Удалённый компьютер &quot;%1&quot; (%2:%3): %4</source>
@@ -75,6 +82,18 @@
     </message>
     <message>
         <source>Протокол с комплексом 102</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>файл %1 не читается (%2) и не заменяется без согласия оператора</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>резервная копия %1 не записана: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>файл %1 не записан: %2</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -840,6 +859,24 @@
     </message>
     <message>
         <source>На удалённых компьютерах работают программы: переподключение остановит их. Продолжить?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Смена конфигурации</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Комплекс загружен или в работе. Смена конфигурации закроет программы на удалённых компьютерах и обмен с ДД, поэтому работа будет остановлена (пауза, затем сброс): потребуется новая загрузка.
+Сменить конфигурацию?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Настройки комплекса не сохранены: %1.
+Окно остаётся открытым: устраните причину и нажмите OK ещё раз или закройте окно кнопкой "Отмена".</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Не удалось сохранить название сетевой папки: %1</source>
         <translation type="unfinished" />
     </message>
 </context>

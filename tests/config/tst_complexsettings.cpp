@@ -1,6 +1,7 @@
 // The complex settings document: the default file, foreign files, every lookup and edit.
 
 #include "config/ComplexSettingsStore.h"
+#include "tests/support/SmallTmpfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +134,56 @@ private slots:
         QVERIFY(store.saveComplexSettings());
         QCOMPARE(read(store.backupPath()), second);
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("ComplexSettings.xml*")}, QDir::Files).size(), 2);
+    }
+
+    void fullDiskKeepsTheFileAndItsBackupWhole_data()
+    {
+        QTest::addColumn<bool>("roomForTheBackup");
+        QTest::newRow("no room at all") << false;
+        QTest::newRow("room for the backup, not for the larger file") << true;
+    }
+    void fullDiskKeepsTheFileAndItsBackupWhole()
+    {
+        QFETCH(bool, roomForTheBackup);
+        SmallTmpfs disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        const QString file = disk.filePath(ComplexSettingsStore::kFileName);
+        ComplexSettingsStore store(file);
+        store.loadComplexSettings(); // the default file
+        QVERIFY(store.addSection(QStringLiteral("Вторая")));
+        QVERIFY(store.saveComplexSettings()); // and its backup
+        const QByteArray content = read(file);
+        const QByteArray backup = read(store.backupPath());
+        QVERIFY(content.contains("Вторая") && !backup.contains("Вторая"));
+        constexpr qint64 kPage = 4096;
+        QVERIFY(content.size() < kPage);
+
+        QVERIFY(disk.fill());
+        if (roomForTheBackup) {
+            // One page free: the backup's new copy takes it and the old copy's comes free again,
+            // but the file has grown past one page.
+            QFile filler(disk.filePath(QStringLiteral("filler")));
+            QVERIFY(filler.resize(filler.size() - kPage));
+            for (int n = 0; store.document().toByteArray(2).size() <= kPage; ++n)
+                QVERIFY(store.addSection(QStringLiteral("Секция %1").arg(n)));
+        } else {
+            QVERIFY(store.addSection(QStringLiteral("Третья")));
+        }
+        const QByteArray wanted = store.document().toByteArray(2);
+        QString reason;
+        QVERIFY(!store.saveComplexSettings(&reason));
+        QVERIFY2(reason.contains(SmallTmpfs::noSpaceText()), qPrintable(reason));
+        QVERIFY2(reason.contains(roomForTheBackup ? file : store.backupPath()), qPrintable(reason));
+        QCOMPARE(read(file), content);
+        QCOMPARE(read(store.backupPath()), roomForTheBackup ? content : backup);
+        // No temporary file is left behind to take the space.
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+        QVERIFY(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+        QVERIFY(store.saveComplexSettings(&reason));
+        QCOMPARE(read(file), wanted);
+        QCOMPARE(read(store.backupPath()), content);
     }
 
     void sectionsAddedAndRemoved()

@@ -1,6 +1,6 @@
-// The connections window offscreen over the complex model: tables and their rules, the file on OK
-// and Cancel, station panels, the DD light, agent connections and remote commands against the
-// real control agent. What the model decides on its own (the combined station answer, addresses,
+// The connections window offscreen over the complex model: tables and their rules, the file on OK,
+// Cancel discarding every edit since the opening, station panels, the DD light, agent connections
+// and remote commands against the real control agent. What the model decides on its own (the combined station answer, addresses,
 // command lines, the restart, the DD watchdog) is tested on the model in tests/model.
 
 #include "connections/DeviceStatusPanel.h"
@@ -15,6 +15,7 @@
 #include "protocols/RemoteControlMessage.h"
 #include "tests/support/AgentSupport.h"
 #include "resources/OrvexResources.h"
+#include "tests/support/FreePorts.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QComboBox>
@@ -319,25 +320,159 @@ private slots:
         QCOMPARE(w->externalTable()->rowCount(), 0);
     }
 
-    void okWritesTheFileCancelDoesNot()
+    void okWritesTheFile()
     {
         ScriptedDialogs dialogs;
         auto w = makeWindow();
-        const QByteArray before = fileBytes(ComplexSettingsStore::kFileName);
-        QVERIFY(!before.isEmpty());
+        w->show();
         setCell(w->externalTable(), 0, ModuleWindow::ExtName, QStringLiteral("Стенд-1"));
-        w->show();
-        button(w.get(), "btnCancel")->click();
-        QVERIFY(!w->isVisible());
-        QCOMPARE(fileBytes(ComplexSettingsStore::kFileName), before);
-        QCOMPARE(cell(w->externalTable(), 0, ModuleWindow::ExtName), QStringLiteral("Стенд-1"));
-
-        w->show();
         button(w.get(), "btnOk")->click();
         QVERIFY(!w->isVisible());
         QVERIFY(fileBytes(ComplexSettingsStore::kFileName).contains("Name=\"Стенд-1\""));
         QCOMPARE(w.model->agentRows()[0].appliedName, QStringLiteral("Стенд-1"));
         QCOMPARE(orvexState().settings().complexSection, QStringLiteral("Local"));
+        // What was saved stays when a later opening is cancelled.
+        w->show();
+        button(w.get(), "btnCancel")->click();
+        QCOMPARE(cell(w->externalTable(), 0, ModuleWindow::ExtName), QStringLiteral("Стенд-1"));
+        QVERIFY(dialogs.calls.isEmpty());
+    }
+
+    void cancelDiscardsEveryEditSinceOpening_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("the agent's port cell") << "agent port";
+        QTest::newRow("a port refused by its cell") << "refused port";
+        QTest::newRow("the DD interval cell") << "dd interval";
+        QTest::newRow("a computer added") << "agent added";
+        QTest::newRow("a computer deleted") << "agent deleted";
+        QTest::newRow("the DD connection deleted") << "dd deleted";
+        QTest::newRow("another configuration chosen") << "configuration chosen";
+        QTest::newRow("a configuration added") << "configuration added";
+        QTest::newRow("the configuration deleted") << "configuration deleted";
+        QTest::newRow("the network folder typed, not applied") << "net folder";
+        QTest::newRow("the port cell, closed by Esc") << "esc";
+    }
+    void cancelDiscardsEveryEditSinceOpening()
+    {
+        QFETCH(QString, edit);
+        {
+            QFile f(ComplexSettingsStore::kFileName);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral(
+                        "<ComplexSettings><Section Name=\"Стенд\"><ExternalConnections>"
+                        "<ExternalProjectsPath ProjectsFolderName=\"Projects\"/>"
+                        "<ExternalTCP Name=\"Узел\" IP=\"127.0.0.1\" Port1=\"%1\" ExecCommand=\"prog\"/>"
+                        "</ExternalConnections><ProtocolConnections><RLSProtocol/><DDProtocol>"
+                        "<ProtocolUDP Name=\"ДД\" IP=\"127.0.0.1\" Port1=\"%2\" Port2=\"%3\" SendingFrequency=\"30\" "
+                        "ControlledObjectName=\"Объект\"/></DDProtocol></ProtocolConnections></Section>"
+                        "<Section Name=\"Второй\"><ExternalConnections><ExternalProjectsPath ProjectsFolderName=\"P2\"/>"
+                        "</ExternalConnections></Section></ComplexSettings>")
+                        .arg(testports::freeTcpPort())
+                        .arg(testports::freeUdpPort())
+                        .arg(testports::freeUdpPort())
+                        .toUtf8());
+        }
+        const QByteArray file = fileBytes(ComplexSettingsStore::kFileName);
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(QStringLiteral("Стенд"));
+        ComplexModel &model = *w.model;
+        auto *combo = w->findChild<QComboBox *>(QStringLiteral("comboBoxSections"));
+        auto *folder = w->findChild<QLineEdit *>(QStringLiteral("lineEditNetFolder"));
+        auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        const auto agentValues = [&] {
+            QStringList values;
+            for (const AgentRow &row : model.agentRows())
+                values << row.name << row.ip << row.port << row.exec << row.problem;
+            return values;
+        };
+        const auto ddValues = [&] {
+            QStringList values;
+            for (const DdRow &row : model.ddRows())
+                values << row.name << row.ip << row.port1 << row.port2 << row.interval << row.objectName << row.problem;
+            return values;
+        };
+        const QStringList agents = agentValues();
+        const QStringList dd = ddValues();
+        const QStringList names = model.configurationNames();
+        const QString port = model.agentRows().at(0).port;
+        const LinkState pc = model.agentRows().at(0).pc;
+        QCOMPARE(names, (QStringList{QStringLiteral("Стенд"), QStringLiteral("Второй")}));
+
+        w->show();
+        if (edit == QLatin1String("agent port") || edit == QLatin1String("esc")) {
+            setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QStringLiteral("4242"));
+            QCOMPARE(model.agentRows().at(0).port, QStringLiteral("4242"));
+        } else if (edit == QLatin1String("refused port")) {
+            setCell(w->externalTable(), 0, ModuleWindow::ExtPort, QStringLiteral("0"));
+            QCOMPARE(model.agentRows().at(0).pc, LinkState::Error);
+        } else if (edit == QLatin1String("dd interval")) {
+            setCell(w->ddTable(), 0, ModuleWindow::DdInterval, QStringLiteral("12,5"));
+        } else if (edit == QLatin1String("agent added")) {
+            tabs->setCurrentIndex(ModuleWindow::ExternalTab);
+            w->AddNewConnection();
+            QCOMPARE(model.agentRows().size(), 2);
+        } else if (edit == QLatin1String("agent deleted") || edit == QLatin1String("dd deleted")) {
+            const bool agent = edit == QLatin1String("agent deleted");
+            tabs->setCurrentIndex(agent ? ModuleWindow::ExternalTab : ModuleWindow::DdTab);
+            selectRows(agent ? w->externalTable() : w->ddTable(), 0, 0);
+            dialogs.messageAnswers.enqueue(QMessageBox::Ok);
+            w->DeleteConnection();
+            QCOMPARE(agent ? model.agentRows().size() : model.ddRows().size(), 0);
+        } else if (edit == QLatin1String("configuration chosen")) {
+            combo->setCurrentText(QStringLiteral("Второй"));
+            QCOMPARE(model.currentConfiguration(), QStringLiteral("Второй"));
+        } else if (edit == QLatin1String("configuration added")) {
+            w->names = QStringList{QStringLiteral("Третий")};
+            w->AddNewSection();
+            QCOMPARE(model.configurationNames().size(), 3);
+        } else if (edit == QLatin1String("configuration deleted")) {
+            dialogs.messageAnswers.enqueue(QMessageBox::Ok);
+            w->DeleteSection();
+            QCOMPARE(model.configurationNames(), QStringList{QStringLiteral("Второй")});
+        } else if (edit == QLatin1String("net folder")) {
+            folder->setText(QStringLiteral("Другая"));
+        }
+        // "Соединения" chosen again meanwhile shows the open window again: the edits go on.
+        w->hide();
+        w->show();
+        if (edit == QLatin1String("esc"))
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        else
+            button(w.get(), "btnCancel")->click();
+        QVERIFY(!w->isVisible());
+
+        // The model, the document and the window as at the opening; nothing written.
+        QCOMPARE(model.configurationNames(), names);
+        QCOMPARE(model.currentConfiguration(), QStringLiteral("Стенд"));
+        QCOMPARE(agentValues(), agents);
+        QCOMPARE(ddValues(), dd);
+        QCOMPARE(model.agentRows().at(0).pc == LinkState::Error, pc == LinkState::Error);
+        QCOMPARE(model.netFolderName(), QStringLiteral("Projects"));
+        ComplexSettingsStore &store = ComplexSettingsStore::instance();
+        QCOMPARE(store.sectionNames(), names);
+        QCOMPARE(store.externalConnectionCount(QStringLiteral("Стенд")), 1);
+        QCOMPARE(store.protocolConnectionCount(QStringLiteral("Стенд"), ComplexSettingsStore::kDdProtocol), 1);
+        QCOMPARE(combo->currentText(), QStringLiteral("Стенд"));
+        QCOMPARE(folder->text(), QStringLiteral("Projects"));
+        QCOMPARE(w->externalTable()->rowCount(), 1);
+        QCOMPARE(cell(w->externalTable(), 0, ModuleWindow::ExtPort), port);
+        QCOMPARE(w->ddTable()->rowCount(), 1);
+        QCOMPARE(cell(w->ddTable(), 0, ModuleWindow::DdInterval), QStringLiteral("30"));
+        QCOMPARE(fileBytes(ComplexSettingsStore::kFileName), file);
+
+        // Reopened, the next OK writes the values of the opening.
+        w->show();
+        button(w.get(), "btnOk")->click();
+        QVERIFY(!w->isVisible());
+        ComplexSettingsStore written(ComplexSettingsStore::kFileName);
+        written.loadComplexSettings();
+        QCOMPARE(written.sectionNames(), names);
+        QCOMPARE(written.externalConnection(QStringLiteral("Стенд"), 0).attribute(QStringLiteral("Port1")), port);
+        QCOMPARE(written.protocolConnection(QStringLiteral("Стенд"), ComplexSettingsStore::kDdProtocol, 0)
+                     .attribute(QStringLiteral("SendingFrequency")),
+                 QStringLiteral("30"));
+        QCOMPARE(orvexState().settings().complexSection, QStringLiteral("Стенд"));
     }
 
     void configurationsAddedAndDeleted()

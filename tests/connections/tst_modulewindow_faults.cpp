@@ -1,17 +1,23 @@
 // The connections window's questions and hints over the complex model, offscreen: an unreadable
 // settings file is replaced only when the operator agrees, "Переподключиться" asks before it stops
 // running programs, a program's end is in its light's tooltip, a port that does not fit cannot be
-// typed.
+// typed, another configuration is chosen in a run only on consent and the run is then left, a
+// save that fails (a full disk) keeps the files and the window and says why.
 
+#include "common/AtomicWrite.h"
 #include "connections/ConnectionDelegates.h"
 #include "connections/ModuleWindow.h"
 #include "state/OrvexState.h"
 #include "model/ComplexModel.h"
+#include "model/RunController.h"
 #include "config/ComplexSettingsStore.h"
 #include "protocols/RemoteControlMessage.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SmallTmpfs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -78,6 +85,17 @@ class TestModuleWindowFaults : public QObject {
                                  "</ExternalConnections></Section></ComplexSettings>")
                       .arg(port)
                       .toUtf8());
+    }
+
+    /// Two configurations, "Стенд" and "Запасной".
+    static QByteArray twoConfigurations()
+    {
+        return "<ComplexSettings>"
+               "<Section Name=\"Стенд\"><ExternalConnections><ExternalProjectsPath ProjectsFolderName=\"Projects\"/>"
+               "</ExternalConnections><ProtocolConnections><RLSProtocol/><DDProtocol/></ProtocolConnections></Section>"
+               "<Section Name=\"Запасной\"><ExternalConnections><ExternalProjectsPath ProjectsFolderName=\"Projects\"/>"
+               "</ExternalConnections></Section>"
+               "</ComplexSettings>";
     }
 
 private slots:
@@ -162,6 +180,159 @@ private slots:
         auto *label = qobject_cast<QLabel *>(table->cellWidget(0, ModuleWindow::ExtModuleLight));
         QVERIFY(label);
         QCOMPARE(label->toolTip(), window.errorText() + QStringLiteral("\ncrashed"));
+    }
+
+    void anotherConfigurationInARunOnlyOnConsent_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("chosen in the list") << "choose";
+        QTest::newRow("a new one added") << "add";
+        QTest::newRow("the current one deleted") << "delete";
+        QTest::newRow("Отмена going back to the one of the opening") << "cancel";
+    }
+    void anotherConfigurationInARunOnlyOnConsent()
+    {
+        QFETCH(QString, how);
+        writeFile(twoConfigurations());
+        ScriptedDialogs dialogs;
+        ComplexModel model(orvexState());
+        model.start();
+        RunController run(model, orvexState(), nullptr);
+        run.handleState(); // preinit
+        ModuleWindow window(&model);
+        auto *combo = window.findChild<QComboBox *>(QStringLiteral("comboBoxSections"));
+        QCOMPARE(model.currentConfiguration(), QStringLiteral("Стенд"));
+
+        QString stays = QStringLiteral("Стенд");
+        QString chosen = QStringLiteral("Запасной");
+        if (how == QLatin1String("cancel")) {
+            // Opened before the Load, another configuration chosen, the run started meanwhile.
+            window.show();
+            combo->setCurrentText(chosen);
+            std::swap(stays, chosen);
+        }
+        orvexState().setState(RunState::Run);
+        run.handleState();
+        QVERIFY(!run.view().projectEnabled && !run.view().icEnabled && !run.view().loadEnabled);
+
+        // The operator's switch, answering the run's question with `answer`.
+        const std::function<void(QMessageBox::StandardButton)> switchOver = [&](QMessageBox::StandardButton answer) {
+            if (how == QLatin1String("delete"))
+                dialogs.messageAnswers.enqueue(QMessageBox::Ok); // yes, delete it
+            dialogs.messageAnswers.enqueue(answer);
+            if (how == QLatin1String("choose")) {
+                combo->setCurrentText(chosen);
+            } else if (how == QLatin1String("add")) {
+                dialogs.textAnswers.enqueue(chosen = QStringLiteral("Новая"));
+                window.AddNewSection();
+            } else if (how == QLatin1String("delete")) {
+                window.DeleteSection();
+            } else {
+                window.cancel_clicked();
+            }
+        };
+        // The name or the delete question comes first.
+        const int asked = how == QLatin1String("delete") || how == QLatin1String("add") ? 1 : 0;
+        const int before = dialogs.calls.size();
+        switchOver(QMessageBox::No);
+        QCOMPARE(dialogs.calls.size(), before + asked + 1);
+        QCOMPARE(dialogs.calls.last().icon, int(QMessageBox::Question));
+        QCOMPARE(dialogs.calls.last().title, QStringLiteral("Смена конфигурации"));
+        QCOMPARE(orvexState().state(), RunState::Run);
+        QCOMPARE(model.currentConfiguration(), stays);
+        QCOMPARE(combo->currentText(), stays);
+        QCOMPARE(model.configurationNames().size(), 2);
+        QCOMPARE(window.isVisible(), how == QLatin1String("cancel")); // Отмена refused: it stays open
+
+        switchOver(QMessageBox::Yes);
+        QCOMPARE(dialogs.calls.size(), before + 2 * (asked + 1));
+        QCOMPARE(orvexState().state(), RunState::Preinit);
+        QVERIFY(model.currentConfiguration() != stays);
+        QCOMPARE(combo->currentText(), model.currentConfiguration());
+        QVERIFY(!window.isVisible());
+        // The run controller takes the preinit over: the operator has Project again (and IC with a
+        // project), the clock and the run text stop.
+        run.handleState();
+        QVERIFY(run.view().projectEnabled);
+        QVERIFY(!run.view().clockRunning);
+        QCOMPARE(run.view().status, RunStatus::None);
+
+        // In preinit nothing is asked.
+        if (how == QLatin1String("delete"))
+            return; // the one left is current
+        const int settled = dialogs.calls.size();
+        combo->setCurrentText(stays);
+        QCOMPARE(dialogs.calls.size(), settled);
+        QCOMPARE(model.currentConfiguration(), stays);
+    }
+
+    void failedSaveKeepsTheFilesAndTheWindowAndSaysWhy_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("a full disk") << true;
+        QTest::newRow("the backup's place taken by a folder") << false;
+    }
+    void failedSaveKeepsTheFilesAndTheWindowAndSaysWhy()
+    {
+        QFETCH(bool, fullDisk);
+        SmallTmpfs disk;
+        if (fullDisk && !disk.mounted())
+            QSKIP(qPrintable(disk.reason()));
+        const QString folder = fullDisk ? disk.path() : m_dir.path();
+        QVERIFY(QDir::setCurrent(folder));
+        struct Back {
+            QString to;
+            ~Back() { QDir::setCurrent(to); }
+        } back{m_dir.path()};
+        const QString file = ComplexSettingsStore::kFileName;
+        const QString backup = file + ComplexSettingsStore::kBackupSuffix;
+        QDir(folder).rmdir(backup);
+        writeFile(twoConfigurations());
+        if (fullDisk) {
+            QFile old(backup);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("<ComplexSettings/>") > 0);
+        } else {
+            QVERIFY(QDir(folder).mkdir(backup));
+        }
+        const QByteArray content = fileBytes(file);
+        const QByteArray backupContent = fileBytes(backup);
+        // The system's words for a backup that cannot take the folder's place.
+        QString why = SmallTmpfs::noSpaceText();
+        if (!fullDisk)
+            QVERIFY(!atomicwrite::replaceFile(backup, "x", &why));
+
+        ScriptedDialogs dialogs;
+        ComplexModel model(orvexState());
+        ModuleWindow window(&model);
+        window.show();
+        auto *combo = window.findChild<QComboBox *>(QStringLiteral("comboBoxSections"));
+        combo->setCurrentText(QStringLiteral("Запасной"));
+        if (fullDisk)
+            QVERIFY(disk.fill());
+        window.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+
+        QCOMPARE(dialogs.calls.size(), 1);
+        const DialogCall box = dialogs.calls.first();
+        QCOMPARE(box.icon, int(QMessageBox::Critical));
+        QCOMPARE(box.title, QStringLiteral("Настройки комплекса"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Настройки комплекса не сохранены: резервная копия ")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(why), qPrintable(box.text));
+        qInfo().noquote() << "The operator reads:" << box.text;
+        QVERIFY(window.isVisible());
+        QCOMPARE(fileBytes(file), content);
+        QCOMPARE(fileBytes(backup), backupContent);
+        QCOMPARE(model.currentConfiguration(), QStringLiteral("Запасной")); // the choice stays to be saved
+
+        // The cause gone, the same OK saves and closes.
+        if (fullDisk)
+            QVERIFY(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+        else
+            QVERIFY(QDir(folder).rmdir(backup));
+        window.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        QCOMPARE(dialogs.calls.size(), 1);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(fileBytes(backup), content);
+        QCOMPARE(orvexState().settings().complexSection, QStringLiteral("Запасной"));
     }
 
     void portEditorsTakeOnlyUsablePorts_data()

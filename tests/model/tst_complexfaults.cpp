@@ -1,7 +1,7 @@
 // The complex model against what goes wrong, on loopback and without widgets: a settings file that
 // cannot be read, ports that do not fit, project paths with spaces, agents that restart or talk
 // nonsense, programs that end, a configuration switched away from its DD exchange, stations that
-// come and go across sessions.
+// come and go across sessions, a run left for another configuration.
 
 #include "common/Journal.h"
 #include "tests/support/FakeState.h"
@@ -525,6 +525,37 @@ private slots:
     }
 
     // ------------------------------------------------------------ stations
+
+    void leavingTheRunGoesThroughPause_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QList<int>>("states");
+        QTest::newRow("run") << int(RunState::Run) << QList<int>{int(RunState::Pause), int(RunState::Preinit)};
+        QTest::newRow("pause") << int(RunState::Pause) << QList<int>{int(RunState::Preinit)};
+        QTest::newRow("init") << int(RunState::Init) << QList<int>{int(RunState::Preinit)};
+    }
+    void leavingTheRunGoesThroughPause()
+    {
+        QFETCH(int, from);
+        QFETCH(QList<int>, states);
+        struct Recording : FakeState {
+            QList<int> seen;
+            void setState(RunState state) override
+            {
+                seen << int(state);
+                FakeState::setState(state);
+            }
+        } recording;
+        writeSettings(QString());
+        ComplexModel model(recording);
+        QVERIFY(!model.runActive());
+        recording.setState(RunState(from));
+        QVERIFY(model.runActive());
+        recording.seen.clear();
+        model.leaveRun();
+        QCOMPARE(recording.seen, states);
+        QVERIFY(!model.runActive());
+    }
 
     void stationsDoNotGrowTheSettingsAcrossSessions()
     {

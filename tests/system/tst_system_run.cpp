@@ -357,8 +357,22 @@ private slots:
     // button runs and pauses.
     void humanRun()
     {
+        // The protocol's run ended paused (as the main window shows it): another configuration leaves
+        // it only on the operator's consent.
+        QTRY_COMPARE_WITH_TIMEOUT(journal().count(QStringLiteral("Изменение на состояние pause было обработано")), 2,
+                                  kLong);
         QVERIFY(driveOk(QStringLiteral("menu Соединения")));
         QVERIFY(driveOk(QStringLiteral("select comboBoxSections Демо без ДД")));
+        QElapsedTimer asked;
+        asked.start();
+        bool agreed = false;
+        while (!agreed && asked.elapsed() < kLong) {
+            agreed = drive(QStringLiteral("msgbox Да")).startsWith(QLatin1String("ok"))
+                || drive(QStringLiteral("msgbox Yes")).startsWith(QLatin1String("ok"));
+            if (!agreed)
+                QTest::qWait(100);
+        }
+        QVERIFY(agreed);
         QTRY_COMPARE_WITH_TIMEOUT(drive(QStringLiteral("text comboBoxSections")), QStringLiteral("ok Демо без ДД"), kLong);
         QVERIFY(driveOk(QStringLiteral("click btnOk")));
         QTRY_VERIFY_WITH_TIMEOUT(readFile(m_run + QStringLiteral("/ORVEX.conf")).contains("<ComplexSection>Демо без ДД<"),
