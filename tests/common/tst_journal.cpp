@@ -63,7 +63,7 @@ private slots:
     void fileOnAFullDiskKeepsWholeLinesAndSaysHowManyWereLost()
     {
         testsupport::SmallDisk disk(QStringLiteral("64k"));
-        if (!disk.ok())
+        if (!disk.mounted())
             QSKIP(qPrintable(disk.why()));
         QObject window; // plays a plug-in's window watching the journal
         QList<journal::Trouble> shown;
@@ -129,7 +129,7 @@ private slots:
     void linesStillHeldAreWrittenWhenTheFileCloses()
     {
         testsupport::SmallDisk disk(QStringLiteral("64k"));
-        if (!disk.ok())
+        if (!disk.mounted())
             QSKIP(qPrintable(disk.why()));
         const QString path = disk.filePath(QStringLiteral("launcher.log"));
         const QByteArray big(8192, 'x'); // more than the log's last page holds

@@ -1,7 +1,7 @@
 // The complex settings document: the default file, foreign files, every lookup and edit.
 
 #include "config/ComplexSettingsStore.h"
-#include "tests/support/SmallTmpfs.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,9 +145,9 @@ private slots:
     void fullDiskKeepsTheFileAndItsBackupWhole()
     {
         QFETCH(bool, roomForTheBackup);
-        SmallTmpfs disk;
+        testsupport::SmallDisk disk;
         if (!disk.mounted())
-            QSKIP(qPrintable(disk.reason()));
+            QSKIP(qPrintable(disk.why()));
         const QString file = disk.filePath(ComplexSettingsStore::kFileName);
         ComplexSettingsStore store(file);
         store.loadComplexSettings(); // the default file
@@ -163,7 +163,7 @@ private slots:
         if (roomForTheBackup) {
             // One page free: the backup's new copy takes it and the old copy's comes free again,
             // but the file has grown past one page.
-            QFile filler(disk.filePath(QStringLiteral("filler")));
+            QFile filler(disk.fillerPath());
             QVERIFY(filler.resize(filler.size() - kPage));
             for (int n = 0; store.document().toByteArray(2).size() <= kPage; ++n)
                 QVERIFY(store.addSection(QStringLiteral("Секция %1").arg(n)));
@@ -173,14 +173,14 @@ private slots:
         const QByteArray wanted = store.document().toByteArray(2);
         QString reason;
         QVERIFY(!store.saveComplexSettings(&reason));
-        QVERIFY2(reason.contains(SmallTmpfs::noSpaceText()), qPrintable(reason));
+        QVERIFY2(reason.contains(testsupport::noSpaceText()), qPrintable(reason));
         QVERIFY2(reason.contains(roomForTheBackup ? file : store.backupPath()), qPrintable(reason));
         QCOMPARE(read(file), content);
         QCOMPARE(read(store.backupPath()), roomForTheBackup ? content : backup);
         // No temporary file is left behind to take the space.
         QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
-        QVERIFY(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+        QVERIFY(disk.free());
         QVERIFY(store.saveComplexSettings(&reason));
         QCOMPARE(read(file), wanted);
         QCOMPARE(read(store.backupPath()), content);

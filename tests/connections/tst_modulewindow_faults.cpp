@@ -13,7 +13,7 @@
 #include "config/ComplexSettingsStore.h"
 #include "protocols/RemoteControlMessage.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/support/SmallTmpfs.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -275,9 +275,9 @@ private slots:
     void failedSaveKeepsTheFilesAndTheWindowAndSaysWhy()
     {
         QFETCH(bool, fullDisk);
-        SmallTmpfs disk;
+        testsupport::SmallDisk disk;
         if (fullDisk && !disk.mounted())
-            QSKIP(qPrintable(disk.reason()));
+            QSKIP(qPrintable(disk.why()));
         const QString folder = fullDisk ? disk.path() : m_dir.path();
         QVERIFY(QDir::setCurrent(folder));
         struct Back {
@@ -297,7 +297,7 @@ private slots:
         const QByteArray content = fileBytes(file);
         const QByteArray backupContent = fileBytes(backup);
         // The system's words for a backup that cannot take the folder's place.
-        QString why = SmallTmpfs::noSpaceText();
+        QString why = testsupport::noSpaceText();
         if (!fullDisk)
             QVERIFY(!atomicwrite::replaceFile(backup, "x", &why));
 
@@ -325,7 +325,7 @@ private slots:
 
         // The cause gone, the same OK saves and closes.
         if (fullDisk)
-            QVERIFY(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+            QVERIFY(disk.free());
         else
             QVERIFY(QDir(folder).rmdir(backup));
         window.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();

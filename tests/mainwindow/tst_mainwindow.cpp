@@ -2,7 +2,7 @@
 // check, the clock, the Tools menu, project and IC choice, Load, the indicators, shutdown and the
 // language switch.
 
-#include "tests/mainwindow/SmallDisk.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/mainwindow/TestParts.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -1072,7 +1072,7 @@ private slots:
     void savesOnAFullDisk()
     {
         QFETCH(QString, save);
-        SmallDisk disk;
+        testsupport::SmallDisk disk;
         if (!disk.mounted())
             QSKIP(qPrintable(disk.why()));
         const QString conf = disk.filePath(QStringLiteral("ORVEX.conf"));

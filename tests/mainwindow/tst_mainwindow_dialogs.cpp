@@ -1,7 +1,7 @@
 // The coordinate-system dialog (also as the RLS packets see it), the IC list window, the About
 // dialog, and the whole window in English after a language switch and a restart.
 
-#include "tests/mainwindow/SmallDisk.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/mainwindow/TestParts.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -468,7 +468,7 @@ private slots:
     // deleted.
     void icListNamesEveryFileItCannotDelete()
     {
-        SmallDisk disk;
+        testsupport::SmallDisk disk;
         if (!disk.mounted())
             QSKIP(qPrintable(disk.why()));
         for (const char *name : {"a.xml", "b.xml"})

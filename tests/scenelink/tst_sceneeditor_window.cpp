@@ -573,7 +573,7 @@ private slots:
     void saveOnAFullDiskKeepsTheOldFileAndSaysWhy()
     {
         testsupport::SmallDisk disk;
-        if (!disk.ok())
+        if (!disk.mounted())
             QSKIP(qPrintable(disk.why()));
         QMenu *menu = widget<QMenu>("menu");
         const QString path = disk.filePath(QStringLiteral("scene.xml"));

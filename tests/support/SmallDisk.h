@@ -1,7 +1,9 @@
 #pragma once
-// A small tmpfs for full-disk tests: mounted over a temporary folder, unmounted when the object
-// goes. Mounting needs root and Linux; ok() is false otherwise and why() says so for a QSKIP.
-// fill() takes every free byte, so the next write fails as on a full disk; free() gives it back.
+// A small tmpfs for full-disk tests: mounted over a temporary folder (or a folder the test names),
+// unmounted when the object goes however the test ends. Mounting needs root and Linux; where it
+// cannot (no rights, no mount program, Windows), mounted() is false and why() says so for a QSKIP.
+// fill() takes every free byte, so the next write fails as on a full disk; free() gives it back;
+// makeReadOnly() makes the disk refuse every change (a file nobody may remove).
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -9,66 +11,107 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 namespace testsupport {
 
-/// What a file's errorString() says on a full disk (Qt's own text for the system's error).
+/// Qt's words for a full disk, as a QFile's errorString() reports it.
 inline QString diskFullText()
 {
     return QCoreApplication::translate("QIODevice", "No space left on device");
 }
 
+/// The C library's words for a full disk, in the process's locale.
+inline QString noSpaceText()
+{
+    return QString::fromLocal8Bit(std::strerror(ENOSPC));
+}
+
 class SmallDisk {
 public:
-    explicit SmallDisk(const QString &size = QStringLiteral("256k"))
+    /// size as mount takes it ("256k", "20m"); mountPoint empty: a temporary folder of its own.
+    explicit SmallDisk(const QString &size = QStringLiteral("256k"), const QString &mountPoint = QString())
+        : m_point(mountPoint)
     {
-#ifdef Q_OS_WIN
-        Q_UNUSED(size)
-        m_why = QStringLiteral("no tmpfs on Windows");
-#else
-        if (!m_dir.isValid()) {
-            m_why = QStringLiteral("no temporary folder");
+        if (m_point.isEmpty()) {
+            if (!m_dir.isValid()) {
+                m_why = QStringLiteral("no temporary folder to mount on");
+                return;
+            }
+            m_point = m_dir.path();
+        } else if (!QDir().mkpath(m_point)) {
+            m_why = QStringLiteral("cannot make the folder to mount on: ") + m_point;
             return;
         }
-        const int rc = QProcess::execute(QStringLiteral("mount"),
-                                         {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                          QStringLiteral("-o"), QStringLiteral("size=") + size,
-                                          QStringLiteral("tmpfs"), m_dir.path()});
-        m_mounted = rc == 0;
-        if (!m_mounted)
-            m_why = QStringLiteral("cannot mount a small tmpfs here (needs root): mount gave %1").arg(rc);
-#endif
+        QString output;
+        if (!run(QStringLiteral("mount"),
+                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=") + size,
+                  QStringLiteral("tmpfs"), m_point},
+                 &output)) {
+            m_why = QStringLiteral("a small tmpfs cannot be mounted here (Linux, as root, only): ") + output;
+            return;
+        }
+        m_mounted = true;
     }
     ~SmallDisk()
     {
         if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_dir.path()});
+            run(QStringLiteral("umount"), {QStringLiteral("-l"), m_point}, nullptr);
     }
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;
 
-    bool ok() const { return m_mounted; }
+    bool mounted() const { return m_mounted; }
     QString why() const { return m_why; }
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    QString path() const { return m_point; }
+    QString filePath(const QString &name) const { return QDir(m_point).filePath(name); }
 
-    /// Writes a filler file until the disk takes no more byte.
-    void fill()
+    /// Writes a filler file until the disk refuses another byte; true when it did refuse.
+    bool fill() const
     {
-        QFile filler(filePath(QStringLiteral(".filler")));
+        QFile filler(fillerPath());
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-            return;
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
+            return false;
+        for (int chunk : {4096, 1}) {
+            const QByteArray bytes(chunk, 'f');
+            while (filler.write(bytes) == chunk) {
+            }
         }
-        while (filler.write(block.constData(), 1) == 1) {
-        }
+        return filler.write("f", 1) != 1;
     }
-    void free() { QFile::remove(filePath(QStringLiteral(".filler"))); }
+    bool free() const { return QFile::remove(fillerPath()); }
+    /// The file fill() writes: a test may shrink it to leave exactly the room it wants.
+    QString fillerPath() const { return filePath(QStringLiteral(".filler")); }
+
+    bool makeReadOnly() const
+    {
+        return run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_point}, nullptr);
+    }
 
 private:
+    static bool run(const QString &program, const QStringList &arguments, QString *output)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        if (!process.waitForFinished(20000)) {
+            if (output)
+                *output = process.errorString();
+            process.kill();
+            process.waitForFinished(1000);
+            return false;
+        }
+        if (output)
+            *output = QString::fromLocal8Bit(process.readAll()).trimmed();
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
     QTemporaryDir m_dir;
+    QString m_point;
     bool m_mounted = false;
     QString m_why;
 };

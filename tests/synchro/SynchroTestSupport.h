@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -51,31 +50,6 @@ private:
 
     mutable std::mutex m_lock; // visible to the thread sanitizer, unlike QMutex
     QStringList m_lines;
-};
-
-/// A small tmpfs over a folder, for a destination that fills up; unmounted when it goes. Needs
-/// root and a Linux mount (mounted() is false otherwise, and the test skips).
-class SmallDisk {
-public:
-    SmallDisk(const QString &folder, const QString &size) : m_folder(folder)
-    {
-        m_mounted = QDir().mkpath(folder)
-            && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                           QStringLiteral("size=") + size, QStringLiteral("tmpfs"), folder})
-                == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), {m_folder});
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-    bool mounted() const { return m_mounted; }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
 };
 
 /// <tmp>/Projects/Alpha (the project), <tmp>/Projects/Beta, <tmp>/shares (the share root, set as

@@ -8,6 +8,7 @@
 #include "synchro/SynchroParallel.h"
 #include "synchro/SynchroReplacingFile.h"
 #include "synchro/SynchroState.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/synchro/SynchroTestSupport.h"
 
 #include <QSignalSpy>
@@ -429,9 +430,9 @@ void TstSynchroFiles::fullShareNamesTheFile()
 #endif
     SynchroWorkspace ws;
     RecordingLog log;
-    SmallDisk disk(ws.share("h"), QStringLiteral("1m"));
+    testsupport::SmallDisk disk(QStringLiteral("1m"), ws.share("h"));
     if (!disk.mounted())
-        QSKIP("cannot mount a tmpfs here (needs root)");
+        QSKIP(qPrintable(disk.why()));
     const QString copy = ws.share("h") + "/Alpha/DB/big.bin";
     ws.write(copy, "old copy", QDateTime::fromSecsSinceEpoch(1500000000));
     const QString big = ws.project + "/DB/big.bin";

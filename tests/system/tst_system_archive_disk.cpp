@@ -10,7 +10,7 @@
 #include "tests/support/HostDouble.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/viewer/ArchiveViewing.h"
-#include "tests/viewer/SmallDisk.h"
+#include "tests/support/SmallDisk.h"
 #include "viewer/ArchiveNotices.h"
 #include "viewer/WindowSelectParams.h"
 
@@ -171,7 +171,7 @@ private slots:
 
 void SystemArchiveDiskTest::fullDiskRunGoesOnAndArchivesStayReadable()
 {
-    fixtures::SmallDisk disk(QStringLiteral("20m"));
+    testsupport::SmallDisk disk(QStringLiteral("20m"));
     if (!disk.mounted())
         QSKIP(qPrintable(disk.why()));
     const QString previous = QDir::currentPath();

@@ -2,7 +2,7 @@
 // IC name the disk refuses gives an archive under a safe name with a journal line that says which
 // name and why (where the disk is Windows'), and a file that cannot be written is told once.
 
-#include "tests/viewer/SmallDisk.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/viewer/ViewerFixtures.h"
 #include "viewer/ArchiveReader.h"
 #include "common/Journal.h"
@@ -154,7 +154,7 @@ private slots:
         // A disk that fills while the archive is written: the file goes back to its last whole
         // line, the archive stops with one journal line and one notice, and once space is freed it
         // goes on in the same file, which the reader then reads whole.
-        fixtures::SmallDisk disk(QStringLiteral("256k"));
+        testsupport::SmallDisk disk(QStringLiteral("256k"));
         if (!disk.mounted())
             QSKIP(qPrintable(disk.why()));
         RecordingLog log;

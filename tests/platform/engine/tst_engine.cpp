@@ -491,7 +491,7 @@ private slots:
     void callLogFileOnAFullDiskKeepsWholeLines()
     {
         testsupport::SmallDisk disk;
-        if (!disk.ok())
+        if (!disk.mounted())
             QSKIP(qPrintable(disk.why()));
         const QString path = disk.filePath(QStringLiteral("calls.log"));
         callLogSetFile(path);

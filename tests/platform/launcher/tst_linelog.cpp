@@ -17,7 +17,7 @@ private slots:
     {
         // Room for what memory keeps once the disk is free again.
         testsupport::SmallDisk disk(QStringLiteral("4m"));
-        if (!disk.ok())
+        if (!disk.mounted())
             QSKIP(qPrintable(disk.why()));
         QObject window;
         QList<journal::Trouble> shown;
