@@ -85,16 +85,9 @@ struct DigestTools {
     QByteArray block{int(kReadBlock), Qt::Uninitialized};
 };
 
-DigestTools &threadTools()
-{
-    thread_local DigestTools tools;
-    return tools;
-}
-
 /// The digest of an open file, read to its end; empty when a read fails.
-QByteArray digestOf(ReadOnlyFile &file)
+QByteArray digestOf(ReadOnlyFile &file, DigestTools &tools)
 {
-    DigestTools &tools = threadTools();
     tools.hash.reset();
     for (;;) {
         const qint64 got = file.read(tools.block.data(), kReadBlock);
@@ -114,7 +107,8 @@ QByteArray fileDigest(const QString &localPath)
     ReadOnlyFile file;
     if (file.open(localPath) != ReadOnlyFile::Opened::Ok)
         return QByteArray();
-    return digestOf(file);
+    DigestTools tools;
+    return digestOf(file, tools);
 }
 
 namespace {
@@ -127,14 +121,25 @@ void splitPath(const QString &path, QString &folder, QString &name)
     name = path.mid(slash + 1);
 }
 
-/// sideDigest with the side's folder open in `folder` (made the side's folder when it is not).
-QByteArray sideDigestIn(SynchroFolder &folder, const QString &path)
+/// A side's folder as a thread keeps it from file to file: its text as the list has it, and the
+/// folder it resolves to, open; and the thread's digest tools.
+struct SideFolder {
+    QString written;
+    SynchroFolder folder;
+    DigestTools *tools = nullptr;
+};
+
+/// sideDigest with the side's folder open in `side` (made the side's folder when it is not).
+QByteArray sideDigestIn(SideFolder &side, const QString &path)
 {
-    QString folderPath;
+    QString written;
     QString name;
-    splitPath(netpath::resolve(path), folderPath, name);
-    if (folder.path() != folderPath)
-        folder.reset(folderPath);
+    splitPath(path, written, name);
+    if (side.written != written || side.folder.path().isEmpty()) {
+        side.written = written;
+        side.folder.reset(netpath::resolve(written));
+    }
+    SynchroFolder &folder = side.folder;
     const QString hashName = name + QLatin1String(".hash");
     // The folder's one listing tells which ".hash" files there are; opening one is the look at it.
     if (folder.mayHold(hashName)) {
@@ -165,7 +170,7 @@ QByteArray sideDigestIn(SynchroFolder &folder, const QString &path)
     {
         ReadOnlyFile file;
         if (folder.openFile(name, file) == ReadOnlyFile::Opened::Ok)
-            digest = digestOf(file);
+            digest = digestOf(file, *side.tools);
     }
     // An unreadable file gets no ".hash": an empty one would later be trusted as a match.
     if (digest.size() == kDigestSize
@@ -178,7 +183,9 @@ QByteArray sideDigestIn(SynchroFolder &folder, const QString &path)
 
 QByteArray sideDigest(const QString &path)
 {
-    SynchroFolder folder;
+    DigestTools tools;
+    SideFolder folder;
+    folder.tools = &tools;
     return sideDigestIn(folder, path);
 }
 
@@ -193,9 +200,12 @@ bool checksumStep(const QStringList &sources, const QStringList &destinations, Q
     QVector<QByteArray> digests(2 * count);
     QByteArray *digest = digests.data(); // each job writes its own item; nothing detaches
     const int threads = workerThreads();
-    std::vector<SynchroFolder> folders(static_cast<size_t>(2 * threads));
+    std::vector<DigestTools> tools(static_cast<size_t>(threads));
+    std::vector<SideFolder> folders(static_cast<size_t>(2 * threads));
+    for (size_t i = 0; i < folders.size(); ++i)
+        folders[i].tools = &tools[i / 2];
     parallelStretches(2 * count, threads, [&](int side, int thread) {
-        SynchroFolder &folder = folders[size_t(2 * thread + side % 2)];
+        SideFolder &folder = folders[size_t(2 * thread + side % 2)];
         digest[side] = sideDigestIn(folder, side % 2 == 0 ? sources.at(side / 2) : destinations.at(side / 2));
     });
     bool allMatched = true;
