@@ -4,7 +4,6 @@
 #include "synchro/SynchroFileIo.h"
 #include "synchro/SynchroParallel.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
