@@ -1,18 +1,18 @@
 #include "synchro/SynchroFiles.h"
 
 #include "common/NetworkPath.h"
+#include "synchro/SynchroFileIo.h"
 #include "synchro/SynchroParallel.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QVector>
 
-#ifdef Q_OS_LINUX
-#include <sys/stat.h>
-#endif
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 void SynchroFileLists::clear()
 {
@@ -28,118 +28,221 @@ namespace {
 
 // ".hash" files hold 32 bytes; anything much larger is not one of ours and is never read whole.
 constexpr qint64 kMaxComparedSize = 4096;
-// Files one thread of the scan looks at in a row (the files of a folder or two).
-constexpr int kScanBlock = 128;
 
-/// What a listing found: the selected files, with the time and size read while listing, and the
-/// ".hash" files seen beside them (so that the scan need not ask the disk again).
-struct Listing {
-    QFileInfoList files;
-    QSet<QString> hashFiles;
+/// One selected folder of a source folder's tree: its files, in the listing's order, with what
+/// the scan found for each, and its selected folders. Filled by the one thread that lists it.
+struct FolderNode {
+    QString path;            // absolute, clean
+    QString destination;     // its "//address/..." text ("" while only listing)
+    struct File {
+        QString name;
+        FileStamp local;
+        bool localHash = false;
+        int copyMark = int(SynchroStatus::Failed);
+        int checkMark = int(SynchroStatus::Failed);
+        quint64 bytes = 0;
+    };
+    QVector<File> files;
+    std::vector<std::unique_ptr<FolderNode>> folders;
+    /// The listing's order: >= 0 a file's index, < 0 the folder -1 - value.
+    QVector<int> order;
+    QStringList hashFiles; // the ".hash" files seen in it, absolute
 };
 
-void collectProjectFiles(const QFileInfo &entry, const QString &netFolderName, Listing &out)
+bool selected(const QString &path, const QString &name, const QString &netFolderName)
 {
-    if (!entry.isDir()) {
-        out.files.append(entry);
-        return;
-    }
-    const QFileInfoList children = QDir(entry.absoluteFilePath())
-                                       .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot,
-                                                      QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &child : children) {
-        const QString name = child.fileName();
+    return path.contains(QLatin1String("DB")) || path.contains(QLatin1String("IC"))
+        || path.contains(QLatin1String("Resources")) || (!netFolderName.isEmpty() && name == netFolderName);
+}
+
+/// Lists one folder into `node`: the selected entries by name ignoring case, the ".hash" files
+/// aside; the files' stamps with the folder open, named from it.
+void listNode(FolderNode &node, const QString &netFolderName)
+{
+    SynchroFolder folder;
+    folder.reset(node.path);
+    QVector<FolderEntry> entries;
+    folder.list(entries);
+    // The order of the folder listing the files were always taken in: by lower-case name, the
+    // exact name between names that differ only in case.
+    QVector<QPair<QString, int>> keys;
+    keys.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        keys.append({entries.at(i).name.toLower(), i});
+    std::sort(keys.begin(), keys.end(), [&entries](const QPair<QString, int> &x, const QPair<QString, int> &y) {
+        const int byLower = x.first.compare(y.first);
+        return byLower != 0 ? byLower < 0 : entries.at(x.second).name < entries.at(y.second).name;
+    });
+    QSet<QString> hashNames;
+    for (const auto &key : qAsConst(keys)) {
+        const FolderEntry &entry = entries.at(key.second);
+        const QString &name = entry.name;
         if (name.isEmpty())
             continue;
+        const QString path = node.path + QLatin1Char('/') + name;
         if (name.contains(QLatin1String(".hash"))) {
-            out.hashFiles.insert(child.absoluteFilePath());
+            node.hashFiles.append(path);
+            hashNames.insert(name);
             continue;
         }
-        const QString path = child.absoluteFilePath();
-        const bool selected = path.contains(QLatin1String("DB")) || path.contains(QLatin1String("IC"))
-            || path.contains(QLatin1String("Resources")) || (!netFolderName.isEmpty() && name == netFolderName);
-        if (!selected)
+        if (!selected(path, name, netFolderName))
             continue;
         // A linked folder could lead back into the tree and never end; linked files are copied.
-        if (child.isDir() && child.isSymLink())
+        if (entry.kind == FolderEntry::Kind::LinkedFolder)
             continue;
-        collectProjectFiles(child, netFolderName, out);
-    }
-}
-
-/// Existence, size and modification time (milliseconds, the precision a copy's time is set with)
-/// in one look at the disk. Qt's local-time conversions would ask for the time zone several times
-/// per file, which costs more than the scan itself over many small files.
-struct Stamp {
-    bool exists = false;
-    qint64 size = 0;
-    qint64 msecs = 0;
-
-    bool sameAs(const Stamp &other) const { return exists && other.exists && size == other.size && msecs == other.msecs; }
-};
-
-Stamp stampOf(const QString &path)
-{
-    Stamp stamp;
-    if (path.isEmpty())
-        return stamp;
-#ifdef Q_OS_LINUX
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.size = qint64(st.st_size);
-    stamp.msecs = qint64(st.st_mtim.tv_sec) * 1000 + qint64(st.st_mtim.tv_nsec) / 1000000;
-#else
-    const QFileInfo info(path);
-    if (!info.exists())
-        return stamp;
-    stamp.exists = true;
-    stamp.size = info.size();
-    stamp.msecs = info.lastModified().toMSecsSinceEpoch();
-#endif
-    return stamp;
-}
-
-/// Looks of the destinations of one scan: below a folder found missing nothing exists, so a first
-/// copy's scan asks the disk a few times per computer instead of once per file.
-class DestinationStamps {
-public:
-    Stamp of(const QString &path)
-    {
-        if (!m_missing.isEmpty() && path.startsWith(m_missing) && path.size() > m_missing.size()
-            && path.at(m_missing.size()) == QLatin1Char('/'))
-            return Stamp();
-        const Stamp stamp = stampOf(path);
-        if (!stamp.exists) {
-            // Climb to the highest missing folder (the share itself, on a computer never synchronised).
-            QString folder = path;
-            for (;;) {
-                const int slash = folder.lastIndexOf(QLatin1Char('/'));
-                if (slash <= 0)
-                    break;
-                const QString parent = folder.left(slash);
-                if (parent == m_present)
-                    break;
-                if (stampOf(parent).exists) {
-                    m_present = parent; // new files of an existing folder: asked about once
-                    break;
-                }
-                m_missing = parent;
-                folder = parent;
-            }
+        if (entry.kind == FolderEntry::Kind::Folder) {
+            auto child = std::make_unique<FolderNode>();
+            child->path = path;
+            node.order.append(-1 - int(node.folders.size()));
+            node.folders.push_back(std::move(child));
+            continue;
         }
-        return stamp;
+        FolderNode::File file;
+        file.name = name;
+        file.local = folder.stampOf(name);
+        node.order.append(node.files.size());
+        node.files.append(file);
     }
+    for (FolderNode::File &file : node.files)
+        file.localHash = hashNames.contains(file.name + QLatin1String(".hash"));
+}
 
-private:
-    QString m_missing;
-    QString m_present;
-};
+/// Both ".hash" files are there, not empty, at most kMaxComparedSize bytes and the same.
+bool sameHashFiles(SynchroFolder &localFolder, SynchroFolder &remoteFolder, const QString &name)
+{
+    const auto readSmall = [](SynchroFolder &folder, const QString &file, QByteArray &bytes) {
+        ReadOnlyFile in;
+        if (folder.openFile(file, in) != ReadOnlyFile::Opened::Ok)
+            return false;
+        bytes.resize(int(kMaxComparedSize) + 1);
+        int size = 0;
+        for (;;) {
+            const qint64 got = in.read(bytes.data() + size, bytes.size() - size);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            size += int(got);
+            if (size > kMaxComparedSize)
+                return false;
+        }
+        bytes.resize(size);
+        return size > 0;
+    };
+    QByteArray local;
+    QByteArray remote;
+    return readSmall(localFolder, name, local) && readSmall(remoteFolder, name, remote) && local == remote;
+}
+
+/// Compares one listed folder's files with their copies: the copy's folder is opened once (a
+/// missing one answers for all its files at once) and its files named from it.
+void examineNode(FolderNode &node)
+{
+    if (node.files.isEmpty())
+        return;
+    SynchroFolder remote;
+    remote.reset(netpath::resolve(node.destination));
+    SynchroFolder local; // opened only when some ".hash" file is to be read
+    for (FolderNode::File &file : node.files) {
+        const quint64 size = quint64(qMax<qint64>(file.local.size, 0));
+        if (!remote.stampOf(file.name).sameAs(file.local)) {
+            file.copyMark = int(SynchroStatus::Failed);
+            file.checkMark = int(SynchroStatus::Failed);
+            file.bytes = size;
+            continue;
+        }
+        file.copyMark = int(SynchroStatus::Succeeded);
+        const QString hashName = file.name + QLatin1String(".hash");
+        if (file.localHash && remote.holds(hashName)) {
+            if (local.path() != node.path)
+                local.reset(node.path);
+            const bool same = sameHashFiles(local, remote, hashName);
+            file.checkMark = int(same ? SynchroStatus::Succeeded : SynchroStatus::Failed);
+            file.bytes = same ? 0 : size;
+        } else {
+            file.checkMark = int(SynchroStatus::NotStarted);
+        }
+    }
+}
+
+/// Lists the tree below `root` (and, with a destination, compares each folder's files with their
+/// copies), folder by folder, each folder whole on one thread: one level of the tree at a time.
+void walkTree(FolderNode &root, const QString &netFolderName, bool examine)
+{
+    std::vector<FolderNode *> level{&root};
+    while (!level.empty()) {
+        parallelStretches(int(level.size()), level.size() > 1 ? workerThreads() : 1, [&](int i, int) {
+            FolderNode &node = *level[size_t(i)];
+            listNode(node, netFolderName);
+            if (examine) {
+                for (const auto &child : node.folders)
+                    child->destination = node.destination + child->path.mid(node.path.size());
+                examineNode(node);
+            }
+        });
+        std::vector<FolderNode *> next;
+        for (FolderNode *node : level) {
+            for (const auto &child : node->folders)
+                next.push_back(child.get());
+        }
+        level.swap(next);
+    }
+}
+
+/// Calls visit(folder, file) for the tree's files depth first, in each folder's listing order.
+template <typename Visit>
+void forEachFile(const FolderNode &node, const Visit &visit)
+{
+    for (int item : node.order) {
+        if (item >= 0)
+            visit(node, node.files.at(item));
+        else
+            forEachFile(*node.folders[size_t(-1 - item)], visit);
+    }
+}
+
+template <typename Visit>
+void forEachFolder(const FolderNode &node, const Visit &visit)
+{
+    visit(node);
+    for (const auto &child : node.folders)
+        forEachFolder(*child, visit);
+}
 
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+/// The tree of `path` when it is a folder; a file alone is the one file of its own folder's node.
+std::unique_ptr<FolderNode> projectTree(const QString &path, const QString &netFolderName, const QString &destination)
+{
+    auto root = std::make_unique<FolderNode>();
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        root->path = path;
+        root->destination = destination;
+        walkTree(*root, netFolderName, !destination.isEmpty());
+        return root;
+    }
+    root->path = info.absolutePath();
+    const int slash = destination.lastIndexOf(QLatin1Char('/'));
+    root->destination = slash > 0 ? destination.left(slash) : QString();
+    SynchroFolder folder;
+    folder.reset(root->path);
+    FolderNode::File file;
+    file.name = info.fileName();
+    file.local = folder.stampOf(file.name);
+    const QString hashPath = hashFileOf(path);
+    if (QFileInfo::exists(hashPath)) {
+        file.localHash = true;
+        root->hashFiles.append(hashPath);
+    }
+    root->order.append(0);
+    root->files.append(file);
+    if (!destination.isEmpty())
+        examineNode(*root);
+    return root;
 }
 
 } // namespace
@@ -151,12 +254,11 @@ QString hashFileOf(const QString &path)
 
 QStringList listProjectFiles(const QString &path, const QString &netFolderName)
 {
-    Listing listing;
-    collectProjectFiles(QFileInfo(cleanAbsolute(path)), netFolderName, listing);
+    const std::unique_ptr<FolderNode> tree = projectTree(cleanAbsolute(path), netFolderName, QString());
     QStringList files;
-    files.reserve(listing.files.size());
-    for (const QFileInfo &file : qAsConst(listing.files))
-        files.append(file.absoluteFilePath());
+    forEachFile(*tree, [&files](const FolderNode &folder, const FolderNode::File &file) {
+        files.append(folder.path + QLatin1Char('/') + file.name);
+    });
     return files;
 }
 
@@ -178,60 +280,22 @@ quint64 scanProject(const QString &address, const QStringList &sourceFolders, co
     lists.clear();
     quint64 total = 0;
     for (const QString &folder : sourceFolders) {
-        Listing listing;
-        const QFileInfo root(cleanAbsolute(folder));
-        collectProjectFiles(root, netFolderName, listing);
-        // A source that is a file has no listing of its folder to show its ".hash".
-        if (!root.isDir() && QFileInfo::exists(hashFileOf(root.absoluteFilePath())))
-            listing.hashFiles.insert(hashFileOf(root.absoluteFilePath()));
-        // The looks at both sides go to a few threads at once; each block of files keeps its own
-        // memory of missing folders, and the lists keep the listing's order.
-        const int count = listing.files.size();
-        const int first = lists.sourceFiles.size();
-        QVector<int> copyMarks(count);
-        QVector<int> checkMarks(count);
-        QVector<quint64> toCopy(count, 0);
-        for (const QFileInfo &source : qAsConst(listing.files)) {
-            const QString file = source.absoluteFilePath();
-            lists.sourceFiles.append(file);
-            lists.destinationFiles.append(destinationPath(address, netFolderName, folder, file));
-        }
-        // Written through plain pointers: each block writes its own items, and nothing detaches.
-        int *copyMark = copyMarks.data();
-        int *checkMark = checkMarks.data();
-        quint64 *bytes = toCopy.data();
-        const auto examine = [&](int begin, int end) {
-            DestinationStamps destinations;
-            for (int i = begin; i < end; ++i) {
-                const QString &file = lists.sourceFiles.at(first + i);
-                const QString &destination = lists.destinationFiles.at(first + i);
-                const Stamp local = stampOf(file);
-                const quint64 size = quint64(qMax<qint64>(local.size, 0));
-                if (destinations.of(netpath::resolve(destination)).sameAs(local)) {
-                    copyMark[i] = int(SynchroStatus::Succeeded);
-                    const QString localHash = hashFileOf(file);
-                    const QString remoteHash = netpath::resolve(hashFileOf(destination));
-                    if (listing.hashFiles.contains(localHash) && QFileInfo::exists(remoteHash)) {
-                        const bool same = sameContent(localHash, remoteHash);
-                        checkMark[i] = int(same ? SynchroStatus::Succeeded : SynchroStatus::Failed);
-                        bytes[i] = same ? 0 : size;
-                    } else {
-                        checkMark[i] = int(SynchroStatus::NotStarted);
-                    }
-                } else {
-                    copyMark[i] = int(SynchroStatus::Failed);
-                    checkMark[i] = int(SynchroStatus::Failed);
-                    bytes[i] = size;
-                }
-            }
-        };
-        parallelBlocks(count, kScanBlock, count >= 2 * kScanBlock ? workerThreads() : 1, examine);
-        for (int i = 0; i < count; ++i) {
-            lists.copyMarks.append(copyMarks.at(i));
-            lists.checkMarks.append(checkMarks.at(i));
-            total += toCopy.at(i);
-        }
-        lists.sourceHashFiles.unite(listing.hashFiles);
+        const QString root = cleanAbsolute(folder);
+        // Every folder is listed, and its files compared with their copies, by one thread; the
+        // lists keep the listing's order, depth first.
+        const std::unique_ptr<FolderNode> tree =
+            projectTree(root, netFolderName, destinationPath(address, netFolderName, folder, root));
+        forEachFile(*tree, [&](const FolderNode &node, const FolderNode::File &file) {
+            lists.sourceFiles.append(node.path + QLatin1Char('/') + file.name);
+            lists.destinationFiles.append(node.destination + QLatin1Char('/') + file.name);
+            lists.copyMarks.append(file.copyMark);
+            lists.checkMarks.append(file.checkMark);
+            total += file.bytes;
+        });
+        forEachFolder(*tree, [&lists](const FolderNode &node) {
+            for (const QString &hashFile : node.hashFiles)
+                lists.sourceHashFiles.insert(hashFile);
+        });
     }
     return total;
 }

@@ -1,6 +1,7 @@
 #include "synchro/SynchroHash.h"
 
 #include "common/NetworkPath.h"
+#include "synchro/SynchroFileIo.h"
 #include "synchro/SynchroFiles.h"
 #include "synchro/SynchroParallel.h"
 #include "synchro/SynchroStatus.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QVector>
-#include "synchro/SynchroReplacingFile.h"
 
 #if __has_include(<openssl/evp.h>)
 #include <openssl/evp.h>
@@ -18,17 +18,25 @@
 #endif
 
 #include <memory>
+#include <vector>
 
 namespace synchro {
 namespace {
 
-constexpr qint64 kReadBlock = 1 << 20;
+// Small enough to stay in the core's own cache between the read and the digest, large enough that
+// a big file costs few reads.
+constexpr qint64 kReadBlock = 256 << 10;
 constexpr int kDigestSize = 32;
+// A digest is 32 bytes; a larger ".hash" file is not read whole.
+constexpr qint64 kMaxHashFile = 4 * kDigestSize;
 
 #ifdef ORVEX_SYNCHRO_OPENSSL
+/// One per thread, reset for every file: making a context, and looking the algorithm up by name,
+/// cost more than the digest of a small file.
 class Sha256 {
 public:
-    Sha256() : m_ctx(EVP_MD_CTX_new()) { m_ok = m_ctx && EVP_DigestInit_ex(m_ctx.get(), EVP_sha256(), nullptr) == 1; }
+    Sha256() : m_ctx(EVP_MD_CTX_new()) {}
+    void reset() { m_ok = m_ctx && EVP_DigestInit_ex(m_ctx.get(), algorithm(), nullptr) == 1; }
     void add(const char *data, qint64 size)
     {
         m_ok = m_ok && EVP_DigestUpdate(m_ctx.get(), data, size_t(size)) == 1;
@@ -43,6 +51,16 @@ public:
     }
 
 private:
+    static const EVP_MD *algorithm()
+    {
+#if OPENSSL_VERSION_NUMBER >= 0x30000000L
+        // Fetched once for the process (never freed: it lives as long as the library).
+        static const EVP_MD *const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched ? fetched : EVP_sha256();
+#else
+        return EVP_sha256();
+#endif
+    }
     struct Free {
         void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
     };
@@ -52,6 +70,7 @@ private:
 #else
 class Sha256 {
 public:
+    void reset() { m_hash.reset(); }
     void add(const char *data, qint64 size) { m_hash.addData(data, int(size)); }
     QByteArray result() { return m_hash.result(); }
 
@@ -60,51 +79,114 @@ private:
 };
 #endif
 
-QByteArray readHashFile(const QString &hashPath)
+/// What one thread keeps from file to file: the digest's context and the read buffer.
+struct DigestTools {
+    Sha256 hash;
+    QByteArray block{int(kReadBlock), Qt::Uninitialized};
+};
+
+/// The digest of an open file, read to its end; empty when a read fails.
+QByteArray digestOf(ReadOnlyFile &file, DigestTools &tools)
 {
-    QFile file(hashPath);
-    // A digest is 32 bytes; a larger file is not read whole.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 4 * kDigestSize)
-        return QByteArray();
-    return file.readAll();
+    tools.hash.reset();
+    for (;;) {
+        const qint64 got = file.read(tools.block.data(), kReadBlock);
+        if (got < 0)
+            return QByteArray();
+        if (got == 0)
+            break;
+        tools.hash.add(tools.block.constData(), got);
+    }
+    return tools.hash.result();
 }
 
 } // namespace
 
 QByteArray fileDigest(const QString &localPath)
 {
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    ReadOnlyFile file;
+    if (file.open(localPath) != ReadOnlyFile::Opened::Ok)
         return QByteArray();
-    Sha256 hash;
-    QByteArray block(int(kReadBlock), Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(block.data(), kReadBlock);
-        if (got < 0)
-            return QByteArray();
-        if (got == 0)
-            break;
-        hash.add(block.constData(), got);
-    }
-    return hash.result();
+    DigestTools tools;
+    return digestOf(file, tools);
 }
+
+namespace {
+
+/// Both halves of a path: its folder and its name in it.
+void splitPath(const QString &path, QString &folder, QString &name)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    folder = slash > 0 ? path.left(slash) : (slash == 0 ? QStringLiteral("/") : QStringLiteral("."));
+    name = path.mid(slash + 1);
+}
+
+/// A side's folder as a thread keeps it from file to file: its text as the list has it, and the
+/// folder it resolves to, open; and the thread's digest tools.
+struct SideFolder {
+    QString written;
+    SynchroFolder folder;
+    DigestTools *tools = nullptr;
+};
+
+/// sideDigest with the side's folder open in `side` (made the side's folder when it is not).
+QByteArray sideDigestIn(SideFolder &side, const QString &path)
+{
+    QString written;
+    QString name;
+    splitPath(path, written, name);
+    if (side.written != written || side.folder.path().isEmpty()) {
+        side.written = written;
+        side.folder.reset(netpath::resolve(written));
+    }
+    SynchroFolder &folder = side.folder;
+    const QString hashName = name + QLatin1String(".hash");
+    // The folder's one listing tells which ".hash" files there are; opening one is the look at it.
+    if (folder.mayHold(hashName)) {
+        ReadOnlyFile hashFile;
+        switch (folder.openFile(hashName, hashFile)) {
+        case ReadOnlyFile::Opened::Ok: {
+            char bytes[kMaxHashFile + 1];
+            qint64 size = 0;
+            for (;;) {
+                const qint64 got = hashFile.read(bytes + size, kMaxHashFile + 1 - size);
+                if (got < 0)
+                    return QByteArray();
+                if (got == 0)
+                    break;
+                size += got;
+                if (size > kMaxHashFile)
+                    return QByteArray();
+            }
+            return QByteArray(bytes, int(size));
+        }
+        case ReadOnlyFile::Opened::Failed:
+            return QByteArray();
+        case ReadOnlyFile::Opened::Missing:
+            break;
+        }
+    }
+    QByteArray digest;
+    {
+        ReadOnlyFile file;
+        if (folder.openFile(name, file) == ReadOnlyFile::Opened::Ok)
+            digest = digestOf(file, *side.tools);
+    }
+    // An unreadable file gets no ".hash": an empty one would later be trusted as a match.
+    if (digest.size() == kDigestSize
+        && folder.writeNewFile(hashName, digest.constData(), digest.size()) == NewFileResult::Failed)
+        journal::error(QStringLiteral("Не удалось записать файл контрольной суммы: ") + hashFileOf(path));
+    return digest;
+}
+
+} // namespace
 
 QByteArray sideDigest(const QString &path)
 {
-    const QString local = netpath::resolve(path);
-    const QString hashPath = netpath::resolve(hashFileOf(path));
-    if (QFile::exists(hashPath))
-        return readHashFile(hashPath);
-    const QByteArray digest = fileDigest(local);
-    // An unreadable file gets no ".hash": an empty one would later be trusted as a match.
-    if (digest.size() == kDigestSize) {
-        SynchroReplacingFile out(hashPath);
-        if (!out.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                      | QFileDevice::ReadOther)
-            || !out.write(digest.constData(), digest.size()) || !out.commit())
-            journal::error(QStringLiteral("Не удалось записать файл контрольной суммы: ") + hashFileOf(path));
-    }
-    return digest;
+    DigestTools tools;
+    SideFolder folder;
+    folder.tools = &tools;
+    return sideDigestIn(folder, path);
 }
 
 bool checksumStep(const QStringList &sources, const QStringList &destinations, QList<int> &marks)
@@ -113,11 +195,18 @@ bool checksumStep(const QStringList &sources, const QStringList &destinations, Q
     const int count = qMin(sources.size(), destinations.size());
     // Both sides of every pair are independent digests: 2 x count jobs, several at once (the
     // reading waits for the disk, the digest takes a core). Side 2i is sources[i], 2i+1 its copy.
+    // Each thread goes through its own stretch of the list, so through folders of its own.
+    // A thread keeps the folder of its last source and of its last copy open.
     QVector<QByteArray> digests(2 * count);
     QByteArray *digest = digests.data(); // each job writes its own item; nothing detaches
-    parallelBlocks(2 * count, 1, workerThreads(), [&](int begin, int end) {
-        for (int side = begin; side < end; ++side)
-            digest[side] = sideDigest(side % 2 == 0 ? sources.at(side / 2) : destinations.at(side / 2));
+    const int threads = workerThreads();
+    std::vector<DigestTools> tools(static_cast<size_t>(threads));
+    std::vector<SideFolder> folders(static_cast<size_t>(2 * threads));
+    for (size_t i = 0; i < folders.size(); ++i)
+        folders[i].tools = &tools[i / 2];
+    parallelStretches(2 * count, threads, [&](int side, int thread) {
+        SideFolder &folder = folders[size_t(2 * thread + side % 2)];
+        digest[side] = sideDigestIn(folder, side % 2 == 0 ? sources.at(side / 2) : destinations.at(side / 2));
     });
     bool allMatched = true;
     marks = QList<int>();

@@ -115,17 +115,23 @@ private:
 /// buffer, this copy's own, is taken only when they do not.
 class ChunkMover {
 public:
-    /// The kernel copy stops at the source's size when the copy started, without asking once
-    /// more for the end of the file.
-    ChunkMover(SourceFile &in, SynchroReplacingFile &out) : m_in(in), m_out(out), m_left(in.size) {}
+    /// Either way the copy stops at the source's size when the copy started, without asking once
+    /// more for the end of the file. kernelCopy: whether the kernel copy works between the two
+    /// file systems, shared by the copies of one run so that only the first one finds out.
+    ChunkMover(SourceFile &in, SynchroReplacingFile &out, std::atomic<bool> &kernelCopy)
+        : m_in(in), m_out(out), m_left(in.size), m_kernelCopy(kernelCopy)
+    {
+    }
 
     qint64 move(qint64 limit)
     {
 #ifdef Q_OS_LINUX
-        if (m_kernelCopy) {
-            const qint64 moved = kernelCopy(qMin(limit, m_left));
-            if (moved >= 0 || m_kernelCopy) // done, or a real failure
+        if (m_kernelCopy.load(std::memory_order_relaxed)) {
+            bool unsupported = false;
+            const qint64 moved = kernelCopy(qMin(limit, m_left), unsupported);
+            if (!unsupported) // done, or a real failure
                 return moved;
+            m_kernelCopy.store(false, std::memory_order_relaxed);
         }
 #endif
         return bufferedCopy(limit);
@@ -136,7 +142,7 @@ public:
 
 private:
 #ifdef Q_OS_LINUX
-    qint64 kernelCopy(qint64 limit)
+    qint64 kernelCopy(qint64 limit, bool &unsupported)
     {
         qint64 done = 0;
         while (done < limit) {
@@ -153,7 +159,7 @@ private:
                 continue;
             if (done == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
                               || errno == EPERM || errno == EBADF)) {
-                m_kernelCopy = false; // this pair of file systems cannot: copy through the buffer
+                unsupported = true; // this pair of file systems cannot: copy through the buffer
                 return -1;
             }
             // The kernel does not say which side failed; a full or vanished destination is the
@@ -167,13 +173,17 @@ private:
 
     qint64 bufferedCopy(qint64 limit)
     {
+        limit = qMin(limit, m_left);
+        if (limit <= 0)
+            return 0;
         if (m_buffer.isEmpty())
-            m_buffer.resize(int(ModuleSynchronization::kChunkBytes));
+            m_buffer.resize(int(qMin(ModuleSynchronization::kChunkBytes, m_left)));
         const qint64 got = m_in.read(m_buffer.data(), qMin<qint64>(limit, m_buffer.size()));
         if (got < 0)
             m_error = ModuleSynchronization::tr("ошибка чтения: %1").arg(qt_error_string(-1));
         if (got <= 0)
             return got;
+        m_left -= got;
         if (m_out.write(m_buffer.constData(), got))
             return got;
         m_error = ModuleSynchronization::tr("ошибка записи: %1").arg(qt_error_string(-1));
@@ -184,7 +194,7 @@ private:
     SynchroReplacingFile &m_out;
     qint64 m_left;
     QByteArray m_buffer;
-    bool m_kernelCopy = true;
+    std::atomic<bool> &m_kernelCopy;
     QString m_error;
 };
 
@@ -356,32 +366,36 @@ bool ModuleSynchronization::copyChangedFiles(const QStringList &sources, const Q
     QVector<char> tried(jobs.size(), 0); // each block writes its own items
     char *triedJob = tried.data();
     std::mutex failuresLock;
-    const auto copyBlock = [&](int begin, int end) {
-        for (int j = begin; j < end && !cancelled.load() && !shareLost.load(); ++j) {
-            const CopyJob &job = jobs.at(j);
-            triedJob[j] = 1;
-            if (job.sourceHash)
-                QFile::remove(synchro::hashFileOf(sources.at(job.index)));
-            if (job.targetHash)
-                QFile::remove(synchro::hashFileOf(job.target));
-            QString line;
-            QString reason;
-            if (copyResolved(sources.at(job.index), destinations.at(job.index), job.target, &line, &reason))
-                continue;
-            if (reason.isEmpty()) { // cancelled: said once, and nothing more begins
-                if (!cancelled.exchange(true))
-                    journal::error(line);
-                return;
-            }
-            journal::error(line);
-            const QString &destination = destinations.at(job.index);
-            if (netpath::isNetworkPath(destination) && !QFileInfo(netpath::resolve(netpath::shareOf(destination))).isDir())
-                shareLost.store(true);
-            std::lock_guard<std::mutex> lock(failuresLock);
-            fail(job.index, reason);
+    std::atomic<bool> kernelCopy{true};
+    const auto copyOne = [&](int j, int) {
+        if (cancelled.load() || shareLost.load())
+            return;
+        const CopyJob &job = jobs.at(j);
+        triedJob[j] = 1;
+        if (job.sourceHash)
+            QFile::remove(synchro::hashFileOf(sources.at(job.index)));
+        if (job.targetHash)
+            QFile::remove(synchro::hashFileOf(job.target));
+        QString line;
+        QString reason;
+        if (copyResolved(sources.at(job.index), destinations.at(job.index), job.target, &line, &reason,
+                         &kernelCopy))
+            return;
+        if (reason.isEmpty()) { // cancelled: said once, and nothing more begins
+            if (!cancelled.exchange(true))
+                journal::error(line);
+            return;
         }
+        journal::error(line);
+        const QString &destination = destinations.at(job.index);
+        if (netpath::isNetworkPath(destination) && !QFileInfo(netpath::resolve(netpath::shareOf(destination))).isDir())
+            shareLost.store(true);
+        std::lock_guard<std::mutex> lock(failuresLock);
+        fail(job.index, reason);
     };
-    synchro::parallelBlocks(jobs.size(), 1, synchro::workerThreads(), copyBlock);
+    // Each thread copies its own stretch of the list, so into folders of its own: the creations and
+    // renames of one folder wait for one another.
+    synchro::parallelStretches(jobs.size(), synchro::workerThreads(), copyOne);
     if (shareLost.load() && !cancelled.load()) {
         for (int j = 0; j < jobs.size(); ++j) {
             if (tried.at(j))
@@ -473,7 +487,7 @@ bool ModuleSynchronization::namesAccepted(const QStringList &sources, const QStr
 }
 
 bool ModuleSynchronization::copyResolved(const QString &source, const QString &destination, const QString &target,
-                                         QString *line, QString *reason)
+                                         QString *line, QString *reason, std::atomic<bool> *kernelCopy)
 {
     SourceFile in;
     SynchroReplacingFile out(target);
@@ -487,7 +501,8 @@ bool ModuleSynchronization::copyResolved(const QString &source, const QString &d
         *line += QStringLiteral(" (") + *reason + QLatin1Char(')');
         return false;
     }
-    ChunkMover mover(in, out);
+    std::atomic<bool> ownKernelCopy{true};
+    ChunkMover mover(in, out, kernelCopy ? *kernelCopy : ownKernelCopy);
     for (;;) {
         const qint64 moved = mover.move(kChunkBytes);
         if (moved == 0)

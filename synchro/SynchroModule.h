@@ -51,8 +51,9 @@ signals:
 private:
     /// copyFile with the destination's local path already resolved. On failure: the journal's
     /// line, and the operator's reason with the system's words (empty when cancelled).
+    /// kernelCopy: shared by the copies of one run (see ChunkMover); null for a copy alone.
     bool copyResolved(const QString &source, const QString &destination, const QString &target, QString *line,
-                      QString *reason);
+                      QString *reason, std::atomic<bool> *kernelCopy = nullptr);
     /// False (journal lines for every refused name, one warning) when a destination holds a name
     /// Windows refuses or two destinations differ only in letter case.
     bool namesAccepted(const QStringList &sources, const QStringList &destinations, int count);

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <atomic>
 #include <mutex>
 
 #ifdef Q_OS_WIN
@@ -49,22 +50,38 @@ QString temporaryPrefix(const QString &finalPath)
 }
 
 // The temporary files this process has open: a folder's clean-up never takes one of them (two rows
-// of the table may name the same computer).
-std::mutex g_inUseLock;
-QSet<QString> g_inUse;
+// of the table may name the same computer). Split in a few parts by the name, each with its own
+// lock, so that the copying threads seldom wait for one another here.
+struct InUsePart {
+    std::mutex lock;
+    QSet<QString> paths;
+};
+constexpr uint kInUseParts = 16;
+InUsePart g_inUse[kInUseParts];
+
+InUsePart &inUsePart(const QString &path)
+{
+    return g_inUse[qHash(path) % kInUseParts];
+}
 
 void markInUse(const QString &path, bool inUse)
 {
-    std::lock_guard<std::mutex> lock(g_inUseLock);
+    InUsePart &part = inUsePart(path);
+    std::lock_guard<std::mutex> lock(part.lock);
     if (inUse)
-        g_inUse.insert(path);
+        part.paths.insert(path);
     else
-        g_inUse.remove(path);
+        part.paths.remove(path);
 }
 
 quint32 randomSuffix()
 {
-    return QRandomGenerator::global()->generate();
+    // The shared generator takes a lock per number, which the copying threads would wait for: one
+    // random start per process, then steps of a counter spread over the numbers (a name taken all
+    // the same is met by the exclusive create, which tries the next).
+    static const quint32 start = QRandomGenerator::global()->generate();
+    static std::atomic<quint32> step{0};
+    return start + step.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B1u;
 }
 
 } // namespace
@@ -76,8 +93,9 @@ QString SynchroReplacingFile::temporaryPath(const QString &finalPath, quint32 ra
 
 bool SynchroReplacingFile::isInUse(const QString &path)
 {
-    std::lock_guard<std::mutex> lock(g_inUseLock);
-    return g_inUse.contains(path);
+    InUsePart &part = inUsePart(path);
+    std::lock_guard<std::mutex> lock(part.lock);
+    return part.paths.contains(path);
 }
 
 bool SynchroReplacingFile::isTemporaryName(const QString &fileName)

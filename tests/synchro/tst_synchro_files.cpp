@@ -44,6 +44,8 @@ private slots:
     void aFileNotCopiedLeavesTheRest();
     void fullShareNamesTheFile();
     void shareLostInTheMiddle();
+    void stretchesDoEveryItemOnce_data();
+    void stretchesDoEveryItemOnce();
 };
 
 void TstSynchroFiles::selectionRules()
@@ -494,6 +496,46 @@ void TstSynchroFiles::shareLostInTheMiddle()
     QVERIFY(log.has("E Сетевая папка недоступна, копирование остановлено: //h/Projects"));
     const int tried = log.lines().filter(QRegularExpression("^E (Не удалось открыть файлы|Неудачное копирование)")).size();
     QVERIFY2(tried >= 1 && tried <= synchro::workerThreads(), qPrintable(QString::number(tried)));
+}
+
+void TstSynchroFiles::stretchesDoEveryItemOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("slowItems"); // the first ones take long: the others' threads take them over
+    QTest::newRow("one item") << 1 << 8 << 0;
+    QTest::newRow("fewer items than threads") << 3 << 8 << 0;
+    QTest::newRow("one thread") << 50 << 1 << 0;
+    QTest::newRow("even") << 1000 << 8 << 0;
+    QTest::newRow("one thread's stretch slow") << 400 << 4 << 100;
+    QTest::newRow("odd split, slow start") << 77 << 3 << 5;
+}
+
+void TstSynchroFiles::stretchesDoEveryItemOnce()
+{
+    QFETCH(int, count);
+    QFETCH(int, threads);
+    QFETCH(int, slowItems);
+    std::vector<std::atomic<int>> done(static_cast<size_t>(count));
+    std::vector<std::atomic<int>> byThread(static_cast<size_t>(count));
+    std::atomic<bool> threadOutOfRange{false};
+    synchro::parallelStretches(count, threads, [&](int i, int thread) {
+        if (i < slowItems)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        threadOutOfRange = threadOutOfRange || thread < 0 || thread >= threads;
+        done[size_t(i)].fetch_add(1);
+        byThread[size_t(i)].store(thread);
+    });
+    QVERIFY(!threadOutOfRange);
+    for (int i = 0; i < count; ++i)
+        QVERIFY2(done[size_t(i)].load() == 1, qPrintable(QStringLiteral("item %1 done %2 times").arg(i).arg(done[size_t(i)].load())));
+    // The slow stretch was shared: some of its items went to other threads.
+    if (slowItems > 1) {
+        bool shared = false;
+        for (int i = 1; i < slowItems; ++i)
+            shared = shared || byThread[size_t(i)].load() != byThread[0].load();
+        QVERIFY(shared);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstSynchroFiles)

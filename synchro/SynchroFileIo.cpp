@@ -1,0 +1,326 @@
+#include "synchro/SynchroFileIo.h"
+
+#include "synchro/SynchroReplacingFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_LINUX
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace synchro {
+
+namespace {
+
+constexpr QFileDevice::Permissions kNewFileRights =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+/// The portable way: a temporary file beside `path`, renamed over it when complete.
+NewFileResult writeThroughTemporary(const QString &path, const char *data, int size)
+{
+    SynchroReplacingFile out(path);
+    if (!out.open(kNewFileRights) || !out.write(data, size) || !out.commit())
+        return NewFileResult::Failed;
+    return NewFileResult::Written;
+}
+
+#ifdef Q_OS_LINUX
+bool writeAll(int fd, const char *data, int size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= int(n);
+    }
+    return true;
+}
+
+// Whether the kernel lets this process name an unnamed file straight from its descriptor (newer
+// kernels, or the right to search any folder); otherwise the file is named through /proc.
+std::atomic<bool> g_linkByDescriptor{true};
+
+/// Names the unnamed file `fd` `name` in the folder `folderFd` (AT_FDCWD: `name` is a path); errno
+/// on failure.
+bool linkUnnamed(int fd, int folderFd, const char *name)
+{
+    if (g_linkByDescriptor.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", folderFd, name, AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != ENOENT && errno != EPERM)
+            return false;
+        g_linkByDescriptor.store(false, std::memory_order_relaxed);
+    }
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, procPath, folderFd, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+/// The Linux way of writeNewFile: an unnamed file of the folder (openat's `folderFd` and
+/// `folderPath`: AT_FDCWD and the folder's path, or the open folder and "."), named when complete.
+/// File systems without unnamed files (network ones) take the portable way.
+NewFileResult writeUnnamedThenLink(int folderFd, const char *folderPath, const char *name, const QString &path,
+                                   const char *data, int size)
+{
+    const int fd = ::openat(folderFd, folderPath, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return writeThroughTemporary(path, data, size);
+    const bool written = writeAll(fd, data, size);
+    const bool linked = written && linkUnnamed(fd, folderFd, name);
+    const int linkError = linked ? 0 : errno;
+    ::close(fd); // an unnamed file that was not linked goes with its descriptor
+    if (linked)
+        return NewFileResult::Written;
+    if (!written)
+        return NewFileResult::Failed; // a full disk says so here already
+    if (linkError == EEXIST)
+        return NewFileResult::Exists;
+    return writeThroughTemporary(path, data, size); // no /proc, say: the portable way
+}
+#endif
+
+} // namespace
+
+ReadOnlyFile::~ReadOnlyFile()
+{
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+}
+
+ReadOnlyFile::Opened ReadOnlyFile::open(const QString &path)
+{
+#ifdef Q_OS_LINUX
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_fd >= 0)
+        return Opened::Ok;
+    return errno == ENOENT ? Opened::Missing : Opened::Failed;
+#else
+    m_file.setFileName(path);
+    if (m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Opened::Ok;
+    return QFile::exists(path) ? Opened::Failed : Opened::Missing;
+#endif
+}
+
+qint64 ReadOnlyFile::read(char *data, qint64 limit)
+{
+#ifdef Q_OS_LINUX
+    for (;;) {
+        const ssize_t n = ::read(m_fd, data, size_t(limit));
+        if (n >= 0 || errno != EINTR)
+            return qint64(n);
+    }
+#else
+    return m_file.read(data, limit);
+#endif
+}
+
+NewFileResult writeNewFile(const QString &path, const char *data, int size)
+{
+#ifdef Q_OS_LINUX
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QByteArray folder = QFile::encodeName(slash > 0 ? path.left(slash) : QStringLiteral("/"));
+    return writeUnnamedThenLink(AT_FDCWD, folder.constData(), QFile::encodeName(path).constData(), path, data, size);
+#else
+    return writeThroughTemporary(path, data, size);
+#endif
+}
+
+SynchroFolder::~SynchroFolder()
+{
+    close();
+}
+
+void SynchroFolder::close()
+{
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+#endif
+    m_missing = false;
+    m_listed = false;
+    m_listingFailed = false;
+    m_names.clear();
+}
+
+void SynchroFolder::reset(const QString &path)
+{
+    close();
+    m_path = path;
+#ifdef Q_OS_LINUX
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_missing = m_fd < 0 && (errno == ENOENT || errno == ENOTDIR);
+#else
+    m_missing = !QFileInfo(path).isDir();
+#endif
+}
+
+#ifdef Q_OS_LINUX
+namespace {
+
+FileStamp stampFrom(const struct stat &st)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.size = qint64(st.st_size);
+    stamp.msecs = qint64(st.st_mtim.tv_sec) * 1000 + qint64(st.st_mtim.tv_nsec) / 1000000;
+    return stamp;
+}
+
+} // namespace
+#endif
+
+bool SynchroFolder::list(QVector<FolderEntry> &entries) const
+{
+    entries.clear();
+#ifdef Q_OS_LINUX
+    // The listing's own types tell files from folders; only links (and file systems that give no
+    // type) need a look at the entry.
+    const int listFd = m_fd >= 0 ? ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return false;
+    }
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') // hidden, ".", ".."
+            continue;
+        FolderEntry item;
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(m_fd, entry->d_name, &st, 0) != 0)
+                continue; // a broken link
+            const bool link = type == DT_LNK;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            if (type == DT_DIR && link)
+                item.kind = FolderEntry::Kind::LinkedFolder;
+            else if (type == DT_DIR)
+                item.kind = FolderEntry::Kind::Folder;
+        } else if (type == DT_DIR) {
+            item.kind = FolderEntry::Kind::Folder;
+        }
+        if (type != DT_DIR && type != DT_REG)
+            continue;
+        item.name = QFile::decodeName(entry->d_name);
+        entries.append(item);
+    }
+    const bool ok = errno == 0;
+    ::closedir(dir);
+    return ok;
+#else
+    const QFileInfoList infos = QDir(m_path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &info : infos) {
+        FolderEntry item;
+        item.name = info.fileName();
+        if (info.isDir())
+            item.kind = info.isSymLink() ? FolderEntry::Kind::LinkedFolder : FolderEntry::Kind::Folder;
+        entries.append(item);
+    }
+    return !infos.isEmpty() || QFileInfo(m_path).isDir();
+#endif
+}
+
+FileStamp SynchroFolder::stampOf(const QString &name) const
+{
+    if (m_missing)
+        return FileStamp();
+#ifdef Q_OS_LINUX
+    struct stat st {};
+    if (m_fd >= 0) {
+        if (::fstatat(m_fd, QFile::encodeName(name).constData(), &st, 0) != 0)
+            return FileStamp();
+    } else if (::stat(QFile::encodeName(m_path + QLatin1Char('/') + name).constData(), &st) != 0) {
+        return FileStamp();
+    }
+    return stampFrom(st);
+#else
+    const QFileInfo info(m_path + QLatin1Char('/') + name);
+    FileStamp stamp;
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.msecs = info.lastModified().toMSecsSinceEpoch();
+    return stamp;
+#endif
+}
+
+bool SynchroFolder::mayHold(const QString &name)
+{
+#ifdef Q_OS_LINUX
+    if (!m_listed) {
+        m_listed = true;
+        // A second descriptor for the listing: the folder's own stays for the calls by name.
+        const int listFd = m_fd >= 0 ? ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+        if (!dir) {
+            if (listFd >= 0)
+                ::close(listFd);
+            m_listingFailed = true;
+        } else {
+            errno = 0;
+            while (const dirent *entry = ::readdir(dir))
+                m_names.insert(QByteArray(entry->d_name));
+            m_listingFailed = errno != 0;
+            ::closedir(dir);
+        }
+    }
+    return m_listingFailed || m_names.contains(QFile::encodeName(name));
+#else
+    Q_UNUSED(name)
+    return true; // asked by opening
+#endif
+}
+
+bool SynchroFolder::holds(const QString &name)
+{
+    if (!mayHold(name))
+        return false;
+#ifdef Q_OS_LINUX
+    if (!m_listingFailed)
+        return true;
+#endif
+    return stampOf(name).exists;
+}
+
+ReadOnlyFile::Opened SynchroFolder::openFile(const QString &name, ReadOnlyFile &file)
+{
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0) {
+        file.m_fd = ::openat(m_fd, QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+        if (file.m_fd >= 0)
+            return ReadOnlyFile::Opened::Ok;
+        return errno == ENOENT ? ReadOnlyFile::Opened::Missing : ReadOnlyFile::Opened::Failed;
+    }
+#endif
+    return file.open(m_path + QLatin1Char('/') + name);
+}
+
+NewFileResult SynchroFolder::writeNewFile(const QString &name, const char *data, int size)
+{
+    const QString path = m_path + QLatin1Char('/') + name;
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0)
+        return writeUnnamedThenLink(m_fd, ".", QFile::encodeName(name).constData(), path, data, size);
+#endif
+    return synchro::writeNewFile(path, data, size);
+}
+
+} // namespace synchro
