@@ -191,6 +191,11 @@ private:
             }
         }
 
+        // Keys of what is recorded: a limit's parameter is added once, in a time that does not grow
+        // with the number of limits.
+        QSet<QString> recorded;
+        for (const ParameterRef &r : out.record)
+            recorded.insert(r.key());
         const QJsonValue limits = o.value(QStringLiteral("limits"));
         if (!limits.isUndefined()) {
             if (!limits.isArray())
@@ -201,11 +206,11 @@ private:
                 if (!this->limit(list.at(i), childPath(childPath(path, QStringLiteral("limits")), i), out, limit))
                     return false;
                 out.limits.append(limit);
-                bool recorded = false;
-                for (const ParameterRef &r : out.record)
-                    recorded = recorded || r.key() == limit.parameter.key();
-                if (!recorded)
+                const QString key = limit.parameter.key();
+                if (!recorded.contains(key)) {
+                    recorded.insert(key);
                     out.record.append(limit.parameter);
+                }
             }
         }
 
