@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <cmath>
+#include <limits>
 
 namespace ddpartner {
 
@@ -100,14 +101,17 @@ void DdPartner::setRunning(bool running)
 
 qint64 DdPartner::deadlineNs(qint64 index) const
 {
-    return qint64(std::llround(double(index) * 1e9 / m_settings.rate));
+    // A deadline past what the clock can reach (a tiny rate) is never due, and never wraps round.
+    const double ns = double(index) * 1e9 / m_settings.rate;
+    return ns < 9e18 ? qint64(std::llround(ns)) : std::numeric_limits<qint64>::max();
 }
 
 void DdPartner::armTimer()
 {
-    // Qt's precise timer counts whole milliseconds: wake at the first one not before the deadline.
+    // Qt's precise timer counts whole milliseconds: wake at the first one not before the deadline,
+    // or after kMaxWaitMs to look again (a far deadline would not fit the timer's int).
     const qint64 wait = deadlineNs(m_next) - m_clock.nsecsElapsed();
-    m_timer->start(wait <= 0 ? 0 : int((wait + 999'999) / 1'000'000));
+    m_timer->start(wait <= 0 ? 0 : int(std::min<qint64>((wait + 999'999) / 1'000'000, kMaxWaitMs)));
 }
 
 C1_PEVM_DD::kpm_pack DdPartner::datagramAt(qint64 deadline)
@@ -123,7 +127,9 @@ C1_PEVM_DD::kpm_pack DdPartner::datagramAt(qint64 deadline)
 
     C1_PEVM_DD::kpm_pack packet{};
     m_source->stateAt(m_modelTime, packet);
-    packet.kpmState = m_running ? kRunState : C1_PEVM_DD::kPauseState;
+    // The datagram that ends a run carries the model time the run reached, so it still says run:
+    // the receiver keeps only what comes in run, and the position reached would be lost.
+    packet.kpmState = m_running || runningBefore ? kRunState : C1_PEVM_DD::kPauseState;
     // Head and tail are not interpreted by ORVEX: send time and a sequence number.
     const uint32_t stamp = monotonicMicros();
     std::memcpy(packet.head, &stamp, sizeof(stamp));
