@@ -117,19 +117,27 @@ void DdPartner::armTimer()
 C1_PEVM_DD::kpm_pack DdPartner::datagramAt(qint64 deadline)
 {
     const double seconds = double(deadline) / 1e9;
-    // The state during the step up to this deadline is the one before the change.
-    const bool runningBefore = m_running;
-    while (m_nextSchedule < m_settings.schedule.size() && m_settings.schedule[m_nextSchedule].first <= seconds)
+    // Model time runs only while running, from the very time of each change (not from the
+    // deadline after it): a replay's model time stays on its recorded times, whichever rate.
+    double from = double(std::min(m_lastDeadlineNs, deadline)) / 1e9;
+    bool ran = m_running;
+    while (m_nextSchedule < m_settings.schedule.size() && m_settings.schedule[m_nextSchedule].first <= seconds) {
+        const double at = std::clamp(m_settings.schedule[m_nextSchedule].first, from, seconds);
+        if (m_running)
+            m_modelTime += at - from;
+        from = at;
         setRunning(m_settings.schedule[m_nextSchedule++].second);
-    if (runningBefore && deadline > m_lastDeadlineNs)
-        m_modelTime += double(deadline - m_lastDeadlineNs) / 1e9; // model time runs only while running
+        ran = ran || m_running;
+    }
+    if (m_running)
+        m_modelTime += seconds - from;
     m_lastDeadlineNs = std::max(m_lastDeadlineNs, deadline);
 
     C1_PEVM_DD::kpm_pack packet{};
     m_source->stateAt(m_modelTime, packet);
     // The datagram that ends a run carries the model time the run reached, so it still says run:
     // the receiver keeps only what comes in run, and the position reached would be lost.
-    packet.kpmState = m_running || runningBefore ? kRunState : C1_PEVM_DD::kPauseState;
+    packet.kpmState = ran ? kRunState : C1_PEVM_DD::kPauseState;
     // Head and tail are not interpreted by ORVEX: send time and a sequence number.
     const uint32_t stamp = monotonicMicros();
     std::memcpy(packet.head, &stamp, sizeof(stamp));

@@ -129,11 +129,11 @@ private slots:
         write(m_dir.filePath(QStringLiteral("campaigns/recorded/backwards.csv")), ddArchive({1000, 1020, 1010, 1030}));
         write(m_dir.filePath(QStringLiteral("campaigns/recorded/repeats.csv")), ddArchive({1000, 1020, 1020, 1040, 1060}));
         write(m_dir.filePath(QStringLiteral("campaigns/recorded/paused.csv")), ddArchive({0, 0, 0, 20, 40, 60, 60, 60}));
-        write(m_dir.filePath(QStringLiteral("campaigns/recorded/long.csv")), ddArchive({0, 20000}));
+        write(m_dir.filePath(QStringLiteral("campaigns/recorded/long.csv")), ddArchive({0, 22000}));
         // Larger than the partner loads in the run's 10 s (sparse: nothing is written).
         write(m_dir.filePath(QStringLiteral("campaigns/recorded/huge.csv")), ddArchive(5));
         QFile huge(m_dir.filePath(QStringLiteral("campaigns/recorded/huge.csv")));
-        QVERIFY(huge.resize(qint64(10 * environment().replayLoadBytesPerSecond) + 1));
+        QVERIFY(huge.resize(qint64(12 * environment().replayLoadBytesPerSecond)));
         QByteArray plotter = "A;\r\nLat;Широта;double;d;град;-90,000000;90,000000\r\nTime;A, Широта;\r\n1;1,0;\r\n";
         write(m_dir.filePath(QStringLiteral("campaigns/recorded/plotter.csv")), plotter);
     }
@@ -249,11 +249,11 @@ private slots:
                                            << "line 27 (model time 1010 ms after 1020 ms): its lines are out of order";
         QTest::newRow("replay repeating in run") << replaced("recorded/day.csv", "recorded/repeats.csv") << 30
                                                  << "line 27 (model time 1020 ms after 1020 ms): the model time repeats inside the recorded run";
-        QTest::newRow("replay too large to load") << replaced("recorded/day.csv", "recorded/huge.csv") << 30 << "to load, longer than the run's 10 s";
+        QTest::newRow("replay too large to load") << replaced("recorded/day.csv", "recorded/huge.csv") << 30 << "takes about 12.0 s to load, longer than the run's 10 s";
         QTest::newRow("replay at a speed that never ends") << replaced("\"speed\": 2", "\"speed\": 1e-300") << 30
                                                            << "the replay's 0.08 recorded seconds at speed 1e-300 take 8e+298 s, longer than the run's 10 s";
         QTest::newRow("replay longer than the run") << replaced("recorded/day.csv", "recorded/long.csv") << 30
-                                                    << "the replay's 20 recorded seconds at speed 2 take 10 s";
+                                                    << "the replay's 22 recorded seconds at speed 2 take 11 s, longer than the run's 10 s";
         QTest::newRow("reference of no file") << replaced("\"max\": 40, \"from\": 2", "\"reference\": \"recorded/none.csv\", \"tolerance\": 1") << 12 << "cannot be followed: cannot be read";
         QTest::newRow("reference of another kind") << replaced("\"max\": 40, \"from\": 2", "\"reference\": \"recorded/day.csv\", \"tolerance\": 1") << 12 << "cannot be followed: it is a DD archive, the parameter is Plotter's";
         QTest::newRow("reference without the object") << replaced("\"max\": 40, \"from\": 2", "\"reference\": \"recorded/plotter.csv\", \"tolerance\": 1") << 12 << "cannot be followed: it holds no object \"Корабль\"";

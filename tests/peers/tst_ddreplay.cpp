@@ -180,6 +180,40 @@ private slots:
         QVERIFY(!sentRunning.last());
     }
 
+    // The demo's recording (ORVEX's own archive, steps of 19 to 21 ms, ending paused) at the
+    // speeds the campaigns use: its last position is sent in run.
+    void theDemoRecordingEndsInRun_data()
+    {
+        QTest::addColumn<double>("speed");
+        for (const double speed : {1.0, 2.0, 4.0})
+            QTest::addRow("at %g", speed) << speed;
+    }
+
+    void theDemoRecordingEndsInRun()
+    {
+        QFETCH(double, speed);
+        DdReplay replay;
+        QString error;
+        QVERIFY2(replay.load(QStringLiteral(ORVEX_SOURCE_DIR "/demo/campaigns/replays/day-flight.csv"), &error), qPrintable(error));
+        PartnerSettings settings;
+        settings.rate = std::min(1000.0, replay.recordedRate() * speed);
+        replay.setPace(speed, settings.rate);
+        settings.startRunning = replay.initiallyRunning();
+        settings.schedule = replay.stateSchedule();
+        FILE *sink = std::fopen("/dev/null", "w");
+        DdPartner partner(settings, sink, nullptr, std::make_unique<ReplaySource>(replay));
+        const qint64 last = replay.frames().last().timeMs;
+        qint64 lastInRun = -1;
+        const double seconds = replay.dueAt(replay.frames().size() - 1) + 1;
+        for (qint64 k = 0; double(k) / settings.rate < seconds; ++k) {
+            const C1_PEVM_DD::kpm_pack p = partner.datagramAt(qint64(std::llround(double(k) * 1e9 / settings.rate)));
+            if (p.kpmState != C1_PEVM_DD::kPauseState)
+                lastInRun = static_cast<qint64>(packetTime(p) * 1000.0);
+        }
+        std::fclose(sink);
+        QCOMPARE(lastInRun, last);
+    }
+
     // The program: a replay so slow that its next line never comes neither spins nor ignores the
     // stop request; a partner ends with the program that started it.
     void endsOnAStopRequestAtATinySpeed()
