@@ -22,6 +22,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if !defined(Q_OS_WIN)
+#include <unistd.h>
+#endif
+
 using namespace ddpartner;
 
 namespace {
@@ -39,6 +43,7 @@ QByteArray archive(const QVector<qint64> &times)
     return text;
 }
 
+#if !defined(Q_OS_WIN)
 /// Seconds of processor time the process has used (Linux); -1 where that cannot be read.
 double processorSeconds(qint64 pid)
 {
@@ -52,6 +57,7 @@ double processorSeconds(qint64 pid)
         return -1;
     return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
+#endif
 
 /// A port nobody listens on, for the partner's datagrams.
 quint16 freePort()
@@ -218,9 +224,6 @@ private slots:
     // stop request; a partner ends with the program that started it.
     void endsOnAStopRequestAtATinySpeed()
     {
-#if defined(Q_OS_WIN)
-        QSKIP("the stop request of a console program is a POSIX signal here; Windows' WM_CLOSE is StopRequest's own test");
-#else
         const QString path = write(QStringLiteral("slow.csv"), archive({0, 0, 20, 40}));
         testprocess::ChildProcess partner;
         partner.setProcessChannelMode(QProcess::MergedChannels);
@@ -230,17 +233,21 @@ private slots:
         QVERIFY2(partner.waitForStarted(10000), qPrintable(partner.errorString()));
         QByteArray said;
         QTRY_VERIFY_WITH_TIMEOUT((said += partner.readAll()).contains("sending to"), 10000);
+#if !defined(Q_OS_WIN) // the processor time is read from /proc
         const double before = processorSeconds(partner.processId());
         QTest::qWait(1000);
         const double used = processorSeconds(partner.processId()) - before;
         QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of processor time in 1 s").arg(used)));
+#else
+        QTest::qWait(1000);
+#endif
+        // SIGTERM; on Windows WM_CLOSE to its thread.
         partner.terminate();
         const bool ended = partner.waitForFinished(5000);
         if (!ended)
             partner.kill();
-        QVERIFY2(ended, "ddpartner did not end on SIGTERM");
+        QVERIFY2(ended, "ddpartner did not end on its stop request");
         QCOMPARE(partner.exitStatus(), QProcess::NormalExit);
-#endif
     }
 
     void endsWithTheProgramThatStartedIt()
