@@ -550,6 +550,31 @@ QString folderNameFault(const QString &name, int extraBytes)
     return QString();
 }
 
+/// A run's replay: loadable and playable within the run's time; refuse: one error text.
+void checkReplay(const Run &run, const Environment &environment, const std::function<void(const QString &)> &refuse)
+{
+    const QString &path = run.dd.replayPath;
+    // By its size first: a file too large to load within the run is not read here either.
+    const qint64 bytes = QFileInfo(path).size();
+    const double loadSeconds = double(bytes) / environment.replayLoadBytesPerSecond;
+    if (loadSeconds > run.durationSeconds)
+        return refuse(QStringLiteral("run \"%1\": replay file %2 of %3 bytes takes about %4 s to load, longer than the run's %5 s")
+                          .arg(run.name, path, QString::number(bytes), QString::number(loadSeconds, 'f', 1),
+                               QString::number(run.durationSeconds)));
+    ReplayFacts facts;
+    const QString why = environment.checkDdArchive ? environment.checkDdArchive(path, &facts) : QString();
+    if (!why.isEmpty())
+        return refuse(QStringLiteral("run \"%1\": replay file %2 cannot be replayed: %3").arg(run.name, path, why));
+    // The partner's clock runs from its start: the loading and every recorded second, slowed by
+    // the speed, must fit in the run, or the lines after it are never sent.
+    const double playSeconds = facts.modelSeconds / run.dd.speed;
+    if (loadSeconds + playSeconds > run.durationSeconds)
+        refuse(QStringLiteral("run \"%1\": the replay's %2 recorded seconds at speed %3 take %4 s, longer than the run's %5 s; "
+                              "raise \"speed\" or \"duration\"")
+                   .arg(run.name, QString::number(facts.modelSeconds), QString::number(run.dd.speed),
+                        QString::number(loadSeconds + playSeconds, 'g', 4), QString::number(run.durationSeconds)));
+}
+
 } // namespace
 
 QStringList checkCampaign(const Campaign &campaign, const Environment &environment)
@@ -615,30 +640,6 @@ QStringList checkCampaign(const Campaign &campaign, const Environment &environme
         }
     }
     return errors;
-}
-
-void checkReplay(const Run &run, const Environment &environment, const std::function<void(const QString &)> &refuse)
-{
-    const QString &path = run.dd.replayPath;
-    // By its size first: a file too large to load within the run is not read here either.
-    const qint64 bytes = QFileInfo(path).size();
-    const double loadSeconds = double(bytes) / environment.replayLoadBytesPerSecond;
-    if (loadSeconds > run.durationSeconds)
-        return refuse(QStringLiteral("run \"%1\": replay file %2 of %3 bytes takes about %4 s to load, longer than the run's %5 s")
-                          .arg(run.name, path, QString::number(bytes), QString::number(loadSeconds, 'f', 1),
-                               QString::number(run.durationSeconds)));
-    ReplayFacts facts;
-    const QString why = environment.checkDdArchive ? environment.checkDdArchive(path, &facts) : QString();
-    if (!why.isEmpty())
-        return refuse(QStringLiteral("run \"%1\": replay file %2 cannot be replayed: %3").arg(run.name, path, why));
-    // The partner's clock runs from its start: the loading and every recorded second, slowed by
-    // the speed, must fit in the run, or the lines after it are never sent.
-    const double playSeconds = facts.modelSeconds / run.dd.speed;
-    if (loadSeconds + playSeconds > run.durationSeconds)
-        refuse(QStringLiteral("run \"%1\": the replay's %2 recorded seconds at speed %3 take %4 s, longer than the run's %5 s; "
-                              "raise \"speed\" or \"duration\"")
-                   .arg(run.name, QString::number(facts.modelSeconds), QString::number(run.dd.speed),
-                        QString::number(loadSeconds + playSeconds, 'g', 4), QString::number(run.durationSeconds)));
 }
 
 } // namespace campaign

@@ -118,7 +118,5 @@ struct Environment {
 
 /// Checks every run against the station. Returns the errors, one per fault, "FILE:LINE: what".
 QStringList checkCampaign(const Campaign &campaign, const Environment &environment);
-/// The replay of a run: loadable and playable within the run's time; refuse: one error text.
-void checkReplay(const Run &run, const Environment &environment, const std::function<void(const QString &)> &refuse);
 
 } // namespace campaign
