@@ -19,7 +19,8 @@ QByteArray fileWithLimits(int count)
                       "\"ic\": \"a.xml\", \"mode\": \"human\", \"duration\": 10,\n    \"limits\": [\n";
     for (int i = 0; i < count; ++i) {
         text += "      {\"archive\": \"plotter\", \"object\": \"o" + QByteArray::number(i) +
-                "\", \"parameter\": \"Alt\", \"max\": " + QByteArray::number(i) + "}";
+                "\", \"parameter\": \"Alt\", \"max\": " + QByteArray::number(i) + ", \"id\": \"REQ-" +
+                QByteArray::number(i) + "\"}";
         text += i + 1 < count ? ",\n" : "\n";
     }
     text += "    ]\n  }]\n}\n";
