@@ -110,8 +110,8 @@ void DdPartner::armTimer()
 {
     // Qt's precise timer counts whole milliseconds: wake at the first one not before the deadline,
     // or after kMaxWaitMs to look again (a far deadline would not fit the timer's int).
-    const qint64 wait = deadlineNs(m_next) - m_clock.nsecsElapsed();
-    m_timer->start(wait <= 0 ? 0 : int(std::min<qint64>((wait + 999'999) / 1'000'000, kMaxWaitMs)));
+    const qint64 wait = std::min(deadlineNs(m_next) - m_clock.nsecsElapsed(), kMaxWaitMs * 1'000'000);
+    m_timer->start(wait <= 0 ? 0 : int((wait + 999'999) / 1'000'000));
 }
 
 C1_PEVM_DD::kpm_pack DdPartner::datagramAt(qint64 deadline)
