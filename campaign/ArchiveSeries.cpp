@@ -75,6 +75,16 @@ QString checkDdArchive(const QString &path, ReplayFacts *facts)
     if (facts) {
         facts->lines = times.size();
         facts->modelSeconds = double(times.last() - times.first()) / 1000.0;
+        facts->leadingPauseLines = firstAdvance > 0 ? firstAdvance - 1 : 0;
+        // The partner's pace: its rate is the recording's, from the median step of the run.
+        QVector<qint64> steps;
+        for (int i = 1; i < times.size(); ++i)
+            if (times.at(i) > times.at(i - 1))
+                steps.append(times.at(i) - times.at(i - 1));
+        if (!steps.isEmpty()) {
+            std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+            facts->recordedRate = 1000.0 / double(steps.at(steps.size() / 2));
+        }
     }
     return QString();
 }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace campaign {
@@ -18,6 +19,8 @@ namespace {
 
 // A campaign file is written by hand; anything larger is not one.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+// The DD partner sends at most this many datagrams per second.
+constexpr double kMaxPartnerRate = 1000;
 // Every retry of a run may wait a whole load time-out.
 constexpr int kMaxRetries = 10;
 
@@ -565,14 +568,17 @@ void checkReplay(const Run &run, const Environment &environment, const std::func
     const QString why = environment.checkDdArchive ? environment.checkDdArchive(path, &facts) : QString();
     if (!why.isEmpty())
         return refuse(QStringLiteral("run \"%1\": replay file %2 cannot be replayed: %3").arg(run.name, path, why));
-    // The partner's clock runs from its start: the loading and every recorded second, slowed by
-    // the speed, must fit in the run, or the lines after it are never sent.
-    const double playSeconds = facts.modelSeconds / run.dd.speed;
+    // The run's clock runs from the partner's start: the loading, the paused lines before the
+    // recorded run (at the partner's rate), every recorded second slowed by the speed and the
+    // pause after it must fit in the run, or the lines after its end are never sent.
+    const double pauseRate = std::min(kMaxPartnerRate, facts.recordedRate * run.dd.speed);
+    const double playSeconds = (facts.leadingPauseLines + 1) / pauseRate + facts.modelSeconds / run.dd.speed;
     if (loadSeconds + playSeconds > run.durationSeconds)
-        refuse(QStringLiteral("run \"%1\": the replay's %2 recorded seconds at speed %3 take %4 s, longer than the run's %5 s; "
-                              "raise \"speed\" or \"duration\"")
-                   .arg(run.name, QString::number(facts.modelSeconds), QString::number(run.dd.speed),
-                        QString::number(loadSeconds + playSeconds, 'g', 4), QString::number(run.durationSeconds)));
+        refuse(QStringLiteral("run \"%1\": the replay takes %2 s at speed %3 (%4 recorded seconds after %5 paused lines), "
+                              "longer than the run's %6 s; raise \"speed\" or \"duration\"")
+                   .arg(run.name, QString::number(loadSeconds + playSeconds, 'g', 4), QString::number(run.dd.speed),
+                        QString::number(facts.modelSeconds), QString::number(facts.leadingPauseLines),
+                        QString::number(run.durationSeconds)));
 }
 
 } // namespace

@@ -97,6 +97,8 @@ bool parseCampaign(const QByteArray &text, const QString &path, const QString &s
 struct ReplayFacts {
     int lines = 0;
     double modelSeconds = 0; ///< from the first data line's model time to the last one's
+    int leadingPauseLines = 0; ///< lines standing before the recorded run (sent at the pause rate)
+    double recordedRate = 50;  ///< lines per second while it ran (from the median step)
 };
 
 /// What a campaign is checked against.

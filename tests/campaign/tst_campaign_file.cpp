@@ -130,6 +130,9 @@ private slots:
         write(m_dir.filePath(QStringLiteral("campaigns/recorded/repeats.csv")), ddArchive({1000, 1020, 1020, 1040, 1060}));
         write(m_dir.filePath(QStringLiteral("campaigns/recorded/paused.csv")), ddArchive({0, 0, 0, 20, 40, 60, 60, 60}));
         write(m_dir.filePath(QStringLiteral("campaigns/recorded/long.csv")), ddArchive({0, 22000}));
+        QFile demo(QStringLiteral(ORVEX_SOURCE_DIR "/demo/campaigns/replays/day-flight.csv"));
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        write(m_dir.filePath(QStringLiteral("campaigns/recorded/demo.csv")), demo.readAll());
         // Larger than the partner loads in the run's 10 s (sparse: nothing is written).
         write(m_dir.filePath(QStringLiteral("campaigns/recorded/huge.csv")), ddArchive(5));
         QFile huge(m_dir.filePath(QStringLiteral("campaigns/recorded/huge.csv")));
@@ -251,9 +254,12 @@ private slots:
                                                  << "line 27 (model time 1020 ms after 1020 ms): the model time repeats inside the recorded run";
         QTest::newRow("replay too large to load") << replaced("recorded/day.csv", "recorded/huge.csv") << 30 << "takes about 12.0 s to load, longer than the run's 10 s";
         QTest::newRow("replay at a speed that never ends") << replaced("\"speed\": 2", "\"speed\": 1e-300") << 30
-                                                           << "the replay's 0.08 recorded seconds at speed 1e-300 take 8e+298 s, longer than the run's 10 s";
+                                                           << "the replay takes 1e+299 s at speed 1e-300 (0.08 recorded seconds after 0 paused lines), longer than the run's 10 s";
         QTest::newRow("replay longer than the run") << replaced("recorded/day.csv", "recorded/long.csv") << 30
-                                                    << "the replay's 22 recorded seconds at speed 2 take 11 s, longer than the run's 10 s";
+                                                    << "the replay takes 22 s at speed 2 (22 recorded seconds after 0 paused lines), longer than the run's 10 s";
+        // The demo's recording: 50 paused lines at 50 a second before its 13 s, in a run of 14 s.
+        QTest::newRow("replay with its pause longer than the run") << replaced("recorded/day.csv", "recorded/demo.csv").replace("\"speed\": 2", "\"speed\": 1").replace("\"duration\": 10", "\"duration\": 14") << 30
+                                                                   << "the replay takes 14.03 s at speed 1 (12.999 recorded seconds after 50 paused lines)";
         QTest::newRow("reference of no file") << replaced("\"max\": 40, \"from\": 2", "\"reference\": \"recorded/none.csv\", \"tolerance\": 1") << 12 << "cannot be followed: cannot be read";
         QTest::newRow("reference of another kind") << replaced("\"max\": 40, \"from\": 2", "\"reference\": \"recorded/day.csv\", \"tolerance\": 1") << 12 << "cannot be followed: it is a DD archive, the parameter is Plotter's";
         QTest::newRow("reference without the object") << replaced("\"max\": 40, \"from\": 2", "\"reference\": \"recorded/plotter.csv\", \"tolerance\": 1") << 12 << "cannot be followed: it holds no object \"Корабль\"";
