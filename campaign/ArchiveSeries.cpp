@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace campaign {
 
 namespace {
@@ -32,24 +34,83 @@ QStringList plotterParameterIds()
     return viewer::ArchiveReader::slotIds();
 }
 
-QString checkDdArchive(const QString &path)
+QString checkDdArchive(const QString &path, ReplayFacts *facts)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("not a DD archive: cannot be read: ") + file.errorString();
+    file.close();
+    viewer::ArchiveReader reader(variantOf(ArchiveKind::Dd));
+    viewer::Catalogue objects;
+    if (!reader.readHeader(path, objects))
+        return QStringLiteral("not a DD archive: ") + reader.errorString();
+    const QString mismatch = viewer::ddArchiveMismatch(objects);
+    if (!mismatch.isEmpty())
+        return QStringLiteral("not a DD archive: ") + mismatch;
+    viewer::SelectionMarks marks(1, QVector<int>(objects.first().descriptors.size(), 0));
+    if (!reader.readData(objects, marks))
+        return QStringLiteral("not a DD archive: ") + reader.errorString();
+    const QVector<qint64> &times = objects.first().times;
+    if (times.isEmpty())
+        return QStringLiteral("not a DD archive: it has no data lines");
+    // The object's line, a line per parameter and the "Time;" line come before the data.
+    const int firstDataLine = objects.first().descriptors.size() + 3;
+    const auto lineText = [&](int i) {
+        return QStringLiteral("line %1 (model time %2 ms after %3 ms)").arg(firstDataLine + i).arg(times.at(i)).arg(times.at(i - 1));
+    };
+    int firstAdvance = -1, lastAdvance = -1;
+    for (int i = 1; i < times.size(); ++i) {
+        if (times.at(i) < times.at(i - 1))
+            return lineText(i) + QStringLiteral(": its lines are out of order, the model time goes back");
+        if (times.at(i) > times.at(i - 1)) {
+            if (firstAdvance < 0)
+                firstAdvance = i;
+            lastAdvance = i;
+        }
+    }
+    for (int i = firstAdvance + 1; firstAdvance > 0 && i < lastAdvance; ++i)
+        if (times.at(i) == times.at(i - 1))
+            return lineText(i) + QStringLiteral(": the model time repeats inside the recorded run, which the replay "
+                                                "would play as a pause; pauses only before the run and after it");
+    if (facts) {
+        facts->lines = times.size();
+        facts->modelSeconds = double(times.last() - times.first()) / 1000.0;
+        facts->leadingPauseLines = firstAdvance > 0 ? firstAdvance - 1 : 0;
+        // The partner's pace: its rate is the recording's, from the median step of the run.
+        QVector<qint64> steps;
+        for (int i = 1; i < times.size(); ++i)
+            if (times.at(i) > times.at(i - 1))
+                steps.append(times.at(i) - times.at(i - 1));
+        if (!steps.isEmpty()) {
+            std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+            facts->recordedRate = 1000.0 / double(steps.at(steps.size() / 2));
+        }
+    }
+    return QString();
+}
+
+QString checkReferenceArchive(const QString &path, const ParameterRef &parameter)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot be read: ") + file.errorString();
     file.close();
-    viewer::ArchiveReader reader(variantOf(ArchiveKind::Dd));
+    if (archiveKindOf(path) != parameter.archive)
+        return parameter.archive == ArchiveKind::Dd ? QStringLiteral("it is not a DD archive")
+                                                    : QStringLiteral("it is a DD archive, the parameter is Plotter's");
+    viewer::ArchiveReader reader(variantOf(parameter.archive));
     viewer::Catalogue objects;
     if (!reader.readHeader(path, objects))
         return reader.errorString();
-    const QString mismatch = viewer::ddArchiveMismatch(objects);
-    if (!mismatch.isEmpty())
-        return mismatch;
-    viewer::SelectionMarks marks(1, QVector<int>(objects.first().descriptors.size(), 0));
-    if (!reader.readData(objects, marks))
-        return reader.errorString();
-    if (objects.first().times.isEmpty())
-        return QStringLiteral("it has no data lines");
+    const auto object = std::find_if(objects.cbegin(), objects.cend(),
+                                     [&](const viewer::SceneObjectRecord &o) { return o.name == parameter.object; });
+    if (object == objects.cend())
+        return QStringLiteral("it holds no object \"%1\"").arg(parameter.object);
+    if (std::none_of(object->descriptors.cbegin(), object->descriptors.cend(),
+                     [&](const viewer::ParameterDescriptor &d) { return d.id == parameter.parameter; }))
+        return QStringLiteral("its object \"%1\" has no parameter \"%2\"").arg(parameter.object, parameter.parameter);
+    if (readSeries(path, parameter).values.isEmpty())
+        return QStringLiteral("it has no data lines of \"%1\"").arg(parameter.label());
     return QString();
 }
 
@@ -118,7 +179,10 @@ Series readSeries(const QString &archive, const ParameterRef &parameter)
     marks[object][slot] = 1;
     if (!reader.readData(objects, marks))
         return series;
+    series.unit = descriptors.at(slot).unit;
     const viewer::SceneObjectRecord &o = objects.at(object);
+    if (!o.times.isEmpty())
+        series.startSeconds = double(o.times.first()) / 1000.0;
     const QVector<double> &values = o.values.value(slot);
     const int n = std::min(o.times.size(), values.size());
     for (int i = 0; i < n; ++i) {

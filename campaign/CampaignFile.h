@@ -28,7 +28,8 @@ struct ParameterRef {
 };
 
 /// A recorded run a parameter must follow: the same parameter in that archive, aligned on model
-/// time, within ±tolerance.
+/// time (the archives' Time column, so a replay of the reference lines up with it), within
+/// ±tolerance.
 struct ReferenceBound {
     QString archivePath; ///< absolute; a DD or Plotter archive
     double tolerance = 0;
@@ -54,6 +55,7 @@ struct DdSource {
     QString replayPath; ///< absolute
     double speed = 1.0;
     double rate = 50;   ///< datagrams per second for a schedule
+    int line = 0;       ///< of "dd"
 };
 
 struct Run {
@@ -67,6 +69,11 @@ struct Run {
     QVector<Limit> limits;
     bool expectStationsGot = false;    ///< every station answers with IC_Got
     bool expectProgramsRunning = false; ///< every remote program runs
+    QString expectStationsId;          ///< the requirement each expectation checks, may be empty
+    QString expectProgramsId;
+    /// How many times a run that ends as an error of the stand (load time-out, agent unreachable)
+    /// is tried again; a failed check is never retried.
+    int retry = 0;
     int line = 0;
 };
 
@@ -75,6 +82,7 @@ struct Campaign {
     QString filePath; ///< absolute
     QString project;  ///< absolute project folder; empty: the station's remembered one
     QVector<Run> runs;
+    int nameLine = 1;
 };
 
 /// Reads a campaign file. Relative replay paths are taken from the file's folder, a relative
@@ -85,14 +93,29 @@ bool readCampaign(const QString &path, const QString &stationDir, Campaign &out,
 bool parseCampaign(const QByteArray &text, const QString &path, const QString &stationDir, Campaign &out,
                    QString &error);
 
+/// What the check learns of a replay file by reading it.
+struct ReplayFacts {
+    int lines = 0;
+    double modelSeconds = 0; ///< from the first data line's model time to the last one's
+    int leadingPauseLines = 0; ///< lines standing before the recorded run (sent at the pause rate)
+    double recordedRate = 50;  ///< lines per second while it ran (from the median step)
+};
+
 /// What a campaign is checked against.
 struct Environment {
     QString icFolder;                        ///< the project's IC folder
     QHash<QString, QString> configurations;  ///< section name → its DD controlled object ("" without DD)
     QStringList ddParameters;                ///< ids of the DD archive's parameters
     QStringList plotterParameters;           ///< ids of Plotter's archive's parameters
-    /// Empty when path is a readable DD archive, else why not.
-    std::function<QString(const QString &path)> checkDdArchive;
+    /// Empty when path is a DD archive a replay can play (readable, with data lines in order),
+    /// else why not; facts: what it holds.
+    std::function<QString(const QString &path, ReplayFacts *facts)> checkDdArchive;
+    /// Empty when path is an archive of the parameter's kind holding its object and parameter with
+    /// data lines, else why not.
+    std::function<QString(const QString &path, const ParameterRef &parameter)> checkReference;
+    /// How fast the DD partner reads a replay file: the run's time also pays for its loading
+    /// (a conservative figure for a station's disk and processor; this machine reads ~300 MB/s).
+    double replayLoadBytesPerSecond = 20e6;
 };
 
 /// Checks every run against the station. Returns the errors, one per fault, "FILE:LINE: what".

@@ -89,6 +89,7 @@ bool stationEnvironment(const QString &stationDir, const QString &project, Envir
     out.ddParameters = ddParameterIds();
     out.plotterParameters = plotterParameterIds();
     out.checkDdArchive = &checkDdArchive;
+    out.checkReference = &checkReferenceArchive;
     return true;
 }
 

@@ -24,7 +24,14 @@ campaign::Environment environment()
     e.configurations = {{QStringLiteral("human"), QString()}, {QStringLiteral("dd"), QStringLiteral("object")}};
     e.ddParameters = QStringList {QStringLiteral("Xo"), QStringLiteral("dh")};
     e.plotterParameters = QStringList {QStringLiteral("Lat"), QStringLiteral("Alt")};
-    e.checkDdArchive = [](const QString &path) { return path.size() % 2 ? QStringLiteral("odd") : QString(); };
+    e.checkDdArchive = [](const QString &path, campaign::ReplayFacts *facts) {
+        if (facts)
+            facts->modelSeconds = double(path.size() % 7);
+        return path.size() % 2 ? QStringLiteral("odd") : QString();
+    };
+    e.checkReference = [](const QString &path, const campaign::ParameterRef &) {
+        return path.size() % 3 ? QString() : QStringLiteral("a third");
+    };
     return e;
 }
 
@@ -95,7 +102,8 @@ void checkCampaign(const QByteArray &text, int lines)
         require(run.line >= 1 && run.line <= lines, "a run's line is a line of the file");
         require(run.durationSeconds > 0, "a run lasts");
         for (const campaign::Limit &limit : run.limits) {
-            require(limit.minimum || limit.maximum, "a limit bounds something");
+            require(limit.minimum || limit.maximum || (limit.reference && limit.reference->tolerance > 0),
+                "a limit bounds something");
             require(limit.fromSeconds >= 0 && limit.fromSeconds < run.durationSeconds, "a limit starts within its run");
             bool recorded = false;
             for (const campaign::ParameterRef &p : run.record)

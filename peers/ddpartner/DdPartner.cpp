@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <cmath>
+#include <limits>
 
 namespace ddpartner {
 
@@ -100,30 +101,43 @@ void DdPartner::setRunning(bool running)
 
 qint64 DdPartner::deadlineNs(qint64 index) const
 {
-    return qint64(std::llround(double(index) * 1e9 / m_settings.rate));
+    // A deadline past what the clock can reach (a tiny rate) is never due, and never wraps round.
+    const double ns = double(index) * 1e9 / m_settings.rate;
+    return ns < 9e18 ? qint64(std::llround(ns)) : std::numeric_limits<qint64>::max();
 }
 
 void DdPartner::armTimer()
 {
-    // Qt's precise timer counts whole milliseconds: wake at the first one not before the deadline.
-    const qint64 wait = deadlineNs(m_next) - m_clock.nsecsElapsed();
+    // Qt's precise timer counts whole milliseconds: wake at the first one not before the deadline,
+    // or after kMaxWaitMs to look again (a far deadline would not fit the timer's int).
+    const qint64 wait = std::min(deadlineNs(m_next) - m_clock.nsecsElapsed(), kMaxWaitMs * 1'000'000);
     m_timer->start(wait <= 0 ? 0 : int((wait + 999'999) / 1'000'000));
 }
 
 C1_PEVM_DD::kpm_pack DdPartner::datagramAt(qint64 deadline)
 {
     const double seconds = double(deadline) / 1e9;
-    // The state during the step up to this deadline is the one before the change.
-    const bool runningBefore = m_running;
-    while (m_nextSchedule < m_settings.schedule.size() && m_settings.schedule[m_nextSchedule].first <= seconds)
+    // Model time runs only while running, from the very time of each change (not from the
+    // deadline after it): a replay's model time stays on its recorded times, whichever rate.
+    double from = double(std::min(m_lastDeadlineNs, deadline)) / 1e9;
+    bool ran = m_running;
+    while (m_nextSchedule < m_settings.schedule.size() && m_settings.schedule[m_nextSchedule].first <= seconds) {
+        const double at = std::clamp(m_settings.schedule[m_nextSchedule].first, from, seconds);
+        if (m_running)
+            m_modelTime += at - from;
+        from = at;
         setRunning(m_settings.schedule[m_nextSchedule++].second);
-    if (runningBefore && deadline > m_lastDeadlineNs)
-        m_modelTime += double(deadline - m_lastDeadlineNs) / 1e9; // model time runs only while running
+        ran = ran || m_running;
+    }
+    if (m_running)
+        m_modelTime += seconds - from;
     m_lastDeadlineNs = std::max(m_lastDeadlineNs, deadline);
 
     C1_PEVM_DD::kpm_pack packet{};
     m_source->stateAt(m_modelTime, packet);
-    packet.kpmState = m_running ? kRunState : C1_PEVM_DD::kPauseState;
+    // The datagram that ends a run carries the model time the run reached, so it still says run:
+    // the receiver keeps only what comes in run, and the position reached would be lost.
+    packet.kpmState = ran ? kRunState : C1_PEVM_DD::kPauseState;
     // Head and tail are not interpreted by ORVEX: send time and a sequence number.
     const uint32_t stamp = monotonicMicros();
     std::memcpy(packet.head, &stamp, sizeof(stamp));

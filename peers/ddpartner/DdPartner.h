@@ -53,6 +53,8 @@ public:
     static constexpr qint64 kStatusSilenceMs = 1000;
     /// Deadlines missed by more than this are dropped rather than sent in a burst.
     static constexpr qint64 kMaxCatchUpNs = 50'000'000;
+    /// The longest the timer sleeps before it looks at the clock again.
+    static constexpr qint64 kMaxWaitMs = 1000;
 
     bool start(QString *error);
     void setRunning(bool running);
@@ -65,7 +67,8 @@ public:
 
     /// The datagram due deadlineNs after the start (never decreasing between calls): the
     /// schedule's state changes up to then, the model time (it runs only while running), the
-    /// source's state at that model time, the run state and the sequence number.
+    /// source's state at that model time, the run state (run also for the datagram whose step
+    /// ended a run) and the sequence number.
     C1_PEVM_DD::kpm_pack datagramAt(qint64 deadlineNs);
 
 signals:

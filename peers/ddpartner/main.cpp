@@ -4,6 +4,7 @@
 #include "common/ConsoleCodePage.h"
 #include "peers/ddpartner/DdPartner.h"
 #include "peers/ddpartner/DdReplay.h"
+#include "peers/ddpartner/ParentWatch.h"
 #include "peers/stop/StopRequest.h"
 
 #include <QCommandLineParser>
@@ -107,7 +108,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption replay("replay", "Play ORVEX's DD archive back: its lines at the recorded model times, "
                                               "run and pause as recorded (the rate follows the recording).", "archive");
     const QCommandLineOption speed("speed", "Replay speed factor (model seconds per second).", "x", "1");
-    parser.addOptions({address, sendPort, listenPort, rate, run, schedule, count, verbose, replay, speed});
+    const QCommandLineOption parentPid("parent-pid", "End when this process ends (the program that started the partner).", "pid");
+    parser.addOptions({address, sendPort, listenPort, rate, run, schedule, count, verbose, replay, speed, parentPid});
     parser.process(app);
 
     ddpartner::PartnerSettings s;
@@ -122,9 +124,25 @@ int main(int argc, char *argv[])
     ok = !s.target.isNull() && okPort1 && okPort2 && okRate && okCount;
     if (ok && parser.isSet(schedule))
         ok = ddpartner::parseSchedule(parser.value(schedule), s.schedule);
-    if (!ok) {
+    qint64 watched = 0;
+    if (ok && parser.isSet(parentPid))
+        watched = parser.value(parentPid).toLongLong(&ok);
+    if (!ok || (parser.isSet(parentPid) && watched <= 0)) {
         std::fprintf(stderr, "ddpartner: bad option value\n");
         return 2;
+    }
+    // Watched from the start: a replay's loading may take a while.
+    std::unique_ptr<ddpartner::ParentWatch> parentWatch;
+    if (watched > 0) {
+        parentWatch = std::make_unique<ddpartner::ParentWatch>(watched, [watched] {
+            std::printf("ddpartner: process %lld that started the partner has ended; ending too\n", static_cast<long long>(watched));
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+        if (parentWatch->gone()) {
+            std::fprintf(stderr, "ddpartner: process %lld is not running\n", static_cast<long long>(watched));
+            return 1;
+        }
     }
 
     // A replay takes the place of the flight: its own states and run/pause changes.

@@ -98,6 +98,83 @@ private slots:
         QCOMPARE(r.noData, values.values.isEmpty() || from > values.seconds.value(values.seconds.size() - 1, -1));
     }
 
+    // What the report explains: the bound nearest the worst sample, the room left to it (negative:
+    // by how much it broke) and as a percentage of the bound, the first violation and how long it
+    // lasted (to the first sample back within, or to the last sample), the archive's unit.
+    void explainsTheWorst_data()
+    {
+        QTest::addColumn<Series>("values");
+        QTest::addColumn<Bound>("min");
+        QTest::addColumn<Bound>("max");
+        QTest::addColumn<double>("bound");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<double>("marginPercent");
+        QTest::addColumn<double>("firstAt");
+        QTest::addColumn<double>("lasted");
+        QTest::newRow("held, 20 % below the max") << series({1, 8, 3}) << kNone << Bound(10) << 10.0 << 2.0 << 20.0 << -1.0 << 0.0;
+        QTest::newRow("broken by 4, back after 2 s") << series({1, 7, 14, 2, 9}) << kNone << Bound(10) << 10.0 << -4.0 << -40.0 << 2.0 << 1.0;
+        QTest::newRow("first of two violations") << series({1, 12, 11, 3, 20}) << kNone << Bound(10) << 10.0 << -10.0 << -100.0 << 1.0 << 2.0;
+        QTest::newRow("never back: to the last sample") << series({1, 12, 13, 14}) << kNone << Bound(10) << 10.0 << -4.0 << -40.0 << 1.0 << 2.0;
+        QTest::newRow("the nearer of both bounds") << series({5, -1, 4}) << Bound(0) << Bound(10) << 0.0 << -1.0 << kNaN << 1.0 << 1.0;
+        QTest::newRow("negative bound, percentage of its size") << series({-5, -9}) << Bound(-10) << kNone << -10.0 << 1.0 << 10.0 << -1.0 << 0.0;
+        QTest::newRow("not a number: no margin") << series({1, kNaN, 2}) << kNone << Bound(5) << 5.0 << kNaN << kNaN << 1.0 << 1.0;
+    }
+
+    void explainsTheWorst()
+    {
+        QFETCH(Series, values);
+        QFETCH(Bound, min);
+        QFETCH(Bound, max);
+        QFETCH(double, bound);
+        QFETCH(double, margin);
+        QFETCH(double, marginPercent);
+        QFETCH(double, firstAt);
+        QFETCH(double, lasted);
+        values.unit = QStringLiteral("м/с");
+        const LimitResult r = evaluateLimit(limit(min, max), values);
+        const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::abs(a - b) < 1e-9; };
+        QVERIFY2(same(r.bound, bound), qPrintable(QString::number(r.bound)));
+        QVERIFY2(same(r.margin, margin), qPrintable(QString::number(r.margin)));
+        QVERIFY2(same(r.marginPercent, marginPercent), qPrintable(QString::number(r.marginPercent)));
+        QCOMPARE(r.firstViolationAt, firstAt);
+        QCOMPARE(r.firstViolationSeconds, lasted);
+        QCOMPARE(r.unit, QStringLiteral("м/с"));
+    }
+
+    // Against a reference recording: each sample is compared with the reference at the same model
+    // time (linear between its lines), the largest deviation is the worst, samples outside the
+    // reference's time span are not compared, and the reference on the run's times comes back for
+    // the chart.
+    void followsAReference()
+    {
+        Limit l = limit(kNone, kNone);
+        l.reference = ReferenceBound{QStringLiteral("unused.csv"), 0.5};
+        Series run;
+        run.startSeconds = 10; // the run's archive starts at model time 10 s
+        run.seconds = {0, 1, 2, 3, 4};
+        run.values = {100, 101.2, 102, 104, 200};
+        Series reference;
+        reference.startSeconds = 9; // the reference's one second earlier, and ends at 13 s
+        reference.seconds = {0, 1, 1, 2, 4};
+        reference.values = {0, 99, 100, 102, 104}; // at 10 s it stood (a pause): its last line holds
+        const LimitResult r = evaluateLimit(l, run, reference);
+        QCOMPARE(r.reference.seconds, (QVector<double>{0, 1, 2, 3}));
+        QCOMPARE(r.reference.values, (QVector<double>{100, 102, 103, 104}));
+        QVERIFY(!r.passed);
+        QCOMPARE(r.violations, 2); // -0.8 at 1 s and -1 at 2 s; 200 at 4 s is past the reference
+        QCOMPARE(r.worst, -1.0);
+        QCOMPARE(r.worstAt, 2.0);
+        QCOMPARE(r.bound, -0.5);
+        QCOMPARE(r.margin, -0.5);
+        QCOMPARE(r.marginPercent, -100.0);
+        QCOMPARE(r.firstViolationAt, 1.0);
+        QCOMPARE(r.firstViolationSeconds, 2.0);
+        // No common model time: nothing shows it held.
+        run.startSeconds = 100;
+        const LimitResult apart = evaluateLimit(l, run, reference);
+        QVERIFY(apart.noData && !apart.passed);
+    }
+
     void resultsGiveVerdictsAndFiles()
     {
         CampaignResult c;

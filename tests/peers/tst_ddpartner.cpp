@@ -117,7 +117,8 @@ private slots:
             const int32_t state = p.kpmState;
             QVERIFY2(std::abs(time - expected) < 1e-9, qPrintable(QStringLiteral("k %1: %2").arg(k).arg(time)));
             QCOMPARE(param, 1000.0 * time);
-            const bool running = k >= 50 && k < 80;
+            // The datagram at 0.8 s ends the run with the model time it reached: still run.
+            const bool running = k >= 50 && k <= 80;
             QCOMPARE(state, running ? ddpartner::kRunState : C1_PEVM_DD::kPauseState);
             uint16_t sequence = 0;
             std::memcpy(&sequence, p.tail, sizeof sequence);

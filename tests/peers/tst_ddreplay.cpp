@@ -4,11 +4,16 @@
 
 #include "peers/ddpartner/DdPartner.h"
 #include "peers/ddpartner/DdReplay.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Programs.h"
 #include "viewer/ArchiveWriter.h"
 #include "viewer/ViewerFeed.h"
 #include "viewer/ViewerVariant.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QUdpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +21,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#if !defined(Q_OS_WIN)
+#include <unistd.h>
+#endif
 
 using namespace ddpartner;
 
@@ -32,6 +41,30 @@ QByteArray archive(const QVector<qint64> &times)
         text += "\r\n";
     }
     return text;
+}
+
+#if !defined(Q_OS_WIN)
+/// Seconds of processor time the process has used (Linux); -1 where that cannot be read.
+double processorSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // After the name: state is field 3, utime 14 and stime 15 (counted from 1 with pid and name).
+    if (fields.size() < 13)
+        return -1;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+#endif
+
+/// A port nobody listens on, for the partner's datagrams.
+quint16 freePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return probe.localPort();
 }
 
 double packetTime(const C1_PEVM_DD::kpm_pack &p)
@@ -88,8 +121,16 @@ private slots:
     void thePartnerSendsTheRecordedLines_data()
     {
         QTest::addColumn<double>("speed");
-        QTest::newRow("as recorded") << 1.0;
-        QTest::newRow("twice as fast") << 2.0;
+        QTest::addColumn<QVector<qint64>>("times");
+        const QVector<qint64> even{500, 500, 500, 520, 540, 560, 580, 600, 600, 600, 620, 640};
+        // Steps as ORVEX's archive has them, a millisecond either side: the state changes fall
+        // between the partner's deadlines.
+        // It ends standing, as ORVEX's archive does when the run was paused before it closed.
+        const QVector<qint64> uneven{500, 500, 500, 519, 540, 560, 580, 599, 599, 599, 620, 641, 641, 641};
+        for (const double speed : {1.0, 2.0, 4.0}) {
+            QTest::addRow("even steps at %g", speed) << speed << even;
+            QTest::addRow("uneven steps at %g", speed) << speed << uneven;
+        }
     }
 
     void thePartnerSendsTheRecordedLines()
@@ -97,7 +138,7 @@ private slots:
         // Paused, 100 ms of run in 20 ms steps, paused again, run on: the partner's datagrams
         // carry exactly the archived times, values and states, at the recording's pace.
         QFETCH(double, speed);
-        const QVector<qint64> times{500, 500, 500, 520, 540, 560, 580, 600, 600, 600, 620, 640};
+        QFETCH(QVector<qint64>, times);
         DdReplay replay;
         QString error;
         QVERIFY2(replay.load(write(QStringLiteral("rec.csv"), archive(times)), &error), qPrintable(error));
@@ -126,13 +167,125 @@ private slots:
             sentRunning.append(p.kpmState != C1_PEVM_DD::kPauseState);
         }
         std::fclose(sink);
-        // Every run step of the recording was sent, in order, and the replay ends paused.
-        for (qint64 t : {520, 540, 560, 580, 600, 620, 640})
-            QVERIFY2(sentTimes.contains(t), qPrintable(QString::number(t)));
+        // Every run step of the recording was sent in run, in order, and the replay ends paused.
+        // ORVEX keeps what comes in run: the last position before a pause must come in run, not
+        // only with the pause (the run datagram that resumes from it does not count).
+        for (int i = 1; i < times.size(); ++i) {
+            if (times.at(i) == times.at(i - 1))
+                continue;
+            bool reachedInRun = false;
+            for (int k = 0; k < sentTimes.size(); ++k)
+                reachedInRun = reachedInRun ||
+                               (sentTimes.at(k) == times.at(i) && sentRunning.at(k) &&
+                                !(k > 0 && !sentRunning.at(k - 1) && sentTimes.at(k - 1) == times.at(i)));
+            QVERIFY2(reachedInRun, qPrintable(QStringLiteral("line %1 (%2 ms) was not sent in run").arg(i).arg(times.at(i))));
+        }
         QVERIFY(std::is_sorted(sentTimes.begin(), sentTimes.end()));
         QVERIFY(!sentRunning.first());
         QVERIFY(sentRunning.contains(true));
         QVERIFY(!sentRunning.last());
+    }
+
+    // The demo's recording (ORVEX's own archive, steps of 19 to 21 ms, ending paused) at the
+    // speeds the campaigns use: its last position is sent in run.
+    void theDemoRecordingEndsInRun_data()
+    {
+        QTest::addColumn<double>("speed");
+        for (const double speed : {1.0, 2.0, 4.0})
+            QTest::addRow("at %g", speed) << speed;
+    }
+
+    void theDemoRecordingEndsInRun()
+    {
+        QFETCH(double, speed);
+        DdReplay replay;
+        QString error;
+        QVERIFY2(replay.load(QStringLiteral(ORVEX_SOURCE_DIR "/demo/campaigns/replays/day-flight.csv"), &error), qPrintable(error));
+        PartnerSettings settings;
+        settings.rate = std::min(1000.0, replay.recordedRate() * speed);
+        replay.setPace(speed, settings.rate);
+        settings.startRunning = replay.initiallyRunning();
+        settings.schedule = replay.stateSchedule();
+        FILE *sink = std::fopen("/dev/null", "w");
+        DdPartner partner(settings, sink, nullptr, std::make_unique<ReplaySource>(replay));
+        const qint64 last = replay.frames().last().timeMs;
+        qint64 lastInRun = -1;
+        const double seconds = replay.dueAt(replay.frames().size() - 1) + 1;
+        for (qint64 k = 0; double(k) / settings.rate < seconds; ++k) {
+            const C1_PEVM_DD::kpm_pack p = partner.datagramAt(qint64(std::llround(double(k) * 1e9 / settings.rate)));
+            if (p.kpmState != C1_PEVM_DD::kPauseState)
+                lastInRun = static_cast<qint64>(packetTime(p) * 1000.0);
+        }
+        std::fclose(sink);
+        QCOMPARE(lastInRun, last);
+    }
+
+    // The program: a replay so slow that its next line never comes neither spins nor ignores the
+    // stop request; a partner ends with the program that started it.
+    void endsOnAStopRequestAtATinySpeed()
+    {
+        const QString path = write(QStringLiteral("slow.csv"), archive({0, 0, 20, 40}));
+        testprocess::ChildProcess partner;
+        partner.setProcessChannelMode(QProcess::MergedChannels);
+        partner.start(testprograms::program("ddpartner"),
+                      {QStringLiteral("--replay"), path, QStringLiteral("--speed"), QStringLiteral("1e-300"), QStringLiteral("-s"),
+                       QString::number(freePort()), QStringLiteral("-l"), QStringLiteral("0")});
+        QVERIFY2(partner.waitForStarted(10000), qPrintable(partner.errorString()));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += partner.readAll()).contains("sending to"), 10000);
+#if !defined(Q_OS_WIN) // the processor time is read from /proc
+        const double before = processorSeconds(partner.processId());
+        QTest::qWait(1000);
+        const double used = processorSeconds(partner.processId()) - before;
+        QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of processor time in 1 s").arg(used)));
+#else
+        QTest::qWait(1000);
+#endif
+        // SIGTERM; on Windows WM_CLOSE to its thread.
+        partner.terminate();
+        const bool ended = partner.waitForFinished(5000);
+        if (!ended)
+            partner.kill();
+        QVERIFY2(ended, "ddpartner did not end on its stop request");
+        QCOMPARE(partner.exitStatus(), QProcess::NormalExit);
+    }
+
+    void endsWithTheProgramThatStartedIt()
+    {
+        testprocess::ChildProcess starter;
+        // The tests' sleeper, beside the test programs, with the platform's suffix.
+        const QString suffix = QFileInfo(testprograms::program("ddpartner")).suffix();
+        starter.start(testprograms::binDir() + QStringLiteral("/../tests/test_sleeper") +
+                          (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix),
+                      {QStringLiteral("60")});
+        QVERIFY2(starter.waitForStarted(10000), qPrintable(starter.errorString()));
+        const qint64 starterPid = starter.processId();
+        testprocess::ChildProcess partner;
+        partner.setProcessChannelMode(QProcess::MergedChannels);
+        partner.start(testprograms::program("ddpartner"), {QStringLiteral("--parent-pid"), QString::number(starterPid),
+                                                           QStringLiteral("-s"), QString::number(freePort()), QStringLiteral("-l"),
+                                                           QStringLiteral("0"), QStringLiteral("-r"), QStringLiteral("20")});
+        QVERIFY2(partner.waitForStarted(10000), qPrintable(partner.errorString()));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += partner.readAll()).contains("sending to"), 10000);
+        QTest::qWait(500);
+        QCOMPARE(partner.state(), QProcess::Running); // the starter still runs
+        starter.kill();
+        QVERIFY(starter.waitForFinished(5000));
+        QElapsedTimer clock;
+        clock.start();
+        const bool ended = partner.waitForFinished(5000);
+        if (!ended)
+            partner.kill();
+        QVERIFY2(ended, "ddpartner went on after the program that started it ended");
+        QCOMPARE(partner.exitCode(), 0);
+        said += partner.readAll();
+        QVERIFY2(said.contains("has ended; ending too"), said.constData());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // One that is not running at the start: the partner does not start either.
+        partner.start(testprograms::program("ddpartner"), {QStringLiteral("--parent-pid"), QString::number(starterPid)});
+        QVERIFY(partner.waitForFinished(10000));
+        QCOMPARE(partner.exitCode(), 1);
     }
 
     void refusesWhatIsNotADdArchive_data()
