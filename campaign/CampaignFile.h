@@ -67,6 +67,7 @@ struct Run {
     QVector<Limit> limits;
     bool expectStationsGot = false;    ///< every station answers with IC_Got
     bool expectProgramsRunning = false; ///< every remote program runs
+    int retry = 0;
     int line = 0;
 };
 
