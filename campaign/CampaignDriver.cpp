@@ -1,6 +1,7 @@
 #include "campaign/CampaignDriver.h"
 
 #include "campaign/ArchiveSeries.h"
+#include "campaign/BoundProcess.h"
 #include "campaign/StationPort.h"
 #include "common/AtomicWrite.h"
 #include "model/RunController.h"
@@ -383,7 +384,7 @@ void CampaignDriver::startDdSource()
         arguments << QStringLiteral("--schedule") << run.dd.schedule << QStringLiteral("-r") << QString::number(run.dd.rate);
         say(QStringLiteral("  DD schedule %1, %2 s").arg(run.dd.schedule, QString::number(run.durationSeconds)));
     }
-    auto *process = new QProcess(this);
+    auto *process = new BoundProcess(this);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardOutputFile(QDir(m_folder).filePath(m_result.runs.last().folder + QStringLiteral("/ddpartner.log")));
     process->setStandardInputFile(QProcess::nullDevice());
@@ -394,6 +395,9 @@ void CampaignDriver::startDdSource()
         return finishRun(QStringLiteral("the DD partner %1 did not start: %2").arg(m_setup.ddPartner, why), Fault::Stand);
     }
     m_ddSource = process;
+    QString unbound;
+    if (!process->bindToStation(&unbound))
+        say(QStringLiteral("  the DD partner is not bound to the station (%1): a killed station leaves it running").arg(unbound));
 }
 
 void CampaignDriver::stopDdSource()

@@ -83,6 +83,8 @@ public:
     QString currentRun() const;
     const CampaignResult &result() const { return m_result; }
     QString resultsFolder() const { return m_folder; }
+    /// Why the results could not be kept (a folder not made, a write that failed); empty: kept.
+    QString resultsTrouble() const { return m_unkept; }
 
 private:
     enum class Step { Idle, Connecting, Loading, Running, Pausing, Done };

@@ -1,5 +1,7 @@
 #include "plugin/CampaignSession.h"
 
+#include "plugin/OrvexPlugin.h"
+
 #include "campaign/CampaignDriver.h"
 #include "campaign/ReportPage.h"
 #include "campaign/StationEnvironment.h"
@@ -11,6 +13,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -98,16 +101,37 @@ private:
     }
 };
 
-void writeStatus(const QString &path, int status, const QString &folder)
+/// The status file: the exit status, the results folder (empty when the results could not be
+/// kept), and why the campaign did not end as planned (empty when it did).
+void writeStatus(const QString &path, int status, const QString &folder, const QString &why)
 {
     if (path.isEmpty())
         return;
     QString error;
-    if (!atomicwrite::replaceFile(path, QByteArray::number(status) + '\n' + folder.toUtf8() + '\n', &error)) {
+    if (!atomicwrite::replaceFile(path, QByteArray::number(status) + '\n' + folder.toUtf8() + '\n' + why.toUtf8() + '\n', &error)) {
         progress(QStringLiteral("cannot write the status file %1: %2").arg(path, error));
         journal::error(QStringLiteral("Кампания: файл состояния не записан: ") + error);
     }
 }
+
+/// The main window closing stops the campaign first, while the station is whole: the run under
+/// way is marked interrupted and the results are written before the complex goes.
+class CloseWatch : public QObject {
+public:
+    CloseWatch(QWidget *window, CampaignDriver *driver) : QObject(driver), m_driver(driver) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            m_driver->interrupt(orvexplugin::stopRequested() ? QStringLiteral("the station was stopped (Ctrl+C, SIGTERM or the complex's stop)")
+                                                             : QStringLiteral("the main window was closed"),
+                                CampaignDriver::kResultsNotWritten);
+        return false;
+    }
+
+private:
+    CampaignDriver *m_driver;
+};
 
 } // namespace
 
@@ -172,8 +196,8 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
     static UnattendedDialogs dialogs;
     ui::setDialogs(&dialogs);
     QPointer<MainWindow> guard(window);
-    const auto stop = [guard, settings](int status, const QString &folder) {
-        writeStatus(settings.statusFile, status, folder);
+    const auto stop = [guard, settings](int status, const QString &folder, const QString &why) {
+        writeStatus(settings.statusFile, status, folder, why);
         g_running = false;
         if (!settings.closeAtEnd) {
             // Attached: the station is the operator's again.
@@ -207,7 +231,7 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
             progress(e);
             journal::error(QStringLiteral("Кампания: ") + e);
         }
-        stop(2, QString());
+        stop(2, QString(), QStringLiteral("the campaign file was refused"));
         return true;
     }
     window->connections()->setUnattended(true);
@@ -230,9 +254,12 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
     auto *driver = new CampaignDriver(c, setup, window);
     QObject::connect(driver, &QObject::destroyed, [] { ui::setDialogs(nullptr); });
     driver->setFinished([stop, driver](int status) {
-        stop(status, driver->resultsFolder());
+        const QString trouble = driver->resultsTrouble();
+        stop(status, trouble.isEmpty() ? driver->resultsFolder() : QString(),
+             trouble.isEmpty() ? driver->result().interrupted : QStringLiteral("the results could not be kept: ") + trouble);
         driver->deleteLater();
     });
+    new CloseWatch(window, driver);
     // A station started for the campaign lets its connections settle first; an attached one runs.
     QTimer::singleShot(settings.closeAtEnd ? kSettleMs : 0, driver, &CampaignDriver::start);
     return true;
