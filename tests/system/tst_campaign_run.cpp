@@ -2,9 +2,11 @@
 // nothing; a two-run campaign (human's mode, then a DD schedule with a limit that breaks) writes
 // its results folder and exits 1; replaying the second run's DD archive gives back the controlled
 // object's recorded positions in the new archive; a campaign attached to a running complex leaves
-// it running.
+// it running; a campaign stopped in its second run (Ctrl+C, SIGTERM, its station killed) keeps the
+// first run and the interrupted one, and leaves no process behind.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
+
+#include <csignal>
+#include <sys/types.h>
+#if !defined(Q_OS_WIN)
+#include <signal.h>
+#endif
 
 #include "tests/support/FreePorts.h"
 
@@ -53,6 +61,29 @@ QString onlyFile(const QString &folder, const QString &pattern)
 {
     const QStringList files = QDir(folder).entryList({pattern}, QDir::Files);
     return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
+}
+
+/// The processes whose command line or working folder names `mark`, read through /proc: the
+/// programs of a complex started in that work folder. "pid command" each.
+QStringList processesOf(const QString &mark)
+{
+    QStringList found;
+    for (const QFileInfo &entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        entry.fileName().toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile cmdline(entry.filePath() + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QString command = QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' ')).trimmed();
+        const QString cwd = QFileInfo(entry.filePath() + QStringLiteral("/cwd")).symLinkTarget();
+        if (command.isEmpty()) // a zombie, already ended
+            continue;
+        if (command.contains(mark) || cwd.startsWith(mark))
+            found << entry.fileName() + QLatin1Char(' ') + command;
+    }
+    return found;
 }
 
 } // namespace
@@ -207,6 +238,111 @@ private slots:
         }
         QVERIFY(moving > 0);
         QVERIFY2(seen.size() * 2 >= positions.size(), qPrintable(QStringLiteral("%1 of %2").arg(seen.size()).arg(positions.size())));
+    }
+
+    // Stopped while its second run runs, a campaign writes what it did: the first run's verdict,
+    // the second marked interrupted with why, summary, JUnit and report; nothing of the complex
+    // goes on running, the DD partner included.
+    void stoppedCampaignKeepsWhatItDid_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("exitStatus");
+        QTest::addColumn<QString>("why"); ///< the interrupted run's reason
+        QTest::newRow("Ctrl+C") << QStringLiteral("INT") << 130 << QStringLiteral("the station was stopped (Ctrl+C, SIGTERM or the complex's stop)");
+        QTest::newRow("SIGTERM") << QStringLiteral("TERM") << 143 << QStringLiteral("the station was stopped (Ctrl+C, SIGTERM or the complex's stop)");
+        // Nothing of ORVEX runs after a kill: the files it wrote as run 2 began say so.
+        QTest::newRow("the station killed") << QStringLiteral("KILL") << 2 << QStringLiteral("the campaign stopped during this run");
+    }
+    void stoppedCampaignKeepsWhatItDid()
+    {
+#if defined(Q_OS_WIN)
+        QSKIP("POSIX signals and /proc");
+#else
+        QFETCH(QString, how);
+        QFETCH(int, exitStatus);
+        QFETCH(QString, why);
+        const QString file = m_dir.filePath(QStringLiteral("three.json"));
+        write(file, R"({"name": "three", "project": "../Projects/Demo", "runs": [
+  {"name": "first", "configuration": "Демо без ДД", "ic": "Polygon_day.xml", "mode": "human", "duration": 2,
+   "limits": [{"archive": "plotter", "object": "Главный_объект", "parameter": "Alt", "min": 0}]},
+  {"name": "second", "configuration": "Демо", "ic": "Gulf_night.xml", "mode": "protocol", "duration": 60,
+   "dd": {"schedule": "0.5=run", "rate": 50},
+   "limits": [{"object": "Главный_объект", "parameter": "dh", "min": -6, "max": 6}]},
+  {"name": "third", "configuration": "Демо без ДД", "ic": "Polygon_day.xml", "mode": "human", "duration": 2}]}
+)");
+        QDir(m_run + QStringLiteral("/campaigns")).removeRecursively();
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        // In a process group of its own, as a terminal's foreground job is: Ctrl+C reaches the group.
+        p.start(QStringLiteral("setsid"), {QStringLiteral(ORVEX_SOURCE_DIR "/scripts/campaign"), file});
+        QVERIFY(p.waitForStarted());
+        const struct Reaper {
+            QProcess &p;
+            ~Reaper()
+            {
+                // A failed check ends the test with the complex up: stop it as Ctrl+C would.
+                if (p.state() == QProcess::Running) {
+                    ::kill(-pid_t(p.processId()), SIGINT);
+                    p.waitForFinished(60000);
+                }
+            }
+        } reaper{p};
+        QByteArray out;
+        int from = 0; // each text is looked for after the one before
+        const auto until = [&](const QByteArray &text) {
+            QElapsedTimer clock;
+            clock.start();
+            while (out.indexOf(text, from) < 0 && p.state() == QProcess::Running && clock.elapsed() < kCampaignMs) {
+                p.waitForReadyRead(200);
+                out += p.readAll();
+            }
+            const int at = out.indexOf(text, from);
+            from = at < 0 ? from : at;
+            return at >= 0;
+        };
+        QVERIFY2(until("campaign: run 2/3") && until("campaign:   running"), out.constData());
+        QTest::qWait(1500);
+        QVERIFY2(!processesOf(m_run).isEmpty(), "the complex runs in the work folder");
+        const QString partnerPort = QStringLiteral("-s ") + m_env.value(QStringLiteral("DD_RECEIVE_PORT"));
+        QVERIFY2(processesOf(QStringLiteral("ddpartner")).filter(partnerPort).size() == 1,
+                 qPrintable(processesOf(QStringLiteral("ddpartner")).join(QLatin1Char('\n'))));
+        if (how == QLatin1String("INT")) {
+            ::kill(-pid_t(p.processId()), SIGINT);
+        } else if (how == QLatin1String("TERM")) {
+            ::kill(pid_t(p.processId()), SIGTERM);
+        } else {
+            QFile pid(m_run + QStringLiteral("/station/launcher.pid"));
+            QVERIFY(pid.open(QIODevice::ReadOnly));
+            ::kill(pid_t(pid.readAll().trimmed().toLongLong()), SIGKILL);
+        }
+        QVERIFY(p.waitForFinished(60000));
+        out += p.readAll();
+        QCOMPARE(p.exitCode(), exitStatus);
+        // Nothing left: not the launcher, the station, the agent, nor the DD partner on our port.
+        QTRY_VERIFY2_WITH_TIMEOUT(processesOf(m_run).isEmpty(), qPrintable(processesOf(m_run).join(QLatin1Char('\n'))), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(processesOf(QStringLiteral("ddpartner")).filter(partnerPort).isEmpty(), 5000);
+
+        const QFileInfoList folders = QDir(m_run + QStringLiteral("/campaigns")).entryInfoList({QStringLiteral("three-*")}, QDir::Dirs);
+        QCOMPARE(folders.size(), 1);
+        const QString folder = folders.first().filePath();
+        QFile summaryFile(folder + QStringLiteral("/summary.json"));
+        QVERIFY(summaryFile.open(QIODevice::ReadOnly));
+        const QJsonObject root = QJsonDocument::fromJson(summaryFile.readAll()).object();
+        const QJsonArray runs = root.value(QStringLiteral("runs")).toArray();
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs.at(0).toObject().value(QStringLiteral("verdict")).toString(), QStringLiteral("pass"));
+        QCOMPARE(runs.at(1).toObject().value(QStringLiteral("verdict")).toString(), QStringLiteral("interrupted"));
+        QCOMPARE(runs.at(1).toObject().value(QStringLiteral("interrupted")).toString(), why);
+        QVERIFY(!root.value(QStringLiteral("interrupted")).toString().isEmpty());
+        for (const QString &name : {QStringLiteral("junit.xml"), QStringLiteral("report.html"), QStringLiteral("01-first/journal.log")})
+            QVERIFY2(QFileInfo(folder + QLatin1Char('/') + name).size() > 0, qPrintable(name));
+        if (how != QLatin1String("KILL")) {
+            // The run kept what it recorded until it was stopped.
+            QVERIFY(!onlyFile(folder + QStringLiteral("/02-second"), QStringLiteral("dd-*.csv")).isEmpty());
+            QVERIFY2(out.contains("scripts/campaign: results in " + folder.toUtf8()), out.constData());
+        }
+#endif
     }
 
     void attachedCampaignLeavesTheComplexRunning()
