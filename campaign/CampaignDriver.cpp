@@ -4,10 +4,12 @@
 #include "campaign/BoundProcess.h"
 #include "campaign/StationPort.h"
 #include "common/AtomicWrite.h"
+#include "common/GuardedXml.h"
 #include "model/RunController.h"
 #include "state/StatePort.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 
@@ -71,8 +73,13 @@ CampaignDriver::CampaignDriver(Campaign campaign, DriverSetup setup, QObject *pa
     // synchronisation): the run records why at once instead of waiting out the load time-out.
     if (m_setup.run) {
         connect(m_setup.run, &RunController::loadFailed, this, [this](const QString &reason) {
-            if (m_step == Step::Loading)
-                finishRun(QStringLiteral("the load did not complete: %1").arg(reason));
+            if (m_step != Step::Loading)
+                return;
+            // An IC the engine cannot read stays unreadable when tried again; a synchronisation
+            // or an engine that did not answer is the stand's.
+            QDomDocument doc;
+            const bool icReadable = xmlguard::load(m_setup.run->icPath(), doc, nullptr);
+            finishRun(QStringLiteral("the load did not complete: %1").arg(reason), icReadable ? Fault::Stand : Fault::Run);
         });
     }
 }
@@ -274,6 +281,12 @@ void CampaignDriver::attemptRun()
     const QString icPath = QDir(controller.icFolder()).filePath(run.ic);
     if (!QFileInfo(icPath).isFile())
         return finishRun(QStringLiteral("IC %1 does not exist").arg(icPath));
+    // The engine reads the IC with this same guarded reading and, when it cannot, says so only in
+    // its journal: the run ends now with that reason instead of after the whole load time-out.
+    QDomDocument doc;
+    QString unreadable;
+    if (!xmlguard::load(icPath, doc, &unreadable))
+        return finishRun(QStringLiteral("the engine cannot read IC %1: %2").arg(icPath, unreadable));
     say(QStringLiteral("  IC %1").arg(run.ic));
     if (controller.chooseIc(icPath, run.ic) != RunController::IcChoice::Chosen)
         return finishRun(QStringLiteral("IC path %1 is too long").arg(icPath));

@@ -367,6 +367,35 @@ private slots:
         QCOMPARE(rig.exitStatus, 1);
     }
 
+    // An IC the engine cannot read ends the run at once as an error with the reading's reason,
+    // not after the load time-out; it is the run's fault, so a retry does not try it again.
+    void unreadableIcEndsAtOnce()
+    {
+        Rig rig;
+        QVERIFY(rig.ready);
+        QFile ic(QDir(rig.icFolder()).filePath(QStringLiteral("битый.xml")));
+        QVERIFY(ic.open(QIODevice::WriteOnly) && ic.write("<IC><Scene>") == 11);
+        ic.close();
+        rig.setup.loadTimeoutMs = 20000;
+        rig.state.settings().loadTimeoutSeconds = 20;
+        Run run = humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("битый.xml"));
+        run.retry = 2;
+        rig.start(rig.campaign({run}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        const QString error = rig.result(0).error;
+        QVERIFY2(error.startsWith(QStringLiteral("the engine cannot read IC %1/битый.xml: ").arg(rig.icFolder())), qPrintable(error));
+        QVERIFY(error.size() > rig.icFolder().size() + 40); // the reading's own reason follows
+        const int begun = rig.line(QStringLiteral("run 1/1 \"прогон\": configuration \"Человек\", IC битый.xml, human's mode, 0.2 s"));
+        const int recorded = rig.line(QStringLiteral("  ERROR: ") + error);
+        QVERIFY(begun >= 0 && recorded > begun);
+        QVERIFY2(rig.lineTimes.at(recorded) - rig.lineTimes.at(begun) < 2000, qPrintable(QString::number(rig.lineTimes.at(recorded) - rig.lineTimes.at(begun))));
+        // No Load for a scene the engine would refuse.
+        QCOMPARE(rig.complex.count(QStringLiteral("restartAllPrograms")), 0);
+        QVERIFY(rig.result(0).retries.isEmpty());
+        QCOMPARE(rig.state.state(), RunState::Preinit);
+    }
+
     // The configuration is selected before the Load, and only when it is not the current one.
     void configurationSwitch_data()
     {
