@@ -163,8 +163,6 @@ void CampaignDriver::noteInterference(const QString &what)
     if (!m_inRun || m_result.runs.isEmpty())
         return;
     RunResult &result = m_result.runs.last();
-    if (result.interfered.contains(what))
-        return;
     result.interfered += (result.interfered.isEmpty() ? QString() : QStringLiteral("; ")) + what;
     say(QStringLiteral("  INTERFERED: %1").arg(what));
 }
@@ -259,6 +257,9 @@ void CampaignDriver::attemptRun()
     m_haveRunPrograms = false;
     m_programsNotRunning.clear();
     m_sawRun = false;
+    m_pausedByOther = false;
+    m_sawOtherLoad = false;
+    m_otherIc.clear();
     m_archivesBefore = archiveSizes(m_setup.archiveDir);
 
     RunController &controller = *m_setup.run;
@@ -290,6 +291,7 @@ void CampaignDriver::attemptRun()
     say(QStringLiteral("  IC %1").arg(run.ic));
     if (controller.chooseIc(icPath, run.ic) != RunController::IcChoice::Chosen)
         return finishRun(QStringLiteral("IC path %1 is too long").arg(icPath));
+    m_runIc = m_setup.state->icPath();
     // A configuration just selected connects to its computers first: a Load before they answer
     // would find them unsynchronised only because nothing was checked yet.
     m_step = Step::Connecting;
@@ -326,6 +328,7 @@ void CampaignDriver::poll()
         }
         return;
     case Step::Running:
+        watchForInterference(state);
         if (state == RunState::Run) {
             if (!m_sawRun)
                 say(QStringLiteral("  running"));
@@ -351,6 +354,27 @@ void CampaignDriver::poll()
     case Step::Idle:
     case Step::Done:
         return;
+    }
+}
+
+void CampaignDriver::watchForInterference(RunState state)
+{
+    const Run &run = m_campaign.runs.at(m_index);
+    const QString at = QStringLiteral("%1 s").arg(m_runClock.elapsed() / 1000.0, 0, 'f', 1);
+    // In human's mode only the campaign moves the run between run and pause.
+    if (run.mode == RunMode::Human && m_sawRun && (state == RunState::Pause) != m_pausedByOther) {
+        m_pausedByOther = !m_pausedByOther;
+        noteInterference(QStringLiteral("the run was %1 at %2, not by the campaign").arg(m_pausedByOther ? QStringLiteral("paused") : QStringLiteral("resumed"), at));
+    }
+    // Each said once a run: the poll sees them again and again.
+    if (state == RunState::Init && !m_sawOtherLoad) {
+        m_sawOtherLoad = true;
+        noteInterference(QStringLiteral("a Load was started at %1").arg(at));
+    }
+    const QString ic = m_setup.state->icPath();
+    if (QDir::cleanPath(ic) != QDir::cleanPath(m_runIc) && ic != m_otherIc) {
+        m_otherIc = ic;
+        noteInterference(QStringLiteral("another IC was chosen at %1: %2").arg(at, ic));
     }
 }
 

@@ -102,6 +102,8 @@ private:
     void attemptRun();
     void poll();
     void startLoad();
+    /// What the run state and the IC say of an operator's hand in the run under way.
+    void watchForInterference(RunState state);
     void startRunPhase();
     void endRunPhase();
     void finishRun(const QString &error, Fault fault = Fault::Run);
@@ -132,6 +134,10 @@ private:
     QElapsedTimer m_stepClock;
     QElapsedTimer m_runClock;
     bool m_sawRun = false;
+    QString m_runIc; ///< the IC the run loaded, as the shared state holds it
+    bool m_pausedByOther = false;
+    bool m_sawOtherLoad = false;
+    QString m_otherIc;
     QDateTime m_runStart;
     qint64 m_journalStart = 0;
     QMap<QString, qint64> m_archivesBefore; ///< archive file name → its size when the run began

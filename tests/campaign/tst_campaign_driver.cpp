@@ -819,6 +819,47 @@ private slots:
         QVERIFY(rig.result(0).progress.contains(QStringLiteral("  verdict PASS")));
     }
 
+    // An operator's hand in a run under way (a pause the campaign did not make, a Load, another
+    // IC) marks the run interfered with what was done and when; a run left alone has no such note.
+    void operatorInterference_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("note"); ///< how the note begins; empty: none
+        QTest::newRow("left alone") << QString() << QString();
+        QTest::newRow("paused") << QStringLiteral("pause") << QStringLiteral("the run was paused at ");
+        QTest::newRow("another IC") << QStringLiteral("ic") << QStringLiteral("another IC was chosen at ");
+    }
+    void operatorInterference()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, note);
+        Rig rig;
+        QVERIFY(rig.ready);
+        QVERIFY(rig.addIc(QStringLiteral("полёт.xml")));
+        QVERIFY(rig.addIc(QStringLiteral("другой.xml")));
+        QString banner;
+        rig.onLine = [&](const QString &line) {
+            if (line != QLatin1String("  running"))
+                return;
+            banner = rig.driver->currentRun();
+            if (action == QLatin1String("pause"))
+                rig.run->toggleWork();
+            else if (action == QLatin1String("ic"))
+                rig.state.setIcPath(QDir(rig.icFolder()).filePath(QStringLiteral("другой.xml")));
+        };
+        rig.start(rig.campaign({humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"), 0.6)}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        QCOMPARE(banner, QStringLiteral("1/1 \"прогон\""));
+        QCOMPARE(rig.driver->currentRun(), QString());
+        const QString interfered = rig.result(0).interfered;
+        QVERIFY2(note.isEmpty() ? interfered.isEmpty() : interfered.startsWith(note), qPrintable(interfered));
+        if (!note.isEmpty()) {
+            QCOMPARE(rig.lines.filter(QStringLiteral("  INTERFERED: ")).size(), 1);
+            QVERIFY(summaryOf(rig).value(QStringLiteral("runs")).toArray().first().toObject().value(QStringLiteral("interfered")).toString().startsWith(note));
+        }
+    }
+
     // Names and texts from the campaign file go into the progress lines as they are, '%' and all.
     void namesWithPercentSigns()
     {
