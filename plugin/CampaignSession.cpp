@@ -199,6 +199,8 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
     const auto stop = [guard, settings](int status, const QString &folder, const QString &why) {
         writeStatus(settings.statusFile, status, folder, why);
         g_running = false;
+        if (guard)
+            guard->showCampaign(QString(), QString());
         if (!settings.closeAtEnd) {
             // Attached: the station is the operator's again.
             ui::setDialogs(nullptr);
@@ -260,6 +262,15 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
         driver->deleteLater();
     });
     new CloseWatch(window, driver);
+    // The banner follows the driver's run; the controls stay held until the campaign ends.
+    window->showCampaign(c.name, QString());
+    auto *banner = new QTimer(driver);
+    banner->setInterval(500);
+    QObject::connect(banner, &QTimer::timeout, driver, [guard, driver, name = c.name] {
+        if (guard)
+            guard->showCampaign(name, driver->currentRun());
+    });
+    banner->start();
     // A station started for the campaign lets its connections settle first; an attached one runs.
     QTimer::singleShot(settings.closeAtEnd ? kSettleMs : 0, driver, &CampaignDriver::start);
     return true;
