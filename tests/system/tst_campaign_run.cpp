@@ -123,6 +123,48 @@ class CampaignRunTest : public QObject {
         return root;
     }
 
+    /// An attached protocol's-mode campaign, given Ctrl+C once it runs; its exit status. Its DD
+    /// partner must be gone by then.
+    int interruptedAttachedCampaign(QByteArray &out)
+    {
+#if defined(Q_OS_WIN)
+        return -1;
+#else
+        const QString file = m_dir.filePath(QStringLiteral("stopped.json"));
+        write(file, R"({"name": "stopped", "project": "../Projects/Demo", "runs": [
+  {"name": "long", "configuration": "Демо", "ic": "Gulf_night.xml", "mode": "protocol", "duration": 60,
+   "dd": {"schedule": "0.5=run", "rate": 50}}]}
+)");
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("setsid"), {QStringLiteral(ORVEX_SOURCE_DIR "/scripts/campaign"), QStringLiteral("--attach"), file});
+        if (!p.waitForStarted())
+            return -1;
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains("campaign:   running") && p.state() == QProcess::Running && clock.elapsed() < kCampaignMs) {
+            p.waitForReadyRead(200);
+            out += p.readAll();
+        }
+        QTest::qWait(1000);
+        const QString partnerPort = QStringLiteral("-s ") + m_env.value(QStringLiteral("DD_RECEIVE_PORT"));
+        const bool partnerRan = processesOf(QStringLiteral("ddpartner")).filter(partnerPort).size() == 1;
+        ::kill(-pid_t(p.processId()), SIGINT);
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        out += p.readAll();
+        QTest::qWait(500);
+        if (!partnerRan || !processesOf(QStringLiteral("ddpartner")).filter(partnerPort).isEmpty()) {
+            out += "\nthe DD partner " + QByteArray(partnerRan ? "was left running" : "never ran");
+            return -2;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+#endif
+    }
+
 private slots:
     void initTestCase()
     {
@@ -370,11 +412,24 @@ private slots:
         QByteArray out;
         const int status = campaign(file, out, {QStringLiteral("--attach")});
         QVERIFY2(complex.state() == QProcess::Running, out.constData());
+        QByteArray stoppedOut;
+        const int stoppedStatus = interruptedAttachedCampaign(stoppedOut);
+        QVERIFY2(complex.state() == QProcess::Running, stoppedOut.constData());
         complex.terminate(); // the ordered stop of scripts/run
         QVERIFY(complex.waitForFinished(60000));
         QVERIFY2(status == 0, out.constData());
         QVERIFY(out.contains("campaign:   verdict PASS"));
         QCOMPARE(summary(out).value(QStringLiteral("passed")).toInt(), 1);
+
+        // Ctrl+C on the attached campaign's terminal stops the campaign, not the complex: the run
+        // is interrupted, its DD partner gone, the results named.
+        QCOMPARE(stoppedStatus, 130);
+        const QJsonObject stopped = summary(stoppedOut);
+        QVERIFY2(!stopped.isEmpty(), stoppedOut.constData());
+        const QJsonObject run = stopped.value(QStringLiteral("runs")).toArray().first().toObject();
+        QCOMPARE(run.value(QStringLiteral("verdict")).toString(), QStringLiteral("interrupted"));
+        QCOMPARE(run.value(QStringLiteral("interrupted")).toString(), QStringLiteral("the campaign's terminal was stopped (Ctrl+C or SIGTERM)"));
+        QCOMPARE(stopped.value(QStringLiteral("exitStatus")).toInt(), 130);
     }
 };
 
