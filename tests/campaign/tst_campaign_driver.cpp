@@ -10,6 +10,7 @@
 #include "tests/support/FakeState.h"
 #include "tests/support/SmallDisk.h"
 
+#include "campaign/ArchiveSeries.h"
 #include "campaign/CampaignDriver.h"
 #include "campaign/StationPort.h"
 #include "model/RunController.h"
@@ -858,6 +859,59 @@ private slots:
             QCOMPARE(rig.lines.filter(QStringLiteral("  INTERFERED: ")).size(), 1);
             QVERIFY(summaryOf(rig).value(QStringLiteral("runs")).toArray().first().toObject().value(QStringLiteral("interfered")).toString().startsWith(note));
         }
+    }
+
+    // The status lines read the archive as far as it is written: the present value of each
+    // limited parameter, and FAIL with the bound and the worst value once a limit is broken; the
+    // end of the run says the same.
+    void statusLinesShowTheLimitsSoFar()
+    {
+        Rig rig;
+        QVERIFY(rig.ready);
+        QVERIFY(rig.addIc(QStringLiteral("полёт.xml")));
+        rig.setup.statusEveryMs = 250;
+        Run run = humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"), 1.5);
+        Limit dh;
+        dh.parameter.archive = ArchiveKind::Dd;
+        dh.parameter.object = QStringLiteral("Главный");
+        dh.parameter.parameter = QStringLiteral("dh");
+        dh.maximum = 2;
+        run.limits << dh;
+        run.record << dh.parameter;
+        const QString archive = QDir(rig.setup.archiveDir).filePath(QStringLiteral("Полёт_dd.csv"));
+        // ORVEX's DD archive: one object, its parameter lines, then time (ms) and values.
+        const QByteArray object = QStringLiteral("Главный").toLocal8Bit();
+        QByteArray header = object + ";\r\n";
+        for (const QString &id : ddParameterIds())
+            header += id.toLatin1() + ";name;double;description;unit;\r\n";
+        header += "Time;";
+        for (const QString &id : ddParameterIds())
+            header += object + ", " + id.toLatin1() + ";";
+        header += "\r\n";
+        const int dhColumn = int(ddParameterIds().indexOf(QStringLiteral("dh")));
+        QVERIFY(dhColumn >= 0);
+        const auto line = [&](int ms, const char *dhValue) {
+            QByteArray text = QByteArray::number(ms) + ";";
+            for (int j = 0; j < ddParameterIds().size(); ++j)
+                text += (j == dhColumn ? QByteArray(dhValue) : QByteArray("0,000000")) + ";";
+            return text + "\r\n";
+        };
+        int step = 0;
+        rig.onLine = [&](const QString &text) {
+            if (text == QLatin1String("  running"))
+                QVERIFY(rig.append(archive, header + line(0, "1,250000")));
+            else if (text.contains(QStringLiteral(" s left")) && ++step == 1)
+                QVERIFY(rig.append(archive, line(500, "5,000000")));
+        };
+        rig.start(rig.campaign({run}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        const QStringList status = rig.lines.filter(QStringLiteral(" s left; "));
+        QVERIFY2(status.size() >= 2, qPrintable(rig.lines.join(QLatin1Char('\n'))));
+        QVERIFY2(status.first().endsWith(QStringLiteral("; Главный, dh ≤ 2: now 1.25")), qPrintable(status.first()));
+        QVERIFY2(status.last().endsWith(QStringLiteral("; Главный, dh ≤ 2: FAIL, worst 5 at 0.50 s")), qPrintable(status.last()));
+        QVERIFY(rig.line(QStringLiteral("  Главный, dh ≤ 2: FAIL, worst 5 at 0.50 s")) >= 0);
+        QCOMPARE(rig.result(0).verdict(), Verdict::Fail);
     }
 
     // Names and texts from the campaign file go into the progress lines as they are, '%' and all.
