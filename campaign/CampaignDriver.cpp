@@ -674,6 +674,10 @@ void CampaignDriver::interrupt(const QString &why, int exitStatus)
         result.durationSeconds = m_runClock.isValid() && m_step != Step::Loading ? m_runClock.elapsed() / 1000.0 : 0;
         m_runClock.invalidate();
         collect(result);
+        // An attached station goes on: a run the campaign started by hand is paused, as its end
+        // would have paused it.
+        if (!m_stationGone && m_setup.state->state() == RunState::Run && m_setup.run->humanMode())
+            m_setup.run->toggleWork();
         say(QStringLiteral("  INTERRUPTED: %1").arg(why));
         say(QStringLiteral("  verdict %1").arg(verdictName(result.verdict()).toUpper()));
     }

@@ -741,6 +741,8 @@ private slots:
         QVERIFY(rig.read(rig.resultsFile(QStringLiteral("junit.xml"))).contains("message=\"Ctrl+C\""));
         QCOMPARE(rig.read(rig.resultsFile(QStringLiteral("report.html"))), QByteArray("report of проверка"));
         QVERIFY(rig.result(1).progress.contains(QStringLiteral("  INTERRUPTED: Ctrl+C")));
+        if (!protocol) // the run the campaign started by hand is paused again
+            QCOMPARE(rig.state.state(), RunState::Pause);
         if (protocol) {
             QVERIFY(partner > 0);
             QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(partner)) ||
