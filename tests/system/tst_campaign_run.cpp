@@ -63,6 +63,7 @@ QString onlyFile(const QString &folder, const QString &pattern)
     return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
 }
 
+#if !defined(Q_OS_WIN)
 /// The processes whose command line or working folder names `mark`, read through /proc: the
 /// programs of a complex started in that work folder. "pid command" each.
 QStringList processesOf(const QString &mark)
@@ -85,6 +86,7 @@ QStringList processesOf(const QString &mark)
     }
     return found;
 }
+#endif
 
 } // namespace
 
@@ -128,6 +130,7 @@ class CampaignRunTest : public QObject {
     int interruptedAttachedCampaign(QByteArray &out)
     {
 #if defined(Q_OS_WIN)
+        Q_UNUSED(out)
         return -1;
 #else
         const QString file = m_dir.filePath(QStringLiteral("stopped.json"));
