@@ -34,8 +34,7 @@ constexpr int kSettleMs = 3000;
 QString g_progressFile;
 // One campaign at a time in a station.
 bool g_running = false;
-// The campaign running, for a stop asked for from outside (an attached campaign's terminal).
-QPointer<CampaignDriver> g_driver;
+
 
 void progress(const QString &line)
 {
@@ -264,7 +263,22 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
         driver->deleteLater();
     });
     new CloseWatch(window, driver);
-    g_driver = driver;
+    // The terminal that started or attached the campaign was stopped (Ctrl+C, SIGTERM): the
+    // script asks here, with its exit status, before it stops anything, so the results carry it.
+    auto *stopWatch = new QTimer(driver);
+    stopWatch->setInterval(200);
+    QObject::connect(stopWatch, &QTimer::timeout, driver, [driver] {
+        const QString stopPath = QStringLiteral("campaign.request.stop");
+        if (!QFileInfo::exists(stopPath))
+            return;
+        QFile stop(stopPath);
+        const int status = stop.open(QIODevice::ReadOnly) ? stop.read(16).trimmed().toInt() : 0;
+        stop.close();
+        QFile::remove(stopPath);
+        driver->interrupt(QStringLiteral("the campaign's terminal was stopped (Ctrl+C or SIGTERM)"),
+                          status > 0 ? status : CampaignDriver::kResultsNotWritten);
+    });
+    stopWatch->start();
     // The banner follows the driver's run; the controls stay held until the campaign ends.
     window->showCampaign(c.name, QString());
     auto *banner = new QTimer(driver);
@@ -284,17 +298,6 @@ void watchCampaignRequests(MainWindow *window, const QString &requestPath)
     auto *timer = new QTimer(window);
     timer->setInterval(1000);
     QObject::connect(timer, &QTimer::timeout, window, [window, requestPath] {
-        // The terminal of an attached campaign was stopped (Ctrl+C): the campaign stops with it.
-        const QString stopPath = requestPath + QStringLiteral(".stop");
-        if (QFileInfo::exists(stopPath)) {
-            QFile stop(stopPath);
-            const int status = stop.open(QIODevice::ReadOnly) ? stop.read(16).trimmed().toInt() : 0;
-            stop.close();
-            QFile::remove(stopPath);
-            if (g_running && g_driver)
-                g_driver->interrupt(QStringLiteral("the campaign's terminal was stopped (Ctrl+C or SIGTERM)"),
-                                    status > 0 ? status : CampaignDriver::kResultsNotWritten);
-        }
         if (g_running || !QFileInfo::exists(requestPath))
             return;
         QFile request(requestPath);

@@ -293,8 +293,8 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("exitStatus");
         QTest::addColumn<QString>("why"); ///< the interrupted run's reason
-        QTest::newRow("Ctrl+C") << QStringLiteral("INT") << 130 << QStringLiteral("the station was stopped (Ctrl+C, SIGTERM or the complex's stop)");
-        QTest::newRow("SIGTERM") << QStringLiteral("TERM") << 143 << QStringLiteral("the station was stopped (Ctrl+C, SIGTERM or the complex's stop)");
+        QTest::newRow("Ctrl+C") << QStringLiteral("INT") << 130 << QStringLiteral("the campaign's terminal was stopped (Ctrl+C or SIGTERM)");
+        QTest::newRow("SIGTERM") << QStringLiteral("TERM") << 143 << QStringLiteral("the campaign's terminal was stopped (Ctrl+C or SIGTERM)");
         // Nothing of ORVEX runs after a kill: the files it wrote as run 2 began say so.
         QTest::newRow("the station killed") << QStringLiteral("KILL") << 2 << QStringLiteral("the campaign stopped during this run");
     }
@@ -380,6 +380,8 @@ private slots:
         QCOMPARE(runs.at(1).toObject().value(QStringLiteral("verdict")).toString(), QStringLiteral("interrupted"));
         QCOMPARE(runs.at(1).toObject().value(QStringLiteral("interrupted")).toString(), why);
         QVERIFY(!root.value(QStringLiteral("interrupted")).toString().isEmpty());
+        if (how != QLatin1String("KILL")) // the results carry the script's own exit status
+            QCOMPARE(root.value(QStringLiteral("exitStatus")).toInt(), exitStatus);
         for (const QString &name : {QStringLiteral("junit.xml"), QStringLiteral("report.html"), QStringLiteral("01-first/journal.log")})
             QVERIFY2(QFileInfo(folder + QLatin1Char('/') + name).size() > 0, qPrintable(name));
         if (how != QLatin1String("KILL")) {
