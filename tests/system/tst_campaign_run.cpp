@@ -295,6 +295,9 @@ private slots:
         QTest::addColumn<QString>("why"); ///< the interrupted run's reason
         QTest::newRow("Ctrl+C") << QStringLiteral("INT") << 130 << QStringLiteral("the campaign's terminal was stopped (Ctrl+C or SIGTERM)");
         QTest::newRow("SIGTERM") << QStringLiteral("TERM") << 143 << QStringLiteral("the campaign's terminal was stopped (Ctrl+C or SIGTERM)");
+        // The launcher stopped by itself (its own SIGTERM): the window closes under the campaign.
+        QTest::newRow("the station stopped") << QStringLiteral("STATION") << 2
+                                             << QStringLiteral("the station was stopped (Ctrl+C, SIGTERM or the complex's stop)");
         // Nothing of ORVEX runs after a kill: the files it wrote as run 2 began say so.
         QTest::newRow("the station killed") << QStringLiteral("KILL") << 2 << QStringLiteral("the campaign stopped during this run");
     }
@@ -359,7 +362,7 @@ private slots:
         } else {
             QFile pid(m_run + QStringLiteral("/station/launcher.pid"));
             QVERIFY(pid.open(QIODevice::ReadOnly));
-            ::kill(pid_t(pid.readAll().trimmed().toLongLong()), SIGKILL);
+            ::kill(pid_t(pid.readAll().trimmed().toLongLong()), how == QLatin1String("KILL") ? SIGKILL : SIGTERM);
         }
         QVERIFY(p.waitForFinished(60000));
         out += p.readAll();
@@ -380,7 +383,7 @@ private slots:
         QCOMPARE(runs.at(1).toObject().value(QStringLiteral("verdict")).toString(), QStringLiteral("interrupted"));
         QCOMPARE(runs.at(1).toObject().value(QStringLiteral("interrupted")).toString(), why);
         QVERIFY(!root.value(QStringLiteral("interrupted")).toString().isEmpty());
-        if (how != QLatin1String("KILL")) // the results carry the script's own exit status
+        if (how != QLatin1String("KILL")) // the results carry the campaign's exit status
             QCOMPARE(root.value(QStringLiteral("exitStatus")).toInt(), exitStatus);
         for (const QString &name : {QStringLiteral("junit.xml"), QStringLiteral("report.html"), QStringLiteral("01-first/journal.log")})
             QVERIFY2(QFileInfo(folder + QLatin1Char('/') + name).size() > 0, qPrintable(name));
