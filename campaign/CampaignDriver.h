@@ -85,6 +85,9 @@ public:
     QString resultsFolder() const { return m_folder; }
     /// Why the results could not be kept (a folder not made, a write that failed); empty: kept.
     QString resultsTrouble() const { return m_unkept; }
+    /// The driver is being destroyed (its station went without a word): the finished call must
+    /// not touch the station's window.
+    bool stationGone() const { return m_stationGone; }
 
 private:
     enum class Step { Idle, Connecting, Loading, Running, Pausing, Done };

@@ -197,9 +197,14 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
     static UnattendedDialogs dialogs;
     ui::setDialogs(&dialogs);
     QPointer<MainWindow> guard(window);
-    const auto stop = [guard, settings](int status, const QString &folder, const QString &why) {
+    const auto stop = [guard, settings](int status, const QString &folder, const QString &why, bool windowWhole) {
         writeStatus(settings.statusFile, status, folder, why);
         g_running = false;
+        // Called from the driver's destructor, the window may be half destroyed: it is not asked.
+        if (!windowWhole) {
+            ui::setDialogs(nullptr);
+            return;
+        }
         if (guard)
             guard->showCampaign(QString(), QString());
         if (!settings.closeAtEnd) {
@@ -234,7 +239,7 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
             progress(e);
             journal::error(QStringLiteral("Кампания: ") + e);
         }
-        stop(2, QString(), QStringLiteral("the campaign file was refused"));
+        stop(2, QString(), QStringLiteral("the campaign file was refused"), true);
         return true;
     }
     window->connections()->setUnattended(true);
@@ -259,8 +264,10 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
     driver->setFinished([stop, driver](int status) {
         const QString trouble = driver->resultsTrouble();
         stop(status, trouble.isEmpty() ? driver->resultsFolder() : QString(),
-             trouble.isEmpty() ? driver->result().interrupted : QStringLiteral("the results could not be kept: ") + trouble);
-        driver->deleteLater();
+             trouble.isEmpty() ? driver->result().interrupted : QStringLiteral("the results could not be kept: ") + trouble,
+             !driver->stationGone());
+        if (!driver->stationGone())
+            driver->deleteLater();
     });
     new CloseWatch(window, driver);
     // The terminal that started or attached the campaign was stopped (Ctrl+C, SIGTERM): the

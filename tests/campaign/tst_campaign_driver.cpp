@@ -611,6 +611,8 @@ private slots:
             return;
         }
         QCOMPARE(rig.read(rig.resultsFile(result.folder + QStringLiteral("/ddpartner.log"))), QByteArray("--schedule 0=run -r 50\n"));
+        // Bound to the station: a killed station takes it along (the end-to-end test kills one).
+        QVERIFY(rig.lines.filter(QStringLiteral("is not bound to the station")).isEmpty());
         QCOMPARE(rig.state.states.contains(RunState::Run), ddRuns);
         if (verdict == Verdict::Fail)
             QCOMPARE(result.expectations.last().detail, detail);
@@ -745,8 +747,10 @@ private slots:
             QCOMPARE(rig.state.state(), RunState::Pause);
         if (protocol) {
             QVERIFY(partner > 0);
+#if defined(Q_OS_LINUX) // the process table as /proc shows it; a Windows process id is no Linux one
             QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(partner)) ||
                     rig.read(QStringLiteral("/proc/%1/cmdline").arg(partner)).isEmpty());
+#endif
         }
     }
 
