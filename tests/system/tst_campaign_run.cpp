@@ -395,6 +395,38 @@ private slots:
 #endif
     }
 
+    // A campaigns folder that takes no file (a read-only disk): the campaign runs nothing, exits 2
+    // and says why, never "results in" a folder that holds nothing.
+    void resultsThatCannotBeKeptExit2()
+    {
+#if defined(Q_OS_WIN)
+        QSKIP("mounts a read-only tmpfs");
+#else
+        const QString campaigns = m_run + QStringLiteral("/campaigns");
+        QDir(campaigns).removeRecursively();
+        QVERIFY(QDir().mkpath(campaigns));
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                        QStringLiteral("size=1m,ro"), QStringLiteral("tmpfs"), campaigns}) != 0)
+            QSKIP("cannot mount a read-only tmpfs here (needs root)");
+        const struct Unmount {
+            QString path;
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path}); }
+        } unmount{campaigns};
+        const QString file = m_dir.filePath(QStringLiteral("unkept.json"));
+        write(file, R"({"name": "unkept", "project": "../Projects/Demo", "runs": [
+  {"name": "by-hand", "configuration": "Демо без ДД", "ic": "Polygon_day.xml", "mode": "human", "duration": 2}]}
+)");
+        QByteArray out;
+        QCOMPARE(campaign(file, out), 2);
+        QVERIFY2(out.contains("scripts/campaign: the results could not be kept: cannot create the results folder " + campaigns.toUtf8() +
+                              "/unkept-"),
+                 out.constData());
+        QVERIFY2(out.contains(": Read-only file system"), out.constData());
+        QVERIFY2(!out.contains("results in"), out.constData());
+        QVERIFY(!out.contains("campaign: run 1/1"));
+#endif
+    }
+
     void attachedCampaignLeavesTheComplexRunning()
     {
         QProcessEnvironment env = m_env;
