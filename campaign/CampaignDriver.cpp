@@ -292,6 +292,7 @@ void CampaignDriver::attemptRun()
     if (controller.chooseIc(icPath, run.ic) != RunController::IcChoice::Chosen)
         return finishRun(QStringLiteral("IC path %1 is too long").arg(icPath));
     m_runIc = m_setup.state->icPath();
+    m_runConfiguration = station.currentConfiguration();
     // A configuration just selected connects to its computers first: a Load before they answer
     // would find them unsynchronised only because nothing was checked yet.
     m_step = Step::Connecting;
@@ -370,6 +371,12 @@ void CampaignDriver::watchForInterference(RunState state)
     if (state == RunState::Init && !m_sawOtherLoad) {
         m_sawOtherLoad = true;
         noteInterference(QStringLiteral("a Load was started at %1").arg(at));
+    }
+    const int configuration = m_setup.station->currentConfiguration();
+    if (configuration != m_runConfiguration) {
+        m_runConfiguration = configuration;
+        noteInterference(QStringLiteral("the configuration \"%1\" was selected at %2")
+                             .arg(m_setup.station->configurationNames().value(configuration), at));
     }
     const QString ic = m_setup.state->icPath();
     if (QDir::cleanPath(ic) != QDir::cleanPath(m_runIc) && ic != m_otherIc) {

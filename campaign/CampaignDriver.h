@@ -105,7 +105,7 @@ private:
     void attemptRun();
     void poll();
     void startLoad();
-    /// What the run state and the IC say of an operator's hand in the run under way.
+    /// What the run state, the IC and the configuration say of an operator's hand in the run.
     void watchForInterference(RunState state);
     void startRunPhase();
     void endRunPhase();
@@ -138,6 +138,7 @@ private:
     QElapsedTimer m_runClock;
     bool m_sawRun = false;
     QString m_runIc; ///< the IC the run loaded, as the shared state holds it
+    int m_runConfiguration = -1; ///< the configuration the run was loaded in
     bool m_pausedByOther = false;
     bool m_sawOtherLoad = false;
     QString m_otherIc;

@@ -827,7 +827,7 @@ private slots:
     }
 
     // An operator's hand in a run under way (a pause the campaign did not make, a Load, another
-    // IC) marks the run interfered with what was done and when; a run left alone has no such note.
+    // IC or configuration) marks the run interfered with what was done and when; a run left alone has no such note.
     void operatorInterference_data()
     {
         QTest::addColumn<QString>("action");
@@ -835,6 +835,8 @@ private slots:
         QTest::newRow("left alone") << QString() << QString();
         QTest::newRow("paused") << QStringLiteral("pause") << QStringLiteral("the run was paused at ");
         QTest::newRow("another IC") << QStringLiteral("ic") << QStringLiteral("another IC was chosen at ");
+        QTest::newRow("another configuration") << QStringLiteral("configuration")
+                                               << QStringLiteral("the configuration \"ДД\" was selected at ");
     }
     void operatorInterference()
     {
@@ -853,6 +855,8 @@ private slots:
                 rig.run->toggleWork();
             else if (action == QLatin1String("ic"))
                 rig.state.setIcPath(QDir(rig.icFolder()).filePath(QStringLiteral("другой.xml")));
+            else if (action == QLatin1String("configuration"))
+                rig.station.selectConfiguration(1);
         };
         rig.start(rig.campaign({humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"), 0.6)}));
         QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
