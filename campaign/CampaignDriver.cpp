@@ -1,12 +1,15 @@
 #include "campaign/CampaignDriver.h"
 
 #include "campaign/ArchiveSeries.h"
+#include "campaign/BoundProcess.h"
 #include "campaign/StationPort.h"
 #include "common/AtomicWrite.h"
+#include "common/GuardedXml.h"
 #include "model/RunController.h"
 #include "state/StatePort.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,6 +31,29 @@ QString stateName(RunState state)
     return QString::number(int(state));
 }
 
+// The system's word on why path cannot be made: a file is tried in its place (ENAMETOOLONG,
+// EACCES, ENOSPC, EROFS each have their own text) below the deepest folder that exists.
+QString whyNotMade(const QString &path)
+{
+    QString parent = QDir::cleanPath(QDir(path).absolutePath());
+    QString missing;
+    while (!QFileInfo(parent).exists()) {
+        const QFileInfo info(parent);
+        if (info.path() == parent)
+            return QStringLiteral("no such drive");
+        missing = info.fileName();
+        parent = info.path();
+    }
+    if (!QFileInfo(parent).isDir())
+        return QStringLiteral("%1 is a file, not a folder").arg(parent);
+    QFile probe(QDir(parent).filePath(missing.isEmpty() ? QStringLiteral(".orvex-probe") : missing));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return probe.errorString();
+    probe.close();
+    probe.remove();
+    return QStringLiteral("the file system refused it");
+}
+
 QMap<QString, qint64> archiveSizes(const QString &folder)
 {
     QMap<QString, qint64> sizes;
@@ -47,14 +73,23 @@ CampaignDriver::CampaignDriver(Campaign campaign, DriverSetup setup, QObject *pa
     // synchronisation): the run records why at once instead of waiting out the load time-out.
     if (m_setup.run) {
         connect(m_setup.run, &RunController::loadFailed, this, [this](const QString &reason) {
-            if (m_step == Step::Loading)
-                finishRun(QStringLiteral("the load did not complete: %1").arg(reason));
+            if (m_step != Step::Loading)
+                return;
+            // An IC the engine cannot read stays unreadable when tried again; a synchronisation
+            // or an engine that did not answer is the stand's.
+            QDomDocument doc;
+            const bool icReadable = xmlguard::load(m_setup.run->icPath(), doc, nullptr);
+            finishRun(QStringLiteral("the load did not complete: %1").arg(reason), icReadable ? Fault::Stand : Fault::Run);
         });
     }
 }
 
 CampaignDriver::~CampaignDriver()
 {
+    // Destroyed under a campaign still running (its station went without a word): what it did is
+    // written all the same; the station may be half gone, so it is not asked.
+    m_stationGone = true;
+    interrupt(QStringLiteral("the station ended during the campaign"), kResultsNotWritten);
     stopDdSource();
 }
 
@@ -62,13 +97,25 @@ void CampaignDriver::say(const QString &line)
 {
     if (m_setup.progress)
         m_setup.progress(line);
+    if (m_inRun && !m_result.runs.isEmpty())
+        m_result.runs.last().progress.append(line);
+    if (m_folder.isEmpty() || m_logFailed)
+        return;
     QFile log(QDir(m_folder).filePath(QStringLiteral("progress.log")));
     const QByteArray text = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss ")).toUtf8() + line.toUtf8() + '\n';
-    if ((!log.open(QIODevice::Append) || log.write(text) != text.size()) && !m_logFailed && m_setup.progress) {
+    if (!log.open(QIODevice::Append) || log.write(text) != text.size() || !log.flush()) {
         // Said once: the lines still reach the progress callback.
         m_logFailed = true;
-        m_setup.progress(QStringLiteral("  cannot append to %1: %2").arg(log.fileName(), log.errorString()));
+        unkept(QStringLiteral("cannot append to %1: %2").arg(log.fileName(), log.errorString()));
     }
+}
+
+void CampaignDriver::unkept(const QString &why)
+{
+    if (m_setup.progress)
+        m_setup.progress(QStringLiteral("  ") + why);
+    if (m_unkept.isEmpty())
+        m_unkept = why;
 }
 
 bool CampaignDriver::keep(const QString &path, const QByteArray &bytes)
@@ -76,8 +123,48 @@ bool CampaignDriver::keep(const QString &path, const QByteArray &bytes)
     QString error;
     if (atomicwrite::replaceFile(path, bytes, &error))
         return true;
-    say(QStringLiteral("  cannot write %1: %2").arg(path, error));
+    unkept(QStringLiteral("cannot write %1: %2").arg(path, error));
     return false;
+}
+
+bool CampaignDriver::makeResultsFolder(QString &error)
+{
+    const QString root = QDir::cleanPath(QDir(m_setup.resultsRoot).absolutePath());
+    if (!QDir().mkpath(root)) {
+        error = QStringLiteral("cannot create the results folder %1: %2").arg(root, whyNotMade(root));
+        return false;
+    }
+    const QString base = QDir(root).filePath(resultsFolderName(m_campaign.name, m_result.start));
+    // mkdir, not mkpath: it fails where the folder exists, so two campaigns never share one.
+    for (int n = 1; n < 1000; ++n) {
+        const QString candidate = n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
+        if (QDir().mkdir(candidate)) {
+            m_folder = candidate;
+            return true;
+        }
+        if (!QFileInfo::exists(candidate)) {
+            error = QStringLiteral("cannot create the results folder %1: %2").arg(candidate, whyNotMade(candidate));
+            return false;
+        }
+    }
+    error = QStringLiteral("cannot create the results folder %1: 999 folders of that name exist").arg(base);
+    return false;
+}
+
+QString CampaignDriver::currentRun() const
+{
+    if (!m_inRun || m_index < 0 || m_index >= m_campaign.runs.size())
+        return QString();
+    return QStringLiteral("%1/%2 \"%3\"").arg(m_index + 1).arg(m_campaign.runs.size()).arg(m_campaign.runs.at(m_index).name);
+}
+
+void CampaignDriver::noteInterference(const QString &what)
+{
+    if (!m_inRun || m_result.runs.isEmpty())
+        return;
+    RunResult &result = m_result.runs.last();
+    result.interfered += (result.interfered.isEmpty() ? QString() : QStringLiteral("; ")) + what;
+    say(QStringLiteral("  INTERFERED: %1").arg(what));
 }
 
 void CampaignDriver::start()
@@ -86,12 +173,22 @@ void CampaignDriver::start()
     m_result.name = m_campaign.name;
     m_result.file = m_campaign.filePath;
     m_result.start = QDateTime::currentDateTime();
-    m_folder = QDir(m_setup.resultsRoot).filePath(resultsFolderName(m_campaign.name, m_result.start));
+    m_folder.clear();
     m_logFailed = false;
+    m_unkept.clear();
     QString refused;
     folderNamePart(m_campaign.name, false, &refused);
-    // A folder that cannot be made shows in the writes that fail below it.
-    QDir().mkpath(m_folder);
+    QString error;
+    if (!makeResultsFolder(error)) {
+        unkept(error);
+        say(QStringLiteral("campaign %1: nothing run, the results could not be kept").arg(m_campaign.name));
+        m_step = Step::Done;
+        QTimer::singleShot(0, this, [this] {
+            if (m_finished)
+                m_finished(kResultsNotWritten);
+        });
+        return;
+    }
     say(QStringLiteral("campaign %1: %2 runs, results in %3").arg(m_campaign.name, QString::number(m_campaign.runs.size()), m_folder));
     if (!refused.isEmpty())
         say(QStringLiteral("  %1: the results folder is named %2").arg(refused, QDir::toNativeSeparators(m_folder)));
@@ -101,10 +198,17 @@ void CampaignDriver::start()
 
 void CampaignDriver::beginRun()
 {
+    if (m_step == Step::Done)
+        return;
+    if (!m_unkept.isEmpty()) {
+        // Going on would run the complex for results nobody gets.
+        m_result.interrupted = QStringLiteral("the results could not be kept: %1").arg(m_unkept);
+        return endCampaign(kResultsNotWritten);
+    }
     ++m_index;
     if (m_index >= m_campaign.runs.size()) {
-        writeResults();
-        return;
+        m_result.interrupted.clear();
+        return endCampaign(m_result.exitStatus());
     }
     const Run &run = m_campaign.runs.at(m_index);
     RunResult result;
@@ -115,8 +219,24 @@ void CampaignDriver::beginRun()
     result.plannedSeconds = run.durationSeconds;
     result.start = QDateTime::currentDateTime();
     result.folder = runFolderName(m_index + 1, run.name);
+    // Until it ends the run stands as interrupted: the files written now say so if the station
+    // dies under it.
+    result.interrupted = QStringLiteral("the campaign stopped during this run");
     m_result.runs.append(result);
-    QDir(m_folder).mkpath(result.folder);
+    m_result.interrupted = QStringLiteral("the campaign has not ended: these files were written when run %1 of %2 began")
+                               .arg(m_index + 1).arg(m_campaign.runs.size());
+    m_inRun = true;
+    const QString runDir = QDir(m_folder).filePath(result.folder);
+    if (!QDir().mkpath(runDir)) {
+        unkept(QStringLiteral("cannot create the run's folder %1: %2").arg(runDir, whyNotMade(runDir)));
+        m_inRun = false;
+        m_result.runs.removeLast();
+        return beginRun();
+    }
+    if (!writeResults()) {
+        m_inRun = false;
+        return beginRun();
+    }
     QString refused;
     folderNamePart(run.name, true, &refused);
     if (!refused.isEmpty())
@@ -125,13 +245,21 @@ void CampaignDriver::beginRun()
             .arg(QString::number(m_index + 1), QString::number(m_campaign.runs.size()), run.name, run.configuration, run.ic,
                  run.mode == RunMode::Human ? QStringLiteral("human's") : QStringLiteral("protocol's"),
                  QString::number(run.durationSeconds)));
+    attemptRun();
+}
 
+void CampaignDriver::attemptRun()
+{
+    const Run &run = m_campaign.runs.at(m_index);
     m_journalStart = QFileInfo(m_setup.journalPath).size();
     m_runStart = QDateTime::currentDateTime();
     m_haveRunStations = false;
     m_haveRunPrograms = false;
     m_programsNotRunning.clear();
     m_sawRun = false;
+    m_pausedByOther = false;
+    m_sawOtherLoad = false;
+    m_otherIc.clear();
     m_archivesBefore = archiveSizes(m_setup.archiveDir);
 
     RunController &controller = *m_setup.run;
@@ -154,9 +282,17 @@ void CampaignDriver::beginRun()
     const QString icPath = QDir(controller.icFolder()).filePath(run.ic);
     if (!QFileInfo(icPath).isFile())
         return finishRun(QStringLiteral("IC %1 does not exist").arg(icPath));
+    // The engine reads the IC with this same guarded reading and, when it cannot, says so only in
+    // its journal: the run ends now with that reason instead of after the whole load time-out.
+    QDomDocument doc;
+    QString unreadable;
+    if (!xmlguard::load(icPath, doc, &unreadable))
+        return finishRun(QStringLiteral("the engine cannot read IC %1: %2").arg(icPath, unreadable));
     say(QStringLiteral("  IC %1").arg(run.ic));
     if (controller.chooseIc(icPath, run.ic) != RunController::IcChoice::Chosen)
         return finishRun(QStringLiteral("IC path %1 is too long").arg(icPath));
+    m_runIc = m_setup.state->icPath();
+    m_runConfiguration = station.currentConfiguration();
     // A configuration just selected connects to its computers first: a Load before they answer
     // would find them unsynchronised only because nothing was checked yet.
     m_step = Step::Connecting;
@@ -183,14 +319,17 @@ void CampaignDriver::poll()
         return;
     case Step::Loading:
         if (state == RunState::Pause) {
+            m_result.runs.last().loadSeconds = m_stepClock.elapsed() / 1000.0;
             say(QStringLiteral("  loaded in %1 s").arg(m_stepClock.elapsed() / 1000.0, 0, 'f', 1));
             startRunPhase();
         } else if (m_stepClock.elapsed() > m_setup.loadTimeoutMs) {
             finishRun(QStringLiteral("load time-out: not loaded after %1 s (state %2)")
-                          .arg(QString::number(m_setup.loadTimeoutMs / 1000.0), stateName(state)));
+                          .arg(QString::number(m_setup.loadTimeoutMs / 1000.0), stateName(state)),
+                      Fault::Stand);
         }
         return;
     case Step::Running:
+        watchForInterference(state);
         if (state == RunState::Run) {
             if (!m_sawRun)
                 say(QStringLiteral("  running"));
@@ -206,6 +345,8 @@ void CampaignDriver::poll()
             finishRun(QStringLiteral("the run left pause and run (state %1) after %2 s")
                           .arg(stateName(state))
                           .arg(m_runClock.elapsed() / 1000.0, 0, 'f', 1));
+        else if (m_statusClock.elapsed() >= m_setup.statusEveryMs)
+            sayStatus();
         return;
     case Step::Pausing:
         if (state != RunState::Run || m_stepClock.elapsed() > m_setup.pausingWaitMs)
@@ -217,11 +358,39 @@ void CampaignDriver::poll()
     }
 }
 
+void CampaignDriver::watchForInterference(RunState state)
+{
+    const Run &run = m_campaign.runs.at(m_index);
+    const QString at = QStringLiteral("%1 s").arg(m_runClock.elapsed() / 1000.0, 0, 'f', 1);
+    // In human's mode only the campaign moves the run between run and pause.
+    if (run.mode == RunMode::Human && m_sawRun && (state == RunState::Pause) != m_pausedByOther) {
+        m_pausedByOther = !m_pausedByOther;
+        noteInterference(QStringLiteral("the run was %1 at %2, not by the campaign").arg(m_pausedByOther ? QStringLiteral("paused") : QStringLiteral("resumed"), at));
+    }
+    // Each said once a run: the poll sees them again and again.
+    if (state == RunState::Init && !m_sawOtherLoad) {
+        m_sawOtherLoad = true;
+        noteInterference(QStringLiteral("a Load was started at %1").arg(at));
+    }
+    const int configuration = m_setup.station->currentConfiguration();
+    if (configuration != m_runConfiguration) {
+        m_runConfiguration = configuration;
+        noteInterference(QStringLiteral("the configuration \"%1\" was selected at %2")
+                             .arg(m_setup.station->configurationNames().value(configuration), at));
+    }
+    const QString ic = m_setup.state->icPath();
+    if (QDir::cleanPath(ic) != QDir::cleanPath(m_runIc) && ic != m_otherIc) {
+        m_otherIc = ic;
+        noteInterference(QStringLiteral("another IC was chosen at %1: %2").arg(at, ic));
+    }
+}
+
 void CampaignDriver::startRunPhase()
 {
     const Run &run = m_campaign.runs.at(m_index);
     m_step = Step::Running;
     m_runClock.start();
+    m_statusClock.start();
     if (run.mode == RunMode::Human) {
         if (!m_setup.run->humanMode())
             return finishRun(QStringLiteral("the configuration put ORVEX in protocol's mode; a human's-mode run needs one without DD connections"));
@@ -259,7 +428,7 @@ void CampaignDriver::startDdSource()
         arguments << QStringLiteral("--schedule") << run.dd.schedule << QStringLiteral("-r") << QString::number(run.dd.rate);
         say(QStringLiteral("  DD schedule %1, %2 s").arg(run.dd.schedule, QString::number(run.durationSeconds)));
     }
-    auto *process = new QProcess(this);
+    auto *process = new BoundProcess(this);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardOutputFile(QDir(m_folder).filePath(m_result.runs.last().folder + QStringLiteral("/ddpartner.log")));
     process->setStandardInputFile(QProcess::nullDevice());
@@ -267,9 +436,12 @@ void CampaignDriver::startDdSource()
     if (!process->waitForStarted(5000)) {
         const QString why = process->errorString();
         delete process;
-        return finishRun(QStringLiteral("the DD partner %1 did not start: %2").arg(m_setup.ddPartner, why));
+        return finishRun(QStringLiteral("the DD partner %1 did not start: %2").arg(m_setup.ddPartner, why), Fault::Stand);
     }
     m_ddSource = process;
+    QString unbound;
+    if (!process->bindToStation(&unbound))
+        say(QStringLiteral("  the DD partner is not bound to the station (%1): a killed station leaves it running").arg(unbound));
 }
 
 void CampaignDriver::stopDdSource()
@@ -286,11 +458,29 @@ void CampaignDriver::stopDdSource()
     delete process;
 }
 
-void CampaignDriver::finishRun(const QString &error)
+void CampaignDriver::finishRun(const QString &error, Fault fault)
 {
     m_timer.stop();
     stopDdSource();
     RunResult &result = m_result.runs.last();
+    const Run &run = m_campaign.runs.at(m_index);
+    if (fault == Fault::Stand && result.retries.size() < run.retry) {
+        // The stand's fault, not the run's: tried again, and the attempt is recorded.
+        result.retries.append(error);
+        say(QStringLiteral("  ERROR: %1").arg(error));
+        say(QStringLiteral("  retry %1 of %2").arg(result.retries.size()).arg(run.retry));
+        m_step = Step::Idle;
+        m_runClock.invalidate();
+        result.loadSeconds = -1;
+        if (m_setup.state->state() == RunState::Run && m_setup.run->humanMode())
+            m_setup.run->toggleWork();
+        QTimer::singleShot(0, this, [this] {
+            if (m_step != Step::Done)
+                attemptRun();
+        });
+        return;
+    }
+    result.interrupted.clear();
     result.error = error;
     result.durationSeconds = m_runClock.isValid() && m_step != Step::Loading ? m_runClock.elapsed() / 1000.0 : 0;
     m_step = Step::Idle;
@@ -301,39 +491,24 @@ void CampaignDriver::finishRun(const QString &error)
     if (!error.isEmpty())
         say(QStringLiteral("  ERROR: %1").arg(error));
     for (const LimitOutcome &o : result.limits)
-        say(QStringLiteral("  limit %1: %2").arg(o.limit.parameter.label(),
-                                                   o.result.passed ? QStringLiteral("held")
-                                                   : o.result.noData ? QStringLiteral("no value recorded")
-                                                                     : QStringLiteral("worst %1 at %2 s").arg(o.result.worst).arg(o.result.worstAt, 0, 'f', 2)));
+        say(QStringLiteral("  %1: %2").arg(limitText(o.limit),
+                                         o.result.noData ? QStringLiteral("FAIL, no value recorded")
+                                                         : QStringLiteral("%1, worst %2 at %3 s")
+                                                               .arg(o.result.passed ? QStringLiteral("held") : QStringLiteral("FAIL"))
+                                                               .arg(o.result.worst)
+                                                               .arg(o.result.worstAt, 0, 'f', 2)));
     for (const ExpectationOutcome &e : result.expectations)
         say(QStringLiteral("  expect %1: %2 (%3)").arg(e.what, e.passed ? QStringLiteral("held") : QStringLiteral("not met"), e.detail));
     say(QStringLiteral("  verdict %1").arg(verdictName(result.verdict()).toUpper()));
+    m_inRun = false;
     // A run that could not start may have left the complex loading: back to a known state.
     if (!error.isEmpty() && m_setup.state->state() == RunState::Run && m_setup.run->humanMode())
         m_setup.run->toggleWork();
     QTimer::singleShot(0, this, &CampaignDriver::beginRun);
 }
 
-void CampaignDriver::collect(RunResult &result)
+QPair<QString, QString> CampaignDriver::copyArchives(const QString &runDir)
 {
-    const QString runDir = QDir(m_folder).filePath(result.folder);
-    // The journal lines written since the run began.
-    QFile journal(m_setup.journalPath);
-    if (!m_setup.journalPath.isEmpty() && journal.open(QIODevice::ReadOnly) &&
-        journal.seek(std::min(m_journalStart, journal.size())))
-        keep(QDir(runDir).filePath(QStringLiteral("journal.log")), journal.readAll());
-    // The packet the stations were sent last, as sent and as the station logged it.
-    const QByteArray packet = m_setup.station->lastStationPacket();
-    if (!packet.isEmpty())
-        keep(QDir(runDir).filePath(QStringLiteral("sent-to-stations.bin")), packet);
-    if (!m_setup.stationLog.isEmpty() && QFileInfo(m_setup.stationLog).isFile()) {
-        QFile stationLog(m_setup.stationLog);
-        if (stationLog.open(QIODevice::ReadOnly))
-            keep(QDir(runDir).filePath(QStringLiteral("station-last-packet.txt")), stationLog.readAll());
-        else
-            say(QStringLiteral("  cannot read %1: %2").arg(stationLog.fileName(), stationLog.errorString()));
-    }
-
     // The archives written during the run: new files whole, grown ones from where they stood
     // (with their header, so each copy reads on its own).
     const QMap<QString, qint64> &before = m_archivesBefore;
@@ -346,11 +521,64 @@ void CampaignDriver::collect(RunResult &result)
         const QString source = QDir(m_setup.archiveDir).filePath(it.key());
         const ArchiveKind kind = archiveKindOf(source);
         const QString target = QDir(runDir).filePath(QStringLiteral("%1-%2").arg(kind == ArchiveKind::Dd ? QStringLiteral("dd") : QStringLiteral("plotter"), it.key()));
-        if (!copyArchivePart(source, from < 0 ? 0 : from, target))
+        if (!copyArchivePart(source, from < 0 ? 0 : from, target)) {
+            unkept(QStringLiteral("cannot copy the archive %1 to %2").arg(source, target));
             continue;
+        }
         (kind == ArchiveKind::Dd ? ddArchive : plotterArchive) = target;
     }
+    return {ddArchive, plotterArchive};
+}
 
+void CampaignDriver::sayStatus()
+{
+    m_statusClock.start();
+    const Run &run = m_campaign.runs.at(m_index);
+    const double elapsed = m_runClock.elapsed() / 1000.0;
+    QString line = QStringLiteral("  %1 s of %2 s, %3 s left")
+                       .arg(elapsed, 0, 'f', 0)
+                       .arg(run.durationSeconds)
+                       .arg(std::max(0.0, run.durationSeconds - elapsed), 0, 'f', 0);
+    if (!run.limits.isEmpty()) {
+        // The archives as far as they are written, read as the end of the run will read them.
+        const auto [ddArchive, plotterArchive] = copyArchives(QDir(m_folder).filePath(m_result.runs.last().folder));
+        for (const Limit &limit : run.limits) {
+            const QString &archive = limit.parameter.archive == ArchiveKind::Dd ? ddArchive : plotterArchive;
+            const Series series = archive.isEmpty() ? Series() : readSeries(archive, limit.parameter);
+            const LimitResult so = evaluateLimit(limit, series);
+            line += QStringLiteral("; ") + limitText(limit) + QStringLiteral(": ");
+            if (series.values.isEmpty())
+                line += QStringLiteral("no value yet");
+            else if (!so.passed && !so.noData)
+                line += QStringLiteral("FAIL, worst %1 at %2 s").arg(so.worst).arg(so.worstAt, 0, 'f', 2);
+            else
+                line += QStringLiteral("now %1").arg(series.values.last());
+        }
+    }
+    say(line);
+}
+
+void CampaignDriver::collect(RunResult &result)
+{
+    const QString runDir = QDir(m_folder).filePath(result.folder);
+    // The journal lines written since the run began.
+    QFile journal(m_setup.journalPath);
+    if (!m_setup.journalPath.isEmpty() && journal.open(QIODevice::ReadOnly) &&
+        journal.seek(std::min(m_journalStart, journal.size())))
+        keep(QDir(runDir).filePath(QStringLiteral("journal.log")), journal.readAll());
+    // The packet the stations were sent last, as sent and as the station logged it.
+    const QByteArray packet = m_stationGone ? QByteArray() : m_setup.station->lastStationPacket();
+    if (!packet.isEmpty())
+        keep(QDir(runDir).filePath(QStringLiteral("sent-to-stations.bin")), packet);
+    if (!m_setup.stationLog.isEmpty() && QFileInfo(m_setup.stationLog).isFile()) {
+        QFile stationLog(m_setup.stationLog);
+        if (stationLog.open(QIODevice::ReadOnly))
+            keep(QDir(runDir).filePath(QStringLiteral("station-last-packet.txt")), stationLog.readAll());
+        else
+            say(QStringLiteral("  cannot read %1: %2").arg(stationLog.fileName(), stationLog.errorString()));
+    }
+
+    const auto [ddArchive, plotterArchive] = copyArchives(runDir);
     const Run &run = m_campaign.runs.at(m_index);
     for (const ParameterRef &p : run.record) {
         const QString &archive = p.archive == ArchiveKind::Dd ? ddArchive : plotterArchive;
@@ -396,9 +624,8 @@ void CampaignDriver::checkExpectations(RunResult &result)
     }
 }
 
-void CampaignDriver::writeResults()
+bool CampaignDriver::writeResults()
 {
-    m_step = Step::Done;
     m_result.end = QDateTime::currentDateTime();
     const QDir dir(m_folder);
     // Each file is tried: what could be written is there for the one who looks.
@@ -406,14 +633,64 @@ void CampaignDriver::writeResults()
     written = keep(dir.filePath(QStringLiteral("junit.xml")), junitXml(m_result)) && written;
     if (m_setup.reportPage)
         written = keep(dir.filePath(QStringLiteral("report.html")), m_setup.reportPage(m_result)) && written;
+    return written;
+}
+
+void CampaignDriver::endCampaign(int exitStatus)
+{
+    m_step = Step::Done;
+    m_timer.stop();
+    m_inRun = false;
+    m_result.exitCode = m_unkept.isEmpty() ? exitStatus : kResultsNotWritten;
+    writeResults();
+    // A file that failed just now counts as much as one that failed before.
+    if (!m_unkept.isEmpty())
+        m_result.exitCode = kResultsNotWritten;
     int passed = 0;
     for (const RunResult &r : m_result.runs)
         passed += r.verdict() == Verdict::Pass;
-    say(QStringLiteral("campaign %1: %2 of %3 runs passed; report %4")
-            .arg(m_campaign.name, QString::number(passed), QString::number(m_result.runs.size()),
-                 dir.filePath(QStringLiteral("report.html"))));
+    const QString counts = QStringLiteral("campaign %1: %2 of %3 runs passed")
+                               .arg(m_campaign.name, QString::number(passed), QString::number(m_result.runs.size()));
+    if (!m_unkept.isEmpty())
+        say(counts + QStringLiteral("; the results could NOT be kept (%1)").arg(m_unkept));
+    else if (!m_result.interrupted.isEmpty())
+        say(counts + QStringLiteral("; interrupted (%1); report %2").arg(m_result.interrupted, QDir(m_folder).filePath(QStringLiteral("report.html"))));
+    else
+        say(counts + QStringLiteral("; report %1").arg(QDir(m_folder).filePath(QStringLiteral("report.html"))));
     if (m_finished)
-        m_finished(!written ? kResultsNotWritten : m_result.exitStatus());
+        m_finished(m_result.exitCode);
+}
+
+void CampaignDriver::interrupt(const QString &why, int exitStatus)
+{
+    if (m_step == Step::Done)
+        return;
+    m_timer.stop();
+    stopDdSource();
+    if (m_folder.isEmpty()) {
+        // Stopped before the first run: nothing ran, nothing to keep.
+        say(QStringLiteral("campaign %1: interrupted before its first run (%2)").arg(m_campaign.name, why));
+        m_step = Step::Done;
+        if (m_finished)
+            m_finished(exitStatus);
+        return;
+    }
+    if (m_inRun && !m_result.runs.isEmpty()) {
+        RunResult &result = m_result.runs.last();
+        result.interrupted = why;
+        result.durationSeconds = m_runClock.isValid() && m_step != Step::Loading ? m_runClock.elapsed() / 1000.0 : 0;
+        m_runClock.invalidate();
+        collect(result);
+        // An attached station goes on: a run the campaign started by hand is paused, as its end
+        // would have paused it.
+        if (!m_stationGone && m_setup.state->state() == RunState::Run && m_setup.run->humanMode())
+            m_setup.run->toggleWork();
+        say(QStringLiteral("  INTERRUPTED: %1").arg(why));
+        say(QStringLiteral("  verdict %1").arg(verdictName(result.verdict()).toUpper()));
+    }
+    const int notRun = int(m_campaign.runs.size()) - int(m_result.runs.size());
+    m_result.interrupted = notRun > 0 ? QStringLiteral("%1; %2 of %3 runs not run").arg(why).arg(notRun).arg(m_campaign.runs.size()) : why;
+    endCampaign(exitStatus);
 }
 
 } // namespace campaign

@@ -2,6 +2,7 @@
 
 #include "common/WindowsNames.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,21 +26,6 @@ QString modeName(RunMode mode)
     return mode == RunMode::Human ? QStringLiteral("human") : QStringLiteral("protocol");
 }
 
-QString limitText(const Limit &limit)
-{
-    QString bounds;
-    if (limit.minimum && limit.maximum)
-        bounds = QStringLiteral("%1 … %2").arg(*limit.minimum).arg(*limit.maximum);
-    else if (limit.minimum)
-        bounds = QStringLiteral("≥ %1").arg(*limit.minimum);
-    else
-        bounds = QStringLiteral("≤ %1").arg(*limit.maximum);
-    QString text = limit.parameter.label() + QStringLiteral(" ") + bounds;
-    if (limit.fromSeconds > 0)
-        text += QStringLiteral(" from %1 s").arg(limit.fromSeconds);
-    return text;
-}
-
 QString limitFailure(const LimitOutcome &o)
 {
     if (o.result.noData)
@@ -50,18 +36,38 @@ QString limitFailure(const LimitOutcome &o)
 }
 } // namespace
 
+QString limitText(const Limit &limit)
+{
+    QString bounds;
+    if (limit.reference)
+        bounds = QStringLiteral("within ±%1 of %2").arg(limit.reference->tolerance).arg(QFileInfo(limit.reference->archivePath).fileName());
+    else if (limit.minimum && limit.maximum)
+        bounds = QStringLiteral("%1 … %2").arg(*limit.minimum).arg(*limit.maximum);
+    else if (limit.minimum)
+        bounds = QStringLiteral("≥ %1").arg(*limit.minimum);
+    else if (limit.maximum)
+        bounds = QStringLiteral("≤ %1").arg(*limit.maximum);
+    QString text = limit.parameter.label() + QStringLiteral(" ") + bounds;
+    if (limit.fromSeconds > 0)
+        text += QStringLiteral(" from %1 s").arg(limit.fromSeconds);
+    return text;
+}
+
 QString verdictName(Verdict verdict)
 {
     switch (verdict) {
     case Verdict::Pass: return QStringLiteral("pass");
     case Verdict::Fail: return QStringLiteral("fail");
     case Verdict::Error: return QStringLiteral("error");
+    case Verdict::Interrupted: return QStringLiteral("interrupted");
     }
     return QString();
 }
 
 Verdict RunResult::verdict() const
 {
+    if (!interrupted.isEmpty())
+        return Verdict::Interrupted;
     if (!error.isEmpty())
         return Verdict::Error;
     for (const LimitOutcome &o : limits)
@@ -153,6 +159,14 @@ QByteArray summaryJson(const CampaignResult &result)
                         {QStringLiteral("expectations"), expectations}};
         if (!r.error.isEmpty())
             run.insert(QStringLiteral("error"), r.error);
+        if (!r.interrupted.isEmpty())
+            run.insert(QStringLiteral("interrupted"), r.interrupted);
+        if (!r.interfered.isEmpty())
+            run.insert(QStringLiteral("interfered"), r.interfered);
+        if (!r.retries.isEmpty())
+            run.insert(QStringLiteral("retries"), QJsonArray::fromStringList(r.retries));
+        if (r.loadSeconds >= 0)
+            run.insert(QStringLiteral("loadTime"), r.loadSeconds);
         runs.append(run);
     }
     int passed = 0, failed = 0, errors = 0;
@@ -168,7 +182,12 @@ QByteArray summaryJson(const CampaignResult &result)
                            {QStringLiteral("failed"), failed},
                            {QStringLiteral("errors"), errors},
                            {QStringLiteral("runs"), runs}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    QJsonObject whole = root;
+    if (result.exitCode >= 0)
+        whole.insert(QStringLiteral("exitStatus"), result.exitCode);
+    if (!result.interrupted.isEmpty())
+        whole.insert(QStringLiteral("interrupted"), result.interrupted);
+    return QJsonDocument(whole).toJson(QJsonDocument::Indented);
 }
 
 QByteArray junitXml(const CampaignResult &result)
@@ -181,7 +200,7 @@ QByteArray junitXml(const CampaignResult &result)
     double total = 0;
     for (const RunResult &r : result.runs) {
         failures += r.verdict() == Verdict::Fail;
-        errors += r.verdict() == Verdict::Error;
+        errors += r.verdict() == Verdict::Error || r.verdict() == Verdict::Interrupted;
         total += r.durationSeconds;
     }
     xml.writeStartElement(QStringLiteral("testsuites"));
@@ -197,10 +216,11 @@ QByteArray junitXml(const CampaignResult &result)
         xml.writeAttribute(QStringLiteral("classname"), result.name);
         xml.writeAttribute(QStringLiteral("name"), r.name);
         xml.writeAttribute(QStringLiteral("time"), QString::number(r.durationSeconds, 'f', 3));
-        if (r.verdict() == Verdict::Error) {
+        if (r.verdict() == Verdict::Error || r.verdict() == Verdict::Interrupted) {
+            const QString &why = r.interrupted.isEmpty() ? r.error : r.interrupted;
             xml.writeStartElement(QStringLiteral("error"));
-            xml.writeAttribute(QStringLiteral("message"), r.error);
-            xml.writeCharacters(r.error);
+            xml.writeAttribute(QStringLiteral("message"), why);
+            xml.writeCharacters(why);
             xml.writeEndElement();
         } else if (r.verdict() == Verdict::Fail) {
             QStringList lines;

@@ -10,12 +10,18 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace campaign {
 
-enum class Verdict { Pass, Fail, Error };
-QString verdictName(Verdict verdict); ///< "pass", "fail", "error"
+/// Interrupted: the campaign was stopped (a signal, the window closed, the station gone) while the
+/// run was under way; what it recorded until then is kept.
+enum class Verdict { Pass, Fail, Error, Interrupted };
+QString verdictName(Verdict verdict); ///< "pass", "fail", "error", "interrupted"
+
+/// "object, parameter ≤ max from S s", as the progress lines and the report name a limit.
+QString limitText(const Limit &limit);
 
 struct LimitOutcome {
     Limit limit;
@@ -37,6 +43,11 @@ struct RunResult {
     double plannedSeconds = 0;
     double durationSeconds = 0; ///< as it ran
     QString error;              ///< why the run could not run (verdict error)
+    QString interrupted;        ///< why the run was cut short (verdict interrupted)
+    QString interfered;         ///< what an operator did to the run while it ran (a note)
+    QStringList retries;        ///< the errors of the stand that ended the earlier attempts
+    double loadSeconds = -1;    ///< how long its Load took (-1: it did not load)
+    QStringList progress;       ///< the run's progress lines, as the terminal showed them
     QVector<LimitOutcome> limits;
     QVector<ExpectationOutcome> expectations;
     QMap<QString, Series> recorded; ///< ParameterRef::key() → values
@@ -52,6 +63,8 @@ struct CampaignResult {
     QDateTime start;
     QDateTime end;
     QVector<RunResult> runs;
+    QString interrupted; ///< why the campaign stopped before its last run ended
+    int exitCode = -1;   ///< the exit status given at the end (-1: it has not ended)
 
     /// 0 when every run passed, 1 otherwise.
     int exitStatus() const;

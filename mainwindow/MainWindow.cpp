@@ -23,6 +23,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -273,13 +274,29 @@ void MainWindow::connectParts()
 
 // ------------------------------------------------------------------------------ the controller's view
 
+void MainWindow::showCampaign(const QString &campaign, const QString &run)
+{
+    if (!m_campaignBanner) {
+        m_campaignBanner = new QLabel(this);
+        m_campaignBanner->setObjectName(QStringLiteral("campaignBanner"));
+        m_campaignBanner->setStyleSheet(QStringLiteral("QLabel { background: #ffd54f; color: black; font-weight: bold; padding: 0 6px; }"));
+        statusBar()->addPermanentWidget(m_campaignBanner);
+    }
+    m_campaignHolds = !campaign.isEmpty();
+    m_campaignBanner->setVisible(m_campaignHolds);
+    m_campaignBanner->setText(run.isEmpty() ? tr("Кампания %1 ведёт станцию").arg(campaign)
+                                            : tr("Кампания %1 ведёт станцию: прогон %2").arg(campaign, run));
+    render();
+}
+
 void MainWindow::render()
 {
     const RunView &v = m_run->view();
-    m_ui->projectBtn->setEnabled(v.projectEnabled);
-    m_ui->IC_Btn->setEnabled(v.icEnabled);
-    m_ui->Load_Btn->setEnabled(v.loadEnabled);
-    m_ui->Work_Btn->setEnabled(v.workEnabled);
+    // A campaign's controls are the campaign's while it drives the station.
+    m_ui->projectBtn->setEnabled(v.projectEnabled && !m_campaignHolds);
+    m_ui->IC_Btn->setEnabled(v.icEnabled && !m_campaignHolds);
+    m_ui->Load_Btn->setEnabled(v.loadEnabled && !m_campaignHolds);
+    m_ui->Work_Btn->setEnabled(v.workEnabled && !m_campaignHolds);
     m_ui->Work_Btn->setText(v.work == WorkAction::Pause ? m_pauseText : m_runText);
     if (!v.projectName.isEmpty())
         m_ui->projectBtn->setText(v.projectName);

@@ -67,6 +67,12 @@ public:
     static const char *const kPreinitBorder;
     static const char *const kLoadedBorder;
 
+    /// A campaign drives the station: the banner names it and the run under way (empty: between
+    /// runs), and the controls the campaign owns (project, IC, Load, Work) are held. An empty
+    /// campaign takes the banner away and gives the controls back.
+    void showCampaign(const QString &campaign, const QString &run);
+    QLabel *campaignBanner() const { return m_campaignBanner; }
+
     /// Load. A plain member (not a slot) so the form's auto-connection does not look for a
     /// "pBtn_Load" widget.
     void on_pBtn_Load_clicked();
@@ -99,6 +105,8 @@ public slots:
     void Get_exchange_fco_data();
 
 private:
+    QLabel *m_campaignBanner = nullptr;
+    bool m_campaignHolds = false;
     ModuleSettings &settings() const;
     void loadTranslations(const QString &language);
     void buildMenus();

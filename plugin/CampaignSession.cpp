@@ -1,5 +1,7 @@
 #include "plugin/CampaignSession.h"
 
+#include "plugin/OrvexPlugin.h"
+
 #include "campaign/CampaignDriver.h"
 #include "campaign/ReportPage.h"
 #include "campaign/StationEnvironment.h"
@@ -11,6 +13,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -31,6 +34,7 @@ constexpr int kSettleMs = 3000;
 QString g_progressFile;
 // One campaign at a time in a station.
 bool g_running = false;
+
 
 void progress(const QString &line)
 {
@@ -98,16 +102,37 @@ private:
     }
 };
 
-void writeStatus(const QString &path, int status, const QString &folder)
+/// The status file: the exit status, the results folder (empty when the results could not be
+/// kept), and why the campaign did not end as planned (empty when it did).
+void writeStatus(const QString &path, int status, const QString &folder, const QString &why)
 {
     if (path.isEmpty())
         return;
     QString error;
-    if (!atomicwrite::replaceFile(path, QByteArray::number(status) + '\n' + folder.toUtf8() + '\n', &error)) {
+    if (!atomicwrite::replaceFile(path, QByteArray::number(status) + '\n' + folder.toUtf8() + '\n' + why.toUtf8() + '\n', &error)) {
         progress(QStringLiteral("cannot write the status file %1: %2").arg(path, error));
         journal::error(QStringLiteral("Кампания: файл состояния не записан: ") + error);
     }
 }
+
+/// The main window closing stops the campaign first, while the station is whole: the run under
+/// way is marked interrupted and the results are written before the complex goes.
+class CloseWatch : public QObject {
+public:
+    CloseWatch(QWidget *window, CampaignDriver *driver) : QObject(driver), m_driver(driver) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            m_driver->interrupt(orvexplugin::stopRequested() ? QStringLiteral("the station was stopped (Ctrl+C, SIGTERM or the complex's stop)")
+                                                             : QStringLiteral("the main window was closed"),
+                                CampaignDriver::kResultsNotWritten);
+        return false;
+    }
+
+private:
+    CampaignDriver *m_driver;
+};
 
 } // namespace
 
@@ -172,9 +197,16 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
     static UnattendedDialogs dialogs;
     ui::setDialogs(&dialogs);
     QPointer<MainWindow> guard(window);
-    const auto stop = [guard, settings](int status, const QString &folder) {
-        writeStatus(settings.statusFile, status, folder);
+    const auto stop = [guard, settings](int status, const QString &folder, const QString &why, bool windowWhole) {
+        writeStatus(settings.statusFile, status, folder, why);
         g_running = false;
+        // Called from the driver's destructor, the window may be half destroyed: it is not asked.
+        if (!windowWhole) {
+            ui::setDialogs(nullptr);
+            return;
+        }
+        if (guard)
+            guard->showCampaign(QString(), QString());
         if (!settings.closeAtEnd) {
             // Attached: the station is the operator's again.
             ui::setDialogs(nullptr);
@@ -207,7 +239,7 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
             progress(e);
             journal::error(QStringLiteral("Кампания: ") + e);
         }
-        stop(2, QString());
+        stop(2, QString(), QStringLiteral("the campaign file was refused"), true);
         return true;
     }
     window->connections()->setUnattended(true);
@@ -230,9 +262,39 @@ bool startCampaignSession(MainWindow *window, const SessionSettings &settings)
     auto *driver = new CampaignDriver(c, setup, window);
     QObject::connect(driver, &QObject::destroyed, [] { ui::setDialogs(nullptr); });
     driver->setFinished([stop, driver](int status) {
-        stop(status, driver->resultsFolder());
-        driver->deleteLater();
+        const QString trouble = driver->resultsTrouble();
+        stop(status, trouble.isEmpty() ? driver->resultsFolder() : QString(),
+             trouble.isEmpty() ? driver->result().interrupted : QStringLiteral("the results could not be kept: ") + trouble,
+             !driver->stationGone());
+        if (!driver->stationGone())
+            driver->deleteLater();
     });
+    new CloseWatch(window, driver);
+    // The terminal that started or attached the campaign was stopped (Ctrl+C, SIGTERM): the
+    // script asks here, with its exit status, before it stops anything, so the results carry it.
+    auto *stopWatch = new QTimer(driver);
+    stopWatch->setInterval(200);
+    QObject::connect(stopWatch, &QTimer::timeout, driver, [driver] {
+        const QString stopPath = QStringLiteral("campaign.request.stop");
+        if (!QFileInfo::exists(stopPath))
+            return;
+        QFile stop(stopPath);
+        const int status = stop.open(QIODevice::ReadOnly) ? stop.read(16).trimmed().toInt() : 0;
+        stop.close();
+        QFile::remove(stopPath);
+        driver->interrupt(QStringLiteral("the campaign's terminal was stopped (Ctrl+C or SIGTERM)"),
+                          status > 0 ? status : CampaignDriver::kResultsNotWritten);
+    });
+    stopWatch->start();
+    // The banner follows the driver's run; the controls stay held until the campaign ends.
+    window->showCampaign(c.name, QString());
+    auto *banner = new QTimer(driver);
+    banner->setInterval(500);
+    QObject::connect(banner, &QTimer::timeout, driver, [guard, driver, name = c.name] {
+        if (guard)
+            guard->showCampaign(name, driver->currentRun());
+    });
+    banner->start();
     // A station started for the campaign lets its connections settle first; an attached one runs.
     QTimer::singleShot(settings.closeAtEnd ? kSettleMs : 0, driver, &CampaignDriver::start);
     return true;

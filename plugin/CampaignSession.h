@@ -33,7 +33,8 @@ struct SessionSettings {
 /// Starts the campaign over the main window when the settings name one. Returns whether it did.
 bool startCampaignSession(MainWindow *window, const SessionSettings &settings);
 /// Looks for requestPath once a second; a request found is taken (the file removed) and run as an
-/// attached campaign, one at a time.
+/// attached campaign, one at a time. While a campaign runs, "campaign.request.stop" in the
+/// station's folder (holding an exit status) stops it as Ctrl+C would.
 void watchCampaignRequests(MainWindow *window, const QString &requestPath);
 
 } // namespace campaign

@@ -256,6 +256,11 @@ int32_t release()
     return 0;
 }
 
+bool stopRequested()
+{
+    return g_closeRequested.load();
+}
+
 bool waitGuiFinished(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(g_guiMutex);

@@ -38,6 +38,9 @@ int32_t countRequestInterfaces();
 int32_t run(uint32_t nowMs);
 int32_t terminate();
 int32_t release();
+/// The host asked ORVEX to stop (its Release came: Ctrl+C, SIGTERM, the complex's stop), as
+/// opposed to the operator closing the main window.
+bool stopRequested();
 
 /// Waits until the GUI thread has ended (true) or timeoutMs passed (false); true when it never
 /// started.

@@ -537,6 +537,14 @@
         <source>Файл исходного состояния %1 не найден: загрузка не начата. Выберите другое исходное состояние.</source>
         <translation>The initial condition file %1 was not found: the load was not started. Choose another initial condition.</translation>
     </message>
+    <message>
+        <source>Кампания %1 ведёт станцию</source>
+        <translation>Campaign %1 drives the station</translation>
+    </message>
+    <message>
+        <source>Кампания %1 ведёт станцию: прогон %2</source>
+        <translation>Campaign %1 drives the station: run %2</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>

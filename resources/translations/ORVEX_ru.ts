@@ -537,6 +537,14 @@
         <source>Файл исходного состояния %1 не найден: загрузка не начата. Выберите другое исходное состояние.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Кампания %1 ведёт станцию</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Кампания %1 ведёт станцию: прогон %2</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>

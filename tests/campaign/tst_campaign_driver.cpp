@@ -2,11 +2,15 @@
 // shared state's double and a real run controller: runs that cannot start, a load that times out,
 // the configuration switch, the wait for the remote computers, a human's-mode run to its end with
 // its results folder and the host's log cut, the DD source of a protocol's-mode run (a shell plays
-// the DD partner), the campaign's exit status, and names that hold '%'.
+// the DD partner), the campaign's exit status, names that hold '%', results that cannot be kept,
+// a campaign stopped mid-run, the retries of a stand's fault, the running run's status lines and
+// the operator's interference.
 
 #include "tests/model/FakeComplex.h"
 #include "tests/support/FakeState.h"
+#include "tests/support/SmallDisk.h"
 
+#include "campaign/ArchiveSeries.h"
 #include "campaign/CampaignDriver.h"
 #include "campaign/StationPort.h"
 #include "model/RunController.h"
@@ -18,6 +22,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -234,6 +240,20 @@ struct Rig {
 
 Q_DECLARE_METATYPE(campaign::Verdict)
 
+namespace {
+QJsonObject summaryOf(const Rig &rig)
+{
+    return QJsonDocument::fromJson(rig.read(rig.resultsFile(QStringLiteral("summary.json")))).object();
+}
+QStringList verdictsOf(const QJsonObject &summary)
+{
+    QStringList verdicts;
+    for (const QJsonValue &run : summary.value(QStringLiteral("runs")).toArray())
+        verdicts << run.toObject().value(QStringLiteral("verdict")).toString();
+    return verdicts;
+}
+} // namespace
+
 class CampaignDriverTest : public QObject {
     Q_OBJECT
 
@@ -346,6 +366,35 @@ private slots:
         QCOMPARE(rig.complex.count(QStringLiteral("restartAllPrograms")), synchronisationFails ? 0 : 1);
         QCOMPARE(rig.state.state(), RunState::Preinit);
         QCOMPARE(rig.exitStatus, 1);
+    }
+
+    // An IC the engine cannot read ends the run at once as an error with the reading's reason,
+    // not after the load time-out; it is the run's fault, so a retry does not try it again.
+    void unreadableIcEndsAtOnce()
+    {
+        Rig rig;
+        QVERIFY(rig.ready);
+        QFile ic(QDir(rig.icFolder()).filePath(QStringLiteral("битый.xml")));
+        QVERIFY(ic.open(QIODevice::WriteOnly) && ic.write("<IC><Scene>") == 11);
+        ic.close();
+        rig.setup.loadTimeoutMs = 20000;
+        rig.state.settings().loadTimeoutSeconds = 20;
+        Run run = humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("битый.xml"));
+        run.retry = 2;
+        rig.start(rig.campaign({run}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        const QString error = rig.result(0).error;
+        QVERIFY2(error.startsWith(QStringLiteral("the engine cannot read IC %1/битый.xml: ").arg(rig.icFolder())), qPrintable(error));
+        QVERIFY(error.size() > rig.icFolder().size() + 40); // the reading's own reason follows
+        const int begun = rig.line(QStringLiteral("run 1/1 \"прогон\": configuration \"Человек\", IC битый.xml, human's mode, 0.2 s"));
+        const int recorded = rig.line(QStringLiteral("  ERROR: ") + error);
+        QVERIFY(begun >= 0 && recorded > begun);
+        QVERIFY2(rig.lineTimes.at(recorded) - rig.lineTimes.at(begun) < 2000, qPrintable(QString::number(rig.lineTimes.at(recorded) - rig.lineTimes.at(begun))));
+        // No Load for a scene the engine would refuse.
+        QCOMPARE(rig.complex.count(QStringLiteral("restartAllPrograms")), 0);
+        QVERIFY(rig.result(0).retries.isEmpty());
+        QCOMPARE(rig.state.state(), RunState::Preinit);
     }
 
     // The configuration is selected before the Load, and only when it is not the current one.
@@ -562,10 +611,317 @@ private slots:
             return;
         }
         QCOMPARE(rig.read(rig.resultsFile(result.folder + QStringLiteral("/ddpartner.log"))), QByteArray("--schedule 0=run -r 50\n"));
+        // Bound to the station: a killed station takes it along (the end-to-end test kills one).
+        QVERIFY(rig.lines.filter(QStringLiteral("is not bound to the station")).isEmpty());
         QCOMPARE(rig.state.states.contains(RunState::Run), ddRuns);
         if (verdict == Verdict::Fail)
             QCOMPARE(result.expectations.last().detail, detail);
         QVERIFY(rig.line(QStringLiteral("  DD source stopped")) >= 0);
+    }
+
+    // Results that cannot be kept stop the campaign with exit 2 and the reason, never "results in"
+    // a folder that holds nothing: a read-only disk, a folder name longer than the file system
+    // takes, a full disk at the start, a disk that fills after the first run.
+    void resultsThatCannotBeKept_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason"); ///< in the line that says why
+        QTest::addColumn<int>("runsRun");    ///< runs that got as far as their Load
+        QTest::newRow("read-only disk") << QStringLiteral("read-only") << QStringLiteral("Read-only file system") << 0;
+        QTest::newRow("name of 300 characters") << QStringLiteral("long name") << QStringLiteral("File name too long") << 0;
+        QTest::newRow("full disk") << QStringLiteral("full") << testsupport::diskFullText() << 0;
+        QTest::newRow("disk full after the first run") << QStringLiteral("fills") << testsupport::diskFullText() << 1;
+    }
+    void resultsThatCannotBeKept()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QFETCH(int, runsRun);
+        testsupport::SmallDisk disk(QStringLiteral("2m"));
+        if (!disk.ok())
+            QSKIP(qPrintable(disk.why()));
+        Rig rig;
+        QVERIFY(rig.ready);
+        QVERIFY(rig.addIc(QStringLiteral("полёт.xml")));
+        rig.setup.resultsRoot = disk.filePath(QStringLiteral("campaigns"));
+        QString name = QStringLiteral("проверка");
+        if (fault == QLatin1String("read-only"))
+            QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), disk.path()}), 0);
+        else if (fault == QLatin1String("long name"))
+            name = QString(300, QLatin1Char('n'));
+        else if (fault == QLatin1String("full"))
+            disk.fill();
+        rig.onLine = [&](const QString &line) {
+            if (fault == QLatin1String("fills") && line == QLatin1String("  verdict PASS"))
+                disk.fill();
+        };
+        const Run run = humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"));
+        rig.start(rig.campaign({run, run, run}, name));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        QCOMPARE(rig.exitStatus, int(CampaignDriver::kResultsNotWritten));
+        QCOMPARE(rig.finishedCalls, 1);
+        QVERIFY2(rig.driver->resultsTrouble().contains(reason), qPrintable(rig.driver->resultsTrouble()));
+        QVERIFY2(!rig.lines.filter(reason).isEmpty(), qPrintable(rig.lines.join(QLatin1Char('\n'))));
+        QVERIFY(rig.lines.last().contains(QStringLiteral("the results could NOT be kept")) ||
+                rig.lines.last().contains(QStringLiteral("the results could not be kept")));
+        QVERIFY(rig.lines.filter(QStringLiteral("report ")).isEmpty());
+        // Nothing runs for results nobody gets.
+        QCOMPARE(rig.complex.count(QStringLiteral("restartAllPrograms")), runsRun);
+        // A file that is there is whole: never a summary of 0 bytes.
+        if (!rig.driver->resultsFolder().isEmpty() && QFile::exists(rig.resultsFile(QStringLiteral("summary.json"))))
+            QVERIFY(!summaryOf(rig).isEmpty());
+    }
+
+    // Two campaigns of one name started in the same second get a folder each.
+    void sameSecondSeparateFolders()
+    {
+        Rig rig;
+        QVERIFY(rig.ready);
+        QVERIFY(rig.addIc(QStringLiteral("полёт.xml")));
+        const Campaign c = rig.campaign({humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"))});
+        QStringList folders;
+        for (int i = 0; i < 3; ++i) {
+            CampaignDriver driver(c, rig.setup);
+            driver.start();
+            folders << driver.resultsFolder();
+            QVERIFY(QFileInfo(folders.last()).isDir());
+        }
+        QCOMPARE(QSet<QString>(folders.begin(), folders.end()).size(), 3);
+        QVERIFY(folders.at(1).startsWith(folders.at(0) + QLatin1Char('-')));
+    }
+
+    // Stopped in its second run (Ctrl+C, the window closed), a campaign writes the first run, the
+    // second as interrupted with why, and no more; the DD partner is stopped. Before that, the
+    // files written as run 2 began already say run 2 was under way: a station killed there
+    // leaves them true.
+    void interruptedInTheSecondRun_data()
+    {
+        QTest::addColumn<bool>("protocol");
+        QTest::newRow("human's mode") << false;
+        QTest::newRow("protocol's mode, DD partner running") << true;
+    }
+    void interruptedInTheSecondRun()
+    {
+        QFETCH(bool, protocol);
+        Rig rig;
+        QVERIFY(rig.ready);
+        QVERIFY(rig.addIc(QStringLiteral("полёт.xml")));
+        rig.setup.ddPartner = QStringLiteral(ORVEX_LONG_PROGRAM);
+        rig.setup.ddArguments = QStringList{QStringLiteral("30")};
+        Run second = protocol ? ddRun(QStringLiteral("второй"), QStringLiteral("ДД"), QStringLiteral("полёт.xml"), QStringLiteral("0=run"))
+                              : humanRun(QStringLiteral("второй"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"));
+        second.durationSeconds = 30;
+        const Run other = humanRun(QStringLiteral("первый"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"));
+        QJsonObject checkpoint;
+        qint64 partner = 0;
+        rig.onLine = [&](const QString &line) {
+            if (line.startsWith(QStringLiteral("  DD schedule")))
+                rig.ddWord = kDdRun;
+            if (line == QLatin1String("  running") && rig.line(QStringLiteral("run 2/3 \"второй\": configuration \"%1\", IC полёт.xml, %2 mode, 30 s")
+                                                                     .arg(second.configuration, protocol ? QStringLiteral("protocol's") : QStringLiteral("human's"))) >= 0) {
+                checkpoint = summaryOf(rig);
+                const QList<QProcess *> processes = rig.driver->findChildren<QProcess *>();
+                partner = processes.isEmpty() ? 0 : processes.first()->processId();
+                QTimer::singleShot(300, rig.driver.get(), [&rig] { rig.driver->interrupt(QStringLiteral("Ctrl+C"), 130); });
+            }
+        };
+        rig.start(rig.campaign({other, second, other}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        QVERIFY2(verdictsOf(checkpoint) == (QStringList{QStringLiteral("pass"), QStringLiteral("interrupted")}), qPrintable(rig.lines.join(QLatin1Char('\n'))));
+        QCOMPARE(rig.exitStatus, 130);
+        QCOMPARE(rig.finishedCalls, 1);
+        rig.driver->interrupt(QStringLiteral("again"), 143); // after the end: nothing
+        QCOMPARE(rig.finishedCalls, 1);
+        const QJsonObject summary = summaryOf(rig);
+        QCOMPARE(verdictsOf(summary), (QStringList{QStringLiteral("pass"), QStringLiteral("interrupted")}));
+        QCOMPARE(summary.value(QStringLiteral("exitStatus")).toInt(), 130);
+        QCOMPARE(summary.value(QStringLiteral("interrupted")).toString(), QStringLiteral("Ctrl+C; 1 of 3 runs not run"));
+        QCOMPARE(rig.result(1).interrupted, QStringLiteral("Ctrl+C"));
+        QVERIFY(rig.result(1).durationSeconds > 0.2);
+        QVERIFY(rig.read(rig.resultsFile(QStringLiteral("junit.xml"))).contains("message=\"Ctrl+C\""));
+        QCOMPARE(rig.read(rig.resultsFile(QStringLiteral("report.html"))), QByteArray("report of проверка"));
+        QVERIFY(rig.result(1).progress.contains(QStringLiteral("  INTERRUPTED: Ctrl+C")));
+        if (!protocol) // the run the campaign started by hand is paused again
+            QCOMPARE(rig.state.state(), RunState::Pause);
+        if (protocol) {
+            QVERIFY(partner > 0);
+#if defined(Q_OS_LINUX) // the process table as /proc shows it; a Windows process id is no Linux one
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(partner)) ||
+                    rig.read(QStringLiteral("/proc/%1/cmdline").arg(partner)).isEmpty());
+#endif
+        }
+    }
+
+    // A fault of the stand (a load that never completes, a DD partner that does not start) is
+    // tried again up to the run's retry count, and each attempt's reason is recorded; a failed
+    // check is never tried again.
+    void retriesForTheStandsFaults_data()
+    {
+        QTest::addColumn<int>("retry");
+        QTest::addColumn<int>("stuckLoads");   ///< Loads the engine never completes
+        QTest::addColumn<bool>("checkFails");  ///< an expectation that is not met
+        QTest::addColumn<int>("loads");
+        QTest::addColumn<Verdict>("verdict");
+        QTest::addColumn<int>("retries");
+        QTest::newRow("no retry") << 0 << 1 << false << 1 << Verdict::Error << 0;
+        QTest::newRow("second attempt loads") << 2 << 1 << false << 2 << Verdict::Pass << 1;
+        QTest::newRow("every attempt times out") << 2 << 9 << false << 3 << Verdict::Error << 2;
+        QTest::newRow("a failed check is not retried") << 2 << 0 << true << 1 << Verdict::Fail << 0;
+    }
+    void retriesForTheStandsFaults()
+    {
+        QFETCH(int, retry);
+        QFETCH(int, stuckLoads);
+        QFETCH(bool, checkFails);
+        QFETCH(int, loads);
+        QFETCH(Verdict, verdict);
+        QFETCH(int, retries);
+        Rig rig;
+        QVERIFY(rig.ready);
+        QVERIFY(rig.addIc(QStringLiteral("полёт.xml")));
+        rig.setup.loadTimeoutMs = 400;
+        if (stuckLoads > 0)
+            rig.stuckIcs << QStringLiteral("полёт.xml");
+        int started = 0;
+        rig.onLine = [&](const QString &line) {
+            if (line == QLatin1String("  load") && ++started > stuckLoads)
+                rig.stuckIcs.clear();
+        };
+        Run run = humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"));
+        run.retry = retry;
+        run.expectProgramsRunning = checkFails;
+        if (checkFails)
+            rig.station.notRunning = QStringList{QStringLiteral("пк2")};
+        rig.start(rig.campaign({run}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        QCOMPARE(rig.complex.count(QStringLiteral("restartAllPrograms")), loads);
+        QCOMPARE(rig.result(0).verdict(), verdict);
+        QCOMPARE(rig.result(0).retries.size(), retries);
+        for (const QString &why : rig.result(0).retries)
+            QVERIFY2(why.startsWith(QStringLiteral("load time-out")), qPrintable(why));
+        QCOMPARE(rig.lines.filter(QStringLiteral("  retry ")).size(), retries);
+        if (retries > 0)
+            QCOMPARE(summaryOf(rig).value(QStringLiteral("runs")).toArray().first().toObject().value(QStringLiteral("retries")).toArray().size(), retries);
+    }
+
+    // While it runs, a run says every few seconds how far it is and how much is left; its load
+    // time and its lines are kept in its result.
+    void runningRunSaysItsTime()
+    {
+        Rig rig;
+        QVERIFY(rig.ready);
+        QVERIFY(rig.addIc(QStringLiteral("полёт.xml")));
+        rig.setup.statusEveryMs = 300;
+        Run run = humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"), 1.2);
+        rig.start(rig.campaign({run}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        const QStringList status = rig.lines.filter(QRegularExpression(QStringLiteral("^  \\d+ s of 1.2 s, \\d+ s left$")));
+        QVERIFY2(status.size() >= 2, qPrintable(rig.lines.join(QLatin1Char('\n'))));
+        QVERIFY(rig.result(0).loadSeconds >= 0);
+        QVERIFY(rig.result(0).progress.contains(status.first()));
+        QVERIFY(rig.result(0).progress.contains(QStringLiteral("  verdict PASS")));
+    }
+
+    // An operator's hand in a run under way (a pause the campaign did not make, a Load, another
+    // IC or configuration) marks the run interfered with what was done and when; a run left alone has no such note.
+    void operatorInterference_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("note"); ///< how the note begins; empty: none
+        QTest::newRow("left alone") << QString() << QString();
+        QTest::newRow("paused") << QStringLiteral("pause") << QStringLiteral("the run was paused at ");
+        QTest::newRow("another IC") << QStringLiteral("ic") << QStringLiteral("another IC was chosen at ");
+        QTest::newRow("another configuration") << QStringLiteral("configuration")
+                                               << QStringLiteral("the configuration \"ДД\" was selected at ");
+    }
+    void operatorInterference()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, note);
+        Rig rig;
+        QVERIFY(rig.ready);
+        QVERIFY(rig.addIc(QStringLiteral("полёт.xml")));
+        QVERIFY(rig.addIc(QStringLiteral("другой.xml")));
+        QString banner;
+        rig.onLine = [&](const QString &line) {
+            if (line != QLatin1String("  running"))
+                return;
+            banner = rig.driver->currentRun();
+            if (action == QLatin1String("pause"))
+                rig.run->toggleWork();
+            else if (action == QLatin1String("ic"))
+                rig.state.setIcPath(QDir(rig.icFolder()).filePath(QStringLiteral("другой.xml")));
+            else if (action == QLatin1String("configuration"))
+                rig.station.selectConfiguration(1);
+        };
+        rig.start(rig.campaign({humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"), 0.6)}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        QCOMPARE(banner, QStringLiteral("1/1 \"прогон\""));
+        QCOMPARE(rig.driver->currentRun(), QString());
+        const QString interfered = rig.result(0).interfered;
+        QVERIFY2(note.isEmpty() ? interfered.isEmpty() : interfered.startsWith(note), qPrintable(interfered));
+        if (!note.isEmpty()) {
+            QCOMPARE(rig.lines.filter(QStringLiteral("  INTERFERED: ")).size(), 1);
+            QVERIFY(summaryOf(rig).value(QStringLiteral("runs")).toArray().first().toObject().value(QStringLiteral("interfered")).toString().startsWith(note));
+        }
+    }
+
+    // The status lines read the archive as far as it is written: the present value of each
+    // limited parameter, and FAIL with the bound and the worst value once a limit is broken; the
+    // end of the run says the same.
+    void statusLinesShowTheLimitsSoFar()
+    {
+        Rig rig;
+        QVERIFY(rig.ready);
+        QVERIFY(rig.addIc(QStringLiteral("полёт.xml")));
+        rig.setup.statusEveryMs = 250;
+        Run run = humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"), 1.5);
+        Limit dh;
+        dh.parameter.archive = ArchiveKind::Dd;
+        dh.parameter.object = QStringLiteral("Главный");
+        dh.parameter.parameter = QStringLiteral("dh");
+        dh.maximum = 2;
+        run.limits << dh;
+        run.record << dh.parameter;
+        const QString archive = QDir(rig.setup.archiveDir).filePath(QStringLiteral("Полёт_dd.csv"));
+        // ORVEX's DD archive: one object, its parameter lines, then time (ms) and values.
+        const QByteArray object = QStringLiteral("Главный").toLocal8Bit();
+        QByteArray header = object + ";\r\n";
+        for (const QString &id : ddParameterIds())
+            header += id.toLatin1() + ";name;double;description;unit;\r\n";
+        header += "Time;";
+        for (const QString &id : ddParameterIds())
+            header += object + ", " + id.toLatin1() + ";";
+        header += "\r\n";
+        const int dhColumn = int(ddParameterIds().indexOf(QStringLiteral("dh")));
+        QVERIFY(dhColumn >= 0);
+        const auto line = [&](int ms, const char *dhValue) {
+            QByteArray text = QByteArray::number(ms) + ";";
+            for (int j = 0; j < ddParameterIds().size(); ++j)
+                text += (j == dhColumn ? QByteArray(dhValue) : QByteArray("0,000000")) + ";";
+            return text + "\r\n";
+        };
+        int step = 0;
+        rig.onLine = [&](const QString &text) {
+            if (text == QLatin1String("  running"))
+                QVERIFY(rig.append(archive, header + line(0, "1,250000")));
+            else if (text.contains(QStringLiteral(" s left")) && ++step == 1)
+                QVERIFY(rig.append(archive, line(500, "5,000000")));
+        };
+        rig.start(rig.campaign({run}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
+
+        const QStringList status = rig.lines.filter(QStringLiteral(" s left; "));
+        QVERIFY2(status.size() >= 2, qPrintable(rig.lines.join(QLatin1Char('\n'))));
+        QVERIFY2(status.first().endsWith(QStringLiteral("; Главный, dh ≤ 2: now 1.25")), qPrintable(status.first()));
+        QVERIFY2(status.last().endsWith(QStringLiteral("; Главный, dh ≤ 2: FAIL, worst 5 at 0.50 s")), qPrintable(status.last()));
+        QVERIFY(rig.line(QStringLiteral("  Главный, dh ≤ 2: FAIL, worst 5 at 0.50 s")) >= 0);
+        QCOMPARE(rig.result(0).verdict(), Verdict::Fail);
     }
 
     // Names and texts from the campaign file go into the progress lines as they are, '%' and all.

@@ -1170,6 +1170,31 @@ private slots:
         QVERIFY(conf.open(QIODevice::ReadOnly));
         QVERIFY(conf.readAll().contains("<Language>en</Language>"));
     }
+
+    // While a campaign drives the station the banner names it and its run, and project, IC, Load
+    // and Work are held whatever the run's state allows; at its end they are the operator's again.
+    void campaignHoldsItsControls()
+    {
+        makeWindow({QStringLiteral("Scenelink")});
+        m_window->handleState();
+        chooseProjectAndIc();
+        loadAndComplete();
+        const char *const held[] = {"projectBtn", "IC_Btn", "Load_Btn", "Work_Btn"};
+        for (const char *name : held)
+            QVERIFY2(button(name)->isEnabled(), name);
+
+        m_window->showCampaign(QStringLiteral("демо"), QStringLiteral("2/3 \"ночь\""));
+        QVERIFY(m_window->campaignBanner() && m_window->campaignBanner()->isVisibleTo(m_window));
+        QCOMPARE(m_window->campaignBanner()->text(), QStringLiteral("Кампания демо ведёт станцию: прогон 2/3 \"ночь\""));
+        m_window->DiagnosticsModules(); // the controller's view is drawn again: still held
+        for (const char *name : held)
+            QVERIFY2(!button(name)->isEnabled(), name);
+
+        m_window->showCampaign(QString(), QString());
+        QVERIFY(!m_window->campaignBanner()->isVisibleTo(m_window));
+        for (const char *name : held)
+            QVERIFY2(button(name)->isEnabled(), name);
+    }
 };
 
 QTEST_MAIN(MainWindowTest)
