@@ -638,7 +638,7 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(int, runsRun);
         testsupport::SmallDisk disk(QStringLiteral("2m"));
-        if (!disk.ok())
+        if (!disk.mounted())
             QSKIP(qPrintable(disk.why()));
         Rig rig;
         QVERIFY(rig.ready);
@@ -646,7 +646,7 @@ private slots:
         rig.setup.resultsRoot = disk.filePath(QStringLiteral("campaigns"));
         QString name = QStringLiteral("проверка");
         if (fault == QLatin1String("read-only"))
-            QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), disk.path()}), 0);
+            QVERIFY(disk.makeReadOnly());
         else if (fault == QLatin1String("long name"))
             name = QString(300, QLatin1Char('n'));
         else if (fault == QLatin1String("full"))
