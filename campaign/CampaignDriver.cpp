@@ -1,6 +1,7 @@
 #include "campaign/CampaignDriver.h"
 
 #include "campaign/ArchiveSeries.h"
+#include "campaign/CampaignHistory.h"
 #include "campaign/StationPort.h"
 #include "common/AtomicWrite.h"
 #include "model/RunController.h"
@@ -87,6 +88,7 @@ void CampaignDriver::start()
     m_result.file = m_campaign.filePath;
     m_result.start = QDateTime::currentDateTime();
     m_folder = QDir(m_setup.resultsRoot).filePath(resultsFolderName(m_campaign.name, m_result.start));
+    describeOrigin(m_result, m_folder);
     m_logFailed = false;
     QString refused;
     folderNamePart(m_campaign.name, false, &refused);
@@ -406,6 +408,10 @@ void CampaignDriver::writeResults()
     written = keep(dir.filePath(QStringLiteral("junit.xml")), junitXml(m_result)) && written;
     if (m_setup.reportPage)
         written = keep(dir.filePath(QStringLiteral("report.html")), m_setup.reportPage(m_result)) && written;
+    // The index lists every campaign below the results root; losing it loses no result.
+    QString indexError;
+    if (!writeCampaignIndex(m_setup.resultsRoot, &indexError))
+        say(QStringLiteral("  cannot write the campaign index in %1: %2").arg(m_setup.resultsRoot, indexError));
     int passed = 0;
     for (const RunResult &r : m_result.runs)
         passed += r.verdict() == Verdict::Pass;

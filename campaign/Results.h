@@ -10,12 +10,13 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace campaign {
 
-enum class Verdict { Pass, Fail, Error };
-QString verdictName(Verdict verdict); ///< "pass", "fail", "error"
+enum class Verdict { Pass, Fail, Error, Interrupted };
+QString verdictName(Verdict verdict); ///< "pass", "fail", "error", "interrupted"
 
 struct LimitOutcome {
     Limit limit;
@@ -26,6 +27,7 @@ struct ExpectationOutcome {
     QString what;   ///< "stations IC_Got", "programs running"
     bool passed = false;
     QString detail; ///< what was seen
+    QString id;     ///< the requirement it checks, may be empty
 };
 
 struct RunResult {
@@ -36,7 +38,13 @@ struct RunResult {
     QDateTime start;
     double plannedSeconds = 0;
     double durationSeconds = 0; ///< as it ran
+    /// How long the load took, or was waited for when it did not complete.
+    double loadSeconds = 0;
     QString error;              ///< why the run could not run (verdict error)
+    bool interrupted = false;   ///< the campaign was stopped during this run
+    QString interference;       ///< what an operator did to the run; empty unless one did
+    int retries = 0;            ///< times the run was started again after an error of the stand
+    QStringList progress;       ///< the run's step lines, as the terminal showed them
     QVector<LimitOutcome> limits;
     QVector<ExpectationOutcome> expectations;
     QMap<QString, Series> recorded; ///< ParameterRef::key() → values
@@ -44,6 +52,8 @@ struct RunResult {
     QString folder;                 ///< the run's folder inside the results folder
 
     Verdict verdict() const;
+    /// The run's time on the clock: its load and its run.
+    double wallSeconds() const { return loadSeconds + durationSeconds; }
 };
 
 struct CampaignResult {
@@ -52,10 +62,33 @@ struct CampaignResult {
     QDateTime start;
     QDateTime end;
     QVector<RunResult> runs;
+    QString build;       ///< the build's version
+    QString commit;      ///< the build's commit, may be empty
+    QString host;        ///< the machine it ran on
+    QByteArray fileText; ///< the campaign file as it was read
+    QString folder;      ///< the results folder (absolute); empty: not on disk
 
     /// 0 when every run passed, 1 otherwise.
     int exitStatus() const;
 };
+
+/// Fills in the build, the host and the campaign file's text (from result.file), and the results
+/// folder.
+void describeOrigin(CampaignResult &result, const QString &folder);
+/// The meaning of a campaign's exit status, for the report ("every run passed").
+QString exitStatusText(int status);
+
+/// A check's texts, the same in the report, the JUnit file and the terminal.
+/// "Главный_объект, dh ≤ 2 from 2 s", "… -6 … 6", "… within ±0.5 of day.csv"; with its id first.
+QString limitText(const Limit &limit);
+/// Only the bound: "≤ 2 from 2 s".
+QString boundText(const Limit &limit);
+/// A value with its unit ("5.2 m"); a value that is not a number says so ("not a number").
+QString valueText(double value, const QString &unit);
+/// Why a limit failed, in one line: the worst value and when, the margin, the first violation.
+QString limitFailureText(const LimitOutcome &outcome);
+/// A non-finite value's name ("not a number", "infinity", "-infinity"); empty for a finite one.
+QString nonFiniteName(double value);
 
 QByteArray summaryJson(const CampaignResult &result);
 QByteArray junitXml(const CampaignResult &result);
