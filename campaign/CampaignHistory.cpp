@@ -121,8 +121,8 @@ StoredCampaign readStoredCampaign(const QString &folder)
         for (const QJsonValue &lv : r.value(QStringLiteral("limits")).toArray()) {
             const QJsonObject l = lv.toObject();
             StoredCheck check;
-            check.text = checkText(l);
             const QString id = l.value(QStringLiteral("id")).toString();
+            check.text = id.isEmpty() ? checkText(l) : id + QLatin1Char(' ') + checkText(l);
             check.key = id.isEmpty() ? check.text : id;
             check.passed = l.value(QStringLiteral("passed")).toBool();
             if (l.value(QStringLiteral("worst")).isDouble())
@@ -134,8 +134,8 @@ StoredCampaign readStoredCampaign(const QString &folder)
         for (const QJsonValue &ev : r.value(QStringLiteral("expectations")).toArray()) {
             const QJsonObject e = ev.toObject();
             StoredCheck check;
-            check.text = QStringLiteral("expect ") + e.value(QStringLiteral("what")).toString();
             const QString id = e.value(QStringLiteral("id")).toString();
+            check.text = (id.isEmpty() ? QString() : id + QLatin1Char(' ')) + QStringLiteral("expect ") + e.value(QStringLiteral("what")).toString();
             check.key = id.isEmpty() ? check.text : id;
             check.passed = e.value(QStringLiteral("passed")).toBool();
             check.note = e.value(QStringLiteral("seen")).toString();
