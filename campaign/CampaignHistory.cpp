@@ -66,7 +66,7 @@ QString worstText(const StoredCheck &c)
 {
     if (!c.worst)
         return c.note.isEmpty() ? QStringLiteral("no value") : c.note;
-    const QString v = QString::number(*c.worst, 'g', 8);
+    const QString v = QString::number(*c.worst, 'g', 6);
     return c.unit.isEmpty() ? v : v + QLatin1Char(' ') + c.unit;
 }
 
@@ -166,7 +166,7 @@ QByteArray campaignIndexHtml(const QVector<StoredCampaign> &campaigns)
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Campaigns</title>\n"
         "<style>body{font-family:sans-serif;margin:24px;color:#222;max-width:1100px}"
         "table{border-collapse:collapse;margin:8px 0 16px}td,th{border:1px solid #ccc;padding:4px 8px;text-align:left;vertical-align:middle}"
-        "th{background:#f2f2f2}td.num{text-align:right}.muted{color:#666}"
+        "th{background:#f2f2f2}td{white-space:nowrap}td.num{text-align:right}.muted{color:#666}"
         ".verdict{color:#fff;border-radius:3px;padding:1px 6px;font-weight:bold;font-size:90%}"
         ".marks a,.marks span{display:inline-block;width:18px;height:18px;line-height:18px;margin:1px;border-radius:3px;color:#fff;"
         "text-align:center;font-size:11px;font-weight:bold;text-decoration:none}.marks span{background:#eee;color:#999}"
@@ -210,6 +210,7 @@ QByteArray campaignIndexHtml(const QVector<StoredCampaign> &campaigns)
                  .arg(esc(name), QString::number(history.size()),
                       esc(history.first()->start.toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
                       esc(history.last()->start.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        h += QStringLiteral("<tr><th>Run</th><th>Verdicts, oldest first</th><th>Last</th></tr>\n");
         for (const QString &runName : runNames) {
             QString marks;
             for (const StoredCampaign *c : history) {

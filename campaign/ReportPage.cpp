@@ -522,7 +522,7 @@ QString checksTable(const RunResult &r)
         }
         QString bound = boundText(o.limit);
         if (o.limit.reference)
-            bound += QStringLiteral("<br><span class=\"muted\">%1</span>").arg(esc(o.limit.reference->archivePath));
+            bound = esc(bound) + QStringLiteral("<br><span class=\"muted path\">%1</span>").arg(esc(o.limit.reference->archivePath));
         else
             bound = esc(bound);
         const QString verdict = lr.noData ? checkCell(false) + QStringLiteral(" no value recorded") : checkCell(lr.passed);
@@ -571,7 +571,7 @@ QByteArray reportHtml(const CampaignResult &result)
         ".note{border-left:4px solid #9a6700;background:#fff8e1;padding:6px 10px}"
         "h2{margin-top:32px;border-bottom:1px solid #ddd}.muted{color:#666}img{display:block;margin:6px 0 14px;max-width:100%}"
         "pre{background:#f7f7f7;padding:8px;overflow:auto;font-size:90%}summary{cursor:pointer;color:#1f5fbf}"
-        "ul.files{margin-top:0}</style>\n</head><body>\n");
+        "ul.files{margin-top:0}.path{word-break:break-all;font-size:85%}</style>\n</head><body>\n");
     int passed = 0, failed = 0, errors = 0, interrupted = 0;
     for (const RunResult &r : result.runs) {
         switch (r.verdict()) {
@@ -645,6 +645,9 @@ QByteArray reportHtml(const CampaignResult &result)
             h += checksTable(r);
         for (const LimitOutcome &o : r.limits) {
             const QString key = o.limit.parameter.key();
+            // Nothing recorded: the table says so, an empty chart would add nothing.
+            if (r.recorded.value(key).seconds.isEmpty())
+                continue;
             const QString title = (o.limit.id.isEmpty() ? QString() : o.limit.id + QStringLiteral(": ")) + limitText(o.limit)
                                   + (o.result.passed ? QStringLiteral(" — PASS") : QStringLiteral(" — FAIL"));
             const QImage chart = renderLimitChart(title, r.recorded.value(key), o);

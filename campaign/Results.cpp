@@ -23,9 +23,10 @@ QString modeName(RunMode mode)
     return mode == RunMode::Human ? QStringLiteral("human") : QStringLiteral("protocol");
 }
 
+/// Six significant digits: what a person compares; the summary keeps every digit.
 QString num(double v)
 {
-    return QString::number(v, 'g', 8);
+    return QString::number(v, 'g', 6);
 }
 
 QString secondsText(double seconds)

@@ -158,7 +158,7 @@ inline CampaignResult demoResult(const QString &folder = QString())
     // The day's replay against the recording of an earlier campaign: dh strays for a second.
     RunResult replay = base(2, 3.1);
     const Series psi = series(14, [](double t) { return 42 + 6 * t; });
-    const Series recorded = series(14, [](double t) { return 1.2 * std::sin(t / 1.5) + (t > 6.2 && t < 7.4 ? 0.9 * std::sin((t - 6.2) / 1.2 * M_PI) : 0); });
+    const Series recorded = series(14, [](double t) { return 1.2 * std::sin(t / 1.5) + (t > 6.2 && t < 7.4 ? 0.9 * std::sin((t - 6.2) / 1.2 * 3.14159265358979) : 0); });
     const Series reference = series(14, [](double t) { return 1.2 * std::sin(t / 1.5); });
     Limit follow;
     follow.parameter = campaign.runs.at(2).limits.at(1).parameter;
