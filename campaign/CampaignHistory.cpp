@@ -305,12 +305,12 @@ bool compareResults(const QString &a, const QString &b, QStringList &lines, int 
                 continue;
             QString line = QStringLiteral("  %1:").arg(cb.text);
             if (verdictChanged)
-                line += QStringLiteral(" %1 → %2,").arg(ca.passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+                line += QStringLiteral(" %1 -> %2,").arg(ca.passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
                                                         cb.passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
             if (ca.worst || cb.worst)
-                line += QStringLiteral(" worst %1 → %2").arg(worstText(ca), worstText(cb));
+                line += QStringLiteral(" worst %1 -> %2").arg(worstText(ca), worstText(cb));
             else
-                line += QStringLiteral(" %1 → %2").arg(worstText(ca), worstText(cb));
+                line += QStringLiteral(" %1 -> %2").arg(worstText(ca), worstText(cb));
             if (ca.worst && cb.worst)
                 line += QStringLiteral(" (%1%2)").arg(*cb.worst >= *ca.worst ? QStringLiteral("+") : QString(),
                                                       QString::number(*cb.worst - *ca.worst, 'g', 6));
@@ -321,7 +321,7 @@ bool compareResults(const QString &a, const QString &b, QStringList &lines, int 
                 detail << QStringLiteral("  %1: only in B (%2)").arg(rb.checks.at(k).text, rb.checks.at(k).passed ? QStringLiteral("PASS")
                                                                                                                       : QStringLiteral("FAIL"));
         if (ra.verdict != rb.verdict) {
-            lines << QStringLiteral("%1: %2 → %3").arg(ra.name, upper(ra.verdict), upper(rb.verdict));
+            lines << QStringLiteral("%1: %2 -> %3").arg(ra.name, upper(ra.verdict), upper(rb.verdict));
             ++changes;
         } else if (!detail.isEmpty()) {
             lines << QStringLiteral("%1: %2, checks changed").arg(ra.name, upper(rb.verdict));

@@ -52,7 +52,8 @@ QByteArray campaignIndexHtml(const QVector<StoredCampaign> &campaigns);
 bool writeCampaignIndex(const QString &root, QString *error = nullptr);
 
 /// What changed from results folder a to b: per run its verdict, per check its verdict and worst
-/// value, runs found in one only. Returns the lines to print; changes counts what differs.
+/// value, runs found in one only. Returns the lines to print ("->" between before and after: a
+/// Windows console's code page has no arrow); changes counts what differs.
 /// False (error set) when either folder's summary cannot be read.
 bool compareResults(const QString &a, const QString &b, QStringList &lines, int &changes, QString &error);
 

@@ -266,6 +266,8 @@ QImage renderLimitChart(const QString &title, const Series &series, const LimitO
     }
     if (t1 - t0 < 1e-9)
         t1 = t0 + 1;
+    // Room for the marks on the last sample.
+    t1 += (t1 - t0) * 0.015;
     const ChartRange range = chartRange(series, outcome);
     const double lo = range.lo, hi = range.hi;
     const auto x = [&](double t) { return plot.left() + (t - t0) / (t1 - t0) * plot.width(); };
@@ -383,7 +385,8 @@ QImage renderLimitChart(const QString &title, const Series &series, const LimitO
             p.setPen(QPen(kLimit, 2, Qt::DotLine));
             p.drawLine(QPointF(boundFrom, edge), QPointF(plot.right(), edge));
             p.setPen(kLimit);
-            p.drawText(QRectF(plot.right() - 300, b.below ? edge - 18 : edge + 2, 296, 16), Qt::AlignRight | Qt::AlignVCenter,
+            // At the left, where the worst point's label (kept inside the plot) is least often.
+            p.drawText(QRectF(boundFrom + 4, b.below ? edge - 18 : edge + 2, 296, 16), Qt::AlignLeft | Qt::AlignVCenter,
                        QStringLiteral("%1 %2 %3 the chart").arg(QLatin1String(b.name), valueText(*b.bound, unit),
                                                                b.below ? QStringLiteral("below") : QStringLiteral("above")));
         }

@@ -173,20 +173,20 @@ private slots:
         sample::keepFile(QDir(folder).filePath(QStringLiteral("junit.xml")), junitXml(c));
     }
 
-    // Names a run or a file may carry ('#', '%', '?', spaces) stay links to that file.
+    // Names a run or a file may carry ('#', '%', '&', spaces) stay links to that file.
     void rawFileLinksAreEncoded()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         CampaignResult c = oneRun({});
         c.folder = dir.path();
-        c.runs[0].folder = QStringLiteral("01-a#b %1?");
+        c.runs[0].folder = QStringLiteral("01-a#b %1&c");
         QVERIFY(QDir(dir.path()).mkpath(c.runs[0].folder));
         sample::keepFile(QDir(dir.filePath(c.runs[0].folder)).filePath(QStringLiteral("journal.log")), "x");
         const QString page = html(c);
-        QVERIFY2(page.contains(QStringLiteral("<a href=\"01-a%23b%20%251%3F/journal.log\">journal.log</a>")), qPrintable(page));
-        QVERIFY(page.contains(QStringLiteral("<a href=\"#01-a%23b%20%251%3F\">r</a>")));
-        QVERIFY(page.contains(QStringLiteral("<h2 id=\"01-a#b %1?\">")));
+        QVERIFY2(page.contains(QStringLiteral("<a href=\"01-a%23b%20%251%26c/journal.log\">journal.log</a>")), qPrintable(page));
+        QVERIFY(page.contains(QStringLiteral("<a href=\"#01-a%23b%20%251%26c\">r</a>")));
+        QVERIFY(page.contains(QStringLiteral("<h2 id=\"01-a#b %1&amp;c\">")));
     }
 
     void operatorAndInterruption()
