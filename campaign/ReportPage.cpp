@@ -510,6 +510,9 @@ QString checksTable(const RunResult &r)
         QString worst = dash, at = dash, margin = dash, first = dash;
         if (!lr.noData) {
             worst = valueText(lr.worst, lr.unit);
+            const double deviation = referenceDeviation(o);
+            if (std::isfinite(deviation))
+                worst += QStringLiteral(", %1 from the reference").arg(valueText(deviation, lr.unit));
             at = QString::number(lr.worstAt, 'f', 2) + QStringLiteral(" s");
             if (std::isfinite(lr.margin)) {
                 margin = valueText(lr.margin, lr.unit);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace campaign {
 
@@ -64,6 +65,9 @@ QString limitSeenText(const LimitOutcome &o)
     if (r.noData)
         return QStringLiteral("no value recorded");
     QString text = QStringLiteral("worst %1 at %2").arg(valueText(r.worst, r.unit), secondsText(r.worstAt));
+    const double deviation = referenceDeviation(o);
+    if (std::isfinite(deviation))
+        text += QStringLiteral(", %1 from the reference").arg(valueText(deviation, r.unit));
     if (std::isfinite(r.margin)) {
         text += QStringLiteral(", margin %1").arg(valueText(r.margin, r.unit));
         if (std::isfinite(r.marginPercent))
@@ -143,6 +147,13 @@ QString limitFailureText(const LimitOutcome &o)
         text += QStringLiteral(", %1 samples outside").arg(r.violations);
     }
     return text;
+}
+
+double referenceDeviation(const LimitOutcome &o)
+{
+    if (!o.limit.reference || o.limit.minimum || o.limit.maximum || o.result.noData)
+        return std::numeric_limits<double>::quiet_NaN();
+    return o.limit.reference->tolerance - o.result.margin;
 }
 
 void describeOrigin(CampaignResult &result, const QString &folder)
@@ -255,9 +266,11 @@ QByteArray summaryJson(const CampaignResult &result)
                 l.insert(QStringLiteral("min"), *o.limit.minimum);
             if (o.limit.maximum)
                 l.insert(QStringLiteral("max"), *o.limit.maximum);
-            if (o.limit.reference)
+            if (o.limit.reference) {
                 l.insert(QStringLiteral("reference"), QJsonObject{{QStringLiteral("archive"), o.limit.reference->archivePath},
                                                                   {QStringLiteral("tolerance"), o.limit.reference->tolerance}});
+                l.insert(QStringLiteral("deviation"), jsonNumber(referenceDeviation(o)));
+            }
             if (lr.noData) {
                 l.insert(QStringLiteral("worst"), QJsonValue::Null);
                 l.insert(QStringLiteral("note"), QStringLiteral("no value recorded"));

@@ -87,6 +87,9 @@ QString boundText(const Limit &limit);
 QString valueText(double value, const QString &unit);
 /// Why a limit failed, in one line: the worst value and when, the margin, the first violation.
 QString limitFailureText(const LimitOutcome &outcome);
+/// A reference limit's largest deviation from its reference (the tolerance less the margin); NaN
+/// for a limit of bounds only or without a value.
+double referenceDeviation(const LimitOutcome &outcome);
 /// A non-finite value's name ("not a number", "infinity", "-infinity"); empty for a finite one.
 QString nonFiniteName(double value);
 

@@ -113,7 +113,8 @@ private slots:
         follow.reference = ReferenceBound{QStringLiteral("/архив/day-flight.csv"), 0.5};
         QTest::newRow("reference")
             << LimitOutcome{follow, seen(1.9, 6.8, 1.5, -0.4, -80, 11, 6.5, 1.1)}
-            << QStringLiteral("<td>within ±0.5 of day-flight.csv<br><span class=\"muted path\">/архив/day-flight.csv</span></td><td class=\"num\">1.9 m</td>");
+            << QStringLiteral("<td>within ±0.5 of day-flight.csv<br><span class=\"muted path\">/архив/day-flight.csv</span></td>"
+                              "<td class=\"num\">1.9 m, 0.9 m from the reference</td>");
     }
     void checkRows()
     {

@@ -91,6 +91,8 @@ private slots:
         QVERIFY(limitOf(summary, 1, 0).value("firstViolation").isNull());
         const QJsonObject follow = limitOf(summary, 2, 2);
         QCOMPARE(follow.value("reference").toObject().value("tolerance").toDouble(), 0.5);
+        // The largest deviation from the reference: the sample strays by 0.9 at most.
+        QVERIFY2(std::fabs(follow.value("deviation").toDouble() - 0.9) < 0.01, qPrintable(QString::number(follow.value("deviation").toDouble())));
         const QJsonObject stuck = summary.value("runs").toArray().at(3).toObject();
         QCOMPARE(stuck.value("loadSeconds").toDouble(), 120.0);
         QCOMPARE(stuck.value("wallSeconds").toDouble(), 120.0);
