@@ -606,6 +606,8 @@ QByteArray reportHtml(const CampaignResult &result)
     fact(QStringLiteral("Host"), esc(result.host.isEmpty() ? QStringLiteral("unknown") : result.host));
     fact(QStringLiteral("Campaign file"), QStringLiteral("<code>%1</code>").arg(esc(result.file)));
     h += QStringLiteral("</table>\n");
+    // The results folder sits in the campaigns' folder, beside the index of them all.
+    h += QStringLiteral("<p><a href=\"../index.html\">Every campaign run here</a></p>\n");
     if (!result.fileText.isEmpty()) {
         const QString text = QString::fromUtf8(result.fileText);
         h += QStringLiteral("<details><summary>The campaign file as it ran (%1 lines)</summary><pre>%2</pre></details>\n")

@@ -141,6 +141,7 @@ private slots:
         QTest::newRow("wall-clock") << QStringLiteral("<tr><th>Wall-clock total</th><td>3 min 12.0 s</td></tr>");
         QTest::newRow("exit status") << QStringLiteral("<tr><th>Exit status</th><td>1 (a run failed, could not run or was interrupted)</td></tr>");
         QTest::newRow("counts") << QStringLiteral("<tr><th>Runs</th><td>1 passed, 2 failed, 1 errors, 0 interrupted</td></tr>");
+        QTest::newRow("the index beside it") << QStringLiteral("<a href=\"../index.html\">");
         QTest::newRow("the file, folded") << QStringLiteral("<details><summary>The campaign file as it ran (");
         QTest::newRow("the file's text, escaped") << QStringLiteral("&quot;name&quot;: &quot;day-by-hand&quot;,");
         QTest::newRow("load time in the runs' table") << QStringLiteral("<td class=\"num\">120.0 s</td><td class=\"num\">0.0 s</td><td>0 of 1 held</td>");
