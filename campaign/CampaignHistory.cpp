@@ -1,5 +1,6 @@
 #include "campaign/CampaignHistory.h"
 
+#include "campaign/Results.h"
 #include "common/AtomicWrite.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -23,14 +23,6 @@ constexpr qint64 kMaxSummaryBytes = 64 * 1024 * 1024;
 QString esc(const QString &text)
 {
     return text.toHtmlEscaped();
-}
-
-QString href(const QStringList &parts)
-{
-    QStringList encoded;
-    for (const QString &p : parts)
-        encoded << QString::fromLatin1(QUrl::toPercentEncoding(p));
-    return encoded.join(QLatin1Char('/'));
 }
 
 QString checkText(const QJsonObject &l)
@@ -47,19 +39,6 @@ QString checkText(const QJsonObject &l)
     if (l.value(QStringLiteral("from")).toDouble() > 0)
         text += QStringLiteral(" from %1 s").arg(l.value(QStringLiteral("from")).toDouble());
     return text;
-}
-
-const char *verdictColour(const QString &verdict)
-{
-    if (verdict == QLatin1String("pass"))
-        return "#1b7f3b";
-    if (verdict == QLatin1String("fail"))
-        return "#b3261e";
-    if (verdict == QLatin1String("error"))
-        return "#9a6700";
-    if (verdict == QLatin1String("interrupted"))
-        return "#6a4c93";
-    return "#999";
 }
 
 QString worstText(const StoredCheck &c)
@@ -178,14 +157,14 @@ QByteArray campaignIndexHtml(const QVector<StoredCampaign> &campaigns)
         const StoredCampaign &c = *it;
         if (!c.problem.isEmpty()) {
             h += QStringLiteral("<tr><td>—</td><td colspan=\"7\" class=\"muted\">%1</td><td><a href=\"%2/\">%3</a></td></tr>\n")
-                     .arg(esc(c.problem), href({c.folder}), esc(c.folder));
+                     .arg(esc(c.problem), linkPath({c.folder}), esc(c.folder));
             continue;
         }
         h += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td class=\"num\">%4</td><td class=\"num\">%5</td><td class=\"num\">%6</td>"
                             "<td class=\"num\">%7</td><td class=\"num\">%8</td><td><a href=\"%9\">%10</a></td></tr>\n")
                  .arg(esc(c.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))), esc(c.name), esc(c.build), QString::number(c.passed),
                       QString::number(c.failed), QString::number(c.errors), QString::number(c.interrupted),
-                      c.exitStatus < 0 ? QStringLiteral("—") : QString::number(c.exitStatus), href({c.folder, QStringLiteral("report.html")}),
+                      c.exitStatus < 0 ? QStringLiteral("—") : QString::number(c.exitStatus), linkPath({c.folder, QStringLiteral("report.html")}),
                       esc(c.folder));
     }
     h += QStringLiteral("</table>\n");
@@ -220,8 +199,8 @@ QByteArray campaignIndexHtml(const QVector<StoredCampaign> &campaigns)
                     continue;
                 }
                 marks += QStringLiteral("<a href=\"%1\" style=\"background:%2\" title=\"%3: %4\">%5</a>")
-                             .arg(href({c->folder, QStringLiteral("report.html")}) + QLatin1Char('#') + href({run->folder}),
-                                  QLatin1String(verdictColour(run->verdict)), esc(c->folder), esc(upper(run->verdict)),
+                             .arg(linkPath({c->folder, QStringLiteral("report.html")}) + QLatin1Char('#') + linkPath({run->folder}),
+                                  verdictColour(run->verdict), esc(c->folder), esc(upper(run->verdict)),
                                   esc(upper(run->verdict).left(1)));
             }
             const auto last = std::find_if(history.last()->runs.begin(), history.last()->runs.end(),
@@ -230,7 +209,7 @@ QByteArray campaignIndexHtml(const QVector<StoredCampaign> &campaigns)
                      .arg(esc(runName), marks,
                           last != history.last()->runs.end()
                               ? QStringLiteral("<span class=\"verdict\" style=\"background:%1\">%2</span>")
-                                    .arg(QLatin1String(verdictColour(last->verdict)), esc(upper(last->verdict)))
+                                    .arg(verdictColour(last->verdict), esc(upper(last->verdict)))
                               : QStringLiteral("<span class=\"muted\">not in the last</span>"));
         }
         h += QStringLiteral("</table>\n");

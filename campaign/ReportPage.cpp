@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QUrl>
 #include <QVector>
 
 #include <algorithm>
@@ -32,30 +31,19 @@ QString num(double v)
     return QString::number(v, 'g', 8);
 }
 
-const char *verdictColour(Verdict v)
+QString badge(const QString &verdict, const QString &text)
 {
-    switch (v) {
-    case Verdict::Pass: return "#1b7f3b";
-    case Verdict::Fail: return "#b3261e";
-    case Verdict::Error: return "#9a6700";
-    case Verdict::Interrupted: return "#6a4c93";
-    }
-    return "#666";
-}
-
-QString badge(const char *colour, const QString &text)
-{
-    return QStringLiteral("<span class=\"verdict\" style=\"background:%1\">%2</span>").arg(QLatin1String(colour), text);
+    return QStringLiteral("<span class=\"verdict\" style=\"background:%1\">%2</span>").arg(verdictColour(verdict), text);
 }
 
 QString verdictCell(Verdict v)
 {
-    return badge(verdictColour(v), verdictName(v).toUpper());
+    return badge(verdictName(v), verdictName(v).toUpper());
 }
 
 QString checkCell(bool passed)
 {
-    return passed ? badge("#1b7f3b", QStringLiteral("PASS")) : badge("#b3261e", QStringLiteral("FAIL"));
+    return passed ? badge(QStringLiteral("pass"), QStringLiteral("PASS")) : badge(QStringLiteral("fail"), QStringLiteral("FAIL"));
 }
 
 QString durationText(double seconds)
@@ -67,16 +55,6 @@ QString durationText(double seconds)
     if (whole < 3600)
         return QStringLiteral("%1 min %2 s").arg(whole / 60).arg(rest, 0, 'f', 1);
     return QStringLiteral("%1 h %2 min %3 s").arg(whole / 3600).arg(whole % 3600 / 60).arg(whole % 60);
-}
-
-/// A file name as a relative link, every part percent-encoded ('#', '%', '?' and spaces are
-/// ordinary in a run's name).
-QString href(const QStringList &parts)
-{
-    QStringList encoded;
-    for (const QString &p : parts)
-        encoded << QString::fromLatin1(QUrl::toPercentEncoding(p));
-    return encoded.join(QLatin1Char('/'));
 }
 
 /// Round values (1, 2 or 5 times a power of ten apart) from lo to hi, about `count` of them.
@@ -555,7 +533,7 @@ QString rawFiles(const CampaignResult &result, const RunResult &r)
     for (const QFileInfo &f : files) {
         const QString what = describeFile(f.fileName());
         h += QStringLiteral("<li><a href=\"%1\">%2</a> <span class=\"muted\">%3%4</span></li>\n")
-                 .arg(href({r.folder, f.fileName()}), esc(f.fileName()), what.isEmpty() ? QString() : esc(what) + QStringLiteral(", "),
+                 .arg(linkPath({r.folder, f.fileName()}), esc(f.fileName()), what.isEmpty() ? QString() : esc(what) + QStringLiteral(", "),
                       sizeText(f.size()));
     }
     h += QStringLiteral("</ul>\n");
@@ -588,8 +566,8 @@ QByteArray reportHtml(const CampaignResult &result)
         }
     }
     const int status = result.exitStatus();
-    h += QStringLiteral("<h1>Campaign %1 %2</h1>\n").arg(esc(result.name), status == 0 ? badge("#1b7f3b", QStringLiteral("PASS"))
-                                                                                         : badge("#b3261e", QStringLiteral("NOT PASSED")));
+    h += QStringLiteral("<h1>Campaign %1 %2</h1>\n").arg(esc(result.name), status == 0 ? badge(QStringLiteral("pass"), QStringLiteral("PASS"))
+                                                                                         : badge(QStringLiteral("fail"), QStringLiteral("NOT PASSED")));
     const double wall = result.start.isValid() && result.end.isValid() ? result.start.msecsTo(result.end) / 1000.0 : 0;
     h += QStringLiteral("<table class=\"facts\">\n");
     const auto fact = [&h](const QString &name, const QString &html) {
@@ -625,7 +603,7 @@ QByteArray reportHtml(const CampaignResult &result)
         const int checks = int(r.limits.size() + r.expectations.size());
         h += QStringLiteral("<tr%1><td><a href=\"#%2\">%3</a></td><td>%4</td><td>%5</td><td>%6</td><td>%7</td><td class=\"num\">%8 s</td>"
                             "<td class=\"num\">%9 s</td><td>%10</td><td>%11</td></tr>\n")
-                 .arg(r.verdict() == Verdict::Pass ? QString() : QStringLiteral(" class=\"fail\""), href({r.folder}), esc(r.name),
+                 .arg(r.verdict() == Verdict::Pass ? QString() : QStringLiteral(" class=\"fail\""), linkPath({r.folder}), esc(r.name),
                       esc(r.ic), esc(r.configuration), r.mode == RunMode::Human ? QStringLiteral("human's") : QStringLiteral("protocol's"),
                       r.start.toString(QStringLiteral("HH:mm:ss")), QString::number(r.loadSeconds, 'f', 1),
                       QString::number(r.durationSeconds, 'f', 1), QStringLiteral("%1 of %2 held").arg(held).arg(checks),

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
+#include <QUrl>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -147,6 +148,27 @@ QString limitFailureText(const LimitOutcome &o)
         text += QStringLiteral(", %1 samples outside").arg(r.violations);
     }
     return text;
+}
+
+QString linkPath(const QStringList &parts)
+{
+    QStringList encoded;
+    for (const QString &p : parts)
+        encoded << QString::fromLatin1(QUrl::toPercentEncoding(p));
+    return encoded.join(QLatin1Char('/'));
+}
+
+QLatin1String verdictColour(const QString &verdict)
+{
+    if (verdict == QLatin1String("pass"))
+        return QLatin1String("#1b7f3b");
+    if (verdict == QLatin1String("fail"))
+        return QLatin1String("#b3261e");
+    if (verdict == QLatin1String("error"))
+        return QLatin1String("#9a6700");
+    if (verdict == QLatin1String("interrupted"))
+        return QLatin1String("#6a4c93");
+    return QLatin1String("#999");
 }
 
 double referenceDeviation(const LimitOutcome &o)

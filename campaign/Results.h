@@ -93,6 +93,12 @@ double referenceDeviation(const LimitOutcome &outcome);
 /// A non-finite value's name ("not a number", "infinity", "-infinity"); empty for a finite one.
 QString nonFiniteName(double value);
 
+/// A relative link to a file of a results folder ("02-night/journal.log"), every part
+/// percent-encoded ('#', '%', '&' and spaces are ordinary in a run's name).
+QString linkPath(const QStringList &parts);
+/// The colour a verdict is shown in, by its name ("pass" green, "fail" red, ...).
+QLatin1String verdictColour(const QString &verdict);
+
 QByteArray summaryJson(const CampaignResult &result);
 QByteArray junitXml(const CampaignResult &result);
 
