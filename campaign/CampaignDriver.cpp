@@ -2,6 +2,7 @@
 
 #include "campaign/ArchiveSeries.h"
 #include "campaign/BoundProcess.h"
+#include "campaign/CampaignHistory.h"
 #include "campaign/StationPort.h"
 #include "common/AtomicWrite.h"
 #include "common/GuardedXml.h"
@@ -189,6 +190,7 @@ void CampaignDriver::start()
         });
         return;
     }
+    describeOrigin(m_result, m_folder);
     say(QStringLiteral("campaign %1: %2 runs, results in %3").arg(m_campaign.name, QString::number(m_campaign.runs.size()), m_folder));
     if (!refused.isEmpty())
         say(QStringLiteral("  %1: the results folder is named %2").arg(refused, QDir::toNativeSeparators(m_folder)));
@@ -471,7 +473,7 @@ void CampaignDriver::finishRun(const QString &error, Fault fault)
         say(QStringLiteral("  retry %1 of %2").arg(result.retries.size()).arg(run.retry));
         m_step = Step::Idle;
         m_runClock.invalidate();
-        result.loadSeconds = -1;
+        result.loadSeconds = 0;
         if (m_setup.state->state() == RunState::Run && m_setup.run->humanMode())
             m_setup.run->toggleWork();
         QTimer::singleShot(0, this, [this] {
@@ -482,6 +484,9 @@ void CampaignDriver::finishRun(const QString &error, Fault fault)
     }
     result.interrupted.clear();
     result.error = error;
+    // A load that never completed still took the time it was waited for.
+    if (m_step == Step::Loading || m_step == Step::Connecting)
+        result.loadSeconds = m_stepClock.isValid() ? m_stepClock.elapsed() / 1000.0 : 0;
     result.durationSeconds = m_runClock.isValid() && m_step != Step::Loading ? m_runClock.elapsed() / 1000.0 : 0;
     m_step = Step::Idle;
     m_runClock.invalidate();
@@ -646,6 +651,12 @@ void CampaignDriver::endCampaign(int exitStatus)
     // A file that failed just now counts as much as one that failed before.
     if (!m_unkept.isEmpty())
         m_result.exitCode = kResultsNotWritten;
+    if (m_unkept.isEmpty()) {
+        // The index lists every campaign below the results root; losing it loses no result.
+        QString indexError;
+        if (!writeCampaignIndex(m_setup.resultsRoot, &indexError))
+            say(QStringLiteral("  cannot write the campaign index in %1: %2").arg(m_setup.resultsRoot, indexError));
+    }
     int passed = 0;
     for (const RunResult &r : m_result.runs)
         passed += r.verdict() == Verdict::Pass;

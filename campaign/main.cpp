@@ -4,6 +4,10 @@
 //
 //   orvex-campaign check FILE --station DIR     exit 0: runnable; 2: one error per line on stderr
 //   orvex-campaign status RESULTS_DIR           exit 0: every run passed; 1: not; 2: no summary
+//   orvex-campaign compare RESULTS_A RESULTS_B  prints what changed from A to B (verdicts, worst
+//                                               values); exit 0: nothing, 1: something, 2: a
+//                                               summary cannot be read
+//   orvex-campaign index CAMPAIGNS_DIR          writes CAMPAIGNS_DIR/index.html again
 //   orvex-campaign ports --station DIR          exit 0: lines KEY=PORT on stdout, only for the ports
 //                                               the configuration has (RLS_PORT, AGENT_PORT,
 //                                               DD_RECEIVE_PORT and DD_SEND_PORT together), a note
@@ -12,6 +16,7 @@
 
 #include "common/ConsoleCodePage.h"
 #include "campaign/CampaignFile.h"
+#include "campaign/CampaignHistory.h"
 #include "campaign/StationEnvironment.h"
 
 #include <QCommandLineParser>
@@ -82,6 +87,35 @@ int status(const QString &folder)
     return 0;
 }
 
+int compare(const QString &a, const QString &b)
+{
+    QStringList lines;
+    int changes = 0;
+    QString error;
+    if (!campaign::compareResults(a, b, lines, changes, error)) {
+        std::fprintf(stderr, "orvex-campaign: %s\n", qPrintable(error));
+        return 2;
+    }
+    bool written = true;
+    for (const QString &line : lines)
+        written = std::printf("%s\n", qPrintable(line)) > 0 && written;
+    if (std::fflush(stdout) != 0 || !written) {
+        std::fprintf(stderr, "orvex-campaign: the comparison could not be written\n");
+        return 2;
+    }
+    return changes == 0 ? 0 : 1;
+}
+
+int writeIndex(const QString &root)
+{
+    QString error;
+    if (!campaign::writeCampaignIndex(root, &error)) {
+        std::fprintf(stderr, "orvex-campaign: %s/index.html: %s\n", qPrintable(root), qPrintable(error));
+        return 2;
+    }
+    return 0;
+}
+
 int ports(const QString &stationDir)
 {
     campaign::StationPorts found;
@@ -117,9 +151,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvex-campaign"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Checks campaign files, reads campaign results and a station's ports."));
+    parser.setApplicationDescription(QStringLiteral("Checks campaign files, reads and compares campaign results, and a station's ports."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("check FILE | status RESULTS_DIR | ports"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("check FILE | status RESULTS_DIR | compare A B | index DIR | ports"));
     const QCommandLineOption station(QStringLiteral("station"), QStringLiteral("The station's folder (ORVEX.conf, ComplexSettings.xml)."),
                                      QStringLiteral("dir"), QStringLiteral("."));
     parser.addOption(station);
@@ -129,8 +163,13 @@ int main(int argc, char *argv[])
         return check(args.at(1), parser.value(station));
     if (args.size() == 2 && args.at(0) == QLatin1String("status"))
         return status(args.at(1));
+    if (args.size() == 3 && args.at(0) == QLatin1String("compare"))
+        return compare(args.at(1), args.at(2));
+    if (args.size() == 2 && args.at(0) == QLatin1String("index"))
+        return writeIndex(args.at(1));
     if (args.size() == 1 && args.at(0) == QLatin1String("ports"))
         return ports(parser.value(station));
-    std::fprintf(stderr, "usage: orvex-campaign check FILE --station DIR | status RESULTS_DIR | ports --station DIR\n");
+    std::fprintf(stderr, "usage: orvex-campaign check FILE --station DIR | status RESULTS_DIR | compare RESULTS_A RESULTS_B | index CAMPAIGNS_DIR | "
+                         "ports --station DIR\n");
     return 2;
 }

@@ -1,5 +1,6 @@
-# The build's version for the About dialog, in a generated header (orvex/BuildVersion.h): the
-# project's version with `git describe` of the source tree when git and its history are there.
+# The build's version for the About dialog and the campaign reports, in a generated header
+# (orvex/BuildVersion.h): the project's version with `git describe` of the source tree, and its
+# commit, when git and its history are there.
 # The header is written again at every build and touched only when the text changes.
 set(ORVEX_VERSION_DIR ${CMAKE_BINARY_DIR}/generated)
 set(_orvex_version_args -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT=${ORVEX_VERSION_DIR}/orvex/BuildVersion.h

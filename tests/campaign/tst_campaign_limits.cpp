@@ -188,7 +188,7 @@ private slots:
         fail.name = QStringLiteral("night <&>");
         fail.limits.append({limit(kNone, 5.0), evaluateLimit(limit(kNone, 5.0), series({1, 9, 2}))});
         fail.recorded.insert(fail.limits.first().limit.parameter.key(), series({1, 9, 2}));
-        fail.expectations.append({QStringLiteral("stations IC_Got"), true, QStringLiteral("IC_Got 1")});
+        fail.expectations.append({QStringLiteral("stations IC_Got"), true, QStringLiteral("IC_Got 1"), QString()});
         error.name = QStringLiteral("broken");
         error.error = QStringLiteral("load time-out");
         c.runs = {pass, fail, error};
@@ -214,10 +214,10 @@ private slots:
         QCOMPARE(runs.at(2).toObject().value("error").toString(), QStringLiteral("load time-out"));
 
         const QByteArray junit = junitXml(c);
-        QVERIFY(junit.contains("tests=\"3\" failures=\"1\" errors=\"1\""));
-        QVERIFY(junit.contains("<failure message=\"Главный, Zo ≤ 5: worst 9 at 1.00 s"));
-        QVERIFY(junit.contains("name=\"night &lt;&amp;&gt;\""));
-        QVERIFY(junit.contains("<error message=\"load time-out\""));
+        QVERIFY(junit.contains("<testsuites name=\"demo\" tests=\"6\" failures=\"1\" errors=\"1\""));
+        QVERIFY(junit.contains("<failure type=\"limit\" message=\"Главный, Zo ≤ 5: worst 9 at 1.00 s"));
+        QVERIFY(junit.contains("name=\"demo.night &lt;&amp;&gt;\""));
+        QVERIFY(junit.contains("<error type=\"run-error\" message=\"load time-out\""));
 
         const QByteArray html = reportHtml(c);
         QVERIFY(html.contains("night &lt;&amp;&gt;"));
@@ -228,7 +228,8 @@ private slots:
     void chartShowsTheLimit()
     {
         // The limit line is drawn in red across the plot, above the values that stay under it.
-        const QImage chart = renderLimitChart(QStringLiteral("Zo"), series({0, 1, 2, 3}), limit(kNone, 10.0), QSize(400, 200));
+        const Limit l = limit(kNone, 10.0);
+        const QImage chart = renderLimitChart(QStringLiteral("Zo"), series({0, 1, 2, 3}), {l, evaluateLimit(l, series({0, 1, 2, 3}))}, QSize(400, 200));
         QCOMPARE(chart.size(), QSize(400, 200));
         int red = 0;
         for (int y = 0; y < chart.height(); ++y) {

@@ -67,14 +67,17 @@ private slots:
     void reportPage_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("heading with the counts")
-            << QStringLiteral("<h1>Campaign к%1%2%%</h1>\n<p class=\"muted\">/кампании/ф%2%1.json · 2026-12-21T10:05:07 to "
-                              "2026-12-21T10:05:37 · 1 passed, 1 failed, 1 errors</p>");
+        QTest::newRow("heading") << QStringLiteral("<h1>Campaign к%1%2%% <span");
+        QTest::newRow("the file") << QStringLiteral("<tr><th>Campaign file</th><td><code>/кампании/ф%2%1.json</code></td></tr>");
+        QTest::newRow("the counts") << QStringLiteral("<tr><th>Runs</th><td>1 passed, 1 failed, 1 errors, 0 interrupted</td></tr>");
         QTest::newRow("row of the runs' table")
-            << QStringLiteral("<tr><td><a href=\"#01-р%1\">р%1</a></td><td>и%2.xml</td><td>к%1%%</td><td>human's</td>"
-                              "<td>10:05:07</td><td>1.5 s</td><td><span class=\"verdict\" style=\"background:#1b7f3b\">PASS</span></td></tr>");
-        QTest::newRow("limit row") << QStringLiteral("<tr><td>о%1, п%2</td><td>max 10</td><td>12</td><td>1.00 s</td><td>2 samples outside</td></tr>");
-        QTest::newRow("run's error") << QStringLiteral("<p><b>Could not run:</b> IC /п%1/и%2.xml does not exist</p>");
+            << QStringLiteral("<tr><td><a href=\"#01-%D1%80%251\">р%1</a></td><td>и%2.xml</td><td>к%1%%</td><td>human's</td>"
+                              "<td>10:05:07</td><td class=\"num\">0.0 s</td><td class=\"num\">1.5 s</td><td>0 of 0 held</td>"
+                              "<td><span class=\"verdict\" style=\"background:#1b7f3b\">PASS</span></td></tr>");
+        QTest::newRow("limit row") << QStringLiteral("<tr class=\"fail\"><td></td><td>о%1, п%2</td><td>≤ 10</td><td class=\"num\">12</td>"
+                                                     "<td class=\"num\">1.00 s</td><td class=\"num\">—</td>"
+                                                     "<td>at 1.00 s, one sample; 2 samples outside</td>");
+        QTest::newRow("run's error") << QStringLiteral("<p class=\"note\"><b>Could not run:</b> IC /п%1/и%2.xml does not exist</p>");
         QTest::newRow("run's heading") << QStringLiteral("<h2 id=\"03-о%%\">о%% <span");
     }
     void reportPage()
@@ -87,7 +90,8 @@ private slots:
     void junitFailure()
     {
         const QString junit = QString::fromUtf8(junitXml(percentResult()));
-        QVERIFY2(junit.contains(QStringLiteral("<failure message=\"о%1, п%2 ≤ 10: worst 12 at 1.00 s, 2 samples outside from 1.00 s\"")),
+        QVERIFY2(junit.contains(QStringLiteral("<failure type=\"limit\" message=\"о%1, п%2 ≤ 10: worst 12 at 1.00 s, first outside at "
+                                               "1.00 s for one sample, 2 samples outside\"")),
                  qPrintable(junit));
     }
 

@@ -239,7 +239,10 @@ private slots:
             QVERIFY2(QFile::exists(folder + QLatin1Char('/') + name), qPrintable(name));
         QFile junit(folder + QStringLiteral("/junit.xml"));
         QVERIFY(junit.open(QIODevice::ReadOnly));
-        QVERIFY(junit.readAll().contains("tests=\"2\" failures=\"1\" errors=\"0\""));
+        // A suite per run: the run and each of its checks (7 cases), the narrow dh limit broken.
+        const QByteArray junitText = junit.readAll();
+        QVERIFY2(junitText.contains("<testsuites name=\"two\" tests=\"7\" failures=\"1\" errors=\"0\""), junitText.constData());
+        QVERIFY(junitText.contains("<testsuite name=\"two.scheduled\" tests=\"4\" failures=\"1\" errors=\"0\""));
         const QString second = folder + QStringLiteral("/02-scheduled");
         QVERIFY(!onlyFile(second, QStringLiteral("dd-*.csv")).isEmpty());
         QVERIFY(!onlyFile(folder + QStringLiteral("/01-by-hand"), QStringLiteral("plotter-*.csv")).isEmpty());
