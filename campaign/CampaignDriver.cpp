@@ -601,6 +601,7 @@ void CampaignDriver::checkExpectations(RunResult &result)
     if (run.expectStationsGot) {
         ExpectationOutcome e;
         e.what = QStringLiteral("stations IC_Got");
+        e.id = run.expectStationsId;
         if (!m_haveRunStations) {
             e.detail = QStringLiteral("the run state was never run");
         } else {
@@ -612,6 +613,7 @@ void CampaignDriver::checkExpectations(RunResult &result)
     if (run.expectProgramsRunning) {
         ExpectationOutcome e;
         e.what = QStringLiteral("programs running");
+        e.id = run.expectProgramsId;
         if (!m_haveRunPrograms) {
             e.detail = QStringLiteral("the run state was never run");
         } else {

@@ -493,6 +493,7 @@ private slots:
         };
         Run run = humanRun(QStringLiteral("прогон"), QStringLiteral("Человек"), QStringLiteral("полёт.xml"));
         run.expectProgramsRunning = true;
+        run.expectProgramsId = QStringLiteral("REQ-7");
         rig.start(rig.campaign({run}));
         QTRY_VERIFY_WITH_TIMEOUT(rig.finished, kFinishMs);
 
@@ -505,6 +506,7 @@ private slots:
         QVERIFY2(result.durationSeconds >= 0.2, qPrintable(QString::number(result.durationSeconds)));
         QCOMPARE(result.expectations.size(), 1);
         QCOMPARE(result.expectations.first().detail, QStringLiteral("every remote program ran"));
+        QCOMPARE(result.expectations.first().id, QStringLiteral("REQ-7"));
         for (const QString &line : {QStringLiteral("  load"), QStringLiteral("  run for 0.2 s"), QStringLiteral("  running"),
                                     QStringLiteral("  pause"), QStringLiteral("  verdict PASS")})
             QVERIFY2(rig.line(line) >= 0, qPrintable(line));
