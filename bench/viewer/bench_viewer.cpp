@@ -51,18 +51,10 @@ using namespace viewer;
 
 namespace {
 
-bool g_missed = false;
-
 void aim(const char *name, const QString &figure, const char *target, bool met)
 {
     std::printf("AIM %s: %s vs aim %s %s\n", name, qPrintable(figure), target, met ? "MET" : "MISSED");
     std::fflush(stdout);
-    g_missed = g_missed || !met;
-}
-
-double best(std::vector<double> v)
-{
-    return *std::min_element(v.begin(), v.end());
 }
 
 double median(std::vector<double> v)
@@ -218,20 +210,26 @@ double readArchive(const QString &path, const ViewerVariant &variant, int chosen
     return s;
 }
 
-void archiveReadAim(const char *name, const QString &path, const ViewerVariant &variant, int chosen, double target,
-                    const char *targetText)
+double wholeProcesses(const QList<QStringList> &commands);
+
+/// The read as a whole process of its own (this program with --read), against `wc -l`, also a
+/// whole process: both include a process's start.
+void archiveReadAim(const char *name, const QString &path, const char *variantName, const ViewerVariant &variant,
+                    int chosen, double target, const char *targetText)
 {
     qint64 loaded = 0;
-    secondsOfWcL(path); // the page cache holds the file for both alike
+    readArchive(path, variant, chosen, &loaded); // the page cache holds the file for both alike; the lines loaded
+    const QList<QStringList> ours{{QCoreApplication::applicationFilePath(), QStringLiteral("--read"),
+                                   QString::fromLatin1(variantName), path, QString::number(chosen)}};
     std::vector<double> wc;
-    std::vector<double> ours;
+    std::vector<double> mine;
     for (int i = 0; i < 3; ++i) {
         wc.push_back(secondsOfWcL(path));
-        ours.push_back(readArchive(path, variant, chosen, &loaded));
+        mine.push_back(wholeProcesses(ours));
     }
-    std::printf("%s: %.0f MB, %lld lines loaded, read %.3f s, wc -l %.3f s (best of 3)\n", name,
-                QFileInfo(path).size() / 1048576.0, qlonglong(loaded), best(ours), best(wc));
-    const double ratio = best(ours) / best(wc);
+    std::printf("%s: %.0f MB, %lld lines loaded, read %.3f s, wc -l %.3f s (median of 3, whole processes)\n", name,
+                QFileInfo(path).size() / 1048576.0, qlonglong(loaded), median(mine), median(wc));
+    const double ratio = median(mine) / median(wc);
     aim(name, QStringLiteral("%1x wc -l").arg(ratio, 0, 'f', 2), targetText, loaded > 0 && ratio <= target);
 }
 
@@ -372,7 +370,7 @@ void archiveLoadedAim()
     source->reader.readData(source->objects, marks);
     std::vector<double> chart;
     std::vector<double> table;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 10; ++i) {
         {
             ChartWindow window(CatalogueRef::archive(source), pairs, nullptr, Mode::Archive, feed);
             window.resize(1400, 800);
@@ -395,10 +393,13 @@ void archiveLoadedAim()
             table.push_back(timer.nsecsElapsed() / 1e6);
         }
     }
-    std::printf("archive-loaded: %d lines, chart %.1f ms, table %.1f ms (best of 3)\n", source->objects[0].times.size(),
-                best(chart), best(table));
-    const double worst = std::max(best(chart), best(table));
-    aim("archive-loaded-gui-stall", QStringLiteral("max stall %1 ms").arg(worst, 0, 'f', 1), "< 50 ms", worst < 50);
+    const double chartWorst = *std::max_element(chart.begin(), chart.end());
+    const double tableWorst = *std::max_element(table.begin(), table.end());
+    std::printf("archive-loaded: %d lines, chart median %.1f ms worst %.1f ms, table median %.1f ms worst %.1f ms (10 runs)\n",
+                source->objects[0].times.size(), median(chart), chartWorst, median(table), tableWorst);
+    const double med = std::max(median(chart), median(table)), worst = std::max(chartWorst, tableWorst);
+    aim("archive-loaded-gui-stall", QStringLiteral("median %1 ms, worst %2 ms").arg(med, 0, 'f', 1).arg(worst, 0, 'f', 1),
+        "both < 50 ms", med < 50 && worst < 50);
 }
 
 /// A header of 200 000 parameter lines with ids no slot takes, opened from the selection window
@@ -417,7 +418,7 @@ void headerStallAim()
     }
     std::vector<double> stalls;
     std::vector<double> totals;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 10; ++i) {
         auto feed = std::make_shared<ViewerFeed>(plotterVariant());
         WindowSelectParams window(Mode::Archive, feed);
         QElapsedTimer gap;
@@ -437,9 +438,10 @@ void headerStallAim()
         totals.push_back(total.nsecsElapsed() / 1e6);
         stalls.push_back(worst);
     }
-    std::printf("header-unknown-ids: read %.0f ms (best of 3)\n", best(totals));
-    aim("archive-header-gui-stall", QStringLiteral("max stall %1 ms").arg(median(stalls), 0, 'f', 1), "< 50 ms",
-        median(stalls) < 50);
+    const double worst = *std::max_element(stalls.begin(), stalls.end());
+    std::printf("header-unknown-ids: read %.0f ms (median of 10)\n", median(totals));
+    aim("archive-header-gui-stall", QStringLiteral("median %1 ms, worst %2 ms").arg(median(stalls), 0, 'f', 1).arg(worst, 0, 'f', 1),
+        "both < 50 ms", median(stalls) < 50 && worst < 50);
 }
 
 /// A live chart window with 8 series holding hours of points each.
@@ -604,6 +606,13 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return childTableMemory();
     }
+    if (argc > 4 && std::strcmp(argv[1], "--read") == 0) {
+        QCoreApplication app(argc, argv);
+        qint64 loaded = 0;
+        readArchive(QString::fromLocal8Bit(argv[3]), std::strcmp(argv[2], "plotter") == 0 ? plotterVariant() : builtInVariant(),
+                    std::atoi(argv[4]), &loaded);
+        return loaded > 0 ? 0 : 1;
+    }
     if (argc > 3 && std::strcmp(argv[1], "--dd-memory") == 0) {
         QCoreApplication app(argc, argv);
         return childDdMemory(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
@@ -622,8 +631,8 @@ int main(int argc, char **argv)
     if (wanted("header"))
         headerStallAim();
     if (wanted("archive")) {
-        archiveReadAim("plotter-archive-read", plotterArchive(), plotterVariant(), 7, 1.5, "<= 1.5x");
-        archiveReadAim("dd-archive-read", ddArchive(), builtInVariant(), 4, 3.0, "<= 3x");
+        archiveReadAim("plotter-archive-read", plotterArchive(), "plotter", plotterVariant(), 7, 1.5, "<= 1.5x");
+        archiveReadAim("dd-archive-read", ddArchive(), "dd", builtInVariant(), 4, 3.0, "<= 3x");
         archiveLoadedAim();
     }
     if (wanted("growth"))
