@@ -13,7 +13,7 @@ they are the same every time; BENCH_SCALE=0.1 takes a tenth of each count):
     scan-1k, scan-10k, scan-100k  files like (a), for the growth of the no-change scan
 Every time is a whole process (or a whole group of processes) from start to exit, on both sides;
 each figure is the median of ROUNDS (default 3) rounds, ours and the references taken in turn.
-The synchronisation runs N = min(8, cores) threads per share: the parallel references run N
+The synchronisation runs N = 2..8 threads per share (the cores, within those bounds): the parallel references run N
 processes per share (2N for the two-share copy), the limits N (2N) streams.
 Prints one "AIM ..." line per aim (the verdicts decide; exits 0 once it ran).
 """
@@ -24,7 +24,7 @@ BIN = os.path.join(BUILD, 'bench-tools', 'synchro_bench')
 SCALE = float(os.environ.get('BENCH_SCALE', '1'))
 ROUNDS = int(os.environ.get('ROUNDS', '3'))
 CACHE = os.path.expanduser(os.environ.get('ORVEX_BENCH_CACHE', '~/.cache/orvex-bench'))
-N = min(8, os.cpu_count() or 1)
+N = max(2, min(8, os.cpu_count() or 1))  # the synchronisation's own thread count per share
 MIB = 1 << 20
 GEN_VERSION = 1
 
@@ -221,9 +221,9 @@ def dd_limit(streams, to_null):
 
 
 def sha_limit(streams):
-    """Bytes/s of `openssl speed -evp sha256 -multi streams` on 16 kB blocks."""
+    """Bytes/s of `openssl speed -evp sha256 -multi streams` on 1 MiB blocks (its fastest)."""
     r = subprocess.run(['openssl', 'speed', '-evp', 'sha256', '-multi', str(streams), '-seconds', '1',
-                        '-bytes', '16384'], capture_output=True, text=True)
+                        '-bytes', str(MIB)], capture_output=True, text=True)
     for line in reversed(r.stdout.splitlines()):
         parts = line.split()
         if parts and parts[0].lower().startswith('sha256') and parts[-1].endswith('k'):
@@ -254,14 +254,18 @@ def aim(name, figure, text, op, bound, details):
                                                         'MET' if met else 'MISSED'))
 
 
+def parallel_cp(project, files, dsts):
+    """The command lines of N cp per destination, each with its share of the bytes, making the folders
+    it needs first (mkdir -p does not mind another process having made one); run in the project."""
+    return ['(cd %s && xargs -0 -a %s mkdir -p) && xargs -0 -a %s cp --parents -t %s' % (d, dl, l, d)
+            for d in dsts for l, dl in zip(lists, dirs)]
+
+
 def first_copy(name):
     project = ensure(name)
     warm(project)
     files = files_of(project)
     total = sum(s for _, s in files)
-    parts = chunks(files, N)
-    lists = [list_file('cp%d' % k, p, '.') for k, p in enumerate(parts)]
-    dirs = [list_file('dirs%d' % k, sorted({os.path.dirname(r) for r in p}), '.') for k, p in enumerate(parts)]
     t_ours, t_cp, t_rsync, t_par, rss = [], [], [], [], 0
     for _ in range(ROUNDS):
         s = shares_dir('shares')
@@ -280,11 +284,7 @@ def first_copy(name):
         fresh(os.path.join(WORK, 'cp'))
         for d in dst:
             os.makedirs(os.path.join(d, 'Alpha'))
-        # N cp per share, each with its share of the bytes, making the folders it needs first
-        # (mkdir -p does not mind another process having made one).
-        t_par.append(timed(['(cd %s && xargs -0 -a %s mkdir -p) && xargs -0 -a %s cp --parents -t %s'
-                            % (os.path.join(d, 'Alpha'), dl, l, os.path.join(d, 'Alpha'))
-                            for d in dst for l, dl in zip(lists, dirs)], cwd=project))
+        t_par.append(timed(parallel_cp(project, files, [os.path.join(d, 'Alpha') for d in dst]), cwd=project))
         fresh(os.path.join(WORK, 'cp'))
     limit = dd_limit(2 * N, False)
     T, C, R, P = med(t_ours), med(t_cp), med(t_rsync), med(t_par)
@@ -327,8 +327,19 @@ def checksum(name):
 def scan(name):
     """The no-change scan of one computer over a finished copy, against rsync -an over a finished copy."""
     project = ensure(name)
+    warm(project)
+    files = files_of(project)
+    # The first copy to one share on the way (one round: the growth table's copy columns).
     s = shares_dir('shares')
-    ours('run', project, s, '10.0.0.1')
+    copy = ours('run', project, s, '10.0.0.1')
+    c = os.path.join(WORK, 'cp')
+    fresh(c)
+    os.makedirs(c)
+    copy_cp = timed([['cp', '-r', project, c + '/']])
+    fresh(c)
+    os.makedirs(os.path.join(c, 'Alpha'))
+    copy_par = timed(parallel_cp(project, files, [os.path.join(c, 'Alpha')]), cwd=project)
+    fresh(c)
     r = os.path.join(WORK, 'rsync')
     fresh(r)
     os.makedirs(r)
@@ -347,7 +358,8 @@ def scan(name):
     say('no-change scan of set %s (%d files), median of %d (s): ours %.3f [%s]; rsync -an %.3f; %d parallel '
         'rsync -an %.3f; limit %d find -printf %.0f files/s; load %s'
         % (name, count, ROUNDS, T, ' '.join('%.3f' % x for x in t_ours), O, N, P, N, limit, ' '.join(load())))
-    return dict(ours=T, one=O, par=P, files=count, frac=count / T / limit)
+    return dict(ours=T, one=O, par=P, files=count, frac=count / T / limit, copy=copy, copy_cp=copy_cp,
+                copy_par=copy_par)
 
 
 def main():
@@ -377,8 +389,14 @@ def main():
         say('  %8d  %9.3f  %9.3f  %11.3f  %8.2fx  %8.2fx  %6.1f%%' % (x['files'], x['ours'], x['one'], x['par'],
                                                                    x['ours'] / x['one'], x['ours'] / x['par'],
                                                                    100 * x['frac']))
-    say('  ours grows as files^%.2f' % (math.log(scans[-1]['ours'] / scans[0]['ours'])
-                                       / math.log(scans[-1]['files'] / scans[0]['files'])))
+    grow = lambda k: math.log(scans[-1][k] / scans[0][k]) / math.log(scans[-1]['files'] / scans[0]['files'])
+    say('  ours grows as files^%.2f, rsync -an as files^%.2f' % (grow('ours'), grow('one')))
+    say('growth of the first copy to one share (one round; load %s):' % ' '.join(load()))
+    say('  %8s  %9s  %9s  %9s  %9s  %9s' % ('files', 'ours s', 'cp -r', '%d cp' % N, 'ours/cp', 'ours/par'))
+    for x in scans:
+        say('  %8d  %9.3f  %9.3f  %9.3f  %8.2fx  %8.2fx' % (x['files'], x['copy'], x['copy_cp'], x['copy_par'],
+                                                         x['copy'] / x['copy_cp'], x['copy'] / x['copy_par']))
+    say('  ours grows as files^%.2f, cp -r as files^%.2f' % (grow('copy'), grow('copy_cp')))
     say('first copy of sets b and c (no aim):')
     for k, x in copies.items():
         say('  set %s: %.2fx %d parallel cp, %.2fx 2 cp -r, %.2fx 2 rsync -a, %.0f%% of %d dd'
