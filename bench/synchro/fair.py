@@ -257,6 +257,9 @@ def aim(name, figure, text, op, bound, details):
 def parallel_cp(project, files, dsts):
     """The command lines of N cp per destination, each with its share of the bytes, making the folders
     it needs first (mkdir -p does not mind another process having made one); run in the project."""
+    parts = chunks(files, N)
+    lists = [list_file('cp%d' % k, p, '.') for k, p in enumerate(parts)]
+    dirs = [list_file('dirs%d' % k, sorted({os.path.dirname(r) for r in p}), '.') for k, p in enumerate(parts)]
     return ['(cd %s && xargs -0 -a %s mkdir -p) && xargs -0 -a %s cp --parents -t %s' % (d, dl, l, d)
             for d in dsts for l, dl in zip(lists, dirs)]
 
