@@ -300,7 +300,8 @@ def first_copy(name):
 
 
 def checksum(name):
-    """The checksum step of one computer (both sides, no .hash file yet) over a finished copy."""
+    """The checksum step of one computer (both sides, no .hash file yet) over a finished copy; ours
+    lists the project's files first, and so does each reference."""
     project = ensure(name)
     s = shares_dir('shares')
     ours('run', project, s, '10.0.0.1')
@@ -309,19 +310,22 @@ def checksum(name):
     total = 2 * sum(sz for _, sz in files)
     both = [(os.path.join(project, r), sz) for r, sz in files] + [(os.path.join(dest, r), sz) for r, sz in files]
     lists = [list_file('ssl%d' % k, p, '/') for k, p in enumerate(chunks(both, N))]
-    one = [list_file('side%d' % k, [os.path.join(base, r) for r, _ in files], '/') for k, base in enumerate((project, dest))]
     t_ours, t_one, t_par = [], [], []
     for _ in range(ROUNDS):
         subprocess.run(['find', project, dest, '-name', '*.hash', '-delete'], check=True)
         warm(project), warm(dest)
-        t_one.append(timed(['xargs -0 -a %s openssl dgst -sha256 >/dev/null' % l for l in one]))
-        t_par.append(timed(['xargs -0 -a %s openssl dgst -sha256 >/dev/null' % l for l in lists]))
+        # Ours lists both sides first: each reference lists them too (find), the parallel one
+        # before its processes start, each with its share of the bytes.
+        t_one.append(timed(['find %s -type f -print0 | xargs -0 openssl dgst -sha256 >/dev/null' % side
+                            for side in (project, dest)]))
+        t_par.append(timed([['find', project, dest, '-type', 'f']])
+                     + timed(['xargs -0 -a %s openssl dgst -sha256 >/dev/null' % l for l in lists]))
         t_ours.append(ours('hash', project, s, '10.0.0.1'))
     fresh(s)
     limit = sha_limit(N)
     T, O, P = med(t_ours), med(t_one), med(t_par)
     say('checksum step of set %s (%d files, both sides %.1f MB), median of %d (s): ours %.3f [%s]; '
-        'openssl dgst, one per side %.3f; %d parallel openssl dgst %.3f; limit openssl speed -multi %d '
+        'find | openssl dgst, one per side %.3f; find, then %d parallel openssl dgst %.3f; limit openssl speed -multi %d '
         '%.0f MB/s; load %s' % (name, 2 * len(files), total / 1e6, ROUNDS, T, ' '.join('%.3f' % x for x in t_ours),
                                 O, N, P, N, limit / 1e6, ' '.join(load())))
     return dict(ours=T, one=O, par=P, frac=total / T / limit)
@@ -411,12 +415,12 @@ def main():
                                                                 100 * x['frac'], 2 * N))
     x = sums['a']
     aim('synchro-checksum-a-vs-parallel-openssl', x['ours'] / x['par'], '%d parallel openssl dgst' % N, '<=', 1.25,
-        '%.2fx 2 openssl dgst, %.0f%% of openssl speed -multi %d' % (x['ours'] / x['one'], 100 * x['frac'], N))
+        '%.2fx 2 find | openssl dgst, %.0f%% of openssl speed -multi %d' % (x['ours'] / x['one'], 100 * x['frac'], N))
     for k in ('b', 'c'):
         x = sums[k]
         aim('synchro-checksum-%s-speed-vs-parallel-openssl' % k, x['par'] / x['ours'],
             'the speed of %d parallel openssl dgst' % N, '>=', 1.0,
-            '%.2fx the speed of 2 openssl dgst, %.0f%% of openssl speed -multi %d'
+            '%.2fx the speed of 2 find | openssl dgst, %.0f%% of openssl speed -multi %d'
             % (x['one'] / x['ours'], 100 * x['frac'], N))
     x = scans[-1]
     aim('synchro-no-change-scan-vs-rsync-n', x['ours'] / x['one'], 'rsync -an at %d files' % x['files'], '<=', 0.5,
