@@ -1,8 +1,11 @@
 // Opening the IC menu: 100 IC files, one of them 60 MB, all just changed (nothing kept). An open
 // lists the folder, takes the kept descriptions, reads small unread files at once and leaves the
 // large one to the worker thread, then builds the menu. Measured while the 60 MB file is still
-// being read on the worker and after it was, against reading every byte of the folder once (and,
-// for the record, the DOM reader this replaced), all in this run. Best of three.
+// being read on the worker and after it was, and how long until the 60 MB IC can be picked (its
+// menu item enabled) from the moment the folder is warmed or the menu opened with nothing read
+// ahead; against reading every byte of the folder once (and, for the record, the DOM reader this
+// replaced), all in this run. Every figure is judged on the median and the worst of 10 runs.
+#include "bench/protocols/BenchSupport.h"
 #include "common/GuardedXml.h"
 #include "config/IcDescription.h"
 #include "config/IcDescriptionWarmer.h"
@@ -160,13 +163,33 @@ int main(int argc, char **argv)
         checksum += menu->actions().size();
     };
 
-    double bytesMs = 1e300, readAllMs = 1e300, duringMs = 1e300, afterMs = 1e300, warmedMs = 1e300, unwarmedMs = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        bytesMs = std::min(bytesMs, timedMs(readBytes));
+    struct Series {
+        std::vector<double> v;
+        void add(double x) { v.push_back(x); }
+        double med() const { return bench::percentile(v, 50); }
+        double top() const { return *std::max_element(v.begin(), v.end()); }
+    };
+    Series bytesMs, readAllMs, duringMs, afterMs, warmedMs, unwarmedMs, pickWarmMs, pickOpenMs;
+    const QString large = QFileInfo(paths.at(0)).absoluteFilePath();
+    // Until the worker says the 60 MB file is described (its item is enabled by the same signal).
+    const auto untilLargePickable = [&](const QElapsedTimer &since) {
+        bool done = false;
+        const QMetaObject::Connection c = QObject::connect(&warmer, &IcDescriptionWarmer::described,
+                                                           [&](const QString &path) { done = done || path == large; });
+        // The description kept and the signal seen: a late signal of an earlier read alone is not it.
+        while (!(done && IcDescription::kept(large)) && since.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double ms = since.nsecsElapsed() / 1e6;
+        QObject::disconnect(c);
+        return ms;
+    };
+    constexpr int kRuns = 10;
+    for (int run = 0; run < kRuns; ++run) {
+        bytesMs.add(timedMs(readBytes));
 
         // How an open went before the worker: every changed file read on the GUI thread.
         touchAll();
-        readAllMs = std::min(readAllMs, timedMs([&] {
+        readAllMs.add(timedMs([&] {
             for (const QString &p : paths)
                 checksum += IcDescription::read(p).size();
         }));
@@ -177,21 +200,25 @@ int main(int argc, char **argv)
         QElapsedTimer sinceWarm;
         sinceWarm.start();
         warmer.warmFolder(dir.path());
-        duringMs = std::min(duringMs, timedMs([&] { open(&pendingDuring); }));
+        duringMs.add(timedMs([&] { open(&pendingDuring); }));
+        pickWarmMs.add(untilLargePickable(sinceWarm));
         while (!allKept()) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }
-        warmedMs = std::min(warmedMs, sinceWarm.nsecsElapsed() / 1e6);
+        warmedMs.add(sinceWarm.nsecsElapsed() / 1e6);
         QCoreApplication::processEvents();
-        afterMs = std::min(afterMs, timedMs([&] { open(&pendingAfter); }));
+        afterMs.add(timedMs([&] { open(&pendingAfter); }));
 
         // Nothing warmed ahead: the open itself queues the large file.
         touchAll();
         int pendingUnwarmed = 0;
-        unwarmedMs = std::min(unwarmedMs, timedMs([&] { open(&pendingUnwarmed); }));
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
+        unwarmedMs.add(timedMs([&] { open(&pendingUnwarmed); }));
         if (pendingUnwarmed != 1)
             std::fprintf(stderr, "expected the 60 MB file alone pending, %d were\n", pendingUnwarmed);
+        pickOpenMs.add(untilLargePickable(sinceOpen));
         while (!allKept()) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
@@ -203,22 +230,29 @@ int main(int argc, char **argv)
             checksum += domDescription(p).size();
     });
 
-    const double worst = std::max({duringMs, afterMs, unwarmedMs});
-    std::printf("100 IC files, one of 60 MB, all changed before each open (checksum %d)\n", checksum);
-    std::printf("  reference, every byte read once:           %9.1f ms\n", bytesMs);
-    std::printf("  reference, DOM reader replaced (GUI thread): %7.1f ms\n", domMs);
-    std::printf("  before: open reading every changed file:   %9.1f ms = %.2fx reading the bytes\n", readAllMs,
-                readAllMs / bytesMs);
-    std::printf("  open while the worker reads (%d pending):    %8.2f ms = %.4fx reading the bytes\n", pendingDuring,
-                duringMs, duringMs / bytesMs);
-    std::printf("  open, nothing read ahead (1 pending):       %8.2f ms = %.4fx reading the bytes\n", unwarmedMs,
-                unwarmedMs / bytesMs);
-    std::printf("  open after the worker finished (%d pending): %8.2f ms = %.4fx reading the bytes\n", pendingAfter,
-                afterMs, afterMs / bytesMs);
-    std::printf("  worker: every description known after     %9.1f ms = %.2fx reading the bytes (off the GUI thread)\n",
-                warmedMs, warmedMs / bytesMs);
-    std::printf("  slowest open now / before:                  %.5fx\n", worst / readAllMs);
-    std::printf("AIM ic-menu-open: %.2f ms (slowest open, %.4fx reading every byte once) vs aim < 50 ms %s\n", worst,
-                worst / bytesMs, worst < 50.0 && pendingAfter == 0 ? "MET" : "MISSED");
+    const double bytes = bytesMs.med();
+    bench::printLoad();
+    std::printf("100 IC files, one of 60 MB, all changed before each open (checksum %d); median / worst of %d runs\n",
+                checksum, kRuns);
+    const auto row = [&](const char *what, const Series &s) {
+        std::printf("  %-50s %9.2f / %9.2f ms = %.4fx reading the bytes\n", what, s.med(), s.top(), s.med() / bytes);
+    };
+    row("reference, every byte read once:", bytesMs);
+    std::printf("  %-50s %9.1f ms (once)\n", "reference, DOM reader replaced (GUI thread):", domMs);
+    row("before: open reading every changed file:", readAllMs);
+    row("open while the worker reads:", duringMs);
+    row("open, nothing read ahead (1 pending):", unwarmedMs);
+    row("open after the worker finished:", afterMs);
+    row("worker: every description known after:", warmedMs);
+    row("60 MB IC pickable, from the warm:", pickWarmMs);
+    row("60 MB IC pickable, from an open nothing read ahead:", pickOpenMs);
+    const double openMed = std::max({duringMs.med(), afterMs.med(), unwarmedMs.med()});
+    const double openTop = std::max({duringMs.top(), afterMs.top(), unwarmedMs.top()});
+    std::printf("AIM ic-menu-open: slowest open median %.2f ms, worst %.2f ms (%.4fx reading every byte once) vs aim both < 50 ms %s\n",
+                openMed, openTop, openMed / bytes, openTop < 50.0 && pendingAfter == 0 ? "MET" : "MISSED");
+    const double pickMed = std::max(pickWarmMs.med(), pickOpenMs.med());
+    const double pickTop = std::max(pickWarmMs.top(), pickOpenMs.top());
+    std::printf("AIM ic-menu-60mb-pickable: median %.1f ms, worst %.1f ms (%.2fx reading every byte once) vs aim both < 200 ms %s\n",
+                pickMed, pickTop, pickMed / bytes, pickTop < 200.0 ? "MET" : "MISSED");
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -19,6 +20,14 @@ inline double percentile(std::vector<double> values, double p)
     std::sort(values.begin(), values.end());
     const std::size_t i = std::min(values.size() - 1, std::size_t(p / 100.0 * double(values.size() - 1) + 0.5));
     return values[i];
+}
+
+/// The machine's load (1, 5, 15 minutes) on one line: the figures beside it come from a shared machine.
+inline void printLoad()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    const QByteArray line = f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray("unknown");
+    std::printf("load %s\n", line.constData());
 }
 
 /// Resident memory of this process in bytes (Linux).

@@ -1,7 +1,9 @@
-// One 64 MB packet to 4 stations over loopback, as a Load sends it: how long the GUI thread is held
-// at a time from the moment the send is asked for (the packet's build included), how much memory
-// the send takes for the packet, and the same stall when the next Load and a station's reconnect
-// ask for the same scene again (each station's reconnect played by a send to that station).
+// One 64 MB packet to 1, 4 and 16 stations over loopback, as a Load sends it: how long the GUI
+// thread is held at a time from the moment the send is asked for (the packet's build included), how
+// much memory the send takes for the packet, and the same stall when the next Load and a station's
+// reconnect ask for the same scene again (each station's reconnect played by a send to that
+// station). A stall is judged on the median and the worst of at least 10 runs (20 at 16 stations;
+// BENCH_SCALE below 1 keeps 10), beside the same loop with nothing to do.
 
 #include "bench/protocols/BenchSupport.h"
 #include "protocols/RLS_Server.h"
@@ -21,22 +23,21 @@
 #include <memory>
 
 namespace {
-constexpr int kStations = 4;
 constexpr qint64 kPacketBytes = 64 << 20;
 constexpr double kStallAimMs = 16.0;
 constexpr double kMemoryAim = 1.3;
 
-/// Four stations reading as fast as they can, in their own thread, until each has `perStation`.
+/// Stations reading as fast as they can, in their own thread, until each has `perStation`.
 class Stations : public QThread {
 public:
-    Stations(quint16 port, qint64 perStation) : m_port(port), m_perStation(perStation) {}
+    Stations(quint16 port, int count, qint64 perStation) : m_count(count), m_port(port), m_perStation(perStation) {}
     std::atomic<int> done{0};
     std::atomic<qint64> least{0}; // bytes the slowest station has so far
     void run() override
     {
         std::vector<std::unique_ptr<QTcpSocket>> sockets;
-        std::vector<qint64> got(kStations, 0);
-        for (int i = 0; i < kStations; ++i) {
+        std::vector<qint64> got(m_count, 0);
+        for (int i = 0; i < m_count; ++i) {
             sockets.emplace_back(new QTcpSocket);
             sockets.back()->connectToHost(QHostAddress::LocalHost, m_port);
             sockets.back()->waitForConnected(10000);
@@ -44,8 +45,8 @@ public:
         QByteArray buffer(1 << 20, Qt::Uninitialized);
         QElapsedTimer t;
         t.start();
-        while (done < kStations && t.elapsed() < 120000) {
-            for (int i = 0; i < kStations; ++i) {
+        while (done < m_count && t.elapsed() < 120000) {
+            for (int i = 0; i < m_count; ++i) {
                 if (got[std::size_t(i)] >= m_perStation)
                     continue;
                 QTcpSocket &s = *sockets[std::size_t(i)];
@@ -62,6 +63,7 @@ public:
     }
 
 private:
+    const int m_count;
     quint16 m_port;
     qint64 m_perStation;
 };
@@ -111,7 +113,7 @@ double longestStall(const std::function<void()> &ask, const std::function<bool()
     return double(std::max(longest, now - last)) / 1e6;
 }
 
-Figures runOnce(const QTemporaryDir &dir)
+Figures runOnce(const QTemporaryDir &dir, int count)
 {
     Figures f;
     RLS_Server server(0);
@@ -122,11 +124,11 @@ Figures runOnce(const QTemporaryDir &dir)
         serverSides.append(s);
     });
     // Each station reads the Load's packet, then the next Load's and its reconnect's.
-    Stations stations(server.serverPort(), 3 * kPacketBytes);
+    Stations stations(server.serverPort(), count, 3 * kPacketBytes);
     stations.start();
     QElapsedTimer wait;
     wait.start();
-    while (serverSides.size() < kStations && wait.elapsed() < 10000)
+    while (serverSides.size() < count && wait.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     const std::string model = "big.mtm";
@@ -151,9 +153,9 @@ Figures runOnce(const QTemporaryDir &dir)
             for (QTcpSocket *s : serverSides)
                 server.sendDataToSocket(&mtm, &rli, sk, s);
         },
-        [&] { return stations.done >= kStations; }, nullptr);
+        [&] { return stations.done >= count; }, nullptr);
     stations.wait();
-    if (stations.done < kStations)
+    if (stations.done < count)
         std::fprintf(stderr, "the stations did not receive every packet\n");
     return f;
 }
@@ -169,22 +171,39 @@ int main(int argc, char **argv)
         f.open(QIODevice::WriteOnly);
         f.write(QByteArray(int(kPacketBytes - 69 - 26), 'm'));
     }
-    // Best of three: the machine is shared.
-    Figures best{1e9, 1e9, 1e9, 1e9, 0};
-    for (int i = 0; i < 3; ++i) {
-        const Figures f = runOnce(dir);
-        std::printf("run %d: first Load stall %.1f ms, repeat stall %.1f ms (idle loop %.1f ms), memory %.2fx "
-                    "packet, %.2f s\n",
-                    i + 1, f.firstStallMs, f.repeatStallMs, f.idleStallMs, f.memoryRatio, f.seconds);
-        best.idleStallMs = std::min(best.idleStallMs, f.idleStallMs);
-        best.firstStallMs = std::min(best.firstStallMs, f.firstStallMs);
-        best.repeatStallMs = std::min(best.repeatStallMs, f.repeatStallMs);
-        best.memoryRatio = std::min(best.memoryRatio, f.memoryRatio);
+    const bool quick = qEnvironmentVariableIsSet("BENCH_SCALE") && qgetenv("BENCH_SCALE").toDouble() < 1.0;
+    bench::printLoad();
+    std::printf("%8s %5s %14s %14s %14s %12s %10s\n", "stations", "runs", "stall median", "stall worst",
+                "idle loop max", "memory med", "s median");
+    struct Row {
+        int stations;
+        double median, worst, idle, memory;
+    };
+    std::vector<Row> rows;
+    for (const int stations : {1, 4, 16}) {
+        const int runs = stations == 16 && !quick ? 20 : 10;
+        std::vector<double> stalls, idles, memory, seconds;
+        for (int i = 0; i < runs; ++i) {
+            const Figures f = runOnce(dir, stations);
+            stalls.push_back(std::max(f.firstStallMs, f.repeatStallMs));
+            idles.push_back(f.idleStallMs);
+            memory.push_back(f.memoryRatio);
+            seconds.push_back(f.seconds);
+        }
+        const Row r{stations, bench::percentile(stalls, 50), *std::max_element(stalls.begin(), stalls.end()),
+                    *std::max_element(idles.begin(), idles.end()), bench::percentile(memory, 50)};
+        std::printf("%8d %5d %11.1f ms %11.1f ms %11.1f ms %11.2fx %9.2f\n", stations, runs, r.median, r.worst, r.idle,
+                    r.memory, bench::percentile(seconds, 50));
+        std::fflush(stdout);
+        rows.push_back(r);
     }
-    const double stall = std::max(best.firstStallMs, best.repeatStallMs);
-    std::printf("AIM rls-send-gui-stall: max stall %.1f ms (idle loop %.1f ms) vs aim %.0f ms %s\n", stall,
-                best.idleStallMs, kStallAimMs, stall < kStallAimMs ? "MET" : "MISSED");
-    std::printf("AIM rls-send-memory: %.2fx packet vs aim %.1fx %s\n", best.memoryRatio, kMemoryAim,
-                best.memoryRatio < kMemoryAim ? "MET" : "MISSED");
+    for (const Row &r : rows) {
+        const bool met = r.median < kStallAimMs && r.worst < kStallAimMs;
+        std::printf("AIM rls-send-gui-stall-%d: median %.1f ms, worst %.1f ms (idle loop worst %.1f ms) vs aim both < %.0f ms %s\n",
+                    r.stations, r.median, r.worst, r.idle, kStallAimMs, met ? "MET" : "MISSED");
+    }
+    const Row &four = rows[1];
+    std::printf("AIM rls-send-memory: median %.2fx packet at 4 stations vs aim %.1fx %s\n", four.memory, kMemoryAim,
+                four.memory < kMemoryAim ? "MET" : "MISSED");
     return 0;
 }

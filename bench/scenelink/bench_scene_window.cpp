@@ -1,9 +1,11 @@
-// Opening the scene settings window on an IC of 1 000 and of 4 000 scene objects: the longest
-// stretch the GUI thread is held from the call until the window shows the scene (aim: under
-// 100 ms at 4 000), how the whole open scales from 1 000 to 4 000 objects (aim: near-linear, at
-// most 5x for 4x the objects), each beside the fair reference measured in the same run: reading
-// the same file into a DOM document, which any open must do once.
+// Opening the scene settings window on an IC of 1 000, 4 000 and 16 000 scene objects: the
+// longest stretch the GUI thread is held from the call until the window shows the scene (aim:
+// under 100 ms at 16 000, on the median and the worst of at least 10 runs), and how the hold grows
+// with the objects (aim: linear, the exponent of the median hold from 1 000 to 16 000 at most
+// 1.1), each beside the fair reference measured in the same run: reading the same file into a DOM
+// document, which any open must do once.
 
+#include "bench/protocols/BenchSupport.h"
 #include "common/GuardedXml.h"
 #include "scenelink/SynWindow.h"
 
@@ -15,11 +17,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 constexpr double kAimMs = 100.0;
-constexpr double kAimScaling = 5.0;
+constexpr double kAimExponent = 1.1;
+constexpr int kRuns = 10;
 
 /// A flat IC like the demo's: one pipeline, window and two channels with their observers, a scene
 /// that references every object, the objects themselves, observers looking at some of them.
@@ -57,22 +62,27 @@ QByteArray sceneWith(int objects)
 }
 
 struct Figures {
-    double stallMs;  // longest GUI-thread hold from openFile() to fileOpened()
-    double openMs;   // openFile() to fileOpened()
-    double parseMs;  // the reference: the file into a DOM document
+    std::vector<double> stallMs; // longest GUI-thread hold from openFile() to the first paint
+    std::vector<double> openMs;  // openFile() to fileOpened()
+    std::vector<double> parseMs; // the reference: the file into a DOM document
 };
+
+double worst(const std::vector<double> &v)
+{
+    return *std::max_element(v.begin(), v.end());
+}
 
 Figures measure(const QString &path)
 {
-    Figures best{1e12, 1e12, 1e12};
-    for (int run = 0; run < 3; ++run) {
+    Figures all;
+    for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
         {
             QDomDocument doc;
             xmlguard::load(path, doc);
         }
-        best.parseMs = std::min(best.parseMs, double(t.nsecsElapsed()) / 1e6);
+        all.parseMs.push_back(double(t.nsecsElapsed()) / 1e6);
 
         SynWindow window;
         bool opened = false;
@@ -94,15 +104,14 @@ Figures measure(const QString &path)
         longest = std::max(longest, last);
         while (!opened && t.elapsed() < 120000)
             QApplication::processEvents(QEventLoop::AllEvents, 1);
-        const double openMs = double(t.nsecsElapsed()) / 1e6;
+        all.openMs.push_back(double(t.nsecsElapsed()) / 1e6);
         QApplication::processEvents(); // the first paint of the lists and the tree
         longest = std::max(longest, t.nsecsElapsed() - last);
         tick.stop();
-        best.openMs = std::min(best.openMs, openMs);
-        best.stallMs = std::min(best.stallMs, double(longest) / 1e6);
+        all.stallMs.push_back(double(longest) / 1e6);
         window.close();
     }
-    return best;
+    return all;
 }
 } // namespace
 
@@ -111,25 +120,35 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    Figures figures[2];
-    const int sizes[2] = {1000, 4000};
-    for (int i = 0; i < 2; ++i) {
+    bench::printLoad();
+    const int sizes[3] = {1000, 4000, 16000};
+    Figures figures[3];
+    std::printf("%8s %12s %12s %12s %12s (median and worst of %d)\n", "objects", "hold med", "hold worst",
+                "open med", "parse med", kRuns);
+    for (int i = 0; i < 3; ++i) {
         const QString path = dir.filePath(QStringLiteral("scene%1.xml").arg(sizes[i]));
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(sceneWith(sizes[i]));
         f.close();
         figures[i] = measure(path);
-        std::printf("%d objects: GUI held at most %.1f ms, open %.1f ms, parse alone %.1f ms (open %.1fx)\n",
-                    sizes[i], figures[i].stallMs, figures[i].openMs, figures[i].parseMs,
-                    figures[i].openMs / figures[i].parseMs);
+        const Figures &x = figures[i];
+        std::printf("%8d %9.1f ms %9.1f ms %9.1f ms %9.1f ms (open %.1fx the parse)\n", sizes[i],
+                    bench::percentile(x.stallMs, 50), worst(x.stallMs), bench::percentile(x.openMs, 50),
+                    bench::percentile(x.parseMs, 50), bench::percentile(x.openMs, 50) / bench::percentile(x.parseMs, 50));
+        std::fflush(stdout);
     }
-    const double scaling = figures[1].openMs / figures[0].openMs;
-    const double parseScaling = figures[1].parseMs / figures[0].parseMs;
-    std::printf("AIM scene-window-4000: max stall %.1f ms (%.2fx the parse) vs aim %.0f ms %s\n",
-                figures[1].stallMs, figures[1].stallMs / figures[1].parseMs, kAimMs,
-                figures[1].stallMs < kAimMs ? "MET" : "MISSED");
-    std::printf("AIM scene-window-scaling: 4000/1000 = %.2fx (parse %.2fx) vs aim %.1fx %s\n", scaling,
-                parseScaling, kAimScaling, scaling <= kAimScaling ? "MET" : "MISSED");
+    const auto exponent = [&](const std::vector<double> Figures::*v) {
+        return std::log(bench::percentile(figures[2].*v, 50) / bench::percentile(figures[0].*v, 50)) / std::log(16.0);
+    };
+    const Figures &big = figures[2];
+    const double med = bench::percentile(big.stallMs, 50), top = worst(big.stallMs);
+    std::printf("AIM scene-window-16000: hold median %.1f ms, worst %.1f ms (%.2fx the parse) vs aim both < %.0f ms %s\n",
+                med, top, med / bench::percentile(big.parseMs, 50), kAimMs, med < kAimMs && top < kAimMs ? "MET" : "MISSED");
+    const double grows = exponent(&Figures::stallMs);
+    std::printf("AIM scene-window-growth: hold grows as n^%.2f from 1000 to 16000 (open n^%.2f, parse n^%.2f) vs aim "
+                "n^%.2f %s\n",
+                grows, exponent(&Figures::openMs), exponent(&Figures::parseMs), kAimExponent,
+                grows <= kAimExponent ? "MET" : "MISSED");
     return 0;
 }

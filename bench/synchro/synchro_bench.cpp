@@ -1,4 +1,6 @@
-// Times one step of the project synchronisation on real folders and prints "seconds peak-RSS-KiB".
+// Runs one step of the project synchronisation on real folders and prints "seconds peak-RSS-KiB"
+// (the seconds from the step's start, for the record: fair.py times the whole process, as it times
+// the tools it compares with).
 //   synchro_bench run   <project> <share root> <address>...   synchronise to every address at once
 //   synchro_bench check <project> <share root> <address>      the no-change scan of one computer
 //   synchro_bench hash  <project> <share root> <address>      the checksum step of one computer

@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""CPU of every process of the complex while it waits: the launcher with ORVEX, Scenelink, Plotter
+and the engine stand-in, the control agent, the render node it starts and the DD partner at
+100 Hz, over 60 s in preinit (nothing loaded), in pause (the demo IC loaded) and in run. Prints a
+table of every process's share of one core in each state (and the launcher's busiest threads),
+then the aims of ORVEX's process (the launcher it runs in).
+
+    bench/system/idle.py [build dir]     BENCH_SCALE < 1 shortens each window (at least 10 s)
+
+Needs bin/{launcher,controlagent,ddpartner} and bench-tools/libSystemDriver.so of the build.
+"""
+import os, re, shutil, socket, subprocess, sys, tempfile, time
+
+SRC = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SRC, 'build-bench'))
+BIN = os.path.join(BUILD, 'bin')
+DRIVER = os.path.join(BUILD, 'bench-tools', 'libSystemDriver.so')
+SCALE = float(os.environ.get('BENCH_SCALE', '1'))
+WINDOW = max(10.0, 60.0 * min(1.0, SCALE))
+RATE = 100
+HZ = os.sysconf('SC_CLK_TCK')
+AIMS = {'preinit': 0.5, 'run': 1.5}  # % of one core, ORVEX's process
+
+for f in (os.path.join(BIN, 'launcher'), os.path.join(BIN, 'controlagent'), os.path.join(BIN, 'ddpartner'), DRIVER):
+    if not os.path.exists(f):
+        sys.exit('idle: %s missing (scripts/bench builds it)' % f)
+
+
+def free_port(kind):
+    s = socket.socket(socket.AF_INET, kind)
+    s.bind(('127.0.0.1', 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def load():
+    return ' '.join(open('/proc/loadavg').read().split()[:3])
+
+
+root = tempfile.mkdtemp(prefix='orvex-idle-')
+run = os.path.join(root, 'run')
+shares = os.path.join(root, 'shares')
+project = os.path.join(root, 'Projects', 'Demo')
+for d in (run, os.path.join(shares, '127.0.0.1', 'Projects'), os.path.join(root, 'ORVEX', 'Archive')):
+    os.makedirs(d)
+shutil.copytree(os.path.join(SRC, 'demo', 'project'), project)
+ports = dict(rls=free_port(socket.SOCK_STREAM), agent=free_port(socket.SOCK_STREAM),
+             recv=free_port(socket.SOCK_DGRAM), send=free_port(socket.SOCK_DGRAM),
+             partner=free_port(socket.SOCK_DGRAM))
+render_cmd = '%s/launcher -s %s/render-node.xml --log %s/render-node.log' % (BIN, run, run)
+
+
+def fill(name):
+    text = open(os.path.join(SRC, 'demo', name), encoding='utf-8').read()
+    for k, v in (('@RUN@', run), ('@AGENT_PORT@', str(ports['agent'])), ('@RENDER_COMMAND@', render_cmd),
+                 ('@DD_RECEIVE_PORT@', str(ports['recv'])), ('@DD_SEND_PORT@', str(ports['send']))):
+        text = text.replace(k, v)
+    return text
+
+
+open(os.path.join(run, 'ComplexSettings.xml'), 'w', encoding='utf-8').write(fill('complex/ComplexSettings.xml'))
+open(os.path.join(run, 'render-node.xml'), 'w', encoding='utf-8').write(fill('complex/render-node.xml'))
+conf = fill('ORVEX.conf')
+conf = re.sub(r'<RLSport>[^<]*</RLSport>', '<RLSport>%d</RLSport>' % ports['rls'], conf)
+conf = re.sub(r'<ProjectDir>[^<]*</ProjectDir>', '<ProjectDir></ProjectDir>', conf)
+open(os.path.join(run, 'ORVEX.conf'), 'w', encoding='utf-8').write(conf)
+launcher_xml = fill('complex/launcher.xml').replace(
+    '  </Load>', '    <Module ModuleName="SystemDriver" Library="%s"/>\n  </Load>' % DRIVER)
+# No call log: it would be work the complex does not do in the field.
+launcher_xml = re.sub(r' CallLogFile="[^"]*"', '', launcher_xml)
+open(os.path.join(run, 'launcher.xml'), 'w', encoding='utf-8').write(launcher_xml)
+
+sock_name = 'orvex-idle-%d' % os.getpid()
+env = dict(os.environ, ORVEX_SHARES_ROOT=shares, ORVEX_DRIVER_SOCKET=sock_name, QT_QPA_PLATFORM='offscreen')
+procs = []
+
+
+def start(cmd, **kw):
+    p = subprocess.Popen(cmd, cwd=run, env=env, stdout=kw.pop('stdout', subprocess.DEVNULL),
+                         stderr=subprocess.STDOUT, **kw)
+    procs.append(p)
+    return p
+
+
+def children(pid):
+    out = []
+    try:
+        for tid in os.listdir('/proc/%d/task' % pid):
+            out += [int(c) for c in open('/proc/%d/task/%s/children' % (pid, tid)).read().split()]
+    except OSError:
+        pass
+    return out
+
+
+def complex_pids():
+    """Every process we started and their descendants: pid -> name."""
+    seen, todo = {}, [p.pid for p in procs if p.poll() is None]
+    while todo:
+        pid = todo.pop()
+        if pid in seen:
+            continue
+        try:
+            seen[pid] = open('/proc/%d/comm' % pid).read().strip()
+        except OSError:
+            continue
+        todo += children(pid)
+    return seen
+
+
+def ticks(path):
+    f = open(path).read()
+    rest = f[f.rindex(')') + 2:].split()
+    return int(rest[11]) + int(rest[12])  # utime + stime
+
+
+def sample(pids):
+    cpu, threads = {}, {}
+    for pid in pids:
+        try:
+            cpu[pid] = ticks('/proc/%d/stat' % pid)
+            for tid in os.listdir('/proc/%d/task' % pid):
+                name = open('/proc/%d/task/%s/comm' % (pid, tid)).read().strip()
+                threads[(pid, int(tid), name)] = ticks('/proc/%d/task/%s/stat' % (pid, tid))
+        except OSError:
+            pass
+    return cpu, threads
+
+
+def measure(state):
+    pids = complex_pids()
+    t0 = time.monotonic()
+    c0, th0 = sample(pids)
+    time.sleep(WINDOW)
+    c1, th1 = sample(pids)
+    wall = time.monotonic() - t0
+    share = {pid: 100.0 * (c1[pid] - c0[pid]) / HZ / wall for pid in c1 if pid in c0}
+    busy = sorted(((100.0 * (th1[k] - th0[k]) / HZ / wall, k) for k in th1 if k in th0 and k[0] == procs[1].pid),
+                  reverse=True)[:4]
+    print('idle: %-8s %.0f s, load %s: %s' % (state, wall, load(), ', '.join(
+        '%s[%d] %.2f %%' % (pids[p], p, share[p]) for p in sorted(share))), flush=True)
+    print('idle: %-8s launcher\'s busiest threads: %s' % (state, ', '.join(
+        '%s[%d] %.2f %%' % (k[2], k[1], v) for v, k in busy)), flush=True)
+    return pids, share
+
+
+class Driver:
+    def __init__(self):
+        deadline = time.monotonic() + 90
+        while True:
+            try:
+                self.s = socket.socket(socket.AF_UNIX)
+                self.s.connect(os.path.join(tempfile.gettempdir(), sock_name))
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.3)
+        self.f = self.s.makefile('rwb')
+
+    def __call__(self, cmd):
+        self.f.write((cmd + '\n').encode())
+        self.f.flush()
+        return self.f.readline().decode().strip()
+
+    def ok(self, cmd, timeout=60):
+        deadline = time.monotonic() + timeout
+        while True:
+            answer = self(cmd)
+            if answer.startswith('ok'):
+                return answer
+            if time.monotonic() > deadline:
+                raise RuntimeError('%s -> %s' % (cmd, answer))
+            time.sleep(0.2)
+
+
+def wait_journal(text, timeout=90):
+    deadline = time.monotonic() + timeout
+    while text not in open(os.path.join(run, 'launcher.log'), encoding='utf-8', errors='replace').read():
+        if time.monotonic() > deadline:
+            raise RuntimeError('the journal never said: ' + text)
+        time.sleep(0.3)
+
+
+rows = {}
+code = 0
+try:
+    print('idle: %.0f s per state, DD partner at %d Hz, load %s' % (WINDOW, RATE, load()), flush=True)
+    start([os.path.join(BIN, 'controlagent'), '-p', str(ports['agent'])])
+    start([os.path.join(BIN, 'launcher'), '-s', 'launcher.xml', '--log', 'launcher.log'])
+    partner = start([os.path.join(BIN, 'ddpartner'), '-s', str(ports['recv']), '-l', str(ports['partner']),
+                     '-r', str(RATE)], stdin=subprocess.PIPE)
+    d = Driver()
+    d.ok('text projectBtn', 90)
+    time.sleep(3)  # the start's own work done
+    rows['preinit'] = measure('preinit')
+    d.ok('click projectBtn')
+    d.ok('dialog ' + project)
+    d.ok('click IC_Btn')
+    d.ok('menu Polygon_day')
+    d.ok('click Load_Btn')
+    d.ok('msgbox Продолжить без синхронизации')
+    wait_journal('Изменение на состояние pause было обработано')
+    time.sleep(3)
+    rows['pause'] = measure('pause')
+    partner.stdin.write(b'r')
+    partner.stdin.flush()
+    wait_journal('Изменение на состояние run было обработано')
+    time.sleep(3)
+    rows['run'] = measure('run')
+except Exception as e:  # the table of what was measured still follows
+    print('idle: stopped: %s' % e, flush=True)
+    code = 1
+finally:
+    everything = complex_pids()
+    for p in reversed(procs):
+        if p.poll() is None:
+            p.terminate()
+    for p in procs:
+        try:
+            p.wait(15)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+    # A render node the agent started and left behind.
+    for pid in everything:
+        if pid not in [p.pid for p in procs]:
+            try:
+                os.kill(pid, 15)
+            except OSError:
+                pass
+    shutil.rmtree(root, ignore_errors=True)
+
+names = {}
+for pids, _ in rows.values():
+    names.update(pids)
+launcher_pid = procs[1].pid if len(procs) > 1 else None
+print()
+print('CPU, %% of one core over %.0f s (load %s):' % (WINDOW, load()))
+print('  %-32s' % 'process' + ''.join('%10s' % s for s in ('preinit', 'pause', 'run')))
+for pid in sorted(names):
+    role = ' (ORVEX)' if pid == launcher_pid else ' (render node)' if names[pid] == 'launcher' else ''
+    label = '%s[%d]%s' % (names[pid], pid, role)
+    print('  %-32s' % label + ''.join('%9.2f%%' % rows[s][1][pid] if s in rows and pid in rows[s][1] else '%10s' % '-'
+                                     for s in ('preinit', 'pause', 'run')))
+for state, bound in AIMS.items():
+    if state in rows and launcher_pid in rows[state][1]:
+        v = rows[state][1][launcher_pid]
+        print('AIM idle-cpu-orvex-%s: %.2f %% of a core with DD at %d Hz vs aim <= %.1f %% %s'
+              % (state, v, RATE, bound, 'MET' if v <= bound else 'MISSED'))
+sys.exit(code)
