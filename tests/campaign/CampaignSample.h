@@ -39,7 +39,8 @@ Series series(double seconds, F value)
 /// them, worked out here from the samples.
 inline LimitOutcome outcome(const Limit &limit, const Series &s, const QString &unit, const Series &reference = Series())
 {
-    LimitOutcome o{limit, evaluateLimit(limit, s)};
+    // A reference limit is evaluated against the reference given here, not a file read from disk.
+    LimitOutcome o{limit, limit.reference ? evaluateLimit(limit, s, reference) : evaluateLimit(limit, s)};
     LimitResult &r = o.result;
     r.unit = unit;
     r.reference = reference;
