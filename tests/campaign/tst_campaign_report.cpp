@@ -282,6 +282,16 @@ private slots:
         LimitOutcome o{follow, evaluateLimit(follow, alt)};
         o.result.reference = sample::series(15, [](double t) { return 478 + 30 * std::sin(t); });
         QVERIFY(countPixels(renderLimitChart(QStringLiteral("alt"), alt, o, size), green) > 200);
+
+        // A run that repeats its reference exactly (a replay of the recording it is checked
+        // against): the reference is still seen over the values, and the largest deviation is
+        // marked on the curve, not at the deviation's own value far below it.
+        LimitOutcome same{follow, evaluateLimit(follow, alt, alt)};
+        const QImage repeated = renderLimitChart(QStringLiteral("alt"), alt, same, size);
+        QVERIFY2(countPixels(repeated, green) > 200, qPrintable(QString::number(countPixels(repeated, green))));
+        const auto red = [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80; };
+        const QImage plot = repeated.copy(84, 48, size.width() - 104, size.height() - 94); // the legend has a red dot too
+        QVERIFY2(countPixels(plot, red) > 30, qPrintable(QString::number(countPixels(plot, red))));
     }
 };
 
