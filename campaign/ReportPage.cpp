@@ -589,6 +589,10 @@ QByteArray reportHtml(const CampaignResult &result)
     fact(QStringLiteral("Runs"), QStringLiteral("%1 passed, %2 failed, %3 errors, %4 interrupted")
                                      .arg(QString::number(passed), QString::number(failed), QString::number(errors), QString::number(interrupted)));
     fact(QStringLiteral("Exit status"), QStringLiteral("%1 (%2)").arg(QString::number(status), esc(exitStatusText(status))));
+    // Why the campaign stopped short, and how many runs it never came to: the runs' table lists
+    // only those that began.
+    if (!result.interrupted.isEmpty())
+        fact(QStringLiteral("Stopped"), esc(result.interrupted));
     fact(QStringLiteral("Started"), esc(result.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     fact(QStringLiteral("Ended"), esc(result.end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     fact(QStringLiteral("Wall-clock total"), durationText(wall));

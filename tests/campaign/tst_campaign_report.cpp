@@ -197,7 +197,9 @@ private slots:
         c.runs[0].interfered = QStringLiteral("ПАУЗА pressed at 11.0 s");
         c.runs[0].interrupted = QStringLiteral("Ctrl+C");
         c.runs[0].retries = QStringList{QStringLiteral("load time-out"), QStringLiteral("load time-out")};
+        c.interrupted = QStringLiteral("Ctrl+C; 1 of 2 runs not run");
         const QString page = html(c);
+        QVERIFY(page.contains(QStringLiteral("<tr><th>Stopped</th><td>Ctrl+C; 1 of 2 runs not run</td></tr>")));
         QVERIFY(page.contains(QStringLiteral("<p class=\"note\"><b>The operator changed the run:</b> ПАУЗА pressed at 11.0 s</p>")));
         QVERIFY(page.contains(QStringLiteral("<p class=\"note\"><b>Interrupted:</b>")));
         QVERIFY(page.contains(QStringLiteral("started again 2 times after errors of the stand")));
