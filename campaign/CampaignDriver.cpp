@@ -556,6 +556,9 @@ void CampaignDriver::sayStatus()
                 line += QStringLiteral("no value yet");
             else if (!so.passed && !so.noData)
                 line += QStringLiteral("FAIL, worst %1 at %2 s").arg(so.worst).arg(so.worstAt, 0, 'f', 2);
+            else if (limit.reference && !so.reference.seconds.isEmpty() && so.reference.seconds.last() == series.seconds.last())
+                // Against a reference the bound is on the deviation: that is what says how near it is.
+                line += QStringLiteral("now %1, %2 from the reference").arg(series.values.last()).arg(series.values.last() - so.reference.values.last());
             else
                 line += QStringLiteral("now %1").arg(series.values.last());
         }

@@ -299,9 +299,9 @@ QImage renderLimitChart(const QString &title, const Series &series, const LimitO
     }
     // The reference and its tolerance band.
     const int rn = std::min(result.reference.seconds.size(), result.reference.values.size());
+    QPainterPath line;
     if (limit.reference && rn > 0) {
         const double tol = limit.reference->tolerance;
-        QPainterPath band, line;
         QVector<QPointF> upper, lower;
         for (int i = 0; i < rn; ++i) {
             const double t = result.reference.seconds.at(i), v = result.reference.values.at(i);
@@ -322,8 +322,6 @@ QImage renderLimitChart(const QString &title, const Series &series, const LimitO
             p.setBrush(QColor(0x2e, 0x7d, 0x32, 40));
             p.drawPolygon(polygon);
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(kReference, 1.4, Qt::DashLine));
-            p.drawPath(line);
         }
     }
     // The values; a sample that is not a number breaks the line.
@@ -344,6 +342,9 @@ QImage renderLimitChart(const QString &title, const Series &series, const LimitO
     }
     p.setPen(QPen(kValues, 1.6));
     p.drawPath(path);
+    // The reference over the values: a run that repeats its reference would hide it otherwise.
+    p.setPen(QPen(kReference, 1.6, Qt::DashLine));
+    p.drawPath(line);
     // The bounds: in the chart where they fit, else at its edge with their value.
     const double boundFrom = x(std::max(t0, limit.fromSeconds));
     const struct {
@@ -374,14 +375,26 @@ QImage renderLimitChart(const QString &title, const Series &series, const LimitO
         p.drawLine(QPointF(x(limit.fromSeconds), plot.top()), QPointF(x(limit.fromSeconds), plot.bottom()));
     }
     // The worst point.
-    const bool worstShown = !result.noData && std::isfinite(result.worst);
+    // A reference limit's worst is a deviation: its mark sits on the sample it was seen at.
+    double worstValue = result.worst;
+    if (limit.reference) {
+        worstValue = std::numeric_limits<double>::quiet_NaN();
+        for (int i = 0; i < n; ++i)
+            if (std::fabs(series.seconds.at(i) - result.worstAt) < 1e-9) {
+                worstValue = series.values.at(i);
+                break;
+            }
+    }
+    const bool worstShown = !result.noData && std::isfinite(result.worst) && std::isfinite(worstValue);
     if (worstShown) {
-        const QPointF w(x(result.worstAt), y(result.worst));
+        const QPointF w(x(result.worstAt), y(worstValue));
         p.setPen(QPen(kLimit, 2));
         p.setBrush(result.passed ? QColor(Qt::white) : QColor(0xb3, 0x26, 0x1e, 90));
         p.drawEllipse(w, 5, 5);
         p.setBrush(Qt::NoBrush);
-        const QString label = QStringLiteral("worst %1 at %2 s").arg(valueText(result.worst, unit), QString::number(result.worstAt, 'f', 2));
+        const QString label = QStringLiteral("%1 %2 at %3 s")
+                                  .arg(limit.reference ? QStringLiteral("largest deviation") : QStringLiteral("worst"),
+                                       valueText(result.worst, unit), QString::number(result.worstAt, 'f', 2));
         const QFontMetricsF fm(font);
         const double width = fm.horizontalAdvance(label) + 8;
         double lx = w.x() + 8;
@@ -576,6 +589,10 @@ QByteArray reportHtml(const CampaignResult &result)
     fact(QStringLiteral("Runs"), QStringLiteral("%1 passed, %2 failed, %3 errors, %4 interrupted")
                                      .arg(QString::number(passed), QString::number(failed), QString::number(errors), QString::number(interrupted)));
     fact(QStringLiteral("Exit status"), QStringLiteral("%1 (%2)").arg(QString::number(status), esc(exitStatusText(status))));
+    // Why the campaign stopped short, and how many runs it never came to: the runs' table lists
+    // only those that began.
+    if (!result.interrupted.isEmpty())
+        fact(QStringLiteral("Stopped"), esc(result.interrupted));
     fact(QStringLiteral("Started"), esc(result.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     fact(QStringLiteral("Ended"), esc(result.end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     fact(QStringLiteral("Wall-clock total"), durationText(wall));

@@ -329,7 +329,7 @@ QByteArray summaryJson(const CampaignResult &result)
                         {QStringLiteral("plannedDuration"), r.plannedSeconds},
                         {QStringLiteral("duration"), r.durationSeconds},
                         {QStringLiteral("loadSeconds"), r.loadSeconds},
-                        {QStringLiteral("wallSeconds"), r.wallSeconds()},
+                        {QStringLiteral("wallSeconds"), std::round(r.wallSeconds() * 1000) / 1000}, // milliseconds, as measured
                         {QStringLiteral("retries"), QJsonArray::fromStringList(r.retries)},
                         {QStringLiteral("verdict"), verdictName(r.verdict())},
                         {QStringLiteral("folder"), r.folder},

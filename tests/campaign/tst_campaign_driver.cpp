@@ -908,6 +908,14 @@ private slots:
                 text += (j == dhColumn ? QByteArray(dhValue) : QByteArray("0,000000")) + ";";
             return text + "\r\n";
         };
+        // A reference limit's present deviation from its recording is what its bound is on.
+        QTemporaryDir referenceDir;
+        QVERIFY(referenceDir.isValid());
+        Limit follow;
+        follow.parameter = dh.parameter;
+        follow.reference = ReferenceBound{referenceDir.filePath(QStringLiteral("ref.csv")), 10};
+        QVERIFY(rig.append(follow.reference->archivePath, header + line(0, "1,000000") + line(1000, "1,000000")));
+        run.limits << follow;
         int step = 0;
         rig.onLine = [&](const QString &text) {
             if (text == QLatin1String("  running"))
@@ -920,8 +928,10 @@ private slots:
 
         const QStringList status = rig.lines.filter(QStringLiteral(" s left; "));
         QVERIFY2(status.size() >= 2, qPrintable(rig.lines.join(QLatin1Char('\n'))));
-        QVERIFY2(status.first().endsWith(QStringLiteral("; Главный, dh ≤ 2: now 1.25")), qPrintable(status.first()));
-        QVERIFY2(status.last().endsWith(QStringLiteral("; Главный, dh ≤ 2: FAIL, worst 5 at 0.50 s")), qPrintable(status.last()));
+        QVERIFY2(status.first().contains(QStringLiteral("; Главный, dh ≤ 2: now 1.25;")), qPrintable(status.first()));
+        QVERIFY2(status.first().endsWith(QStringLiteral(": now 1.25, 0.25 from the reference")), qPrintable(status.first()));
+        QVERIFY2(status.last().contains(QStringLiteral("; Главный, dh ≤ 2: FAIL, worst 5 at 0.50 s;")), qPrintable(status.last()));
+        QVERIFY2(status.last().endsWith(QStringLiteral(": now 5, 4 from the reference")), qPrintable(status.last()));
         QVERIFY(rig.line(QStringLiteral("  Главный, dh ≤ 2: FAIL, worst 5 at 0.50 s")) >= 0);
         QCOMPARE(rig.result(0).verdict(), Verdict::Fail);
     }

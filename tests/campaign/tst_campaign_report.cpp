@@ -197,7 +197,9 @@ private slots:
         c.runs[0].interfered = QStringLiteral("ПАУЗА pressed at 11.0 s");
         c.runs[0].interrupted = QStringLiteral("Ctrl+C");
         c.runs[0].retries = QStringList{QStringLiteral("load time-out"), QStringLiteral("load time-out")};
+        c.interrupted = QStringLiteral("Ctrl+C; 1 of 2 runs not run");
         const QString page = html(c);
+        QVERIFY(page.contains(QStringLiteral("<tr><th>Stopped</th><td>Ctrl+C; 1 of 2 runs not run</td></tr>")));
         QVERIFY(page.contains(QStringLiteral("<p class=\"note\"><b>The operator changed the run:</b> ПАУЗА pressed at 11.0 s</p>")));
         QVERIFY(page.contains(QStringLiteral("<p class=\"note\"><b>Interrupted:</b>")));
         QVERIFY(page.contains(QStringLiteral("started again 2 times after errors of the stand")));
@@ -282,6 +284,16 @@ private slots:
         LimitOutcome o{follow, evaluateLimit(follow, alt)};
         o.result.reference = sample::series(15, [](double t) { return 478 + 30 * std::sin(t); });
         QVERIFY(countPixels(renderLimitChart(QStringLiteral("alt"), alt, o, size), green) > 200);
+
+        // A run that repeats its reference exactly (a replay of the recording it is checked
+        // against): the reference is still seen over the values, and the largest deviation is
+        // marked on the curve, not at the deviation's own value far below it.
+        LimitOutcome same{follow, evaluateLimit(follow, alt, alt)};
+        const QImage repeated = renderLimitChart(QStringLiteral("alt"), alt, same, size);
+        QVERIFY2(countPixels(repeated, green) > 200, qPrintable(QString::number(countPixels(repeated, green))));
+        const auto red = [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80; };
+        const QImage plot = repeated.copy(84, 48, size.width() - 104, size.height() - 94); // the legend has a red dot too
+        QVERIFY2(countPixels(plot, red) > 30, qPrintable(QString::number(countPixels(plot, red))));
     }
 };
 
