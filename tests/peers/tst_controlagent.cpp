@@ -143,7 +143,11 @@ private slots:
             QCOMPARE(remotecontrol::decode(reply).texts.value(0), QStringLiteral("LST"));
             QVERIFY(!agent.readOutput().contains(QStringLiteral("refused")));
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, kTimeout);
+            // Waited for on the socket itself, not through the event loop: a Windows client is not
+            // always told of a close that comes while its first write is still under way (the
+            // connection is gone, a read finds it at once, the close notice never comes).
+            QVERIFY2(client.state() == QAbstractSocket::UnconnectedState || client.waitForDisconnected(kTimeout),
+                     qPrintable(agent.readOutput()));
             QCOMPARE(client.readAll(), QByteArray());
             QTRY_VERIFY_WITH_TIMEOUT(agent.readOutput().contains(QStringLiteral("refused")), kTimeout);
             QVERIFY(!agent.output.contains(QStringLiteral("status requested")));
