@@ -41,7 +41,7 @@ public:
     static constexpr qint64 kSliceBytes = 256 << 10;
     /// What all the sends of one thread queue at a time together, shared out among them: one turn
     /// of the GUI loop over every station's socket stays short however many stations there are.
-    static constexpr qint64 kTurnBytes = 1 << 20;
+    static constexpr qint64 kTurnBytes = 2 << 20;
     static constexpr qint64 kMinSliceBytes = 32 << 10;
     /// The slice of each of `writing` sends under way on one thread.
     static qint64 sliceBytes(int writing);
