@@ -30,7 +30,7 @@ uint16_t count16(std::size_t n)
 // ---------------------------------------------------------------- Sender
 
 namespace {
-// The sends under way on this thread: every one of them shares its loop's turns.
+// The sends of this thread not finished: every one of them shares its loop's turns.
 thread_local int t_writingSenders = 0;
 } // namespace
 
@@ -42,6 +42,9 @@ qint64 Sender::sliceBytes(int writing)
 Sender::Sender(QTcpSocket *socket, const RlsPacket &packet, QObject *parent)
     : QObject(parent), m_socket(socket), m_packet(packet)
 {
+    // Counted from the start: the sends asked for together all share the first turns.
+    m_counted = true;
+    ++t_writingSenders;
 }
 
 Sender::~Sender()
@@ -85,8 +88,6 @@ void Sender::sendData()
         finish();
     });
     m_timeout->start(kWriteTimeoutMs);
-    m_counted = true;
-    ++t_writingSenders;
     writeMore();
 }
 
@@ -96,7 +97,7 @@ void Sender::writeMore()
         return;
     const qint64 slice = sliceBytes(t_writingSenders);
     while (m_written < total() && m_socket->bytesToWrite() < slice) {
-        const qint64 n = std::min<qint64>(slice, total() - m_written);
+        const qint64 n = std::min<qint64>(slice - m_socket->bytesToWrite(), total() - m_written);
         const qint64 w = writeAt(m_written, n);
         if (w <= 0) {
             finish();

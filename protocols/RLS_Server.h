@@ -43,7 +43,7 @@ public:
     /// of the GUI loop over every station's socket stays short however many stations there are.
     static constexpr qint64 kTurnBytes = 2 << 20;
     static constexpr qint64 kMinSliceBytes = 32 << 10;
-    /// The slice of each of `writing` sends under way on one thread.
+    /// The slice of each of `writing` sends not finished on one thread.
     static qint64 sliceBytes(int writing);
 
 public slots:
@@ -67,7 +67,7 @@ private:
     qint64 m_written = 0; // bytes handed to the socket so far
     QTimer *m_timeout = nullptr;
     bool m_finished = false;
-    bool m_counted = false; // among the sends under way on this thread
+    bool m_counted = false; // among the sends of this thread not finished
 };
 
 class RLS_Server : public QObject {
