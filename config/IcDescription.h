@@ -12,8 +12,10 @@ class IcDescription {
 public:
     /// The description of the IC file at path; invalidText() when the file cannot be read or
     /// parsed or has no qualifying description, emptyText() when the description is empty.
-    /// One streaming pass per file; the result is kept while the file's size and modification
-    /// time stay the same, so reopening a list of large files reads nothing again. Any thread.
+    /// One pass per file (one of the plain form most have: a quick check of its mapped bytes, then
+    /// the stream reader only up to the description); the result is kept while the file's size and
+    /// modification time stay the same, so reopening a list of large files reads nothing again.
+    /// Any thread.
     static QString read(const QString &path);
     /// As read(), but gives up (nullopt, nothing kept) soon after stop becomes true.
     static std::optional<QString> read(const QString &path, const std::atomic<bool> &stop);

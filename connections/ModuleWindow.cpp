@@ -383,8 +383,10 @@ void ModuleWindow::setLinkLight(QTableWidget *table, int row, int column, LinkSt
 void ModuleWindow::setText(QTableWidget *table, int row, int column, const QString &text)
 {
     if (QTableWidgetItem *item = table->item(row, column)) {
-        if (item->text() != text)
-            item->setText(text);
+        // A row is shown again with every datagram: an unchanged text needs no new fit.
+        if (item->text() == text)
+            return;
+        item->setText(text);
     } else {
         table->setItem(row, column, new QTableWidgetItem(text));
     }

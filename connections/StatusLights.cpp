@@ -1,5 +1,6 @@
 #include "connections/StatusLights.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPixmap>
 #include <QVariant>
@@ -29,10 +30,21 @@ void set(QLabel *label, GlobalDiagnosticState light, const QString &toolTip)
 {
     if (!label)
         return;
-    label->setPixmap(QPixmap(picturePath(light)));
-    label->setAlignment(Qt::AlignCenter);
-    label->setToolTip(toolTip);
-    label->setProperty(kLightProperty, int(light));
+    // The lights are set again with every datagram and answer: only a change touches the label,
+    // since a new picture lays the label out again and loading one asks the file system. The four
+    // pictures are loaded once (GUI thread only), so a label showing one has its cache key.
+    static QHash<int, QPixmap> pictures;
+    auto it = pictures.find(int(light));
+    if (it == pictures.end())
+        it = pictures.insert(int(light), QPixmap(picturePath(light)));
+    if (label->pixmap(Qt::ReturnByValue).cacheKey() != it->cacheKey()) {
+        label->setPixmap(*it);
+        label->setProperty(kLightProperty, int(light));
+    }
+    if (label->alignment() != Qt::AlignCenter)
+        label->setAlignment(Qt::AlignCenter);
+    if (label->toolTip() != toolTip)
+        label->setToolTip(toolTip);
 }
 
 QLabel *create(GlobalDiagnosticState light, const QString &toolTip, QWidget *parent)

@@ -23,9 +23,11 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QTimer>
 #include <QTranslator>
 
@@ -54,6 +56,24 @@ void setStyleSheetIfNew(QWidget *widget, const char *sheet)
     const QString text = QLatin1String(sheet);
     if (widget->styleSheet() != text)
         widget->setStyleSheet(text);
+}
+
+/// The lights are rendered again with every datagram: only a new picture touches the label, since
+/// setting one lays the label out again and loading it asks the file system.
+void setPixmapIfNew(QLabel *label, const QString &picture)
+{
+    if (picture.isEmpty()) {
+        if (!label->pixmap(Qt::ReturnByValue).isNull())
+            label->clear();
+        return;
+    }
+    // Loaded once (GUI thread only): a label showing a picture has its cache key.
+    static QHash<QString, QPixmap> pictures;
+    auto it = pictures.find(picture);
+    if (it == pictures.end())
+        it = pictures.insert(picture, QPixmap(picture));
+    if (label->pixmap(Qt::ReturnByValue).cacheKey() != it->cacheKey())
+        label->setPixmap(*it);
 }
 
 } // namespace
@@ -324,21 +344,23 @@ void MainWindow::render()
 
     setRlsState(v.rlsLight);
     setDDstate(v.ddLight);
-    m_ui->ddStateLabel->setToolTip(v.ddLightHint);
+    if (m_ui->ddStateLabel->toolTip() != v.ddLightHint)
+        m_ui->ddStateLabel->setToolTip(v.ddLightHint);
     switch (v.globalLight) {
     case GlobalLight::Unset:
         break;
     case GlobalLight::Fault:
-        m_ui->globalDiagnosticsLabel->setPixmap(QPixmap(QStringLiteral(":/img/RedCer(75pix).png")));
+        setPixmapIfNew(m_ui->globalDiagnosticsLabel, QStringLiteral(":/img/RedCer(75pix).png"));
         break;
     case GlobalLight::AllAlive:
-        m_ui->globalDiagnosticsLabel->setPixmap(QPixmap(QStringLiteral(":/img/gCercle4(75pix).png")));
+        setPixmapIfNew(m_ui->globalDiagnosticsLabel, QStringLiteral(":/img/gCercle4(75pix).png"));
         break;
     case GlobalLight::SomeSilent:
-        m_ui->globalDiagnosticsLabel->setPixmap(QPixmap(QStringLiteral(":/img/yCer.png")));
+        setPixmapIfNew(m_ui->globalDiagnosticsLabel, QStringLiteral(":/img/yCer.png"));
         break;
     }
-    m_ui->globalDiagnosticsLabel->setToolTip(v.globalLightHint);
+    if (m_ui->globalDiagnosticsLabel->toolTip() != v.globalLightHint)
+        m_ui->globalDiagnosticsLabel->setToolTip(v.globalLightHint);
 }
 
 void MainWindow::setStatus(const QString &text, bool running)
@@ -435,19 +457,19 @@ void MainWindow::setIndicator(QLabel *label, GlobalDiagnosticState state)
 {
     switch (state) {
     case GlobalDiagnosticState::Inactive:
-        label->setPixmap(QPixmap(QStringLiteral(":/img/greyCer(20pix).png")));
+        setPixmapIfNew(label, QStringLiteral(":/img/greyCer(20pix).png"));
         break;
     case GlobalDiagnosticState::Warning:
-        label->setPixmap(QPixmap(QStringLiteral(":/img/yCer20.png")));
+        setPixmapIfNew(label, QStringLiteral(":/img/yCer20.png"));
         break;
     case GlobalDiagnosticState::Error:
-        label->setPixmap(QPixmap(QStringLiteral(":/img/RedCer(20pix).png")));
+        setPixmapIfNew(label, QStringLiteral(":/img/RedCer(20pix).png"));
         break;
     case GlobalDiagnosticState::Ok:
-        label->setPixmap(QPixmap(QStringLiteral(":/img/greenCercle(20pix).png")));
+        setPixmapIfNew(label, QStringLiteral(":/img/greenCercle(20pix).png"));
         break;
     default:
-        label->clear();
+        setPixmapIfNew(label, QString());
         break;
     }
 }

@@ -176,9 +176,9 @@ void DD_UDP_Communication::handleReadyRead()
 
 void DD_UDP_Communication::intake(const char *data, qint64 size, const QHostAddress &from)
 {
-    const QString sender = from.toString();
     if (m_onlyFromDestination && !from.isEqual(m_destination, QHostAddress::ConvertV4MappedToIPv4)) {
         ++m_foreignDatagrams;
+        const QString sender = from.toString();
         reportOnce(QStringLiteral("foreign ") + sender,
                    QStringLiteral("Отброшены датаграммы ДД от постороннего отправителя %1").arg(sender));
         return;
@@ -186,6 +186,7 @@ void DD_UDP_Communication::intake(const char *data, qint64 size, const QHostAddr
     C1_PEVM_DD::kpm_pack packet;
     if (size < 0 || !records::read(data, std::size_t(size), packet)) {
         ++m_shortDatagrams;
+        const QString sender = from.toString();
         reportOnce(QStringLiteral("short ") + sender,
                    QStringLiteral("Отброшена короткая датаграмма ДД от %1: %2 байт из %3")
                        .arg(sender, QString::number(size), QString::number(sizeof(packet))));
@@ -197,6 +198,7 @@ void DD_UDP_Communication::intake(const char *data, qint64 size, const QHostAddr
         m_lastGoodTime = packet.time;
     } else {
         ++m_badTimes;
+        const QString sender = from.toString();
         reportOnce(QStringLiteral("time ") + sender,
                    QStringLiteral("Время в пакете ДД от %1 не годится; взято последнее верное").arg(sender));
         packet.time = m_lastGoodTime;

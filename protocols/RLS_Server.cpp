@@ -29,9 +29,29 @@ uint16_t count16(std::size_t n)
 
 // ---------------------------------------------------------------- Sender
 
+namespace {
+// The sends of this thread not finished: every one of them shares its loop's turns.
+thread_local int t_writingSenders = 0;
+} // namespace
+
+qint64 Sender::sliceBytes(int writing)
+{
+    return std::clamp<qint64>(kTurnBytes / std::max(writing, 1), kMinSliceBytes, kSliceBytes);
+}
+
 Sender::Sender(QTcpSocket *socket, const RlsPacket &packet, QObject *parent)
     : QObject(parent), m_socket(socket), m_packet(packet)
 {
+    // Counted from the start: the sends asked for together all share the first turns.
+    m_counted = true;
+    ++t_writingSenders;
+}
+
+Sender::~Sender()
+{
+    // Gone with its server before it finished: no longer a send under way.
+    if (m_counted)
+        --t_writingSenders;
 }
 
 qint64 Sender::writeAt(qint64 offset, qint64 n)
@@ -75,8 +95,9 @@ void Sender::writeMore()
 {
     if (m_finished || m_socket.isNull())
         return;
-    while (m_written < total() && m_socket->bytesToWrite() < kSliceBytes) {
-        const qint64 n = std::min<qint64>(kSliceBytes, total() - m_written);
+    const qint64 slice = sliceBytes(t_writingSenders);
+    while (m_written < total() && m_socket->bytesToWrite() < slice) {
+        const qint64 n = std::min<qint64>(slice - m_socket->bytesToWrite(), total() - m_written);
         const qint64 w = writeAt(m_written, n);
         if (w <= 0) {
             finish();
@@ -93,6 +114,10 @@ void Sender::finish()
     if (m_finished)
         return;
     m_finished = true;
+    if (m_counted) {
+        m_counted = false;
+        --t_writingSenders;
+    }
     if (m_timeout != nullptr)
         m_timeout->stop();
     // Sent means the station's socket took the whole packet; nothing to send, a socket that was

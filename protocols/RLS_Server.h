@@ -34,10 +34,17 @@ class Sender : public QObject {
 public:
     /// The packet is read when sendData() runs, so a packet built in between is the one sent.
     Sender(QTcpSocket *socket, const RlsPacket &packet, QObject *parent = nullptr);
+    ~Sender() override;
 
     static constexpr int kWriteTimeoutMs = 30000;
-    /// Small enough that one turn of the GUI loop over every station's socket stays short.
+    /// The most one send queues on its socket at a time.
     static constexpr qint64 kSliceBytes = 256 << 10;
+    /// What all the sends of one thread queue at a time together, shared out among them: one turn
+    /// of the GUI loop over every station's socket stays short however many stations there are.
+    static constexpr qint64 kTurnBytes = 2 << 20;
+    static constexpr qint64 kMinSliceBytes = 32 << 10;
+    /// The slice of each of `writing` sends not finished on one thread.
+    static qint64 sliceBytes(int writing);
 
 public slots:
     void sendData();
@@ -60,6 +67,7 @@ private:
     qint64 m_written = 0; // bytes handed to the socket so far
     QTimer *m_timeout = nullptr;
     bool m_finished = false;
+    bool m_counted = false; // among the sends of this thread not finished
 };
 
 class RLS_Server : public QObject {

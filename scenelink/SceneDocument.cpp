@@ -331,41 +331,63 @@ void setSwitch(QDomDocument &doc, const QString &tag, int checkState)
 
 void setEnvironmentEnabled(QDomDocument &doc, int checkState)
 {
+    setEnvironmentEnabled(doc, environmentsOf(doc), checkState);
+}
+
+void setEnvironmentEnabled(QDomDocument &doc, const QList<QDomElement> &environments, int checkState)
+{
     const QString text = switchText(checkState);
     if (text.isEmpty())
         return;
     const QString tag = QStringLiteral("IsEnabled");
-    for (QDomElement environment : elements(doc, QStringLiteral("Environment"))) {
+    for (QDomElement environment : environments) {
         const QDomElement enabled = environment.firstChildElement(tag);
         if (!enabled.isNull())
             environment.replaceChild(textElement(doc, tag, text), enabled);
     }
 }
 
-namespace {
-QDomElement firstTime(const QDomDocument &doc)
+QList<QDomElement> environmentsOf(const QDomDocument &doc)
 {
-    return doc.elementsByTagName(QStringLiteral("Environment"))
-        .at(0)
-        .toElement()
-        .firstChildElement(QStringLiteral("Time"));
+    return elements(doc, QStringLiteral("Environment"));
+}
+
+namespace {
+QDomElement firstTime(const QList<QDomElement> &environments)
+{
+    return environments.value(0).firstChildElement(QStringLiteral("Time"));
+}
+
+int timeOfDay(const QList<QDomElement> &environments)
+{
+    const QDomElement time = firstTime(environments);
+    // In 64 bits: a file's hour may be any int; the slider keeps its own range.
+    const qint64 halfHours =
+        qint64(childTextAt(time, 0).trimmed().toInt()) * 2 + childTextAt(time, 1).trimmed().toInt() / 30;
+    return int(std::clamp<qint64>(halfHours, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+QString environmentEnabledText(const QList<QDomElement> &environments)
+{
+    return environments.value(0).firstChildElement(QStringLiteral("IsEnabled")).text();
 }
 } // namespace
 
 void setTimeOfDay(QDomDocument &doc, int halfHours)
 {
-    const QDomElement time = firstTime(doc);
+    setTimeOfDay(environmentsOf(doc), halfHours);
+}
+
+void setTimeOfDay(const QList<QDomElement> &environments, int halfHours)
+{
+    const QDomElement time = firstTime(environments);
     replaceChildAt(time, 0, QStringLiteral("Hour"), QString::number(halfHours / 2));
     replaceChildAt(time, 1, QStringLiteral("Minute"), QString::number((halfHours % 2) * 30));
 }
 
 int timeOfDay(const QDomDocument &doc)
 {
-    const QDomElement time = firstTime(doc);
-    // In 64 bits: a file's hour may be any int; the slider keeps its own range.
-    const qint64 halfHours =
-        qint64(childTextAt(time, 0).trimmed().toInt()) * 2 + childTextAt(time, 1).trimmed().toInt() / 30;
-    return int(std::clamp<qint64>(halfHours, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return timeOfDay(environmentsOf(doc));
 }
 
 QString firstText(const QDomDocument &doc, const QString &tag)
@@ -375,11 +397,18 @@ QString firstText(const QDomDocument &doc, const QString &tag)
 
 QString environmentEnabledText(const QDomDocument &doc)
 {
-    return doc.elementsByTagName(QStringLiteral("Environment"))
-        .at(0)
-        .toElement()
-        .firstChildElement(QStringLiteral("IsEnabled"))
-        .text();
+    return environmentEnabledText(environmentsOf(doc));
+}
+
+Switches switchesOf(const QDomDocument &doc)
+{
+    Switches s;
+    s.frameRateText = firstText(doc, QStringLiteral("IsFrameRateEnabled"));
+    s.wireframeText = firstText(doc, QStringLiteral("IsWireframeEnabled"));
+    s.environments = environmentsOf(doc);
+    s.environmentText = environmentEnabledText(s.environments);
+    s.timeOfDay = timeOfDay(s.environments);
+    return s;
 }
 
 } // namespace scenedoc

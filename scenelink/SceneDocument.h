@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -62,8 +63,25 @@ bool switchFlag(int checkState, int16_t *on);
 void setSwitch(QDomDocument &doc, const QString &tag, int checkState);
 /// Replaces the "IsEnabled" child of every "Environment".
 void setEnvironmentEnabled(QDomDocument &doc, int checkState);
+/// The same over the document's "Environment" elements found before (environmentsOf): the edits
+/// replace only their children, so the elements stay the document's own.
+void setEnvironmentEnabled(QDomDocument &doc, const QList<QDomElement> &environments, int checkState);
 /// Writes a slider value in half hours into the first "Environment"'s "Time".
 void setTimeOfDay(QDomDocument &doc, int halfHours);
+void setTimeOfDay(const QList<QDomElement> &environments, int halfHours);
+/// Every "Environment" element, in document order (one pass over the whole document).
+QList<QDomElement> environmentsOf(const QDomDocument &doc);
+
+/// What the scene window shows of the scene's own switches, read in one go with the scene (off
+/// the GUI thread: each is a search of the whole document).
+struct Switches {
+    QString frameRateText;
+    QString wireframeText;
+    QString environmentText;
+    int timeOfDay = 0;
+    QList<QDomElement> environments;
+};
+Switches switchesOf(const QDomDocument &doc);
 /// The first "Environment"'s "Time" as a slider value (Hour * 2 + Minute / 30).
 int timeOfDay(const QDomDocument &doc);
 /// Text of the first element tag, empty when absent.

@@ -183,6 +183,7 @@ SynWindow::ReadScene SynWindow::readScene(const QString &path)
     scene.objectRows = SceneListModel::rowsOf(scene.document, SceneListModel::Kind::SceneObjects);
     scenedoc::prepareForEditing(scene.document);
     scene.observerRows = SceneListModel::rowsOf(scene.document, SceneListModel::Kind::Observers);
+    scene.switches = scenedoc::switchesOf(scene.document);
     return scene;
 }
 
@@ -200,6 +201,7 @@ void SynWindow::showScene(const ReadScene &scene)
     dropModels();
     m_document = scene.document;
     m_icPath = scene.path;
+    m_environments = scene.switches.environments;
 
     m_lookFromModel = new SceneListModel(m_document, scene.objectRows, this);
     m_lookAtModel = new SceneListModel(m_document, scene.objectRows, this);
@@ -241,10 +243,10 @@ void SynWindow::showScene(const ReadScene &scene)
 
     // Through the connected slots, like the operator's own change: document and engine agree.
     const QString on = QStringLiteral("true");
-    m_ui->obsInfoCheck->setChecked(scenedoc::firstText(m_document, QStringLiteral("IsFrameRateEnabled")) == on);
-    m_ui->gridCheck->setChecked(scenedoc::firstText(m_document, QStringLiteral("IsWireframeEnabled")) == on);
-    m_ui->turnOnCheck->setChecked(scenedoc::environmentEnabledText(m_document) == on);
-    m_ui->timeSlider->setValue(scenedoc::timeOfDay(m_document));
+    m_ui->obsInfoCheck->setChecked(scene.switches.frameRateText == on);
+    m_ui->gridCheck->setChecked(scene.switches.wireframeText == on);
+    m_ui->turnOnCheck->setChecked(scene.switches.environmentText == on);
+    m_ui->timeSlider->setValue(scene.switches.timeOfDay);
 
     show();
     raise();
@@ -546,7 +548,7 @@ void SynWindow::applyObserverEdits(Apply which)
 
 void SynWindow::setTime(int hour)
 {
-    scenedoc::setTimeOfDay(m_document, hour);
+    scenedoc::setTimeOfDay(m_environments, hour);
     scenelink::applyTimeOfDay(scenelink::sliderHours(hour));
 }
 
@@ -565,7 +567,7 @@ void SynWindow::setEnvir(int checkState)
     if (!scenedoc::switchFlag(checkState, &on))
         return;
     scenelink::applyRenderFlag(tellurn::kRenderEnvironment, on);
-    scenedoc::setEnvironmentEnabled(m_document, checkState);
+    scenedoc::setEnvironmentEnabled(m_document, m_environments, checkState);
 }
 
 void SynWindow::checkState()

@@ -4,6 +4,8 @@
 // and, while the engine holds a scene, to the engine at once. Lives on ORVEX's GUI thread; the IC
 // file is read and prepared for editing on a thread of its own, so a large scene never holds it.
 
+#include "scenelink/SceneDocument.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
@@ -109,6 +111,7 @@ private:
         QDomDocument document;
         QList<QDomNode> objectRows;   // taken before the scene objects move into their scenes
         QList<QDomNode> observerRows;
+        scenedoc::Switches switches;
     };
     static ReadScene readScene(const QString &path);
     void showScene(const ReadScene &scene);
@@ -131,6 +134,7 @@ private:
     QRegExpValidator *m_validator;
     QTimer *m_timer;
     QDomDocument m_document;
+    QList<QDomElement> m_environments; // the document's "Environment" elements, found with it
     QString m_icPath;
     DomModel *m_domModel = nullptr;
     SceneListModel *m_observerModel = nullptr;

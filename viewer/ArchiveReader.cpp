@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include <cmath>
@@ -119,23 +122,58 @@ private:
     bool m_cut = false;
 };
 
-/// Splits at ";"; a final empty piece after a last ";" does not count.
-void splitFields(const char *begin, const char *end, std::vector<std::pair<const char *, const char *>> &out)
+/// Splits at ";" and returns how many fields the line has; a final empty piece after a last ";"
+/// does not count. Only the first keep fields are placed in out: the rest are only counted. The
+/// separators are found eight bytes at a time: the fields are short, a search call per field
+/// costs more than the field.
+size_t splitFields(const char *begin, const char *end, std::vector<std::pair<const char *, const char *>> &out,
+                   size_t keep = std::numeric_limits<size_t>::max())
 {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the separator scan numbers bytes from the low end");
+    constexpr quint64 kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+    constexpr quint64 kSeparators = 0x3b3b3b3b3b3b3b3bULL;
     out.clear();
+    size_t separators = 0;
+    const char *start = begin;
     const char *p = begin;
-    for (;;) {
-        const void *sep = std::memchr(p, ';', size_t(end - p));
-        if (!sep) {
-            if (p < end || out.empty())
-                out.emplace_back(p, end);
-            return;
+    const auto separatorsIn = [&](quint64 w) {
+        const quint64 x = w ^ kSeparators;            // a ";" byte becomes 0
+        return ~(((x & kLow7) + kLow7) | x) & ~kLow7;  // its high bit set, no other bit
+    };
+    for (; end - p >= 8 && out.size() < keep; p += 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        for (quint64 found = separatorsIn(w); found; found &= found - 1) {
+            const char *sep = p + qCountTrailingZeroBits(found) / 8;
+            ++separators;
+            if (out.size() < keep)
+                out.emplace_back(start, sep);
+            start = sep + 1;
         }
-        out.emplace_back(p, static_cast<const char *>(sep));
-        p = static_cast<const char *>(sep) + 1;
-        if (p == end)
-            return;
     }
+    // The fields not kept are only counted: a one in a byte lane per separator, the lanes added
+    // up every 31 words, before their sum could pass 255.
+    while (end - p >= 8) {
+        quint64 lanes = 0;
+        for (int words = 0; words < 31 && end - p >= 8; ++words, p += 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            lanes += separatorsIn(w) >> 7;
+        }
+        separators += size_t((lanes * 0x0101010101010101ULL) >> 56);
+    }
+    for (; p < end; ++p) {
+        if (*p == ';') {
+            ++separators;
+            if (out.size() < keep)
+                out.emplace_back(start, p);
+            start = p + 1;
+        }
+    }
+    const bool lastPiece = end > begin && end[-1] != ';';
+    if ((lastPiece || separators == 0) && out.size() < keep)
+        out.emplace_back(start, end);
+    return separators == 0 ? 1 : separators + (lastPiece ? 1 : 0);
 }
 
 const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -448,81 +486,99 @@ qint64 countNewlines(const char *begin, const char *end)
     return n;
 }
 
-/// Runs job(i) for i in [0, count) on a few threads; each thread gets its own worker state.
-template <typename Job>
-void forEachBlock(int count, Job job)
-{
-    const int threads = qBound(1, int(std::thread::hardware_concurrency()), 8);
-    std::atomic<int> next{0};
-    auto run = [&] {
-        for (int i = next++; i < count; i = next++)
-            job(i);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < qMin(threads, count); ++t)
-        pool.emplace_back(run);
-    run();
-    for (std::thread &t : pool)
-        t.join();
-}
+/// The point where a few threads wait for each other; the last to arrive runs the completion
+/// before any goes on.
+class Barrier {
+public:
+    explicit Barrier(int count) : m_count(count) {}
+
+    template <typename Completion>
+    void arrive(Completion completion)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const unsigned generation = m_generation;
+        if (++m_arrived == m_count) {
+            completion();
+            m_arrived = 0;
+            ++m_generation;
+            lock.unlock();
+            m_wake.notify_all();
+            return;
+        }
+        m_wake.wait(lock, [&] { return m_generation != generation; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    const int m_count;
+    int m_arrived = 0;
+    unsigned m_generation = 0;
+};
 
 /// Where each loaded value goes: the times of every object and the chosen value lists, filled by
-/// row from several threads (the lists are sized before the threads start).
+/// row from several threads (the lists are sized while no thread writes them).
 struct Targets {
     std::vector<qint64 *> times;                       // per object
     std::vector<std::pair<size_t, double *>> values;   // (field in the line, list), in field order
     size_t fields = 1;
+    size_t kept = 1;   // the fields up to the last one loaded
     int stride = 1;
 };
 
-/// The lines that start in [begin, end) of the data part: counted, or parsed into the targets.
-/// A line may run past end by up to the longest line allowed.
+/// The lines that start in [begin, end) of the data part, read once into the thread's buffer:
+/// counted first, so that the lists can be sized and the block knows its first row, then parsed
+/// from the same bytes. A line may run past end by up to the longest line allowed.
 class BlockScanner {
 public:
     BlockScanner(const RangedBytes &bytes, qint64 dataStart) : m_bytes(bytes), m_dataStart(dataStart) {}
 
-    bool count(qint64 begin, qint64 end, qint64 &lines)
+    bool load(qint64 begin, qint64 end, qint64 &lines)
     {
+        // Lines are short: the block with a little beyond its end is read, and only when a line
+        // runs past that, once more with room for the longest line allowed.
+        m_begin = begin;
+        m_end = end;
+        if (!read(kShortTail))
+            return false;
         // A line starts at the data's start and after every "\n" before end - 1 (none starts
         // after the data's last byte).
         lines = begin == m_dataStart ? 1 : 0;
-        const qint64 from = begin == m_dataStart ? begin : begin - 1;
-        const RangedBytes::View view(m_bytes, from, end - 1);
-        if (view.failed())
-            return false;
-        if (end - 1 > from)
-            lines += countNewlines(view.data(), view.data() + (end - 1 - from));
+        if (end - 1 > m_from)
+            lines += countNewlines(m_view->data(), m_view->data() + (end - 1 - m_from));
         return true;
     }
 
-    bool parse(qint64 begin, qint64 end, qint64 firstLine, const Targets &targets)
+    bool parse(qint64 firstLine, const Targets &targets)
     {
-        // Lines are short: the block with a little beyond its end is read first, and only when a
-        // line runs past that, once more with room for the longest line allowed.
         bool longLine = false;
-        if (parse(begin, end, firstLine, targets, kShortTail, &longLine))
+        if (parseLoaded(firstLine, targets, &longLine))
             return true;
-        return longLine && parse(begin, end, firstLine, targets, ArchiveReader::kMaxLine + 2, nullptr);
+        return longLine && read(ArchiveReader::kMaxLine + 2) && parseLoaded(firstLine, targets, nullptr);
     }
 
 private:
     static constexpr qint64 kShortTail = 64 * 1024;
 
-    bool parse(qint64 begin, qint64 end, qint64 firstLine, const Targets &targets, qint64 tail, bool *longLine)
+    bool read(qint64 tail)
     {
-        const qint64 from = begin == m_dataStart ? begin : begin - 1;
-        const qint64 limit = qMin(m_bytes.size(), end + tail);
-        const RangedBytes::View view(m_bytes, from, limit);
-        if (view.failed())
-            return false;
-        const char *const base = view.data() - from;   // base[x] is the byte at offset x
-        const char *const stop = base + limit;
-        const char *p = base + begin;
+        m_from = m_begin == m_dataStart ? m_begin : m_begin - 1;
+        m_limit = qMin(m_bytes.size(), m_end + tail);
+        m_view.reset();
+        m_view.emplace(m_bytes, m_from, m_limit);
+        return !m_view->failed();
+    }
+
+    bool parseLoaded(qint64 firstLine, const Targets &targets, bool *longLine)
+    {
+        const char *const base = m_view->data() - m_from;   // base[x] is the byte at offset x
+        const char *const stop = base + m_limit;
+        const char *p = base + m_begin;
         // A block other than the first starts after the "\n" at or past begin - 1.
-        if (begin != m_dataStart) {
-            const void *nl = std::memchr(base + from, '\n', size_t(limit - from));
+        if (m_begin != m_dataStart) {
+            const void *nl = std::memchr(base + m_from, '\n', size_t(m_limit - m_from));
             if (!nl) {
-                if (limit == m_bytes.size())
+                if (m_limit == m_bytes.size())
                     return true;
                 if (longLine)
                     *longLine = true;
@@ -531,13 +587,12 @@ private:
             p = static_cast<const char *>(nl) + 1;
         }
         qint64 line = firstLine;
-        std::vector<std::pair<const char *, const char *>> fields;
-        while (p < base + end) {
+        while (p < base + m_end) {
             const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(stop - p)));
             const char *e = nl ? nl : stop;
             if (e - p > ArchiveReader::kMaxLine)
                 return false;
-            if (!nl && limit < m_bytes.size()) {
+            if (!nl && m_limit < m_bytes.size()) {
                 if (longLine)
                     *longLine = true;
                 return false;
@@ -547,15 +602,15 @@ private:
                 const char *le = e;
                 if (le > b && le[-1] == '\r')
                     --le;
-                splitFields(b, le, fields);
                 qint64 t = 0;
-                if (fields.size() != targets.fields || !ArchiveReader::parseInteger(fields[0].first, fields[0].second, t))
+                if (splitFields(b, le, m_fields, targets.kept) != targets.fields
+                    || !ArchiveReader::parseInteger(m_fields[0].first, m_fields[0].second, t))
                     return false;
                 const qint64 row = line / targets.stride;
                 for (qint64 *times : targets.times)
                     times[row] = t;
                 for (const auto &v : targets.values)
-                    if (!ArchiveReader::parseNumber(fields[v.first].first, fields[v.first].second, v.second[row]))
+                    if (!ArchiveReader::parseNumber(m_fields[v.first].first, m_fields[v.first].second, v.second[row]))
                         return false;
             }
             ++line;
@@ -568,6 +623,12 @@ private:
 
     const RangedBytes &m_bytes;
     const qint64 m_dataStart;
+    qint64 m_begin = 0;
+    qint64 m_end = 0;
+    qint64 m_from = 0;
+    qint64 m_limit = 0;
+    std::optional<RangedBytes::View> m_view;
+    std::vector<std::pair<const char *, const char *>> m_fields;
 };
 
 } // namespace
@@ -607,8 +668,10 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     // Every line the writer makes ends with ";" and its line end. Bytes after the last line end
     // are a line cut short (a kill, a power cut, a full disk) unless they are a whole line that
     // only lost its line end: a cut one is skipped, not read as a short line or refused.
-    {
-        const qint64 from = qMax(dataStart, bytes.size() - ArchiveReader::kMaxLine - 2);
+    // The tail is looked at a little first: only when no line end is that near the end, as far
+    // back as the longest line allowed.
+    for (const qint64 reach : {qint64(64 * 1024), ArchiveReader::kMaxLine + 2}) {
+        const qint64 from = qMax(dataStart, bytes.size() - reach);
         const RangedBytes::View tail(bytes, from, bytes.size());
         if (tail.failed())
             return fail();
@@ -616,6 +679,8 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
         qint64 whole = length;
         while (whole > 0 && tail.data()[whole - 1] != '\n')
             --whole;
+        if (whole == 0 && from > dataStart && reach <= ArchiveReader::kMaxLine)
+            continue;
         // A tail longer than any line is left to the parse, which refuses it.
         if (whole < length && (whole > 0 || from == dataStart)) {
             size_t expected = 1;
@@ -632,6 +697,7 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
                 bytes.truncate(from + whole);
             }
         }
+        break;
     }
     const qint64 size = bytes.size();
     if (dataStart >= size)
@@ -641,45 +707,101 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     auto blockBegin = [&](int i) { return dataStart + qint64(i) * kBlock; };
     auto blockEnd = [&](int i) { return qMin(size, dataStart + qint64(i + 1) * kBlock); };
 
-    std::atomic<bool> good{true};
-    std::vector<qint64> counts(size_t(blocks), 0);
-    forEachBlock(blocks, [&](int i) {
-        BlockScanner scanner(bytes, dataStart);
-        if (!scanner.count(blockBegin(i), blockEnd(i), counts[size_t(i)]))
-            good.store(false);
-    });
-    if (!good.load())
-        return fail();
-    std::vector<qint64> firstLine(size_t(blocks), 0);
-    qint64 lines = 0;
-    for (int i = 0; i < blocks; ++i) {
-        firstLine[size_t(i)] = lines;
-        lines += counts[size_t(i)];
-    }
+    // The data lines are read once, in rounds of one block per thread: each thread reads its
+    // block and counts its lines; the last to finish counting gives every block its first row;
+    // the lists are made long enough for the round (no thread parses meanwhile); then each thread
+    // parses the loaded lines of its block straight into them.
+    const int width = qMin(qBound(1, int(std::thread::hardware_concurrency()), 8), blocks);
     Targets targets;
     targets.stride = qMax(1, m_variant.dataStride);
-    const qint64 rows = (lines + targets.stride - 1) / targets.stride;
-    if (rows > std::numeric_limits<int>::max())
-        return fail();
+    std::vector<QVector<qint64> *> timeLists;
+    std::vector<QVector<double> *> valueLists;
     for (int i = 0; i < objects.size(); ++i) {
         SceneObjectRecord &o = objects[i];
-        o.times.resize(int(rows));
-        targets.times.push_back(o.times.data());
+        timeLists.push_back(&o.times);
         const QVector<int> *mark = i < marks.size() ? &marks[i] : nullptr;
         for (int j = 0; j < o.descriptors.size(); ++j, ++targets.fields) {
             if (!mark || j >= mark->size() || (*mark)[j] != 1)
                 continue;
-            o.values[j].resize(int(rows));
-            targets.values.emplace_back(targets.fields, o.values[j].data());
+            valueLists.push_back(&o.values[j]);
+            targets.values.emplace_back(targets.fields, nullptr);
+            targets.kept = targets.fields + 1;
         }
     }
-    forEachBlock(blocks, [&](int i) {
-        if (!good.load())
-            return;
-        BlockScanner scanner(bytes, dataStart);
-        if (!scanner.parse(blockBegin(i), blockEnd(i), firstLine[size_t(i)], targets))
+    std::atomic<bool> good{true};
+    std::vector<qint64> counts(size_t(width), 0);
+    std::vector<qint64> firstLine(size_t(width), 0);
+    qint64 lines = 0;
+    int rows = 0;
+    int room = 0;
+    const auto countRound = [&](int round) {
+        for (int t = 0; t < width; ++t) {
+            firstLine[size_t(t)] = lines;
+            lines += counts[size_t(t)];
+        }
+        const qint64 wanted = (lines + targets.stride - 1) / targets.stride;
+        if (wanted > std::numeric_limits<int>::max()) {
             good.store(false);
-    });
+            return;
+        }
+        rows = int(wanted);
+        // After the first round the whole file's rows are foreseen from its share of the bytes:
+        // room for them is taken at once (its pages are only used as rows fill them), so the
+        // lists seldom move while they grow.
+        room = rows;
+        if (round == 0 && width < blocks) {
+            const double share = double(blockEnd(width - 1) - dataStart) / double(size - dataStart);
+            room = int(qMin<qint64>(std::numeric_limits<int>::max(), qint64(rows / share * 1.02) + 64));
+        }
+    };
+    // Growing a list writes its new rows' first bytes (zeros): spread over the threads, a list
+    // each, rather than done by one while the others wait.
+    const int listCount = int(timeLists.size() + valueLists.size());
+    const auto growLists = [&](int t) {
+        for (int k = t; k < listCount; k += width) {
+            const auto grow = [&](auto *list) {
+                if (room > list->capacity())
+                    list->reserve(room);
+                list->resize(rows);
+            };
+            if (k < int(timeLists.size()))
+                grow(timeLists[size_t(k)]);
+            else
+                grow(valueLists[size_t(k) - timeLists.size()]);
+        }
+    };
+    const auto pointLists = [&] {
+        targets.times.clear();
+        for (QVector<qint64> *list : timeLists)
+            targets.times.push_back(list->data());
+        for (size_t k = 0; k < valueLists.size(); ++k)
+            targets.values[k].second = valueLists[k]->data();
+    };
+    Barrier barrier(width);
+    const auto work = [&](int t) {
+        BlockScanner scanner(bytes, dataStart);
+        for (int round = 0; round * width < blocks; ++round) {
+            const int i = round * width + t;
+            counts[size_t(t)] = 0;
+            if (i < blocks && good.load() && !scanner.load(blockBegin(i), blockEnd(i), counts[size_t(t)]))
+                good.store(false);
+            barrier.arrive([&] {
+                if (good.load())
+                    countRound(round);
+            });
+            if (good.load())
+                growLists(t);
+            barrier.arrive(pointLists);
+            if (i < blocks && good.load() && !scanner.parse(firstLine[size_t(t)], targets))
+                good.store(false);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < width; ++t)
+        pool.emplace_back(work, t);
+    work(0);
+    for (std::thread &t : pool)
+        t.join();
     if (!good.load()) {
         for (SceneObjectRecord &o : objects)
             o.resetLists();

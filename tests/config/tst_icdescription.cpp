@@ -78,6 +78,69 @@ private slots:
         QCOMPARE(IcDescription::isInvalid(expected), expected == QStringLiteral("Некорректный файл"));
     }
 
+    void quickCheckAgreesWithTheFullPass_data()
+    {
+        // A file whose plain form is checked at once and the stream reader stopped at the
+        // description must read as the full pass reads it; anything the quick check is not sure
+        // of goes to the full pass. Each text follows a good description.
+        QTest::addColumn<QByteArray>("rest");
+        QTest::newRow("plain") << QByteArray("<O a=\"1\" b='&lt;2&#x41;&#65;'>t &amp; u<P/></O>");
+        QTest::newRow("comments") << QByteArray("<!-- к --><O><!-- x --></O>");
+        QTest::newRow("end tag with space") << QByteArray("<O></O  >");
+        QTest::newRow("mismatched end tag") << QByteArray("<O></P>");
+        QTest::newRow("unclosed") << QByteArray("<O>");
+        QTest::newRow("duplicate attribute") << QByteArray("<O a=\"1\" a=\"2\"/>");
+        QTest::newRow("attributes without space") << QByteArray("<O a=\"1\"b=\"2\"/>");
+        QTest::newRow("unquoted attribute") << QByteArray("<O a=1/>");
+        QTest::newRow("lt in attribute") << QByteArray("<O a=\"<\"/>");
+        QTest::newRow("unknown entity") << QByteArray("<O>&nbsp;</O>");
+        QTest::newRow("bare ampersand") << QByteArray("<O>a & b</O>");
+        QTest::newRow("reference to a non-character") << QByteArray("<O>&#1;</O>");
+        QTest::newRow("cdata end in text") << QByteArray("<O>]]></O>");
+        QTest::newRow("double dash in comment") << QByteArray("<!-- a -- b -->");
+        QTest::newRow("control character") << QByteArray("<O>\x01</O>");
+        QTest::newRow("bad UTF-8") << QByteArray("<O>\xC3\x28</O>");
+        QTest::newRow("overlong UTF-8") << QByteArray("<O>\xC0\xAF</O>");
+        QTest::newRow("cdata") << QByteArray("<O><![CDATA[<x>]]></O>");
+        QTest::newRow("processing instruction") << QByteArray("<?pi data?><O/>");
+        QTest::newRow("namespace") << QByteArray("<p:O xmlns:p=\"urn:x\"/>");
+        QTest::newRow("undeclared prefix") << QByteArray("<p:O/>");
+        QTest::newRow("non-ASCII name") << QByteArray("<Объект/>");
+        QTest::newRow("name starting with a digit") << QByteArray("<1O/>");
+        QByteArray deep;
+        for (int i = 0; i < 300; ++i)
+            deep += "<d>";
+        for (int i = 0; i < 300; ++i)
+            deep += "</d>";
+        QTest::newRow("too deep") << deep;
+    }
+    void quickCheckAgreesWithTheFullPass()
+    {
+        QFETCH(QByteArray, rest);
+        for (const QByteArray &declaration :
+             {QByteArray(), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"),
+              QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>")}) {
+            const QByteArray xml = declaration + "<S><Pipeline><Description>Описание</Description></Pipeline>" + rest
+                                   + "</S>\n";
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("ic.xml"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(xml), qint64(xml.size()));
+            f.close();
+            QCOMPARE(IcDescription::read(path), IcDescription::describe(xml));
+        }
+        // After the root, only comments and whitespace.
+        const QByteArray after = "<S><Pipeline><Description>Д</Description></Pipeline></S>" + rest;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("after.xml"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(after), qint64(after.size()));
+        f.close();
+        QCOMPARE(IcDescription::read(path), IcDescription::describe(after));
+    }
+
     void missingFile()
     {
         QCOMPARE(IcDescription::read(QStringLiteral("/nonexistent/ic.xml")), QStringLiteral("Некорректный файл"));

@@ -47,6 +47,27 @@ protected:
     }
 };
 
+/// Counts the events of the given types a watched object receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject *watched, QList<QEvent::Type> types, int *count) : m_types(std::move(types)), m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (m_types.contains(event->type()))
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QList<QEvent::Type> m_types;
+    int *m_count;
+};
+
 /// The model with its window; the window goes first.
 struct Shown {
     std::unique_ptr<ComplexModel> model;
@@ -606,6 +627,37 @@ private slots:
         setCell(w->ddTable(), 0, ModuleWindow::DdPort1, QStringLiteral("11005"));
         QCOMPARE(light(), w->notConnectedText());
         QCOMPARE(w->ddTable()->cellWidget(0, ModuleWindow::DdLight)->toolTip(), w->notConnectedText());
+    }
+
+    void datagramsLeaveAnUnchangedRowAlone()
+    {
+        // Every datagram shows the DD row again: what did not change is not touched, so a column
+        // the operator narrowed stays so and the light is not set anew.
+        auto w = makeWindow(QStringLiteral("Протокол ДД"));
+        ComplexModel &model = *w.model;
+        const QByteArray datagram = ddDatagram();
+        model.ddExchange()->intake(datagram.constData(), datagram.size(), QHostAddress::LocalHost);
+        QCoreApplication::processEvents();
+        QTableWidget *table = w->ddTable();
+        const int fitted = table->columnWidth(ModuleWindow::DdName);
+        table->setColumnWidth(ModuleWindow::DdName, fitted / 2);
+        const int narrowed = table->columnWidth(ModuleWindow::DdName);
+        QVERIFY(narrowed < fitted);
+        auto *lamp = qobject_cast<QLabel *>(table->cellWidget(0, ModuleWindow::DdLight));
+        QVERIFY(lamp);
+        int touched = 0;
+        EventCounter counter(lamp, {QEvent::ToolTipChange}, &touched);
+        for (int i = 0; i < 5; ++i) {
+            model.ddExchange()->intake(datagram.constData(), datagram.size(), QHostAddress::LocalHost);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(table->columnWidth(ModuleWindow::DdName), narrowed);
+        QCOMPARE(touched, 0);
+        QCOMPARE(lamp->toolTip(), w->connectedText());
+        // A change is shown as before.
+        setCell(table, 0, ModuleWindow::DdPort1, QStringLiteral("82760"));
+        QCOMPARE(w->lightText(table, 0, ModuleWindow::DdLight), w->errorText());
+        QVERIFY(touched > 0);
     }
 
     // ---------------------------------------------------------------- remote commands

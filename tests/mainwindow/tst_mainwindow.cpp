@@ -563,6 +563,48 @@ private slots:
         QCOMPARE(label("ddStateLabel")->toolTip(), complex().diagnosis.ddHint);
     }
 
+    void unchangedIndicatorsAreLeftAlone()
+    {
+        // The indicators are rendered again with every datagram: one that did not change is not
+        // set anew (no new picture to lay out, no new tooltip).
+        makeWindow({QStringLiteral("Scenelink"), QStringLiteral("Plotter")});
+        complex().diagnosis.rls = GlobalDiagnosticState::Ok;
+        complex().diagnosis.dd = GlobalDiagnosticState::Error;
+        complex().diagnosis.ddHint = QStringLiteral("Партнёр ДД молчит");
+        complex().diagnosis.healthy = false;
+        liveness(true, true);
+        m_window->DiagnosticsModules();
+        QCoreApplication::processEvents();
+        int touched = 0;
+        struct Counter : QObject {
+            int *count = nullptr;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::ToolTipChange || event->type() == QEvent::LayoutRequest)
+                    ++*count;
+                return false;
+            }
+        } counter;
+        counter.count = &touched;
+        for (const char *name : {"rlsStateLabel", "ddStateLabel", "globalDiagnosticsLabel"}) {
+            label(name)->installEventFilter(&counter);
+            label(name)->parentWidget()->installEventFilter(&counter);
+        }
+        for (int i = 0; i < 5; ++i) {
+            m_window->DiagnosticsModules();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(touched, 0);
+        QCOMPARE(label("ddStateLabel")->pixmap(Qt::ReturnByValue).toImage(),
+                 QPixmap(QStringLiteral(":/img/RedCer(20pix).png")).toImage());
+        QCOMPARE(label("ddStateLabel")->toolTip(), complex().diagnosis.ddHint);
+        // A change is shown.
+        complex().diagnosis.dd = GlobalDiagnosticState::Ok;
+        m_window->DiagnosticsModules();
+        QCOMPARE(label("ddStateLabel")->pixmap(Qt::ReturnByValue).toImage(),
+                 QPixmap(QStringLiteral(":/img/greenCercle(20pix).png")).toImage());
+    }
+
     void globalIndicator_data()
     {
         QTest::addColumn<bool>("connectionsOk");

@@ -343,6 +343,44 @@ private slots:
         QCOMPARE(station->received.mid(size), server->packetBuffer());
     }
 
+    void manyStationsShareOneTurn()
+    {
+        // Stations that do not read let the queued bytes pile up on the server's sockets: together
+        // they stay within one turn's share however many stations there are, and every station
+        // still gets the whole packet once it reads.
+        constexpr int kStations = 12;
+        QTemporaryDir dir;
+        QFile model(dir.filePath(QStringLiteral("m.mtm")));
+        QVERIFY(model.open(QIODevice::WriteOnly));
+        model.write(QByteArray(16 << 20, 'm'));
+        model.close();
+        server->setIcPathSource([&dir] { return dir.filePath(QStringLiteral("ic.xml")); });
+        std::vector<std::unique_ptr<Station>> stations;
+        for (int i = 0; i < kStations; ++i) {
+            stations.push_back(connectStation());
+            QVERIFY(stations.back());
+        }
+        const std::string path = "m.mtm";
+        std::vector<TypeLib::MTM_Object> mtm{{1, 0, 0, 0, &path}};
+        std::vector<TypeLib::RLI> rli;
+        server->sendDataToAllSockets(&mtm, &rli, sk);
+        const int size = server->packetBuffer().size();
+        qint64 mostQueued = 0;
+        for (int turn = 0; turn < 200; ++turn) {
+            QTest::qWait(1);
+            qint64 queued = 0;
+            for (const auto &station : stations)
+                queued += station->serverSide->bytesToWrite();
+            mostQueued = std::max(mostQueued, queued);
+        }
+        QVERIFY2(mostQueued > 0, "the sends never queued anything");
+        QVERIFY2(mostQueued <= Sender::kTurnBytes, qPrintable(QString::number(mostQueued)));
+        for (const auto &station : stations) {
+            QVERIFY(station->receive(size));
+            QCOMPARE(lengthOf(station->received), uint32_t(size));
+        }
+    }
+
     void answerBeforeAnyPacketSendsNothing()
     {
         // Nothing has been built yet: an IC_Got = 0 answer has nothing to be resent, and no journal

@@ -386,6 +386,43 @@ private slots:
         QCOMPARE(scenedoc::firstText(doc, "IsFrameRateEnabled"), QStringLiteral("true"));
     }
 
+    void switchesReadInOneGo_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("flat") << QByteArray("<V><IsFrameRateEnabled>true</IsFrameRateEnabled><IsWireframeEnabled>false"
+                                            "</IsWireframeEnabled><Environment><IsEnabled>true</IsEnabled><Time><Hour>7"
+                                            "</Hour><Minute>45</Minute></Time></Environment></V>");
+        QTest::newRow("nested, two environments")
+            << QByteArray("<V><A><B><IsWireframeEnabled>true</IsWireframeEnabled><Environment><IsEnabled>false"
+                          "</IsEnabled><Time><Hour>3</Hour><Minute>0</Minute></Time></Environment></B></A>"
+                          "<Environment><IsEnabled>true</IsEnabled><Time><Hour>9</Hour><Minute>30</Minute></Time>"
+                          "</Environment></V>");
+        QTest::newRow("none") << QByteArray("<V><Other/></V>");
+    }
+
+    void switchesReadInOneGo()
+    {
+        // The window takes the switches with the scene off the GUI thread and edits through the
+        // environments found then: the same values and the same document as a search each time.
+        QFETCH(QByteArray, xml);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(xml));
+        const scenedoc::Switches switches = scenedoc::switchesOf(doc);
+        QCOMPARE(switches.frameRateText, scenedoc::firstText(doc, "IsFrameRateEnabled"));
+        QCOMPARE(switches.wireframeText, scenedoc::firstText(doc, "IsWireframeEnabled"));
+        QCOMPARE(switches.environmentText, scenedoc::environmentEnabledText(doc));
+        QCOMPARE(switches.timeOfDay, scenedoc::timeOfDay(doc));
+        QDomDocument searched;
+        QVERIFY(searched.setContent(xml));
+        for (int state : {0, 2}) {
+            scenedoc::setEnvironmentEnabled(doc, switches.environments, state);
+            scenedoc::setTimeOfDay(switches.environments, 13 + state);
+            scenedoc::setEnvironmentEnabled(searched, state);
+            scenedoc::setTimeOfDay(searched, 13 + state);
+            QCOMPARE(doc.toString(), searched.toString());
+        }
+    }
+
     void timeOfAnyHourAFileGives()
     {
         QDomDocument doc;

@@ -94,6 +94,8 @@ private slots:
     void readErrorReported();
     void largeFileReadsEveryLine_data();
     void largeFileReadsEveryLine();
+    void fileReadOnceWhateverTheLineLengths_data();
+    void fileReadOnceWhateverTheLineLengths();
     void cutLastLineSkipped_data();
     void cutLastLineSkipped();
     void lowFreeSpaceToldOnce_data();
@@ -640,6 +642,99 @@ void ArchiveTest::largeFileReadsEveryLine()
         const double last = (i % 97 + values - 1) + 5.0 / 9.0 * (1.0 - std::pow(10.0, -digits));
         if (std::fabs(o.values[values - 1][r] - last) > 1e-9)
             QFAIL(qPrintable(QString("row %1: %2 instead of %3").arg(r).arg(o.values[values - 1][r]).arg(last)));
+    }
+}
+
+namespace {
+/// Bytes this process has read from files so far (Linux); -1 where the system does not say.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+} // namespace
+
+void ArchiveTest::fileReadOnceWhateverTheLineLengths_data()
+{
+    // Many more parts than threads, and lines whose length changes along the file: the rows the
+    // first parts foresee are too few (long lines first) or too many (short lines first).
+    QTest::addColumn<bool>("builtIn");
+    QTest::addColumn<bool>("longFirst");
+    for (bool builtIn : {false, true})
+        for (bool longFirst : {false, true})
+            QTest::newRow(QByteArray(builtIn ? "built-in" : "Plotter") + (longFirst ? ", long lines first" : ", short lines first"))
+                << builtIn << longFirst;
+}
+
+void ArchiveTest::fileReadOnceWhateverTheLineLengths()
+{
+    QFETCH(bool, builtIn);
+    QFETCH(bool, longFirst);
+    const ViewerVariant variant = builtIn ? builtInVariant() : plotterVariant();
+    const int values = builtIn ? 22 : 7;
+    // Value f of line i is (i % 97 + f) with `fives` fives after the comma.
+    auto body = [&](int i, int fives) {
+        QByteArray out;
+        for (int f = 0; f < values; ++f)
+            out += ';' + QByteArray::number(i % 97 + f) + ',' + QByteArray(fives, '5');
+        return out;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lengths.csv");
+    const qint64 longPart = 8 << 20;
+    const qint64 total = 40 << 20;
+    QVector<int> fivesOf;
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray chunk = writtenHeader(builtIn);
+        qint64 written = 0;
+        for (int i = 0; written + chunk.size() < total; ++i) {
+            const bool inLongPart = longFirst ? written + chunk.size() < longPart
+                                              : written + chunk.size() >= total - longPart;
+            fivesOf.append(inLongPart ? 14 : 1);
+            chunk += QByteArray::number(qint64(i) * 10) + body(i, fivesOf.back()) + ";\r\n";
+            if (chunk.size() > (1 << 20)) {
+                QCOMPARE(f.write(chunk), qint64(chunk.size()));
+                written += chunk.size();
+                chunk.clear();
+            }
+        }
+        QCOMPARE(f.write(chunk), qint64(chunk.size()));
+    }
+    const qint64 size = QFileInfo(path).size();
+    ArchiveReader reader(variant);
+    Catalogue objects;
+    QVERIFY(reader.readHeader(path, objects));
+    SelectionMarks marks{QVector<int>(values, 0)};
+    marks[0][0] = 1;
+    marks[0][values - 1] = 1;
+    const qint64 before = bytesReadSoFar();
+    QVERIFY(reader.readData(objects, marks));
+    const qint64 read = bytesReadSoFar() - before;
+    // The data is read once: each part with a short look past its end, not counted first and
+    // parsed after.
+    if (before >= 0)
+        QVERIFY2(read < size + size / 8, qPrintable(QString("%1 bytes read of %2").arg(read).arg(size)));
+    const int lines = fivesOf.size();
+    const int stride = variant.dataStride;
+    const int rows = (lines + stride - 1) / stride;
+    const SceneObjectRecord &o = objects[0];
+    QCOMPARE(o.times.size(), rows);
+    QCOMPARE(o.values[0].size(), rows);
+    QCOMPARE(o.values[values - 1].size(), rows);
+    for (int r = 0; r < rows; ++r) {
+        const int i = r * stride;
+        const double first = (i % 97) + 5.0 / 9.0 * (1.0 - std::pow(10.0, -fivesOf[i]));
+        const double last = (i % 97 + values - 1) + 5.0 / 9.0 * (1.0 - std::pow(10.0, -fivesOf[i]));
+        if (o.times[r] != qint64(i) * 10 || std::fabs(o.values[0][r] - first) > 1e-9
+            || std::fabs(o.values[values - 1][r] - last) > 1e-9)
+            QFAIL(qPrintable(QString("row %1: time %2, values %3 and %4").arg(r).arg(o.times[r]).arg(o.values[0][r]).arg(o.values[values - 1][r])));
     }
 }
 
