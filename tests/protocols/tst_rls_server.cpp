@@ -359,6 +359,10 @@ private slots:
         for (int i = 0; i < kStations; ++i) {
             stations.push_back(connectStation());
             QVERIFY(stations.back());
+            // Small system buffers on both ends, so the bytes pile up in the server's own queues
+            // wherever the system would otherwise take a whole packet at once.
+            stations.back()->serverSide->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
+            stations.back()->client->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
         }
         const std::string path = "m.mtm";
         std::vector<TypeLib::MTM_Object> mtm{{1, 0, 0, 0, &path}};
@@ -373,6 +377,11 @@ private slots:
                 queued += station->serverSide->bytesToWrite();
             mostQueued = std::max(mostQueued, queued);
         }
+#ifdef Q_OS_WIN
+        // Wine's sockets take each slice whole whatever their buffer sizes, so nothing queues here.
+        if (mostQueued == 0)
+            QSKIP("the system took every byte at once: no queue to measure");
+#endif
         QVERIFY2(mostQueued > 0, "the sends never queued anything");
         QVERIFY2(mostQueued <= Sender::kTurnBytes, qPrintable(QString::number(mostQueued)));
         for (const auto &station : stations) {
