@@ -266,6 +266,9 @@ def parallel_cp(project, files, dsts):
 
 def first_copy(name):
     project = ensure(name)
+    # Checksum files an earlier step left in the project are not the set's data, and a copy run
+    # may remove them while a reference still lists them.
+    subprocess.run(['find', project, '-name', '*.hash', '-delete'], check=True)
     warm(project)
     files = files_of(project)
     total = sum(s for _, s in files)
