@@ -569,15 +569,8 @@ QByteArray reportHtml(const CampaignResult &result)
         "h2{margin-top:32px;border-bottom:1px solid #ddd}.muted{color:#666}img{display:block;margin:6px 0 14px;max-width:100%}"
         "pre{background:#f7f7f7;padding:8px;overflow:auto;font-size:90%}summary{cursor:pointer;color:#1f5fbf}"
         "ul.files{margin-top:0}.path{word-break:break-all;font-size:85%}</style>\n</head><body>\n");
-    int passed = 0, failed = 0, errors = 0, interrupted = 0;
-    for (const RunResult &r : result.runs) {
-        switch (r.verdict()) {
-        case Verdict::Pass: ++passed; break;
-        case Verdict::Fail: ++failed; break;
-        case Verdict::Error: ++errors; break;
-        case Verdict::Interrupted: ++interrupted; break;
-        }
-    }
+    const VerdictCounts counts(result);
+    const int passed = counts.passed, failed = counts.failed, errors = counts.errors, interrupted = counts.interrupted;
     const int status = result.exitStatus();
     h += QStringLiteral("<h1>Campaign %1 %2</h1>\n").arg(esc(result.name), status == 0 ? badge(QStringLiteral("pass"), QStringLiteral("PASS"))
                                                                                          : badge(QStringLiteral("fail"), QStringLiteral("NOT PASSED")));

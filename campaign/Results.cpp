@@ -77,20 +77,6 @@ QString limitSeenText(const LimitOutcome &o)
     return text;
 }
 
-struct Counts {
-    int passed = 0, failed = 0, errors = 0, interrupted = 0;
-    explicit Counts(const CampaignResult &result)
-    {
-        for (const RunResult &r : result.runs) {
-            switch (r.verdict()) {
-            case Verdict::Pass: ++passed; break;
-            case Verdict::Fail: ++failed; break;
-            case Verdict::Error: ++errors; break;
-            case Verdict::Interrupted: ++interrupted; break;
-            }
-        }
-    }
-};
 
 double campaignWallSeconds(const CampaignResult &result)
 {
@@ -229,6 +215,18 @@ Verdict RunResult::verdict() const
     return Verdict::Pass;
 }
 
+VerdictCounts::VerdictCounts(const CampaignResult &result)
+{
+    for (const RunResult &r : result.runs) {
+        switch (r.verdict()) {
+        case Verdict::Pass: ++passed; break;
+        case Verdict::Fail: ++failed; break;
+        case Verdict::Error: ++errors; break;
+        case Verdict::Interrupted: ++interrupted; break;
+        }
+    }
+}
+
 int CampaignResult::exitStatus() const
 {
     if (exitCode >= 0)
@@ -343,7 +341,7 @@ QByteArray summaryJson(const CampaignResult &result)
             run.insert(QStringLiteral("interfered"), r.interfered);
         runs.append(run);
     }
-    const Counts counts(result);
+    const VerdictCounts counts(result);
     const QJsonObject root{{QStringLiteral("campaign"), result.name},
                            {QStringLiteral("file"), result.file},
                            {QStringLiteral("build"), result.build},

@@ -76,6 +76,12 @@ struct CampaignResult {
     int exitStatus() const;
 };
 
+/// How many runs ended with each verdict.
+struct VerdictCounts {
+    int passed = 0, failed = 0, errors = 0, interrupted = 0;
+    explicit VerdictCounts(const CampaignResult &result);
+};
+
 /// Fills in the build, the host and the campaign file's text (from result.file), and the results
 /// folder.
 void describeOrigin(CampaignResult &result, const QString &folder);
