@@ -41,7 +41,7 @@ def say(text):
 
 
 # ---------------------------------------------------------------- data sets
-def spec(name):
+def set_layout(name):
     """(file count, folder of file i, size of file i) of a set at this scale; seeded."""
     rng = random.Random('orvex-bench-' + name)
     if name == 'a' or name.startswith('scan-'):
@@ -64,7 +64,7 @@ def spec(name):
 
 
 def set_dir(name):
-    count, _, _ = spec(name)
+    count, _, _ = set_layout(name)
     return os.path.join(CACHE, 'set-%s-%d-v%d' % (name, count, GEN_VERSION))
 
 
@@ -81,7 +81,7 @@ def ensure(name):
     if os.path.exists(done):
         return project
     shutil.rmtree(root, ignore_errors=True)
-    count, where, sizes = spec(name)
+    count, where, sizes = set_layout(name)
     need = sum(sizes)
     free = free_bytes(CACHE)
     # The set, its copies on two shares and the references' copies side by side.

@@ -11,6 +11,8 @@ Needs bin/{launcher,controlagent,ddpartner} and bench-tools/libSystemDriver.so o
 """
 import os, re, shutil, socket, subprocess, sys, tempfile, time
 
+import democomplex
+
 SRC = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SRC, 'build-bench'))
 BIN = os.path.join(BUILD, 'bin')
@@ -26,50 +28,12 @@ for f in (os.path.join(BIN, 'launcher'), os.path.join(BIN, 'controlagent'), os.p
         sys.exit('idle: %s missing (scripts/bench builds it)' % f)
 
 
-def free_port(kind):
-    s = socket.socket(socket.AF_INET, kind)
-    s.bind(('127.0.0.1', 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
 def load():
     return ' '.join(open('/proc/loadavg').read().split()[:3])
 
 
-root = tempfile.mkdtemp(prefix='orvex-idle-')
-run = os.path.join(root, 'run')
-shares = os.path.join(root, 'shares')
-project = os.path.join(root, 'Projects', 'Demo')
-for d in (run, os.path.join(shares, '127.0.0.1', 'Projects'), os.path.join(root, 'ORVEX', 'Archive')):
-    os.makedirs(d)
-shutil.copytree(os.path.join(SRC, 'demo', 'project'), project)
-ports = dict(rls=free_port(socket.SOCK_STREAM), agent=free_port(socket.SOCK_STREAM),
-             recv=free_port(socket.SOCK_DGRAM), send=free_port(socket.SOCK_DGRAM),
-             partner=free_port(socket.SOCK_DGRAM))
-render_cmd = '%s/launcher -s %s/render-node.xml --log %s/render-node.log' % (BIN, run, run)
-
-
-def fill(name):
-    text = open(os.path.join(SRC, 'demo', name), encoding='utf-8').read()
-    for k, v in (('@RUN@', run), ('@AGENT_PORT@', str(ports['agent'])), ('@RENDER_COMMAND@', render_cmd),
-                 ('@DD_RECEIVE_PORT@', str(ports['recv'])), ('@DD_SEND_PORT@', str(ports['send']))):
-        text = text.replace(k, v)
-    return text
-
-
-open(os.path.join(run, 'ComplexSettings.xml'), 'w', encoding='utf-8').write(fill('complex/ComplexSettings.xml'))
-open(os.path.join(run, 'render-node.xml'), 'w', encoding='utf-8').write(fill('complex/render-node.xml'))
-conf = fill('ORVEX.conf')
-conf = re.sub(r'<RLSport>[^<]*</RLSport>', '<RLSport>%d</RLSport>' % ports['rls'], conf)
-conf = re.sub(r'<ProjectDir>[^<]*</ProjectDir>', '<ProjectDir></ProjectDir>', conf)
-open(os.path.join(run, 'ORVEX.conf'), 'w', encoding='utf-8').write(conf)
-launcher_xml = fill('complex/launcher.xml').replace(
-    '  </Load>', '    <Module ModuleName="SystemDriver" Library="%s"/>\n  </Load>' % DRIVER)
-# No call log: it would be work the complex does not do in the field.
-launcher_xml = re.sub(r' CallLogFile="[^"]*"', '', launcher_xml)
-open(os.path.join(run, 'launcher.xml'), 'w', encoding='utf-8').write(launcher_xml)
+complex_ = democomplex.make_running(BIN, DRIVER, 'orvex-idle-')
+root, run, shares, project, ports = (complex_[k] for k in ('root', 'run', 'shares', 'project', 'ports'))
 
 sock_name = 'orvex-idle-%d' % os.getpid()
 env = dict(os.environ, ORVEX_SHARES_ROOT=shares, ORVEX_DRIVER_SOCKET=sock_name, QT_QPA_PLATFORM='offscreen')
