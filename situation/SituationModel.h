@@ -1,0 +1,115 @@
+#pragma once
+// What the situation view shows, widget-free: the scene's objects and radar targets, the
+// controlled object, the radar stations with their ranges, a track behind everything that moves,
+// the model time and the run state. Live feeds and replays write into it; the painter and the
+// window only read it.
+
+#include "contracts/ExchangeRecords.h"
+#include "situation/LocalPlane.h"
+
+#include <QString>
+#include <QVector>
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <vector>
+
+namespace situation {
+
+enum class ObjectKind {
+    Model,       ///< a scene object with a model file
+    RadarTarget, ///< a radar target of the scene (radius, time window)
+    Controlled,  ///< the controlled object the DD partner leads
+};
+
+struct TrackPoint {
+    qint64 timeMs = 0;
+    LocalPoint at;
+};
+
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
+struct SituationObject {
+    QString name;
+    ObjectKind kind = ObjectKind::Model;
+    GeoPoint geo;          ///< where it is now
+    LocalPoint at;         ///< the same on the plane
+    double speed = kUnknown;     ///< m/s over the ground, when known
+    double headingDeg = kUnknown; ///< over the ground, clockwise from north, when known
+    /// Radar targets: the radius (m) and the time window (s of model time); allIc: shown always.
+    double radiusM = 0;
+    double startTimeS = 0;
+    double endTimeS = 0;
+    bool allIc = false;
+    int number = 0;        ///< the carriage number (models) or the imitator number (targets)
+    std::deque<TrackPoint> track; ///< oldest first, at most trackMinutes behind the newest
+    bool hasHeading() const { return !std::isnan(headingDeg); }
+};
+
+/// A radar station as the operator placed it.
+struct StationPlace {
+    QString name;    ///< the station's name in the complex settings
+    QString address; ///< its IP address there
+    GeoPoint position;
+    double rangeM = 0;
+};
+
+class SituationModel {
+public:
+    /// The plane's origin. Set by the first catalogue (the centre of its objects) or, without one,
+    /// by the first position that arrives; kept until clear().
+    const LocalPlane &plane() const { return m_plane; }
+    bool hasOrigin() const { return m_hasOrigin; }
+    void setOrigin(const GeoPoint &origin);
+
+    /// Everything goes; the next catalogue or position sets a new origin (a new IC, a new replay).
+    void clear();
+
+    /// The scene's catalogue as Scenelink lists it (earth-centred points, no datum shift): models
+    /// are named after their model file and number, targets after their imitator number. Replaces
+    /// the previous catalogue's objects and keeps the controlled object and its track.
+    void setCatalogue(const std::vector<TypeLib::MTM_Object> &models, const std::vector<TypeLib::RLI> &targets);
+
+    /// One position of a named object at a model time; a new name adds the object. A time before
+    /// the object's newest track point (model time started again) starts its track afresh.
+    void place(const QString &name, ObjectKind kind, const EarthPoint &at, qint64 timeMs,
+               double headingDeg = kUnknown, double speed = kUnknown);
+    void place(const QString &name, ObjectKind kind, const GeoPoint &at, qint64 timeMs,
+               double headingDeg = kUnknown, double speed = kUnknown);
+    /// One DD packet: the controlled object (position, course, speed from its velocity), the
+    /// model time.
+    void placeControlled(const QString &name, const C1_PEVM_DD::kpm_pack &packet);
+
+    void setStations(const QVector<StationPlace> &stations);
+    const QVector<StationPlace> &stations() const { return m_stations; }
+
+    /// How far back the tracks reach, minutes of model time (a setting; 0: no tracks).
+    void setTrackMinutes(double minutes);
+    double trackMinutes() const { return m_trackMinutes; }
+
+    void setModelTime(qint64 ms) { m_modelTimeMs = ms; }
+    qint64 modelTime() const { return m_modelTimeMs; }
+    /// The run state as the main structure carries it (0 preinit … 4 closed).
+    void setRunState(int state) { m_runState = state; }
+    int runState() const { return m_runState; }
+
+    const std::vector<SituationObject> &objects() const { return m_objects; }
+    /// Index of the controlled object, -1 when there is none.
+    int controlledIndex() const;
+    /// Bumped by every change, so a window repaints only when something moved.
+    quint64 revision() const { return m_revision; }
+
+private:
+    LocalPlane m_plane;
+    bool m_hasOrigin = false;
+    std::vector<SituationObject> m_objects;
+    QVector<StationPlace> m_stations;
+    double m_trackMinutes = 5;
+    qint64 m_modelTimeMs = 0;
+    int m_runState = 0;
+    quint64 m_revision = 0;
+};
+
+} // namespace situation
