@@ -189,16 +189,16 @@ public:
                        return model ? situationview::stationContext(ComplexSettingsStore::instance(),
                                                                     model->currentConfiguration())
                                     : situationview::StationContext();
-                   }),
-          m_window(new situationview::SituationWindow(&m_source))
+                   })
     {
     }
     ~SituationPart() override { delete m_window; }
 
     void showWindow() override
     {
+        // Built when first asked for: a station that never opens it pays nothing for it.
         if (!m_window)
-            return;
+            m_window = new situationview::SituationWindow(&m_source);
         m_window->show();
         m_window->raise();
         m_window->activateWindow();

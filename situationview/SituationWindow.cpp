@@ -8,6 +8,7 @@
 #include "situationview/StationPlacesDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
@@ -72,11 +73,13 @@ SituationWindow::SituationWindow(LiveSource *live, QWidget *parent) : QMainWindo
     });
     buildToolbars();
 
-    m_frameTimer.setInterval(kFrameIntervalMs);
-    connect(&m_frameTimer, &QTimer::timeout, this, &SituationWindow::frame);
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setObjectName(QStringLiteral("frameTimer"));
+    m_frameTimer->setInterval(kFrameIntervalMs);
+    connect(m_frameTimer, &QTimer::timeout, this, &SituationWindow::frame);
     if (m_live) {
         connect(m_live, &LiveSource::ddPacket, this, &SituationWindow::takePacket);
-        connect(m_live, &LiveSource::loadCompleted, this, [this] { takeCatalogue(true); });
+        connect(m_live, &LiveSource::loadCompleted, this, &SituationWindow::takeCatalogue);
     }
     resize(900, 700);
     updateControls();
@@ -142,6 +145,13 @@ void SituationWindow::buildToolbars()
     replay->addWidget(m_speeds);
     m_goLive = replay->addAction(tr("Живые данные"), this, &SituationWindow::goLive);
     m_goLive->setObjectName(QStringLiteral("goLiveAction"));
+
+    // Each button is named after its action ("fitAllButton" for "fitAllAction"), so that a
+    // script driving the window finds it.
+    for (QToolBar *bar : {view, replay})
+        for (QAction *action : bar->actions())
+            if (QWidget *button = bar->widgetForAction(action); button && !action->objectName().isEmpty())
+                button->setObjectName(action->objectName().replace(QLatin1String("Action"), QLatin1String("Button")));
 }
 
 void SituationWindow::updateControls()
@@ -166,7 +176,7 @@ void SituationWindow::showEvent(QShowEvent *event)
     if (!m_replay)
         startLive();
     else if (m_playing)
-        m_frameTimer.start();
+        m_frameTimer->start();
 }
 
 void SituationWindow::hideEvent(QHideEvent *event)
@@ -176,7 +186,7 @@ void SituationWindow::hideEvent(QHideEvent *event)
     if (m_playing)
         setPlaying(false);
     stopLive();
-    m_frameTimer.stop();
+    m_frameTimer->stop();
 }
 
 void SituationWindow::startLive()
@@ -185,9 +195,10 @@ void SituationWindow::startLive()
         return;
     m_liveOn = true;
     m_live->setActive(true);
-    // Whatever the scene holds now; later loads come through loadCompleted.
-    takeCatalogue(false);
-    m_frameTimer.start();
+    // Nothing was fed while the window was closed, and another IC may have been loaded meanwhile:
+    // the picture starts afresh from the scene as it is now. Later loads come through loadCompleted.
+    takeCatalogue();
+    m_frameTimer->start();
     frame();
 }
 
@@ -198,7 +209,7 @@ void SituationWindow::stopLive()
     m_liveOn = false;
     if (m_live)
         m_live->setActive(false);
-    m_frameTimer.stop();
+    m_frameTimer->stop();
 }
 
 void SituationWindow::takePacket(const C1_PEVM_DD::kpm_pack &packet)
@@ -211,20 +222,17 @@ void SituationWindow::takePacket(const C1_PEVM_DD::kpm_pack &packet)
     m_model.placeControlled(name, packet);
 }
 
-void SituationWindow::takeCatalogue(bool newScene)
+void SituationWindow::takeCatalogue()
 {
     if (!m_liveOn)
         return;
-    if (newScene) {
-        // A new IC: a new origin, new objects, the old tracks gone.
-        m_model.clear();
-        m_framed = false;
-    }
+    // A new scene: a new origin, new objects, the old tracks gone.
+    m_model.clear();
+    m_framed = false;
     std::vector<TypeLib::MTM_Object> models;
     std::vector<TypeLib::RLI> targets;
     m_live->catalogue(models, targets);
-    if (!models.empty() || !targets.empty() || newScene)
-        m_model.setCatalogue(models, targets);
+    m_model.setCatalogue(models, targets);
     QString why;
     const StationContext context = m_live->stations();
     m_model.setStations(loadPlacedStations(context, &why));
@@ -329,6 +337,8 @@ void SituationWindow::editStations()
         return;
     StationPlacesDialog dialog(m_live->stations(), this);
     ui::runModal(dialog);
+    if (ui::closing())
+        return;
     // A failed save keeps the dialog's edits in it; the view draws what the file holds.
     m_model.setStations(dialog.saved());
     m_canvas->update();
@@ -348,7 +358,10 @@ bool SituationWindow::openArchive()
 bool SituationWindow::openArchiveFile(const QString &path)
 {
     auto replay = std::make_unique<situation::SituationReplay>();
-    if (!replay->open(path)) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool opened = replay->open(path);
+    QApplication::restoreOverrideCursor();
+    if (!opened) {
         ui::dialogs().message(QMessageBox::Warning, this, tr("Открыть архив"),
                               tr("Архив %1 не воспроизводится: %2").arg(QDir::toNativeSeparators(path), replay->error()));
         return false;
@@ -376,7 +389,7 @@ bool SituationWindow::openArchiveFile(const QString &path)
     m_canvas->fitAll();
     m_framed = true;
     if (isVisible())
-        m_frameTimer.start();
+        m_frameTimer->start();
     frame();
     return true;
 }
@@ -391,7 +404,7 @@ void SituationWindow::setPlaying(bool playing)
     if (m_replay)
         m_model.setRunState(playing ? kRunState : kPauseState);
     if (playing && isVisible())
-        m_frameTimer.start();
+        m_frameTimer->start();
     updateControls();
 }
 

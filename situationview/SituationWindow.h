@@ -69,7 +69,8 @@ private:
     void startLive();
     void stopLive();
     void takePacket(const C1_PEVM_DD::kpm_pack &packet);
-    void takeCatalogue(bool newScene);
+    /// The scene's catalogue as it is now, on a fresh picture.
+    void takeCatalogue();
     void frame();
     void showReplayPosition();
     void updateControls();
@@ -77,7 +78,7 @@ private:
     situation::SituationModel m_model;
     QPointer<LiveSource> m_live;
     SituationCanvas *m_canvas = nullptr;
-    QTimer m_frameTimer;
+    QTimer *m_frameTimer = nullptr;
     bool m_liveOn = false;
     /// What the canvas showed at its last repaint: a frame repaints only when something moved.
     quint64 m_paintedRevision = ~quint64(0);
