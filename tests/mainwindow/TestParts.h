@@ -70,6 +70,7 @@ public:
     QString viewObjectName;
     bool withSituation = false; ///< createSituation gives a double (else none, as before)
     RunController *situationRun = nullptr;
+    QStringList situationCalls;
 
     ConnectionsPort *createConnections() override
     {
@@ -86,7 +87,7 @@ public:
         if (!withSituation)
             return nullptr;
         situationRun = &run;
-        return new FakeSituation(&viewCalls);
+        return new FakeSituation(&situationCalls);
     }
 };
 

@@ -283,16 +283,15 @@ private slots:
     void situationItemShowsTheWindow()
     {
         m_parts.withSituation = true;
-        m_parts.viewCalls.clear();
         makeWindow();
         m_parts.withSituation = false;
         QCOMPARE(m_parts.situationRun, m_window->runController());
         QAction *item = m_window->toolsMenu()->actions().last();
         QCOMPARE(item->text(), QStringLiteral("Обстановка"));
         item->trigger();
-        QCOMPARE(m_parts.viewCalls, QStringList({QStringLiteral("showSituation")}));
+        QCOMPARE(m_parts.situationCalls, QStringList({QStringLiteral("showSituation")}));
         delete m_window;
-        QCOMPARE(m_parts.viewCalls.last(), QStringLiteral("situation gone"));
+        QCOMPARE(m_parts.situationCalls, QStringList({QStringLiteral("showSituation"), QStringLiteral("situation gone")}));
     }
 
     // The whole road of one run in human's mode, with what the operator sees at each step.

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -129,7 +130,7 @@ private slots:
         QVERIFY2(std::abs(object.at.north - (sent - 1) * 10.0) < 20.0, qPrintable(QString::number(object.at.north)));
         QVERIFY(std::abs(object.at.east) < 5.0);
         QVERIFY(object.track.size() > 10);
-        QCOMPARE(window.model().modelTime(), source.timeMs);
+        QTRY_COMPARE(window.model().modelTime(), source.timeMs); // at the next frame
 
         // Nothing moves: no frame is drawn.
         QTest::qWait(150);
@@ -222,7 +223,7 @@ private slots:
         for (int notches : {2, -3}) {
             const situation::ViewTransform before = window.canvas()->view();
             const situation::LocalPoint under = before.toPlane(cursor);
-            QWheelEvent wheel(cursor, window.canvas()->mapToGlobal(cursor), QPoint(), QPoint(0, 120 * notches),
+            QWheelEvent wheel(cursor, QPointF(window.canvas()->mapToGlobal(cursor.toPoint())), QPoint(), QPoint(0, 120 * notches),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(window.canvas(), &wheel);
             const situation::ViewTransform after = window.canvas()->view();
