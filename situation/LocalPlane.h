@@ -37,7 +37,7 @@ public:
 
     const GeoPoint &origin() const { return m_origin; }
     LocalPoint toLocal(const EarthPoint &point) const;
-    LocalPoint toLocal(const GeoPoint &point) const { return toLocal(toEarth(point)); }
+    LocalPoint toLocal(const GeoPoint &point) const { return toLocal(situation::toEarth(point)); }
     EarthPoint toEarth(const LocalPoint &point) const;
     /// A direction over the ground (degrees clockwise from north at the point) as the angle on the
     /// plane, clockwise from the plane's north; equal near the origin, turned by the meridians'

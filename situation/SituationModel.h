@@ -7,6 +7,7 @@
 #include "contracts/ExchangeRecords.h"
 #include "situation/LocalPlane.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -48,6 +49,17 @@ struct SituationObject {
     bool hasHeading() const { return !std::isnan(headingDeg); }
 };
 
+/// Most points one track keeps. A feed faster than the track can hold at this count is thinned:
+/// points closer in time than the track's length / kMaxTrackPoints to the one before them replace
+/// the newest point instead of adding one, so the head is always the latest position (a 100 Hz
+/// feed over 10 minutes keeps about one point in 20).
+constexpr int kMaxTrackPoints = 3000;
+
+/// Adds point to the track (oldest first) and drops what lies more than windowMs behind it; a
+/// point before the newest one (time went back) starts the track afresh; windowMs <= 0 keeps no
+/// track. The one track rule of the live feeds and the replay.
+void appendTrackPoint(std::deque<TrackPoint> &track, const TrackPoint &point, qint64 windowMs);
+
 /// A radar station as the operator placed it.
 struct StationPlace {
     QString name;    ///< the station's name in the complex settings
@@ -82,17 +94,27 @@ public:
     /// model time.
     void placeControlled(const QString &name, const C1_PEVM_DD::kpm_pack &packet);
 
+    /// Sets a whole object (the replay's, with its recorded track), replacing the one of that name;
+    /// its plane point is computed from its geodetic one.
+    void put(SituationObject object);
+    /// Removes the named object; false when there is none.
+    bool remove(const QString &name);
+    /// Index of the named object in objects(), -1 when there is none.
+    int indexOf(const QString &name) const;
+
     void setStations(const QVector<StationPlace> &stations);
     const QVector<StationPlace> &stations() const { return m_stations; }
 
     /// How far back the tracks reach, minutes of model time (a setting; 0: no tracks).
     void setTrackMinutes(double minutes);
     double trackMinutes() const { return m_trackMinutes; }
+    /// The same in ms of model time.
+    qint64 trackWindowMs() const;
 
-    void setModelTime(qint64 ms) { m_modelTimeMs = ms; }
+    void setModelTime(qint64 ms);
     qint64 modelTime() const { return m_modelTimeMs; }
     /// The run state as the main structure carries it (0 preinit … 4 closed).
-    void setRunState(int state) { m_runState = state; }
+    void setRunState(int state);
     int runState() const { return m_runState; }
 
     const std::vector<SituationObject> &objects() const { return m_objects; }
@@ -102,9 +124,16 @@ public:
     quint64 revision() const { return m_revision; }
 
 private:
+    /// Adds or finds the named object; false when there was none before.
+    SituationObject &slot(const QString &name, ObjectKind kind, bool *added = nullptr);
+    void reindex();
+    void moveTo(SituationObject &object, const GeoPoint &geo, const LocalPoint &at, qint64 timeMs);
+    void ensureOrigin(const GeoPoint &first);
+
     LocalPlane m_plane;
     bool m_hasOrigin = false;
     std::vector<SituationObject> m_objects;
+    QHash<QString, int> m_index; ///< name to index in m_objects: a frame places every object once
     QVector<StationPlace> m_stations;
     double m_trackMinutes = 5;
     qint64 m_modelTimeMs = 0;

@@ -1,0 +1,428 @@
+#include "situation/SituationPainter.h"
+
+#include "situation/SituationTexts.h"
+
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace situation {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Palette {
+    QColor background{244, 242, 236};
+    QColor grid{214, 210, 200};
+    QColor gridText{110, 106, 98};
+    QColor track{70, 110, 170, 170};
+    QColor controlledTrack{200, 60, 40, 200};
+    QColor model{30, 80, 150};
+    QColor target{150, 60, 150};
+    QColor controlled{210, 50, 30};
+    QColor station{40, 120, 60};
+    QColor text{30, 30, 30};
+    QColor hover{255, 170, 0};
+    QColor mark{220, 0, 0};
+};
+
+const Palette &palette()
+{
+    static const Palette p;
+    return p;
+}
+
+QColor colourOf(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::Model: return palette().model;
+    case ObjectKind::RadarTarget: return palette().target;
+    case ObjectKind::Controlled: return palette().controlled;
+    }
+    return palette().model;
+}
+
+/// Grid step: 1, 2 or 5 × 10^k metres, at least minPixels apart on screen.
+double gridStep(double metresPerPixel, double minPixels)
+{
+    const double least = metresPerPixel * minPixels;
+    if (!(least > 0) || !std::isfinite(least))
+        return 0;
+    const double decade = std::pow(10.0, std::floor(std::log10(least)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * decade >= least)
+            return m * decade;
+    return 10.0 * decade;
+}
+
+void paintGrid(QPainter &painter, const ViewTransform &view)
+{
+    const double step = gridStep(view.metresPerPixel, 90);
+    if (step <= 0)
+        return;
+    const LocalPoint topLeft = view.toPlane(QPointF(0, 0));
+    const LocalPoint bottomRight = view.toPlane(QPointF(view.size.width(), view.size.height()));
+    const double e0 = std::ceil(topLeft.east / step) * step;
+    const double n0 = std::ceil(bottomRight.north / step) * step;
+    painter.setPen(QPen(palette().grid, 0));
+    for (double e = e0; e <= bottomRight.east; e += step) {
+        const double x = view.toScreen(LocalPoint{e, 0, 0}).x();
+        painter.drawLine(QPointF(x, 0), QPointF(x, view.size.height()));
+    }
+    for (double n = n0; n <= topLeft.north; n += step) {
+        const double y = view.toScreen(LocalPoint{0, n, 0}).y();
+        painter.drawLine(QPointF(0, y), QPointF(view.size.width(), y));
+    }
+    painter.setPen(palette().gridText);
+    const QFontMetricsF fm(painter.font());
+    for (double e = e0; e <= bottomRight.east; e += step) {
+        const double x = view.toScreen(LocalPoint{e, 0, 0}).x();
+        painter.drawText(QPointF(x + 3, view.size.height() - fm.descent() - 3), distanceText(std::abs(e) < step / 2 ? 0 : e));
+    }
+    for (double n = n0; n <= topLeft.north; n += step) {
+        const double y = view.toScreen(LocalPoint{0, n, 0}).y();
+        painter.drawText(QPointF(3, y - fm.descent() - 1), distanceText(std::abs(n) < step / 2 ? 0 : n));
+    }
+}
+
+/// The track as a polyline of whole-pixel steps: points that land on the pixel of the one
+/// before add nothing a person could see, so a long slow track costs its pixels, not its points.
+void paintTrack(QPainter &painter, const SituationObject &o, const ViewTransform &view, QVector<QPointF> &buffer)
+{
+    if (o.track.size() < 2)
+        return;
+    buffer.resize(0);
+    const double k = 1.0 / view.metresPerPixel;
+    const double cx = view.size.width() / 2.0 - view.centreEast * k;
+    const double cy = view.size.height() / 2.0 + view.centreNorth * k;
+    long lastX = 0, lastY = 0;
+    bool any = false;
+    for (const TrackPoint &p : o.track) {
+        const double x = cx + p.at.east * k;
+        const double y = cy - p.at.north * k;
+        const long ix = std::lround(x), iy = std::lround(y);
+        if (any && ix == lastX && iy == lastY)
+            continue;
+        any = true;
+        lastX = ix;
+        lastY = iy;
+        buffer.append(QPointF(x, y));
+    }
+    const QPointF head = view.toScreen(o.at);
+    if (buffer.isEmpty() || buffer.last() != head)
+        buffer.append(head);
+    if (buffer.size() < 2)
+        return;
+    painter.setPen(QPen(o.kind == ObjectKind::Controlled ? palette().controlledTrack : palette().track, 0));
+    painter.drawPolyline(buffer.constData(), buffer.size());
+}
+
+void paintSymbol(QPainter &painter, const SituationObject &o, const QPointF &at, double headingOnScreen)
+{
+    const QColor c = colourOf(o.kind);
+    painter.setPen(QPen(c, 1.5));
+    if (o.hasHeading()) {
+        const double a = headingOnScreen * kPi / 180.0;
+        const double len = o.kind == ObjectKind::Controlled ? 22 : 16;
+        painter.drawLine(at, at + QPointF(std::sin(a) * len, -std::cos(a) * len));
+    }
+    switch (o.kind) {
+    case ObjectKind::Model:
+        painter.setBrush(c.lighter(170));
+        painter.drawEllipse(at, 4.5, 4.5);
+        break;
+    case ObjectKind::RadarTarget: {
+        painter.setBrush(Qt::NoBrush);
+        const QPointF d[4] = {at + QPointF(0, -5.5), at + QPointF(5.5, 0), at + QPointF(0, 5.5), at + QPointF(-5.5, 0)};
+        painter.drawPolygon(d, 4);
+        painter.drawPoint(at);
+        break;
+    }
+    case ObjectKind::Controlled: {
+        painter.setBrush(c);
+        const double a = (o.hasHeading() ? headingOnScreen : 0) * kPi / 180.0;
+        const QPointF fwd(std::sin(a), -std::cos(a));
+        const QPointF side(-fwd.y(), fwd.x());
+        const QPointF t[3] = {at + fwd * 9.0, at - fwd * 6.0 + side * 6.0, at - fwd * 6.0 - side * 6.0};
+        painter.drawPolygon(t, 3);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(at, 12, 12);
+        break;
+    }
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+void paintStations(QPainter &painter, const SituationModel &model, const ViewTransform &view, bool labels)
+{
+    for (const StationPlace &s : model.stations()) {
+        const QPointF at = view.toScreen(model.plane().toLocal(s.position));
+        const double r = s.rangeM / view.metresPerPixel;
+        painter.setPen(QPen(palette().station, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        if (r > 1)
+            painter.drawEllipse(at, r, r);
+        painter.setPen(QPen(palette().station, 1.5));
+        painter.setBrush(palette().station.lighter(160));
+        const QPointF t[3] = {at + QPointF(0, -7), at + QPointF(6, 5), at + QPointF(-6, 5)};
+        painter.drawPolygon(t, 3);
+        painter.setBrush(Qt::NoBrush);
+        if (labels) {
+            painter.setPen(palette().station.darker(130));
+            painter.drawText(at + QPointF(9, 12), s.name);
+        }
+    }
+}
+
+int nearestInTime(const std::deque<TrackPoint> &track, qint64 timeMs)
+{
+    if (track.empty())
+        return -1;
+    const auto it = std::lower_bound(track.begin(), track.end(), timeMs,
+                                     [](const TrackPoint &p, qint64 t) { return p.timeMs < t; });
+    if (it == track.end())
+        return int(track.size()) - 1;
+    if (it == track.begin())
+        return 0;
+    const auto before = it - 1;
+    return int((timeMs - before->timeMs <= it->timeMs - timeMs ? before : it) - track.begin());
+}
+
+void paintMarks(QPainter &painter, const SituationModel &model, const ViewTransform &view, const QVector<TrackMark> &marks)
+{
+    for (const TrackMark &m : marks) {
+        const int i = model.indexOf(m.objectName);
+        if (i < 0)
+            continue;
+        const SituationObject &o = model.objects()[std::size_t(i)];
+        const int j = nearestInTime(o.track, m.timeMs);
+        const QPointF at = view.toScreen(j >= 0 ? o.track[std::size_t(j)].at : o.at);
+        painter.setPen(QPen(palette().mark, 2));
+        painter.drawLine(at + QPointF(-5, -5), at + QPointF(5, 5));
+        painter.drawLine(at + QPointF(-5, 5), at + QPointF(5, -5));
+        if (!m.text.isEmpty())
+            painter.drawText(at + QPointF(7, -7), m.text);
+    }
+}
+
+QString timeText(qint64 ms)
+{
+    const qint64 a = std::abs(ms);
+    return QStringLiteral("%1%2:%3:%4.%5")
+        .arg(ms < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 3600000, 2, 10, QLatin1Char('0'))
+        .arg(a / 60000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(a / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(a / 100 % 10);
+}
+
+void paintOverlay(QPainter &painter, const SituationModel &model, const ViewTransform &view)
+{
+    const QFontMetricsF fm(painter.font());
+    // Model time and run state, top left.
+    painter.setPen(palette().text);
+    painter.drawText(QPointF(8, 8 + fm.ascent()),
+                     text("Время модели: %1").arg(timeText(model.modelTime())) + QStringLiteral("   ")
+                         + runStateText(model.runState()));
+    // Scale bar, bottom left above the grid labels.
+    const double bar = scaleBarMetres(view.metresPerPixel, std::min(200.0, view.size.width() / 3.0));
+    if (bar > 0) {
+        const double px = bar / view.metresPerPixel;
+        const double y = view.size.height() - fm.height() - 14;
+        const QPointF a(12, y), b(12 + px, y);
+        painter.setPen(QPen(palette().text, 2));
+        painter.drawLine(a, b);
+        painter.drawLine(a + QPointF(0, -4), a + QPointF(0, 4));
+        painter.drawLine(b + QPointF(0, -4), b + QPointF(0, 4));
+        painter.drawText(QPointF(12, y - 6), distanceText(bar));
+    }
+    // North arrow, top right.
+    const QPointF n(view.size.width() - 20, 40);
+    painter.setPen(QPen(palette().text, 1.5));
+    painter.setBrush(palette().text);
+    const QPointF arrow[3] = {n + QPointF(0, -14), n + QPointF(5, 2), n + QPointF(-5, 2)};
+    painter.drawPolygon(arrow, 3);
+    painter.setBrush(Qt::NoBrush);
+    const QString north = text("С");
+    painter.drawText(n + QPointF(-fm.horizontalAdvance(north) / 2, 6 + fm.ascent()), north);
+    // The plane's origin.
+    if (model.hasOrigin()) {
+        const QPointF o = view.toScreen(LocalPoint{});
+        painter.setPen(QPen(palette().gridText, 1));
+        painter.drawLine(o + QPointF(-6, 0), o + QPointF(6, 0));
+        painter.drawLine(o + QPointF(0, -6), o + QPointF(0, 6));
+    }
+}
+
+void paintHover(QPainter &painter, const SituationObject &o, const QPointF &at, const QSize &size)
+{
+    painter.setPen(QPen(palette().hover, 3));
+    painter.drawEllipse(at, 10, 10);
+    const QString body = o.name + QLatin1Char('\n') + describe(o);
+    const QFontMetricsF fm(painter.font());
+    QRectF box = fm.boundingRect(QRectF(0, 0, 400, 400), Qt::AlignLeft | Qt::AlignTop, body).adjusted(-6, -4, 6, 4);
+    box.moveTopLeft(at + QPointF(14, 14));
+    if (box.right() > size.width())
+        box.moveRight(at.x() - 14);
+    if (box.bottom() > size.height())
+        box.moveBottom(at.y() - 14);
+    painter.setPen(QPen(palette().text, 1));
+    painter.setBrush(QColor(255, 255, 240, 235));
+    painter.drawRect(box);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawText(box.adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignTop, body);
+}
+
+} // namespace
+
+QPointF ViewTransform::toScreen(const LocalPoint &p) const
+{
+    return QPointF(size.width() / 2.0 + (p.east - centreEast) / metresPerPixel,
+                   size.height() / 2.0 - (p.north - centreNorth) / metresPerPixel);
+}
+
+LocalPoint ViewTransform::toPlane(const QPointF &screen) const
+{
+    return LocalPoint{centreEast + (screen.x() - size.width() / 2.0) * metresPerPixel,
+                      centreNorth - (screen.y() - size.height() / 2.0) * metresPerPixel, 0};
+}
+
+void ViewTransform::zoomAt(const QPointF &screen, double factor)
+{
+    if (!(factor > 0) || !std::isfinite(factor))
+        return;
+    const LocalPoint fixed = toPlane(screen);
+    metresPerPixel = std::clamp(metresPerPixel / factor, 0.01, 1.0e6);
+    // Keep fixed under screen.
+    centreEast = fixed.east - (screen.x() - size.width() / 2.0) * metresPerPixel;
+    centreNorth = fixed.north + (screen.y() - size.height() / 2.0) * metresPerPixel;
+}
+
+ViewTransform fitAll(const SituationModel &model, const QSize &size, int index)
+{
+    double minE = std::numeric_limits<double>::infinity(), maxE = -minE, minN = minE, maxN = -minE;
+    auto take = [&](double e, double n, double r) {
+        minE = std::min(minE, e - r);
+        maxE = std::max(maxE, e + r);
+        minN = std::min(minN, n - r);
+        maxN = std::max(maxN, n + r);
+    };
+    const auto &objects = model.objects();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (index >= 0 && int(i) != index)
+            continue;
+        take(objects[i].at.east, objects[i].at.north, 0);
+        for (const TrackPoint &p : objects[i].track)
+            take(p.at.east, p.at.north, 0);
+    }
+    if (index < 0)
+        for (const StationPlace &s : model.stations()) {
+            const LocalPoint p = model.plane().toLocal(s.position);
+            take(p.east, p.north, std::max(0.0, s.rangeM));
+        }
+    ViewTransform v;
+    v.size = size.isEmpty() ? QSize(800, 600) : size;
+    if (!std::isfinite(minE)) {
+        v.metresPerPixel = 2000.0 / std::min(v.size.width(), v.size.height());
+        return v;
+    }
+    double w = maxE - minE, h = maxN - minN;
+    const double ce = (minE + maxE) / 2, cn = (minN + maxN) / 2;
+    if (w < 1.0 && h < 1.0)
+        w = h = 2000.0;
+    v.centreEast = ce;
+    v.centreNorth = cn;
+    // A tenth of the view on every side for the symbols and their names.
+    v.metresPerPixel = std::max(w / (v.size.width() * 0.8), h / (v.size.height() * 0.8));
+    return v;
+}
+
+void paintSituation(QPainter &painter, const SituationModel &model, const ViewTransform &view, const PaintOptions &options)
+{
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), view.size), palette().background);
+    paintGrid(painter, view);
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    paintStations(painter, model, view, options.labels);
+
+    // Tracks without antialiasing: thin lines of many points stay on the raster's fast path.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    static thread_local QVector<QPointF> buffer;
+    for (const SituationObject &o : model.objects())
+        paintTrack(painter, o, view, buffer);
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF visible = QRectF(QPointF(0, 0), QSizeF(view.size)).adjusted(-30, -30, 30, 30);
+    const auto &objects = model.objects();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const SituationObject &o = objects[i];
+        const QPointF at = view.toScreen(o.at);
+        if (!visible.contains(at))
+            continue;
+        const double heading = o.hasHeading() ? model.plane().headingOnPlane(o.geo, o.headingDeg) : 0;
+        paintSymbol(painter, o, at, heading);
+        if (options.labels) {
+            painter.setPen(palette().text);
+            painter.drawText(at + QPointF(8, -6), o.name);
+        }
+    }
+    paintMarks(painter, model, view, options.marks);
+    if (options.hovered >= 0 && std::size_t(options.hovered) < objects.size()) {
+        const SituationObject &o = objects[std::size_t(options.hovered)];
+        paintHover(painter, o, view.toScreen(o.at), view.size);
+    }
+    if (options.overlay)
+        paintOverlay(painter, model, view);
+    painter.restore();
+}
+
+int objectAt(const SituationModel &model, const ViewTransform &view, const QPointF &screen, double radius)
+{
+    int best = -1;
+    double bestD = radius * radius;
+    const auto &objects = model.objects();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const QPointF d = view.toScreen(objects[i].at) - screen;
+        const double d2 = d.x() * d.x() + d.y() * d.y();
+        if (d2 <= bestD) {
+            bestD = d2;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+QString describe(const SituationObject &object)
+{
+    const QLocale locale;
+    QStringList lines;
+    lines << text("Широта: %1 град").arg(locale.toString(object.geo.latitudeDeg, 'f', 6))
+          << text("Долгота: %1 град").arg(locale.toString(object.geo.longitudeDeg, 'f', 6))
+          << text("Высота: %1 м").arg(locale.toString(object.geo.heightM, 'f', 1));
+    if (std::isfinite(object.speed))
+        lines << text("Скорость: %1 м/с").arg(locale.toString(object.speed, 'f', 1));
+    if (object.hasHeading())
+        lines << text("Курс: %1 град").arg(locale.toString(object.headingDeg, 'f', 1));
+    return lines.join(QLatin1Char('\n'));
+}
+
+double scaleBarMetres(double metresPerPixel, double maxPixels)
+{
+    const double most = metresPerPixel * maxPixels;
+    if (!(most > 0) || !std::isfinite(most))
+        return 0;
+    const double decade = std::pow(10.0, std::floor(std::log10(most)));
+    for (double m : {5.0, 2.0, 1.0})
+        if (m * decade <= most * (1 + 1e-12))
+            return m * decade;
+    return decade;
+}
+
+} // namespace situation
