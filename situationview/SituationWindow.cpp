@@ -237,7 +237,7 @@ void SituationWindow::takeCatalogue()
     const StationContext context = m_live->stations();
     m_model.setStations(loadPlacedStations(context, &why));
     if (!why.isEmpty())
-        statusBar()->showMessage(tr("Места станций не прочитаны: %1").arg(why));
+        statusBar()->showMessage(why);
 }
 
 void SituationWindow::frame()

@@ -4,7 +4,6 @@
 #include "situation/StationPlaces.h"
 
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -157,9 +156,7 @@ StationPlacesDialog::StationPlacesDialog(const StationContext &context, QWidget 
     if (!readError.isEmpty()) {
         // Shown once the dialog is up; a save would replace the file the operator may want back.
         QMetaObject::invokeMethod(this, [this, readError] {
-            ui::dialogs().message(QMessageBox::Warning, this, tr("Станции"),
-                                  tr("Файл мест станций %1 не читается: %2")
-                                      .arg(QDir::toNativeSeparators(m_context.placesPath), readError));
+            ui::dialogs().message(QMessageBox::Warning, this, tr("Станции"), readError);
         }, Qt::QueuedConnection);
     }
 }
@@ -205,8 +202,7 @@ bool StationPlacesDialog::save()
     situation::StationPlaces file;
     if (!file.load(m_context.placesPath)) {
         ui::dialogs().message(QMessageBox::Warning, this, title,
-                              tr("Файл мест станций %1 не читается (%2): он не перезаписан, правка не сохранена.")
-                                  .arg(QDir::toNativeSeparators(m_context.placesPath), file.error()));
+                              tr("%1\nФайл не перезаписан, правка не сохранена.").arg(file.error()));
         return false;
     }
     QVector<situation::StationPlace> places = placedStations(rows);
@@ -219,9 +215,9 @@ bool StationPlacesDialog::save()
     }
     file.setPlaces(m_context.configuration, places);
     if (!file.save(m_context.placesPath)) {
+        // The reason names the file; the edits stay in the table for another try.
         ui::dialogs().message(QMessageBox::Critical, this, title,
-                              tr("Места станций не сохранены в %1: %2")
-                                  .arg(QDir::toNativeSeparators(m_context.placesPath), file.error()));
+                              tr("%1\nПравка осталась в окне.").arg(file.error()));
         return false;
     }
     m_saved = placedStations(rows);

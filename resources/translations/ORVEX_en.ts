@@ -1111,10 +1111,6 @@ Choose another initial condition or load again.</translation>
         <translation>PNG images (*.png)</translation>
     </message>
     <message>
-        <source>Места станций не прочитаны: %1</source>
-        <translation>The station places were not read: %1</translation>
-    </message>
-    <message>
         <source>Обстановка</source>
         <translation>Situation</translation>
     </message>
@@ -1202,10 +1198,6 @@ Choose another initial condition or load again.</translation>
         <translation>Configuration “%1”. Latitude and longitude in degrees, altitude in metres, range in kilometres; a station without a place is not shown.</translation>
     </message>
     <message>
-        <source>Места станций не сохранены в %1: %2</source>
-        <translation>The station places were not saved to %1: %2</translation>
-    </message>
-    <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
@@ -1226,16 +1218,20 @@ Choose another initial condition or load again.</translation>
         <translation>Station %1: “%2” is not a number from %3 to %4 (%5).</translation>
     </message>
     <message>
-        <source>Файл мест станций %1 не читается (%2): он не перезаписан, правка не сохранена.</source>
-        <translation>The station places file %1 cannot be read (%2): it was not overwritten and the edits were not saved.</translation>
-    </message>
-    <message>
-        <source>Файл мест станций %1 не читается: %2</source>
-        <translation>The station places file %1 cannot be read: %2</translation>
-    </message>
-    <message>
         <source>Широта, °</source>
         <translation>Latitude, °</translation>
+    </message>
+    <message>
+        <source>%1
+Файл не перезаписан, правка не сохранена.</source>
+        <translation>%1
+The file was not overwritten; the edits were not saved.</translation>
+    </message>
+    <message>
+        <source>%1
+Правка осталась в окне.</source>
+        <translation>%1
+The edits stay in the window.</translation>
     </message>
 </context>
 </TS>
