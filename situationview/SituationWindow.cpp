@@ -165,7 +165,7 @@ void SituationWindow::updateControls()
     m_play->setText(m_playing ? tr("Пауза") : tr("Пуск"));
     m_play->setIcon(style()->standardIcon(m_playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     if (!replay)
-        m_replayTime->setText(m_live ? tr("Живые данные") : QString());
+        m_replayTime->clear(); // live: the greyed "Живые данные" says so
 }
 
 // ------------------------------------------------------------------------------ live
