@@ -386,7 +386,14 @@ bool SituationWindow::openArchiveFile(const QString &path)
     seek(m_replay->startMs());
     setWindowTitle(tr("Обстановка — %1").arg(QFileInfo(path).fileName()));
     updateControls();
-    m_canvas->fitAll();
+    // Framed on the whole recording, not on its first moment only: the objects stay in the view
+    // as they play.
+    situation::SituationModel whole;
+    whole.setOrigin(m_model.plane().origin());
+    whole.setTrackMinutes(double(m_replay->endMs() - m_replay->startMs()) / 60000.0 + 1);
+    whole.setStations(stations);
+    m_replay->applyAt(m_replay->endMs(), whole);
+    m_canvas->setView(situation::fitAll(whole, m_canvas->size()));
     m_framed = true;
     if (isVisible())
         m_frameTimer->start();

@@ -338,6 +338,9 @@ private slots:
                                 .arg(expected.east).arg(expected.north)));
         QVERIFY(object.track.size() > 1);
         QCOMPARE(window.model().modelTime(), middle);
+        // Framed on the whole recording: its last point is in the view from the start.
+        const QRectF area(QPointF(0, 0), QSizeF(window.canvas()->size()));
+        QVERIFY(area.contains(window.canvas()->view().toScreen(window.model().plane().toLocal(rows.last().second))));
 
         window.setSpeedIndex(3); // 10x
         window.setPlaying(true);
