@@ -46,11 +46,12 @@ void appendTrackPoint(std::deque<TrackPoint> &track, const TrackPoint &point, qi
     }
     if (!track.empty() && point.timeMs < track.back().timeMs)
         track.clear();
-    const qint64 spacing = windowMs / kMaxTrackPoints;
+    // Rounded up, so the kept points never exceed the bound.
+    const qint64 spacing = (windowMs + kMaxTrackPoints - 1) / kMaxTrackPoints;
     const std::size_t n = track.size();
     if (n >= 1 && track.back().timeMs == point.timeMs)
         track.back() = point;
-    else if (n >= 2 && point.timeMs - track[n - 2].timeMs < spacing)
+    else if (n >= 2 && point.timeMs - track[n - 2].timeMs <= spacing)
         track.back() = point; // thinned: the newest point moves on, the one before it stays
     else
         track.push_back(point);

@@ -63,31 +63,22 @@ double gridStep(double metresPerPixel, double minPixels)
 
 void paintGrid(QPainter &painter, const ViewTransform &view)
 {
-    const double step = gridStep(view.metresPerPixel, 90);
-    if (step <= 0)
-        return;
-    const LocalPoint topLeft = view.toPlane(QPointF(0, 0));
-    const LocalPoint bottomRight = view.toPlane(QPointF(view.size.width(), view.size.height()));
-    const double e0 = std::ceil(topLeft.east / step) * step;
-    const double n0 = std::ceil(bottomRight.north / step) * step;
+    const QVector<GridLine> lines = gridLines(view);
     painter.setPen(QPen(palette().grid, 0));
-    for (double e = e0; e <= bottomRight.east; e += step) {
-        const double x = view.toScreen(LocalPoint{e, 0, 0}).x();
-        painter.drawLine(QPointF(x, 0), QPointF(x, view.size.height()));
+    for (const GridLine &l : lines) {
+        if (l.vertical)
+            painter.drawLine(QPointF(l.pixel, 0), QPointF(l.pixel, view.size.height()));
+        else
+            painter.drawLine(QPointF(0, l.pixel), QPointF(view.size.width(), l.pixel));
     }
-    for (double n = n0; n <= topLeft.north; n += step) {
-        const double y = view.toScreen(LocalPoint{0, n, 0}).y();
-        painter.drawLine(QPointF(0, y), QPointF(view.size.width(), y));
-    }
+    // Easting along the bottom edge, northing along the left one.
     painter.setPen(palette().gridText);
     const QFontMetricsF fm(painter.font());
-    for (double e = e0; e <= bottomRight.east; e += step) {
-        const double x = view.toScreen(LocalPoint{e, 0, 0}).x();
-        painter.drawText(QPointF(x + 3, view.size.height() - fm.descent() - 3), distanceText(std::abs(e) < step / 2 ? 0 : e));
-    }
-    for (double n = n0; n <= topLeft.north; n += step) {
-        const double y = view.toScreen(LocalPoint{0, n, 0}).y();
-        painter.drawText(QPointF(3, y - fm.descent() - 1), distanceText(std::abs(n) < step / 2 ? 0 : n));
+    for (const GridLine &l : lines) {
+        if (l.vertical)
+            painter.drawText(QPointF(l.pixel + 3, view.size.height() - fm.descent() - 3), l.label);
+        else
+            painter.drawText(QPointF(3, l.pixel - fm.descent() - 1), l.label);
     }
 }
 
@@ -411,6 +402,22 @@ QString describe(const SituationObject &object)
     if (object.hasHeading())
         lines << text("Курс: %1 град").arg(locale.toString(object.headingDeg, 'f', 1));
     return lines.join(QLatin1Char('\n'));
+}
+
+QVector<GridLine> gridLines(const ViewTransform &view)
+{
+    QVector<GridLine> lines;
+    const double step = gridStep(view.metresPerPixel, 90);
+    if (step <= 0)
+        return lines;
+    const LocalPoint topLeft = view.toPlane(QPointF(0, 0));
+    const LocalPoint bottomRight = view.toPlane(QPointF(view.size.width(), view.size.height()));
+    // Whole multiples of the step, so 0 is written as 0 and not as a rounding error.
+    for (double k = std::ceil(topLeft.east / step); k * step <= bottomRight.east; ++k)
+        lines.append(GridLine{true, view.toScreen(LocalPoint{k * step, 0, 0}).x(), k * step, distanceText(k * step)});
+    for (double k = std::floor(topLeft.north / step); k * step >= bottomRight.north; --k)
+        lines.append(GridLine{false, view.toScreen(LocalPoint{0, k * step, 0}).y(), k * step, distanceText(k * step)});
+    return lines;
 }
 
 double scaleBarMetres(double metresPerPixel, double maxPixels)
