@@ -23,6 +23,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 using situation::EarthPoint;
@@ -232,6 +233,24 @@ private slots:
             QVERIFY(std::abs(still.east - under.east) < 1e-6 * before.metresPerPixel * 1000);
             QVERIFY(std::abs(still.north - under.north) < 1e-6 * before.metresPerPixel * 1000);
         }
+    }
+
+    // The cursor over an object: its parameters in a tooltip, the object drawn highlighted.
+    void hoverShowsTheObjectsParameters()
+    {
+        FakeLiveSource source;
+        source.models = {modelAt({55.70, 37.50, 0}, 1), modelAt({55.80, 37.70, 0}, 2)};
+        SituationWindow window(&source);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.fitAll();
+        const QPoint over = screenOf(window, 1).toPoint() + QPoint(2, 1);
+        QTest::mouseMove(window.canvas(), over);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), situation::describe(window.model().objects()[1]));
+        QCOMPARE(window.canvas()->hovered(), 1);
+        QTest::mouseMove(window.canvas(), QPoint(1, 1));
+        QCOMPARE(window.canvas()->hovered(), -1);
     }
 
     void exportWritesAPicture()
