@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QTime>
 #include <QToolBar>
 
@@ -88,6 +89,12 @@ SituationWindow::SituationWindow(LiveSource *live, QWidget *parent) : QMainWindo
 SituationWindow::~SituationWindow()
 {
     stopLive();
+    // A read cannot be cut short; the window goes once it has ended (its result is dropped).
+    if (m_reading) {
+        m_reading->disconnect(this);
+        m_reading->wait();
+        delete m_reading;
+    }
 }
 
 void SituationWindow::buildToolbars()
@@ -157,6 +164,7 @@ void SituationWindow::buildToolbars()
 void SituationWindow::updateControls()
 {
     const bool replay = m_replay != nullptr;
+    m_open->setEnabled(!m_reading);
     m_stations->setEnabled(m_live != nullptr);
     m_play->setEnabled(replay);
     m_slider->setEnabled(replay);
@@ -357,19 +365,34 @@ bool SituationWindow::openArchive()
 
 bool SituationWindow::openArchiveFile(const QString &path)
 {
-    auto replay = std::make_unique<situation::SituationReplay>();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool opened = replay->open(path);
-    QApplication::restoreOverrideCursor();
-    if (!opened) {
+    if (m_reading)
+        return false; // one archive at a time
+    // Read off the GUI thread: a long recording takes seconds, and the view stays live meanwhile.
+    auto replay = std::make_shared<situation::SituationReplay>();
+    auto opened = std::make_shared<bool>(false);
+    m_reading = QThread::create([replay, opened, path] { *opened = replay->open(path); });
+    connect(m_reading, &QThread::finished, this, [this, replay, opened, path] {
+        m_reading->deleteLater();
+        m_reading = nullptr;
+        statusBar()->clearMessage();
+        updateControls();
+        takeReplay(replay, *opened, path);
+    });
+    statusBar()->showMessage(tr("Чтение архива %1…").arg(QDir::toNativeSeparators(path)));
+    m_reading->start();
+    updateControls();
+    return true;
+}
+
+void SituationWindow::takeReplay(std::shared_ptr<situation::SituationReplay> replay, bool opened, const QString &path)
+{
+    if (!opened || replay->isEmpty()) {
         ui::dialogs().message(QMessageBox::Warning, this, tr("Открыть архив"),
-                              tr("Архив %1 не воспроизводится: %2").arg(QDir::toNativeSeparators(path), replay->error()));
-        return false;
-    }
-    if (replay->isEmpty()) {
-        ui::dialogs().message(QMessageBox::Warning, this, tr("Открыть архив"),
-                              tr("В архиве %1 нет положений объектов.").arg(QDir::toNativeSeparators(path)));
-        return false;
+                              tr("Архив %1 не воспроизводится: %2")
+                                  .arg(QDir::toNativeSeparators(path),
+                                       opened ? tr("в нём нет положений объектов") : replay->error()));
+        emit replayOpened(false);
+        return;
     }
     stopLive();
     setPlaying(false);
@@ -398,7 +421,7 @@ bool SituationWindow::openArchiveFile(const QString &path)
     if (isVisible())
         m_frameTimer->start();
     frame();
-    return true;
+    emit replayOpened(true);
 }
 
 void SituationWindow::setPlaying(bool playing)

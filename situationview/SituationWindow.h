@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QSlider;
 class QSpinBox;
+class QThread;
 
 namespace situationview {
 
@@ -48,10 +49,12 @@ public:
     /// Asks for a file and writes the view as PNG; false when nothing was written (cancelled or failed).
     bool exportPng();
     void editStations();
-    /// Asks for an archive and replays it; false when none was opened.
+    /// Asks for an archive and starts reading it; false when none was chosen.
     bool openArchive();
-    /// Replays the archive at path (the dialog's answer); false with the operator told why.
+    /// Starts reading the archive at path (the dialog's answer) on a worker thread; replayOpened
+    /// tells how it went (a failure is told the operator first). False while another is read.
     bool openArchiveFile(const QString &path);
+    bool readingArchive() const { return m_reading != nullptr; }
     void setPlaying(bool playing);
     void seek(qint64 positionMs);
     void setSpeedIndex(int index);
@@ -59,6 +62,9 @@ public:
     void setTrackMinutes(int minutes);
 
     QAction *followAction() const { return m_follow; }
+
+signals:
+    void replayOpened(bool opened);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -72,6 +78,7 @@ private:
     /// The scene's catalogue as it is now, on a fresh picture.
     void takeCatalogue();
     void frame();
+    void takeReplay(std::shared_ptr<situation::SituationReplay> replay, bool opened, const QString &path);
     void showReplayPosition();
     void updateControls();
 
@@ -86,7 +93,8 @@ private:
     int m_paintedState = -1;
     bool m_framed = false;
 
-    std::unique_ptr<situation::SituationReplay> m_replay;
+    std::shared_ptr<situation::SituationReplay> m_replay;
+    QThread *m_reading = nullptr; ///< the archive being read, null when none
     qint64 m_replayPosMs = 0;
     bool m_playing = false;
     double m_speed = 1;

@@ -1083,10 +1083,6 @@ Choose another initial condition or load again.</translation>
         <translation>Archives (*.csv);;All files (*)</translation>
     </message>
     <message>
-        <source>В архиве %1 нет положений объектов.</source>
-        <translation>The archive %1 holds no object positions.</translation>
-    </message>
-    <message>
         <source>Вид</source>
         <translation>View</translation>
     </message>
@@ -1173,6 +1169,14 @@ Choose another initial condition or load again.</translation>
     <message>
         <source>обстановка-%1.png</source>
         <translation>situation-%1.png</translation>
+    </message>
+    <message>
+        <source>Чтение архива %1…</source>
+        <translation>Reading the archive %1…</translation>
+    </message>
+    <message>
+        <source>в нём нет положений объектов</source>
+        <translation>it holds no object positions</translation>
     </message>
 </context>
 <context>

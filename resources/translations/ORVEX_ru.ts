@@ -1080,10 +1080,6 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>В архиве %1 нет положений объектов.</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>Вид</source>
         <translation type="unfinished" />
     </message>
@@ -1169,6 +1165,14 @@
     </message>
     <message>
         <source>обстановка-%1.png</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Чтение архива %1…</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>в нём нет положений объектов</source>
         <translation type="unfinished" />
     </message>
 </context>

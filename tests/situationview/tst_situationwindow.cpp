@@ -336,7 +336,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ScriptedDialogs dialogs;
         dialogs.pathAnswers << path;
+        QSignalSpy opened(&window, &SituationWindow::replayOpened);
         QVERIFY(window.openArchive());
+        QVERIFY(window.readingArchive());
+        QVERIFY(!window.openArchiveFile(path)); // one at a time
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().toBool(), true);
         QVERIFY(window.replaying());
         QVERIFY(!source.active); // the live feed is off while a recording plays
 
@@ -388,11 +393,23 @@ private slots:
         SituationWindow window(&source);
         window.show();
         ScriptedDialogs dialogs;
-        QVERIFY(!window.openArchiveFile(path));
-        QCOMPARE(dialogs.calls.size(), 1);
+        QVERIFY(window.openArchiveFile(path));
+        QTRY_COMPARE(dialogs.calls.size(), 1);
         QVERIFY(dialogs.calls.first().text.contains(QDir::toNativeSeparators(path)));
         QVERIFY(!window.replaying());
         QVERIFY(source.active);
+    }
+
+    // Closed while an archive is read: the window waits for the reader and tells nobody.
+    void windowGoesWhileAnArchiveIsRead()
+    {
+        ScriptedDialogs dialogs;
+        FakeLiveSource source;
+        auto *window = new SituationWindow(&source);
+        QVERIFY(window->openArchiveFile(QStringLiteral(ORVEX_SOURCE_DIR "/demo/campaigns/replays/day-flight.csv")));
+        delete window;
+        QCoreApplication::processEvents();
+        QVERIFY(dialogs.calls.isEmpty());
     }
 
 private:
