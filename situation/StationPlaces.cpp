@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cmath>
 
@@ -29,7 +30,8 @@ bool number(const QDomElement &e, const QString &name, double &value)
 
 QString numberText(double v)
 {
-    return QString::number(v, 'g', 12);
+    // The shortest text that reads back as the same double.
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
