@@ -2,11 +2,10 @@
 
 #include "situation/SituationTexts.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -219,19 +218,19 @@ void paintOverlay(QPainter &painter, const SituationModel &model, const ViewTran
     // Model time and run state, top left.
     painter.setPen(palette().text);
     painter.drawText(QPointF(8, 8 + fm.ascent()),
-                     text("Время модели: %1").arg(timeText(model.modelTime())) + QStringLiteral("   ")
+                     QCoreApplication::translate("situation", "Время модели: %1").arg(timeText(model.modelTime())) + QStringLiteral("   ")
                          + runStateText(model.runState()));
-    // Scale bar, bottom left above the grid labels.
+    // Scale bar, bottom right above the grid's eastings (their northings are on the left).
     const double bar = scaleBarMetres(view.metresPerPixel, std::min(200.0, view.size.width() / 3.0));
     if (bar > 0) {
         const double px = bar / view.metresPerPixel;
         const double y = view.size.height() - fm.height() - 14;
-        const QPointF a(12, y), b(12 + px, y);
+        const QPointF a(view.size.width() - 12 - px, y), b(view.size.width() - 12, y);
         painter.setPen(QPen(palette().text, 2));
         painter.drawLine(a, b);
         painter.drawLine(a + QPointF(0, -4), a + QPointF(0, 4));
         painter.drawLine(b + QPointF(0, -4), b + QPointF(0, 4));
-        painter.drawText(QPointF(12, y - 6), distanceText(bar));
+        painter.drawText(QPointF(a.x(), y - 6), distanceText(bar));
     }
     // North arrow, top right.
     const QPointF n(view.size.width() - 20, 40);
@@ -240,7 +239,7 @@ void paintOverlay(QPainter &painter, const SituationModel &model, const ViewTran
     const QPointF arrow[3] = {n + QPointF(0, -14), n + QPointF(5, 2), n + QPointF(-5, 2)};
     painter.drawPolygon(arrow, 3);
     painter.setBrush(Qt::NoBrush);
-    const QString north = text("С");
+    const QString north = QCoreApplication::translate("situation", "С");
     painter.drawText(n + QPointF(-fm.horizontalAdvance(north) / 2, 6 + fm.ascent()), north);
     // The plane's origin.
     if (model.hasOrigin()) {
@@ -259,10 +258,13 @@ void paintHover(QPainter &painter, const SituationObject &o, const QPointF &at, 
     const QFontMetricsF fm(painter.font());
     QRectF box = fm.boundingRect(QRectF(0, 0, 400, 400), Qt::AlignLeft | Qt::AlignTop, body).adjusted(-6, -4, 6, 4);
     box.moveTopLeft(at + QPointF(14, 14));
+    // Beside the object, on whichever side has room, and never off the view.
     if (box.right() > size.width())
         box.moveRight(at.x() - 14);
     if (box.bottom() > size.height())
         box.moveBottom(at.y() - 14);
+    box.moveLeft(std::max(0.0, std::min(box.left(), size.width() - box.width())));
+    box.moveTop(std::max(0.0, std::min(box.top(), size.height() - box.height())));
     painter.setPen(QPen(palette().text, 1));
     painter.setBrush(QColor(255, 255, 240, 235));
     painter.drawRect(box);
@@ -392,15 +394,16 @@ int objectAt(const SituationModel &model, const ViewTransform &view, const QPoin
 
 QString describe(const SituationObject &object)
 {
-    const QLocale locale;
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QStringList lines;
-    lines << text("Широта: %1 град").arg(locale.toString(object.geo.latitudeDeg, 'f', 6))
-          << text("Долгота: %1 град").arg(locale.toString(object.geo.longitudeDeg, 'f', 6))
-          << text("Высота: %1 м").arg(locale.toString(object.geo.heightM, 'f', 1));
+    lines << QCoreApplication::translate("situation", "Широта: %1 град").arg(locale.toString(object.geo.latitudeDeg, 'f', 6))
+          << QCoreApplication::translate("situation", "Долгота: %1 град").arg(locale.toString(object.geo.longitudeDeg, 'f', 6))
+          << QCoreApplication::translate("situation", "Высота: %1 м").arg(locale.toString(object.geo.heightM, 'f', 1));
     if (std::isfinite(object.speed))
-        lines << text("Скорость: %1 м/с").arg(locale.toString(object.speed, 'f', 1));
+        lines << QCoreApplication::translate("situation", "Скорость: %1 м/с").arg(locale.toString(object.speed, 'f', 1));
     if (object.hasHeading())
-        lines << text("Курс: %1 град").arg(locale.toString(object.headingDeg, 'f', 1));
+        lines << QCoreApplication::translate("situation", "Курс: %1 град").arg(locale.toString(object.headingDeg, 'f', 1));
     return lines.join(QLatin1Char('\n'));
 }
 
