@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace situation {
@@ -32,6 +33,20 @@ struct TrackPoint {
 
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
+/// What the painter keeps of one object between frames (defined by the painter). A copy of an
+/// object starts without it; a moved object takes it along.
+struct PaintCache;
+class PaintCacheSlot {
+public:
+    PaintCacheSlot();
+    ~PaintCacheSlot();
+    PaintCacheSlot(const PaintCacheSlot &);
+    PaintCacheSlot &operator=(const PaintCacheSlot &);
+    PaintCacheSlot(PaintCacheSlot &&) noexcept;
+    PaintCacheSlot &operator=(PaintCacheSlot &&) noexcept;
+    mutable std::unique_ptr<PaintCache> cache;
+};
+
 struct SituationObject {
     QString name;
     ObjectKind kind = ObjectKind::Model;
@@ -46,6 +61,10 @@ struct SituationObject {
     bool allIc = false;
     int number = 0;        ///< the carriage number (models) or the imitator number (targets)
     std::deque<TrackPoint> track; ///< oldest first, at most trackMinutes behind the newest
+    /// Changes whenever the track is started afresh or its points move (a new origin), so what
+    /// was drawn of it before is known to be stale.
+    quint64 trackEpoch = 0;
+    PaintCacheSlot paint;  ///< the painter's; one painter at a time per model
     bool hasHeading() const { return !std::isnan(headingDeg); }
 };
 
@@ -57,8 +76,9 @@ constexpr int kMaxTrackPoints = 3000;
 
 /// Adds point to the track (oldest first) and drops what lies more than windowMs behind it; a
 /// point before the newest one (time went back) starts the track afresh; windowMs <= 0 keeps no
-/// track. The one track rule of the live feeds and the replay.
-void appendTrackPoint(std::deque<TrackPoint> &track, const TrackPoint &point, qint64 windowMs);
+/// track. The one track rule of the live feeds and the replay. True when the track was started
+/// afresh (its earlier points gone, not only its oldest).
+bool appendTrackPoint(std::deque<TrackPoint> &track, const TrackPoint &point, qint64 windowMs);
 
 /// A radar station as the operator placed it.
 struct StationPlace {
@@ -139,6 +159,7 @@ private:
     qint64 m_modelTimeMs = 0;
     int m_runState = 0;
     quint64 m_revision = 0;
+    quint64 m_nextEpoch = 1;
 };
 
 } // namespace situation

@@ -6,13 +6,51 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
 
 namespace situation {
 
+/// One object's track in pixels from the plane's origin (x = east / m per pixel, y = -north / m
+/// per pixel) at one scale, thinned to whole-pixel steps, and its name laid out: a frame adds the
+/// points that arrived since the last one and moves the whole by the view's centre, so panning,
+/// following and a feed cost the new points, not the whole track. The track's newest point moves
+/// (thinning replaces it) and is never kept here.
+struct PaintCache {
+    quint64 epoch = 0;
+    double metresPerPixel = 0;
+    qint64 newestMs = std::numeric_limits<qint64>::min();
+    long lastX = 0;
+    long lastY = 0;
+    int start = 0;            ///< the first point still on the track
+    QVector<QPointF> points;
+    QVector<qint64> timesMs;  ///< the time of the first track point of each
+    QString labelSource;
+    QStaticText label;
+};
+
+PaintCacheSlot::PaintCacheSlot() = default;
+PaintCacheSlot::~PaintCacheSlot() = default;
+PaintCacheSlot::PaintCacheSlot(const PaintCacheSlot &) {}
+PaintCacheSlot &PaintCacheSlot::operator=(const PaintCacheSlot &other)
+{
+    if (this != &other)
+        cache.reset();
+    return *this;
+}
+PaintCacheSlot::PaintCacheSlot(PaintCacheSlot &&) noexcept = default;
+PaintCacheSlot &PaintCacheSlot::operator=(PaintCacheSlot &&) noexcept = default;
+
 namespace {
+
+PaintCache &cacheOf(const SituationObject &o)
+{
+    if (!o.paint.cache)
+        o.paint.cache = std::make_unique<PaintCache>();
+    return *o.paint.cache;
+}
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -81,36 +119,63 @@ void paintGrid(QPainter &painter, const ViewTransform &view)
     }
 }
 
-/// The track as a polyline of whole-pixel steps: points that land on the pixel of the one
-/// before add nothing a person could see, so a long slow track costs its pixels, not its points.
-void paintTrack(QPainter &painter, const SituationObject &o, const ViewTransform &view, QVector<QPointF> &buffer)
+/// Brings the object's cached track up to date with its track at the view's scale.
+void updateTrack(const SituationObject &o, double metresPerPixel)
 {
-    if (o.track.size() < 2)
-        return;
-    buffer.resize(0);
-    const double k = 1.0 / view.metresPerPixel;
-    const double cx = view.size.width() / 2.0 - view.centreEast * k;
-    const double cy = view.size.height() / 2.0 + view.centreNorth * k;
-    long lastX = 0, lastY = 0;
-    bool any = false;
-    for (const TrackPoint &p : o.track) {
-        const double x = cx + p.at.east * k;
-        const double y = cy - p.at.north * k;
-        const long ix = std::lround(x), iy = std::lround(y);
-        if (any && ix == lastX && iy == lastY)
-            continue;
-        any = true;
-        lastX = ix;
-        lastY = iy;
-        buffer.append(QPointF(x, y));
+    PaintCache &c = cacheOf(o);
+    const std::deque<TrackPoint> &track = o.track;
+    if (c.epoch != o.trackEpoch || c.metresPerPixel != metresPerPixel || track.size() < 2
+        || track[track.size() - 2].timeMs < c.newestMs) {
+        c.epoch = o.trackEpoch;
+        c.metresPerPixel = metresPerPixel;
+        c.newestMs = std::numeric_limits<qint64>::min();
+        c.start = 0;
+        c.points.resize(0);
+        c.timesMs.resize(0);
     }
-    const QPointF head = view.toScreen(o.at);
-    if (buffer.isEmpty() || buffer.last() != head)
-        buffer.append(head);
-    if (buffer.size() < 2)
+    if (track.size() < 2)
+        return;
+    // The points that became settled since the last frame: all but the newest, after newestMs.
+    const std::size_t settled = track.size() - 1;
+    std::size_t from = settled;
+    while (from > 0 && track[from - 1].timeMs > c.newestMs)
+        --from;
+    const double k = 1.0 / metresPerPixel;
+    for (std::size_t i = from; i < settled; ++i) {
+        const double x = track[i].at.east * k;
+        const double y = -track[i].at.north * k;
+        const long ix = std::lround(x), iy = std::lround(y);
+        if (!c.points.isEmpty() && ix == c.lastX && iy == c.lastY)
+            continue;
+        c.lastX = ix;
+        c.lastY = iy;
+        c.points.append(QPointF(x, y));
+        c.timesMs.append(track[i].timeMs);
+    }
+    c.newestMs = track[settled - 1].timeMs;
+    // The oldest points the track dropped; the one the track's first point lies past stays.
+    const qint64 front = track.front().timeMs;
+    while (c.points.size() - c.start >= 2 && c.timesMs[c.start + 1] <= front)
+        ++c.start;
+    if (c.start > 256 && c.start > c.points.size() / 2) {
+        c.points.remove(0, c.start);
+        c.timesMs.remove(0, c.start);
+        c.start = 0;
+    }
+}
+
+/// The track up to the object's place; the painter stands translated to the plane's origin.
+void paintTrack(QPainter &painter, const SituationObject &o, double metresPerPixel)
+{
+    updateTrack(o, metresPerPixel);
+    PaintCache &c = cacheOf(o);
+    const int n = c.points.size() - c.start;
+    if (n < 1)
         return;
     painter.setPen(QPen(o.kind == ObjectKind::Controlled ? palette().controlledTrack : palette().track, 0));
-    painter.drawPolyline(buffer.constData(), buffer.size());
+    c.points.append(QPointF(o.at.east / metresPerPixel, -o.at.north / metresPerPixel));
+    painter.drawPolyline(c.points.constData() + c.start, n + 1);
+    c.points.removeLast();
 }
 
 void paintSymbol(QPainter &painter, const SituationObject &o, const QPointF &at, double headingOnScreen)
@@ -347,9 +412,11 @@ void paintSituation(QPainter &painter, const SituationModel &model, const ViewTr
 
     // Tracks without antialiasing: thin lines of many points stay on the raster's fast path.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    static thread_local QVector<QPointF> buffer;
+    const QPointF origin = view.toScreen(LocalPoint{});
+    painter.translate(origin);
     for (const SituationObject &o : model.objects())
-        paintTrack(painter, o, view, buffer);
+        paintTrack(painter, o, view.metresPerPixel);
+    painter.translate(-origin);
 
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF visible = QRectF(QPointF(0, 0), QSizeF(view.size)).adjusted(-30, -30, 30, 30);
@@ -362,8 +429,16 @@ void paintSituation(QPainter &painter, const SituationModel &model, const ViewTr
         const double heading = o.hasHeading() ? model.plane().headingOnPlane(o.geo, o.headingDeg) : 0;
         paintSymbol(painter, o, at, heading);
         if (options.labels) {
+            // Laid out once per name: a frame of a thousand names costs their glyphs only.
+            PaintCache &c = cacheOf(o);
+            if (c.labelSource != o.name) {
+                c.labelSource = o.name;
+                c.label.setText(o.name);
+                c.label.setTextFormat(Qt::PlainText);
+                c.label.setPerformanceHint(QStaticText::AggressiveCaching);
+            }
             painter.setPen(palette().text);
-            painter.drawText(at + QPointF(8, -6), o.name);
+            painter.drawStaticText(at + QPointF(8, -6 - QFontMetricsF(painter.font()).ascent()), c.label);
         }
     }
     paintMarks(painter, model, view, options.marks);

@@ -257,6 +257,65 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2 vs %3 %4").arg(mark.x()).arg(mark.y()).arg(want.x()).arg(want.y())));
     }
 
+    void framesFollowTheModel_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *c : {"the feed goes on", "pan", "zoom", "time goes back", "a new origin", "shorter tracks",
+                              "an object goes"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void framesFollowTheModel()
+    {
+        // What the painter keeps between frames follows every change: the next frame is the
+        // picture a fresh copy of the model gives.
+        QFETCH(QString, change);
+        SituationModel model;
+        model.setOrigin(fixtures::kMoscow);
+        model.setTrackMinutes(1);
+        qint64 t = 0;
+        auto feed = [&](int steps) {
+            for (int i = 0; i < steps; ++i, t += 100)
+                for (int k = 0; k < 3; ++k) {
+                    const double a = t * 0.0002 + k;
+                    model.place(QStringLiteral("m%1").arg(k), ObjectKind::Model,
+                                fixtures::offset(fixtures::kMoscow, 1500 * std::cos(a) + 300 * k, 1000 * std::sin(a * 1.3)), t);
+                }
+        };
+        feed(300);
+        ViewTransform v = view(0, 0, 8, QSize(400, 300));
+        paint(model, v, bare());
+        if (change == QLatin1String("the feed goes on")) {
+            feed(200);
+        } else if (change == QLatin1String("pan")) {
+            v.centreEast += 333.3;
+            v.centreNorth -= 121.7;
+            feed(3);
+        } else if (change == QLatin1String("zoom")) {
+            v.zoomAt(QPointF(120, 80), 1.7);
+            feed(3);
+        } else if (change == QLatin1String("time goes back")) {
+            t = 1000;
+            feed(150);
+        } else if (change == QLatin1String("a new origin")) {
+            model.setOrigin(toGeo(fixtures::offset(fixtures::kMoscow, 400, -250)));
+            feed(2);
+        } else if (change == QLatin1String("shorter tracks")) {
+            model.setTrackMinutes(0.2);
+        } else {
+            QVERIFY(model.remove(QStringLiteral("m0")));
+            feed(2);
+        }
+        const QImage next = paint(model, v, bare());
+        const SituationModel copy = model;
+        const QImage fresh = paint(copy, v, bare());
+        int differing = 0;
+        for (int y = 0; y < next.height(); ++y)
+            for (int x = 0; x < next.width(); ++x)
+                differing += next.pixel(x, y) != fresh.pixel(x, y);
+        // The track's oldest pixel may be the one before it (the track's first point lies in it).
+        QVERIFY2(differing <= 6, qPrintable(QString::number(differing)));
+    }
+
     void fitAndPick()
     {
         SituationModel model = fixtureScene();
