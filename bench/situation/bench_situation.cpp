@@ -139,6 +139,15 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const double scale = qEnvironmentVariableIsSet("BENCH_SCALE") ? qgetenv("BENCH_SCALE").toDouble() : 1.0;
     const int frames = std::max(10, int(std::lround(60 * kFeedHz * (scale > 0 ? std::min(scale, 1.0) : 1.0))));
+    {
+        // The fonts and glyph caches warm, as in the running station whose main window drew
+        // before the situation view opened.
+        SituationModel warm;
+        warm.place(QStringLiteral("warm"), ObjectKind::Model, GeoPoint{55.745, 37.61, 0}, 0);
+        QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        paintSituation(painter, warm, fitAll(warm, kFrame));
+    }
     QFile load(QStringLiteral("/proc/loadavg"));
     std::printf("load %s\n", load.open(QIODevice::ReadOnly) ? load.readLine().trimmed().constData() : "unknown");
     for (int count : {100, 1000}) {

@@ -316,6 +316,38 @@ private slots:
         QVERIFY2(differing <= 6, qPrintable(QString::number(differing)));
     }
 
+    void bigScenesSettle()
+    {
+        // More track than a frame builds at once: the first frame draws some tracks coarse, the
+        // next ones build them properly, and the picture then stays.
+        SituationModel model;
+        model.setOrigin(fixtures::kMoscow);
+        model.setTrackMinutes(5);
+        for (int i = 0; i < 3000; ++i)
+            for (int k = 0; k < 60; ++k) {
+                const double a = i * 0.002 + k * 0.1;
+                model.place(QStringLiteral("m%1").arg(k), ObjectKind::Model,
+                            model.plane().toEarth(LocalPoint{3000 * std::cos(a) + 40 * k, 2000 * std::sin(2 * a), 0}), i * 100);
+            }
+        const ViewTransform v = fitAll(model, QSize(400, 300));
+        QVector<QImage> frames;
+        for (int f = 0; f < 6; ++f)
+            frames << paint(model, v, bare());
+        QVERIFY(frames.first() != frames.last());
+        QCOMPARE(frames[4], frames[5]);
+        // The same once more after a zoom: the tracks drawn at the old scale meanwhile, then built.
+        ViewTransform closer = v;
+        closer.zoomAt(QPointF(200, 150), 1.5);
+        QImage zoomed;
+        for (int f = 0; f < 5; ++f)
+            zoomed = paint(model, closer, bare());
+        const SituationModel copy = model;
+        QImage fresh;
+        for (int f = 0; f < 5; ++f)
+            fresh = paint(copy, closer, bare());
+        QCOMPARE(zoomed, fresh);
+    }
+
     void fitAndPick()
     {
         SituationModel model = fixtureScene();
