@@ -66,6 +66,15 @@ struct SituationObject {
     quint64 trackEpoch = 0;
     PaintCacheSlot paint;  ///< the painter's; one painter at a time per model
     bool hasHeading() const { return !std::isnan(headingDeg); }
+    /// Whether the object is in the scene at a model time: a radar target only within its time
+    /// window (unless allIc, or without a window: end not after start); everything else always.
+    bool shownAt(qint64 modelTimeMs) const
+    {
+        if (kind != ObjectKind::RadarTarget || allIc || !(endTimeS > startTimeS))
+            return true;
+        const double s = double(modelTimeMs) / 1000.0;
+        return s >= startTimeS && s <= endTimeS;
+    }
 };
 
 /// Most points one track keeps. A feed faster than the track can hold at this count is thinned:

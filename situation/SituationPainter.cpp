@@ -300,7 +300,7 @@ void paintSymbols(QPainter &painter, const SituationModel &model, const ViewTran
     const QRectF visible = QRectF(QPointF(0, 0), QSizeF(view.size)).adjusted(-30, -30, 30, 30);
     for (const SituationObject &o : model.objects()) {
         const QPointF at = view.toScreen(o.at);
-        if (!visible.contains(at))
+        if (!visible.contains(at) || !o.shownAt(model.modelTime()))
             continue;
         const double heading = o.hasHeading() ? model.plane().headingOnPlane(o.geo, o.headingDeg) : 0;
         shown.push_back({&o, at, heading});
@@ -568,6 +568,8 @@ int objectAt(const SituationModel &model, const ViewTransform &view, const QPoin
     double bestD = radius * radius;
     const auto &objects = model.objects();
     for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (!objects[i].shownAt(model.modelTime()))
+            continue;
         const QPointF d = view.toScreen(objects[i].at) - screen;
         const double d2 = d.x() * d.x() + d.y() * d.y();
         if (d2 <= bestD) {

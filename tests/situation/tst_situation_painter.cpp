@@ -383,6 +383,40 @@ private slots:
         QCOMPARE(objectAt(model, all, target + QPointF(12, 0), 15), model.indexOf(QStringLiteral("РЛИ №1")));
     }
 
+    void targetsInTheirTime_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<bool>("allIc");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("inside the window") << 10.0 << 20.0 << false << qint64(15000) << true;
+        QTest::newRow("at its end") << 10.0 << 20.0 << false << qint64(20000) << true;
+        QTest::newRow("before it") << 10.0 << 20.0 << false << qint64(9999) << false;
+        QTest::newRow("after it") << 10.0 << 20.0 << false << qint64(20001) << false;
+        QTest::newRow("after it, for every IC") << 10.0 << 20.0 << true << qint64(30000) << true;
+        QTest::newRow("no window") << 0.0 << 0.0 << false << qint64(30000) << true;
+    }
+    void targetsInTheirTime()
+    {
+        QFETCH(double, start);
+        QFETCH(double, end);
+        QFETCH(bool, allIc);
+        QFETCH(qint64, now);
+        QFETCH(bool, shown);
+        SituationModel model;
+        TypeLib::RLI target = fixtures::target(3, toEarth(fixtures::kMoscow));
+        target.startTime = start;
+        target.endTime = end;
+        target.allIc = allIc ? 1 : 0;
+        model.setCatalogue({}, {target});
+        model.setModelTime(now);
+        const ViewTransform v = view(0, 0, 10, QSize(100, 100));
+        QCOMPARE(objectAt(model, v, QPointF(50, 50)), shown ? 0 : -1);
+        const QImage image = paint(model, v, bare());
+        QCOMPARE(count(image, QColor(150, 60, 150), 40, QRect(40, 40, 20, 20)) > 0, shown);
+    }
+
     void describeTexts_data()
     {
         QTest::addColumn<double>("speed");
