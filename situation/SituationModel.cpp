@@ -271,6 +271,20 @@ void SituationModel::put(SituationObject object)
     ++m_revision;
 }
 
+bool SituationModel::trimTrack(const QString &name, qint64 oldestMs)
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        return false;
+    std::deque<TrackPoint> &track = m_objects[std::size_t(i)].track;
+    const std::size_t before = track.size();
+    while (!track.empty() && track.front().timeMs < oldestMs)
+        track.pop_front();
+    if (track.size() != before)
+        ++m_revision;
+    return true;
+}
+
 bool SituationModel::remove(const QString &name)
 {
     const int i = indexOf(name);

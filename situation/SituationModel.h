@@ -126,6 +126,9 @@ public:
     /// Sets a whole object (the replay's, with its recorded track), replacing the one of that name;
     /// its plane point is computed from its geodetic one.
     void put(SituationObject object);
+    /// Drops the named object's track points older than oldestMs (a moment that moved on past
+    /// the last sample); false when there is no such object.
+    bool trimTrack(const QString &name, qint64 oldestMs);
     /// Removes the named object; false when there is none.
     bool remove(const QString &name);
     /// Index of the named object in objects(), -1 when there is none.

@@ -155,17 +155,34 @@ void SituationReplay::applyAt(qint64 timeMs, SituationModel &model) const
             continue;
         }
         const int last = int(end - t.timesMs.begin()) - 1;
+        const qint64 oldest = timeMs - window;
+        const double heading = std::isfinite(t.headingsDeg[last]) ? t.headingsDeg[last] : kUnknown;
+        const double speed = std::isfinite(t.speeds[last]) ? t.speeds[last] : kUnknown;
+        // Playing forward: only the samples since the last moment are added, so the track (and
+        // what the painter keeps of it) carries on instead of being made anew every frame.
+        const int i = model.indexOf(t.name);
+        if (i >= 0 && window > 0) {
+            const SituationObject &o = model.objects()[std::size_t(i)];
+            if (o.kind == t.kind && !o.track.empty() && o.track.back().timeMs <= t.timesMs[last]
+                && o.track.back().timeMs >= oldest) {
+                const auto next = std::upper_bound(t.timesMs.begin(), end, o.track.back().timeMs);
+                for (int k = int(next - t.timesMs.begin()); k <= last; ++k)
+                    model.place(t.name, t.kind, t.points[k], t.timesMs[k], k == last ? heading : t.headingsDeg[k],
+                                k == last ? speed : t.speeds[k]);
+                model.trimTrack(t.name, oldest);
+                continue;
+            }
+        }
         SituationObject o;
         o.name = t.name;
         o.kind = t.kind;
         o.geo = t.points[last];
-        o.headingDeg = std::isfinite(t.headingsDeg[last]) ? t.headingsDeg[last] : kUnknown;
-        o.speed = std::isfinite(t.speeds[last]) ? t.speeds[last] : kUnknown;
-        const qint64 oldest = timeMs - window;
+        o.headingDeg = heading;
+        o.speed = speed;
         const int first = int(std::lower_bound(t.timesMs.begin(), end, oldest) - t.timesMs.begin());
         if (window > 0)
-            for (int i = first; i <= last; ++i)
-                appendTrackPoint(o.track, TrackPoint{t.timesMs[i], model.plane().toLocal(t.points[i])}, window);
+            for (int k = first; k <= last; ++k)
+                appendTrackPoint(o.track, TrackPoint{t.timesMs[k], model.plane().toLocal(t.points[k])}, window);
         model.put(std::move(o));
     }
     model.setModelTime(timeMs);
