@@ -115,7 +115,7 @@ void paintGrid(QPainter &painter, const ViewTransform &view)
     for (const GridLine &l : lines) {
         if (l.vertical)
             painter.drawText(QPointF(l.pixel + 3, view.size.height() - fm.descent() - 3), l.label);
-        else
+        else if (l.pixel - fm.height() > fm.height() + 8) // the top line is the model time's
             painter.drawText(QPointF(3, l.pixel - fm.descent() - 1), l.label);
     }
 }

@@ -268,6 +268,22 @@ private slots:
         QCOMPARE(int(model.objects().size()), 1);
     }
 
+    void demoFlight()
+    {
+        // The demo complex's recorded flight: ORVEX's DD archive, over the day polygon.
+        SituationReplay replay;
+        QVERIFY2(replay.open(QStringLiteral(ORVEX_SOURCE_DIR "/demo/campaigns/replays/day-flight.csv")), qPrintable(replay.error()));
+        QCOMPARE(replay.tracks().size(), 1);
+        QCOMPARE(replay.tracks().first().kind, ObjectKind::Controlled);
+        QVERIFY(replay.endMs() > replay.startMs());
+        SituationModel model;
+        replay.applyAt(replay.endMs(), model);
+        const SituationObject &o = model.objects().front();
+        QVERIFY2(std::abs(o.geo.latitudeDeg - 55.745) < 0.5 && std::abs(o.geo.longitudeDeg - 37.61) < 0.5,
+                 qPrintable(QStringLiteral("%1 %2").arg(o.geo.latitudeDeg).arg(o.geo.longitudeDeg)));
+        QVERIFY(o.track.size() > 100);
+    }
+
     void plotterReplay()
     {
         QTemporaryDir dir;
