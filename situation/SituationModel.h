@@ -105,7 +105,9 @@ public:
     bool hasOrigin() const { return m_hasOrigin; }
     void setOrigin(const GeoPoint &origin);
 
-    /// Everything goes; the next catalogue or position sets a new origin (a new IC, a new replay).
+    /// Every object, the model time and the run state go; the next catalogue or position sets a
+    /// new origin (a new IC, a new replay). The stations and the track length, the operator's
+    /// settings, stay.
     void clear();
 
     /// The scene's catalogue as Scenelink lists it (earth-centred points, no datum shift): models
