@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace situation {
 
@@ -67,8 +68,10 @@ SituationReplay::Track plotterTrack(const viewer::SceneObjectRecord &o)
     return t;
 }
 
-/// Reads the whole archive with the variant's reader: every parameter of every object.
-bool readAll(const QString &path, const viewer::ViewerVariant &variant, viewer::Catalogue &objects, QString &error)
+/// Reads the whole archive with the variant's reader, only the parameters a track is made of
+/// (a long archive's other columns would only take memory).
+bool readAll(const QString &path, const viewer::ViewerVariant &variant, std::initializer_list<int> wanted,
+             viewer::Catalogue &objects, QString &error)
 {
     viewer::ArchiveReader reader(variant);
     if (!reader.readHeader(path, objects)) {
@@ -76,8 +79,13 @@ bool readAll(const QString &path, const viewer::ViewerVariant &variant, viewer::
         return false;
     }
     viewer::SelectionMarks marks;
-    for (const viewer::SceneObjectRecord &o : objects)
-        marks.append(QVector<int>(o.descriptors.size(), 1));
+    for (const viewer::SceneObjectRecord &o : objects) {
+        QVector<int> m(o.descriptors.size(), 0);
+        for (int j : wanted)
+            if (j < m.size())
+                m[j] = 1;
+        marks.append(m);
+    }
     if (!reader.readData(objects, marks)) {
         error = reader.errorString();
         return false;
@@ -104,13 +112,16 @@ bool SituationReplay::open(const QString &path)
     viewer::ViewerVariant variant = dd ? viewer::builtInVariant() : viewer::plotterVariant();
     // Every recorded line: the tracks as they were, not the chart's thinned view.
     variant.dataStride = 1;
-    if (!readAll(path, variant, objects, error)) {
+    const bool read = dd ? readAll(path, variant, {kX, kY, kZ, kPsi, kVx, kVy, kVz}, objects, error)
+                         : readAll(path, variant, {kLat, kLon, kAlt, kV, kYaw}, objects, error);
+    if (!read) {
         m_error = error;
         return false;
     }
     QVector<Track> tracks;
-    for (const viewer::SceneObjectRecord &o : objects) {
+    for (viewer::SceneObjectRecord &o : objects) {
         Track t = dd ? ddTrack(o) : plotterTrack(o);
+        o = viewer::SceneObjectRecord(); // its columns go as soon as its track is made
         if (!t.timesMs.isEmpty())
             tracks.append(std::move(t));
     }
