@@ -114,11 +114,9 @@ int SituationModel::indexOf(const QString &name) const
     return m_index.value(name, -1);
 }
 
-SituationObject &SituationModel::slot(const QString &name, ObjectKind kind, bool *added)
+SituationObject &SituationModel::slot(const QString &name, ObjectKind kind)
 {
     const int i = indexOf(name);
-    if (added)
-        *added = i < 0;
     if (i >= 0)
         return m_objects[std::size_t(i)];
     SituationObject o;

@@ -158,8 +158,8 @@ public:
     quint64 revision() const { return m_revision; }
 
 private:
-    /// Adds or finds the named object; false when there was none before.
-    SituationObject &slot(const QString &name, ObjectKind kind, bool *added = nullptr);
+    /// The named object, added with the kind when there is none.
+    SituationObject &slot(const QString &name, ObjectKind kind);
     void reindex();
     void moveTo(SituationObject &object, const GeoPoint &geo, const LocalPoint &at, qint64 timeMs);
     void ensureOrigin(const GeoPoint &first);
