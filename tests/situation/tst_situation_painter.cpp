@@ -449,6 +449,8 @@ private slots:
         options.marks = {TrackMark{QStringLiteral("Изделие"), 8000, QString()}};
         const QImage image = paint(model, fitAll(model, QSize(400, 300)), options).convertToFormat(QImage::Format_RGB32);
         const QString path = QStringLiteral(ORVEX_SOURCE_DIR "/tests/situation/situation-fixture.png");
+        // ORVEX_SITUATION_WRITE_REFERENCE=<file.png> saves this run's picture, to look at and,
+        // after a deliberate change of the drawing, to replace the reference with.
         const QByteArray write = qgetenv("ORVEX_SITUATION_WRITE_REFERENCE");
         if (!write.isEmpty())
             QVERIFY(image.save(QString::fromLocal8Bit(write)));
