@@ -231,6 +231,32 @@ bool ArchiveReader::parseNumber(const char *begin, const char *end, double &valu
             value = -value;
         return true;
     }
+    // The writer's own form ("%f": up to nine digits, the separator, six digits) is most of
+    // every file: its six decimals are taken eight bytes at once. The value is the same quotient
+    // the general loop below makes of the same digits.
+    if (rest >= 8 && rest <= 16 && (p[rest - 7] == ',' || p[rest - 7] == '.')) {
+        quint64 word;
+        std::memcpy(&word, end - 8, 8);
+        // The two bytes before the decimals read as "00", so the word holds eight digits.
+        word = (word & ~quint64(0xffff)) | 0x3030;
+        constexpr quint64 kHigh = 0xf0f0f0f0f0f0f0f0ULL;
+        if (((word & kHigh) | (((word + 0x0606060606060606ULL) & kHigh) >> 4)) == 0x3333333333333333ULL) {
+            word = ((word & 0x0f0f0f0f0f0f0f0fULL) * 2561) >> 8;
+            word = ((word & 0x00ff00ff00ff00ffULL) * 6553601) >> 16;
+            const quint64 decimals = ((word & 0x0000ffff0000ffffULL) * 42949672960001ULL) >> 32;
+            quint64 whole = 0;
+            const char *const point = end - 7;
+            const char *q = p;
+            for (; q < point && quint8(*q - '0') <= 9; ++q)
+                whole = whole * 10 + quint64(*q - '0');
+            if (q == point) {
+                value = double(whole * 1000000 + decimals) / 1e6;
+                if (negative)
+                    value = -value;
+                return true;
+            }
+        }
+    }
     quint64 mantissa = 0;
     int digits = 0;
     int fraction = 0;
@@ -467,19 +493,24 @@ private:
     QByteArray m_bytes;
 };
 
-/// The "\n" in [begin, end), eight bytes at a time.
+/// The "\n" in [begin, end), eight bytes at a time: a one in a byte lane per newline, the lanes
+/// added up every 31 words, before their sum could pass 255 (no bit count per word, which the
+/// baseline instruction set lacks).
 qint64 countNewlines(const char *begin, const char *end)
 {
     constexpr quint64 kLow7 = 0x7f7f7f7f7f7f7f7fULL;
     constexpr quint64 kNewlines = 0x0a0a0a0a0a0a0a0aULL;
     qint64 n = 0;
     const char *p = begin;
-    for (; end - p >= 8; p += 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        const quint64 x = w ^ kNewlines;                      // a newline byte becomes 0
-        const quint64 t = ((x & kLow7) + kLow7) | x;          // high bit clear only for 0 bytes
-        n += qPopulationCount(~t & ~kLow7);
+    while (end - p >= 8) {
+        quint64 lanes = 0;
+        for (int words = 0; words < 31 && end - p >= 8; ++words, p += 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            const quint64 x = w ^ kNewlines;                        // a newline byte becomes 0
+            lanes += (~(((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;  // 1 in its lane, 0 elsewhere
+        }
+        n += qint64((lanes * 0x0101010101010101ULL) >> 56);
     }
     for (; p < end; ++p)
         n += *p == '\n';
@@ -487,7 +518,9 @@ qint64 countNewlines(const char *begin, const char *end)
 }
 
 /// The point where a few threads wait for each other; the last to arrive runs the completion
-/// before any goes on.
+/// before any goes on. The waits are short (the threads have equal shares of work), and waking a
+/// sleeping thread costs more than a round's parse on a virtual machine: a waiter first watches
+/// the generation for a while, giving way to other work, and only then sleeps.
 class Barrier {
 public:
     explicit Barrier(int count) : m_count(count) {}
@@ -495,25 +528,38 @@ public:
     template <typename Completion>
     void arrive(Completion completion)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const unsigned generation = m_generation;
-        if (++m_arrived == m_count) {
+        const unsigned generation = m_generation.load(std::memory_order_acquire);
+        if (m_arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == m_count) {
             completion();
-            m_arrived = 0;
-            ++m_generation;
-            lock.unlock();
+            m_arrived.store(0, std::memory_order_relaxed);
+            {
+                // Under the mutex, so that a waiter about to sleep sees either the new
+                // generation or the notification.
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_generation.store(generation + 1, std::memory_order_release);
+            }
             m_wake.notify_all();
             return;
         }
-        m_wake.wait(lock, [&] { return m_generation != generation; });
+        const auto passed = [&] { return m_generation.load(std::memory_order_acquire) != generation; };
+        for (int i = 0; i < kWatches; ++i) {
+            if (passed())
+                return;
+            if (i % 64 == 63)
+                std::this_thread::yield();
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, passed);
     }
 
 private:
+    static constexpr int kWatches = 1 << 16;
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
     const int m_count;
-    int m_arrived = 0;
-    unsigned m_generation = 0;
+    std::atomic<int> m_arrived{0};
+    std::atomic<unsigned> m_generation{0};
 };
 
 /// Where each loaded value goes: the times of every object and the chosen value lists, filled by
