@@ -451,11 +451,12 @@ public:
     /// Ends the data at size (the bytes after it are not read).
     void truncate(qint64 size) { m_size = qBound(qint64(0), size, m_size); }
 
-    /// [begin, end) of the data, readable while the view lives: read into the thread's own
-    /// buffer (a small one reused block after block, so only the blocks being read are resident).
+    /// [begin, end) of the data, readable while the view lives and the buffer is left alone:
+    /// read into the caller's buffer (a small one reused block after block, so only the blocks
+    /// being read are resident).
     class View {
     public:
-        View(const RangedBytes &bytes, qint64 begin, qint64 end)
+        View(const RangedBytes &bytes, qint64 begin, qint64 end, std::vector<char> &buffer)
         {
             end = qMin(end, bytes.m_size);
             begin = qMin(begin, end);
@@ -463,7 +464,6 @@ public:
                 m_data = bytes.m_bytes.constData() + begin;
                 return;
             }
-            thread_local std::vector<char> buffer;
             buffer.resize(size_t(end - begin));
             qint64 done = 0;
             while (done < end - begin) {
@@ -572,12 +572,21 @@ struct Targets {
     int stride = 1;
 };
 
-/// The lines that start in [begin, end) of the data part, read once into the thread's buffer:
+/// The lines that start in [begin, end) of the data part, read once into the scanner's buffer:
 /// counted first, so that the lists can be sized and the block knows its first row, then parsed
-/// from the same bytes. A line may run past end by up to the longest line allowed.
+/// from the same bytes. A line may run past end by up to the longest line allowed. Made by the
+/// thread that starts the read, with its buffers sized to the blocks it will be given, so that
+/// the worker threads take no memory of their own while they read.
 class BlockScanner {
 public:
-    BlockScanner(const RangedBytes &bytes, qint64 dataStart) : m_bytes(bytes), m_dataStart(dataStart) {}
+    static constexpr qint64 kShortTail = 64 * 1024;
+
+    BlockScanner(const RangedBytes &bytes, qint64 dataStart, qint64 block, size_t kept)
+        : m_bytes(bytes), m_dataStart(dataStart)
+    {
+        m_buffer.reserve(size_t(qMin(block + kShortTail + 1, bytes.size() - dataStart + 1)));
+        m_fields.reserve(kept + 1);
+    }
 
     bool load(qint64 begin, qint64 end, qint64 &lines)
     {
@@ -604,14 +613,12 @@ public:
     }
 
 private:
-    static constexpr qint64 kShortTail = 64 * 1024;
-
     bool read(qint64 tail)
     {
         m_from = m_begin == m_dataStart ? m_begin : m_begin - 1;
         m_limit = qMin(m_bytes.size(), m_end + tail);
         m_view.reset();
-        m_view.emplace(m_bytes, m_from, m_limit);
+        m_view.emplace(m_bytes, m_from, m_limit, m_buffer);
         return !m_view->failed();
     }
 
@@ -673,6 +680,7 @@ private:
     qint64 m_end = 0;
     qint64 m_from = 0;
     qint64 m_limit = 0;
+    std::vector<char> m_buffer;
     std::optional<RangedBytes::View> m_view;
     std::vector<std::pair<const char *, const char *>> m_fields;
 };
@@ -718,7 +726,8 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     // back as the longest line allowed.
     for (const qint64 reach : {qint64(64 * 1024), ArchiveReader::kMaxLine + 2}) {
         const qint64 from = qMax(dataStart, bytes.size() - reach);
-        const RangedBytes::View tail(bytes, from, bytes.size());
+        std::vector<char> tailBuffer;
+        const RangedBytes::View tail(bytes, from, bytes.size(), tailBuffer);
         if (tail.failed())
             return fail();
         const qint64 length = bytes.size() - from;
@@ -754,9 +763,10 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     auto blockEnd = [&](int i) { return qMin(size, dataStart + qint64(i + 1) * kBlock); };
 
     // The data lines are read once, in rounds of one block per thread: each thread reads its
-    // block and counts its lines; the last to finish counting gives every block its first row;
-    // the lists are made long enough for the round (no thread parses meanwhile); then each thread
-    // parses the loaded lines of its block straight into them.
+    // block and counts its lines; the last to finish counting gives every block its first row
+    // and makes sure the lists are long enough for the round; then each thread parses the loaded
+    // lines of its block straight into them, and the first threads done lengthen the lists for
+    // the next round while the others still parse.
     const int width = qMin(qBound(1, int(std::thread::hardware_concurrency()), 8), blocks);
     Targets targets;
     targets.stride = qMax(1, m_variant.dataStride);
@@ -774,13 +784,22 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
             targets.kept = targets.fields + 1;
         }
     }
+    const int listCount = int(timeLists.size() + valueLists.size());
+    const auto withList = [&](int k, auto act) {
+        if (k < int(timeLists.size()))
+            act(timeLists[size_t(k)]);
+        else
+            act(valueLists[size_t(k) - timeLists.size()]);
+    };
     std::atomic<bool> good{true};
     std::vector<qint64> counts(size_t(width), 0);
     std::vector<qint64> firstLine(size_t(width), 0);
     qint64 lines = 0;
     int rows = 0;
-    int room = 0;
+    int nextRows = 0;
+    std::atomic<int> nextToGrow{0};
     const auto countRound = [&](int round) {
+        const int previousRows = rows;
         for (int t = 0; t < width; ++t) {
             firstLine[size_t(t)] = lines;
             lines += counts[size_t(t)];
@@ -791,41 +810,45 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
             return;
         }
         rows = int(wanted);
-        // After the first round the whole file's rows are foreseen from its share of the bytes:
-        // room for them is taken at once (its pages are only used as rows fill them), so the
-        // lists seldom move while they grow.
-        room = rows;
-        if (round == 0 && width < blocks) {
-            const double share = double(blockEnd(width - 1) - dataStart) / double(size - dataStart);
-            room = int(qMin<qint64>(std::numeric_limits<int>::max(), qint64(rows / share * 1.02) + 64));
-        }
-    };
-    // Growing a list writes its new rows' first bytes (zeros): spread over the threads, a list
-    // each, rather than done by one while the others wait.
-    const int listCount = int(timeLists.size() + valueLists.size());
-    const auto growLists = [&](int t) {
-        for (int k = t; k < listCount; k += width) {
-            const auto grow = [&](auto *list) {
-                if (room > list->capacity())
-                    list->reserve(room);
-                list->resize(rows);
-            };
-            if (k < int(timeLists.size()))
-                grow(timeLists[size_t(k)]);
-            else
-                grow(valueLists[size_t(k) - timeLists.size()]);
-        }
-    };
-    const auto pointLists = [&] {
+        // A list too short for the round gets room for the whole file's rows as foreseen from
+        // the share of the bytes read so far, so that it seldom moves; the room costs no memory
+        // until rows fill it. Lengthening a list writes its new rows (zeros), page by page: the
+        // rows this round needs beyond what the last round foresaw are added here, the next
+        // round's likely ones while this round parses.
+        const int blocksDone = qMin(blocks, (round + 1) * width);
+        const double share = double(blockEnd(blocksDone - 1) - dataStart) / double(size - dataStart);
+        const int foreseen = int(qBound<qint64>(rows, qint64(rows / share * 1.02) + 64, std::numeric_limits<int>::max()));
+        nextRows = int(qMin<qint64>(foreseen, 2 * qint64(rows) - previousRows));
+        for (int k = 0; k < listCount; ++k)
+            withList(k, [&](auto *list) {
+                if (rows > list->capacity())
+                    list->reserve(foreseen);
+                if (rows > list->size())
+                    list->resize(rows);
+            });
         targets.times.clear();
         for (QVector<qint64> *list : timeLists)
             targets.times.push_back(list->data());
         for (size_t k = 0; k < valueLists.size(); ++k)
             targets.values[k].second = valueLists[k]->data();
+        nextToGrow.store(0);
     };
+    // Within its room a list keeps its place: lengthening it touches only rows past those the
+    // round parses into.
+    const auto growForNextRound = [&] {
+        for (int k = nextToGrow.fetch_add(1); k < listCount; k = nextToGrow.fetch_add(1))
+            withList(k, [&](auto *list) {
+                const int to = qMin(nextRows, list->capacity());
+                if (to > list->size())
+                    list->resize(to);
+            });
+    };
+    std::vector<std::unique_ptr<BlockScanner>> scanners;
+    for (int t = 0; t < width; ++t)
+        scanners.push_back(std::make_unique<BlockScanner>(bytes, dataStart, kBlock, targets.kept));
     Barrier barrier(width);
     const auto work = [&](int t) {
-        BlockScanner scanner(bytes, dataStart);
+        BlockScanner &scanner = *scanners[size_t(t)];
         for (int round = 0; round * width < blocks; ++round) {
             const int i = round * width + t;
             counts[size_t(t)] = 0;
@@ -835,11 +858,10 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
                 if (good.load())
                     countRound(round);
             });
-            if (good.load())
-                growLists(t);
-            barrier.arrive(pointLists);
             if (i < blocks && good.load() && !scanner.parse(firstLine[size_t(t)], targets))
                 good.store(false);
+            if (good.load() && (round + 1) * width < blocks)
+                growForNextRound();
         }
     };
     std::vector<std::thread> pool;
@@ -853,6 +875,9 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
             o.resetLists();
         return fail();
     }
+    // The rows lengthened for a round that did not come go again (the list keeps its place).
+    for (int k = 0; k < listCount; ++k)
+        withList(k, [&](auto *list) { list->resize(rows); });
     return true;
 }
 
