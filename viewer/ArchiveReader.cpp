@@ -179,6 +179,41 @@ size_t splitFields(const char *begin, const char *end, std::vector<std::pair<con
 const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+/// The writer's own form ("%f": an optional sign, up to nine digits, the separator, six digits),
+/// which is most of every file: its six decimals are taken eight bytes at once. The value is the
+/// quotient ArchiveReader::parseNumber makes of the same digits; false for any other text,
+/// which is left to it.
+inline bool readWrittenNumber(const char *begin, const char *end, double &value)
+{
+    const bool negative = begin < end && *begin == '-';
+    const char *const p = begin + (begin < end && (*begin == '-' || *begin == '+') ? 1 : 0);
+    const qsizetype rest = end - p;
+    if (rest < 8 || rest > 16 || (end[-7] != ',' && end[-7] != '.'))
+        return false;
+    quint64 word;
+    std::memcpy(&word, end - 8, 8);
+    // The two bytes before the decimals read as "00", so the word holds eight digits.
+    word = (word & ~quint64(0xffff)) | 0x3030;
+    constexpr quint64 kHigh = 0xf0f0f0f0f0f0f0f0ULL;
+    if (((word & kHigh) | (((word + 0x0606060606060606ULL) & kHigh) >> 4)) != 0x3333333333333333ULL)
+        return false;
+    word = ((word & 0x0f0f0f0f0f0f0f0fULL) * 2561) >> 8;
+    word = ((word & 0x00ff00ff00ff00ffULL) * 6553601) >> 16;
+    const quint64 decimals = ((word & 0x0000ffff0000ffffULL) * 42949672960001ULL) >> 32;
+    quint64 whole = 0;
+    const char *const point = end - 7;
+    for (const char *q = p; q < point; ++q) {
+        if (quint8(*q - '0') > 9)
+            return false;
+        whole = whole * 10 + quint64(*q - '0');
+    }
+    // At most fifteen digits: exact as a double, and below the signed range (the cheaper
+    // conversion).
+    const double magnitude = double(qint64(whole * 1000000 + decimals)) / 1e6;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 const char *const kPlotterIds[] = {"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"};
 
 int slotOfId(const QByteArray &id)
@@ -231,32 +266,8 @@ bool ArchiveReader::parseNumber(const char *begin, const char *end, double &valu
             value = -value;
         return true;
     }
-    // The writer's own form ("%f": up to nine digits, the separator, six digits) is most of
-    // every file: its six decimals are taken eight bytes at once. The value is the same quotient
-    // the general loop below makes of the same digits.
-    if (rest >= 8 && rest <= 16 && (p[rest - 7] == ',' || p[rest - 7] == '.')) {
-        quint64 word;
-        std::memcpy(&word, end - 8, 8);
-        // The two bytes before the decimals read as "00", so the word holds eight digits.
-        word = (word & ~quint64(0xffff)) | 0x3030;
-        constexpr quint64 kHigh = 0xf0f0f0f0f0f0f0f0ULL;
-        if (((word & kHigh) | (((word + 0x0606060606060606ULL) & kHigh) >> 4)) == 0x3333333333333333ULL) {
-            word = ((word & 0x0f0f0f0f0f0f0f0fULL) * 2561) >> 8;
-            word = ((word & 0x00ff00ff00ff00ffULL) * 6553601) >> 16;
-            const quint64 decimals = ((word & 0x0000ffff0000ffffULL) * 42949672960001ULL) >> 32;
-            quint64 whole = 0;
-            const char *const point = end - 7;
-            const char *q = p;
-            for (; q < point && quint8(*q - '0') <= 9; ++q)
-                whole = whole * 10 + quint64(*q - '0');
-            if (q == point) {
-                value = double(whole * 1000000 + decimals) / 1e6;
-                if (negative)
-                    value = -value;
-                return true;
-            }
-        }
-    }
+    if (readWrittenNumber(begin, end, value))
+        return true;
     quint64 mantissa = 0;
     int digits = 0;
     int fraction = 0;
@@ -579,12 +590,10 @@ struct Targets {
 /// the worker threads take no memory of their own while they read.
 class BlockScanner {
 public:
-    static constexpr qint64 kShortTail = 64 * 1024;
-
     BlockScanner(const RangedBytes &bytes, qint64 dataStart, qint64 block, size_t kept)
-        : m_bytes(bytes), m_dataStart(dataStart)
+        : m_bytes(bytes), m_dataStart(dataStart), m_shortTail(block / 16)
     {
-        m_buffer.reserve(size_t(qMin(block + kShortTail + 1, bytes.size() - dataStart + 1)));
+        m_buffer.reserve(size_t(qMin(block + m_shortTail + 1, bytes.size() - dataStart + 1)));
         m_fields.reserve(kept + 1);
     }
 
@@ -594,7 +603,7 @@ public:
         // runs past that, once more with room for the longest line allowed.
         m_begin = begin;
         m_end = end;
-        if (!read(kShortTail))
+        if (!read(m_shortTail))
             return false;
         // A line starts at the data's start and after every "\n" before end - 1 (none starts
         // after the data's last byte).
@@ -663,7 +672,8 @@ private:
                 for (qint64 *times : targets.times)
                     times[row] = t;
                 for (const auto &v : targets.values)
-                    if (!ArchiveReader::parseNumber(m_fields[v.first].first, m_fields[v.first].second, v.second[row]))
+                    if (!readWrittenNumber(m_fields[v.first].first, m_fields[v.first].second, v.second[row])
+                        && !ArchiveReader::parseNumber(m_fields[v.first].first, m_fields[v.first].second, v.second[row]))
                         return false;
             }
             ++line;
@@ -676,6 +686,9 @@ private:
 
     const RangedBytes &m_bytes;
     const qint64 m_dataStart;
+    // How far past its block a block is read at first: a sixteenth, what the lines that run
+    // past the end need unless they are very long.
+    const qint64 m_shortTail;
     qint64 m_begin = 0;
     qint64 m_end = 0;
     qint64 m_from = 0;
@@ -757,10 +770,15 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     const qint64 size = bytes.size();
     if (dataStart >= size)
         return true;
-    constexpr qint64 kBlock = 1 << 20;
-    const int blocks = int((size - dataStart + kBlock - 1) / kBlock);
-    auto blockBegin = [&](int i) { return dataStart + qint64(i) * kBlock; };
-    auto blockEnd = [&](int i) { return qMin(size, dataStart + qint64(i + 1) * kBlock); };
+    // Blocks sized to the file: each thread's buffer holds one, so a smaller file keeps less
+    // memory beside its values, and every file still has enough rounds for the threads' shares
+    // to even out (from 512 KiB to 1 MiB, some 64 rounds of 8 blocks in between).
+    qint64 block = 512 * 1024;
+    while (block < 1024 * 1024 && (size - dataStart) / block > 64 * 8)
+        block *= 2;
+    const int blocks = int((size - dataStart + block - 1) / block);
+    auto blockBegin = [&](int i) { return dataStart + qint64(i) * block; };
+    auto blockEnd = [&](int i) { return qMin(size, dataStart + qint64(i + 1) * block); };
 
     // The data lines are read once, in rounds of one block per thread: each thread reads its
     // block and counts its lines; the last to finish counting gives every block its first row
@@ -845,7 +863,7 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     };
     std::vector<std::unique_ptr<BlockScanner>> scanners;
     for (int t = 0; t < width; ++t)
-        scanners.push_back(std::make_unique<BlockScanner>(bytes, dataStart, kBlock, targets.kept));
+        scanners.push_back(std::make_unique<BlockScanner>(bytes, dataStart, block, targets.kept));
     Barrier barrier(width);
     const auto work = [&](int t) {
         BlockScanner &scanner = *scanners[size_t(t)];

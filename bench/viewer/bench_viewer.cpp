@@ -255,25 +255,36 @@ int childDdMemory(const QString &path, int chosen)
 
 void ddMemoryAim()
 {
-    // The read keeps the times and the chosen values, 8 bytes each per line: each value chosen
-    // more must cost its 8 bytes a line and no more; what does not depend on the choice (the
-    // read buffers of the threads) is printed beside it.
+    // The read keeps the times and the chosen values, 8 bytes each per line (the payload). What
+    // it takes is judged against that payload at each choice, the worst of the two: with one value
+    // chosen the payload is smallest, so what does not depend on the choice (the threads' read
+    // buffers, room taken ahead in the lists) weighs most there. The cost of each value chosen
+    // more is printed beside it.
     double grown[2] = {0, 0};
+    double payload[2] = {0, 0};
     double lines = 0;
     const int chosen[2] = {1, 4};
+    double worst = 0;
     for (int i = 0; i < 2; ++i) {
         const QList<QByteArray> r = child({QStringLiteral("--dd-memory"), ddArchive(), QString::number(chosen[i])}).split(' ');
         grown[i] = r.value(0).toDouble() * 1024.0;
         lines = r.value(1).toDouble();
-        std::printf("dd-archive-memory: %d chosen, %.0f lines, grew %.1f MB, payload %.1f MB\n", chosen[i], lines,
-                    grown[i] / 1048576.0, lines * 8.0 * (1 + chosen[i]) / 1048576.0);
+        payload[i] = lines * 8.0 * (1 + chosen[i]);
+        const double ratio = lines > 0 ? grown[i] / payload[i] : 1e9;
+        worst = std::max(worst, ratio);
+        std::printf("dd-archive-memory: %d chosen, %.0f lines, grew %.1f MB, payload %.1f MB, %.2fx the payload, %.1f MB beside it\n",
+                    chosen[i], lines, grown[i] / 1048576.0, payload[i] / 1048576.0, ratio,
+                    (grown[i] - payload[i]) / 1048576.0);
     }
-    const double perValue = lines > 0 ? (grown[1] - grown[0]) / ((chosen[1] - chosen[0]) * 8.0 * lines) : 1e9;
-    const double fixed = grown[0] - lines * 8.0 * (1 + chosen[0]);
-    std::printf("dd-archive-memory: %.2fx the payload with %d chosen, %.1f MB beside the values\n",
-                lines > 0 ? grown[0] / (lines * 8.0 * (1 + chosen[0])) : 0.0, chosen[0], fixed / 1048576.0);
-    aim("dd-archive-memory", QStringLiteral("%1x 8 bytes a line per value chosen").arg(perValue, 0, 'f', 2), "<= 1.2x",
-        perValue <= 1.2);
+    if (lines > 0)
+        std::printf("dd-archive-memory: %.2fx 8 bytes a line for each value chosen more\n",
+                    (grown[1] - grown[0]) / ((chosen[1] - chosen[0]) * 8.0 * lines));
+    aim("dd-archive-memory",
+        QStringLiteral("%1x the payload (worst of %2 and %3 values chosen)")
+            .arg(worst, 0, 'f', 2)
+            .arg(chosen[0])
+            .arg(chosen[1]),
+        "<= 2x", lines > 0 && worst <= 2.0);
 }
 
 /// Seconds from starting every command at once until the last has exited.
