@@ -122,6 +122,25 @@ private:
     bool m_cut = false;
 };
 
+/// How many bytes of [p, end) are the given one. Counted in runs of 255 into a byte, a loop the
+/// compiler turns into vector compares on any target (several times the speed of eight bytes
+/// at a time in a word).
+qint64 countByte(const char *p, const char *end, char byte)
+{
+    qint64 n = 0;
+    while (end - p >= 255) {
+        quint8 run = 0;
+        for (int i = 0; i < 255; ++i)
+            run = quint8(run + (p[i] == byte));
+        n += run;
+        p += 255;
+    }
+    quint8 rest = 0;
+    for (; p < end; ++p)
+        rest = quint8(rest + (*p == byte));
+    return n + rest;
+}
+
 /// Splits at ";" and returns how many fields the line has; a final empty piece after a last ";"
 /// does not count. Only the first keep fields are placed in out: the rest are only counted. The
 /// separators are found eight bytes at a time: the fields are short, a search call per field
@@ -151,16 +170,10 @@ size_t splitFields(const char *begin, const char *end, std::vector<std::pair<con
             start = sep + 1;
         }
     }
-    // The fields not kept are only counted: a one in a byte lane per separator, the lanes added
-    // up every 31 words, before their sum could pass 255.
-    while (end - p >= 8) {
-        quint64 lanes = 0;
-        for (int words = 0; words < 31 && end - p >= 8; ++words, p += 8) {
-            quint64 w;
-            std::memcpy(&w, p, 8);
-            lanes += separatorsIn(w) >> 7;
-        }
-        separators += size_t((lanes * 0x0101010101010101ULL) >> 56);
+    // The fields not kept are only counted.
+    if (out.size() >= keep) {
+        separators += size_t(countByte(p, end, ';'));
+        p = end;
     }
     for (; p < end; ++p) {
         if (*p == ';') {
@@ -504,30 +517,6 @@ private:
     QByteArray m_bytes;
 };
 
-/// The "\n" in [begin, end), eight bytes at a time: a one in a byte lane per newline, the lanes
-/// added up every 31 words, before their sum could pass 255 (no bit count per word, which the
-/// baseline instruction set lacks).
-qint64 countNewlines(const char *begin, const char *end)
-{
-    constexpr quint64 kLow7 = 0x7f7f7f7f7f7f7f7fULL;
-    constexpr quint64 kNewlines = 0x0a0a0a0a0a0a0a0aULL;
-    qint64 n = 0;
-    const char *p = begin;
-    while (end - p >= 8) {
-        quint64 lanes = 0;
-        for (int words = 0; words < 31 && end - p >= 8; ++words, p += 8) {
-            quint64 w;
-            std::memcpy(&w, p, 8);
-            const quint64 x = w ^ kNewlines;                        // a newline byte becomes 0
-            lanes += (~(((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;  // 1 in its lane, 0 elsewhere
-        }
-        n += qint64((lanes * 0x0101010101010101ULL) >> 56);
-    }
-    for (; p < end; ++p)
-        n += *p == '\n';
-    return n;
-}
-
 /// The point where a few threads wait for each other; the last to arrive runs the completion
 /// before any goes on. The waits are short (the threads have equal shares of work), and waking a
 /// sleeping thread costs more than a round's parse on a virtual machine: a waiter first watches
@@ -609,7 +598,7 @@ public:
         // after the data's last byte).
         lines = begin == m_dataStart ? 1 : 0;
         if (end - 1 > m_from)
-            lines += countNewlines(m_view->data(), m_view->data() + (end - 1 - m_from));
+            lines += countByte(m_view->data(), m_view->data() + (end - 1 - m_from), '\n');
         return true;
     }
 
@@ -648,7 +637,10 @@ private:
             }
             p = static_cast<const char *>(nl) + 1;
         }
-        qint64 line = firstLine;
+        // The line's place in the one-in-stride choice and the next row are carried along rather
+        // than divided out per line.
+        int phase = int(firstLine % targets.stride);
+        qint64 row = (firstLine + targets.stride - 1) / targets.stride;
         while (p < base + m_end) {
             const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(stop - p)));
             const char *e = nl ? nl : stop;
@@ -659,7 +651,7 @@ private:
                     *longLine = true;
                 return false;
             }
-            if (line % targets.stride == 0) {
+            if (phase == 0) {
                 const char *b = p;
                 const char *le = e;
                 if (le > b && le[-1] == '\r')
@@ -668,15 +660,16 @@ private:
                 if (splitFields(b, le, m_fields, targets.kept) != targets.fields
                     || !ArchiveReader::parseInteger(m_fields[0].first, m_fields[0].second, t))
                     return false;
-                const qint64 row = line / targets.stride;
                 for (qint64 *times : targets.times)
                     times[row] = t;
                 for (const auto &v : targets.values)
                     if (!readWrittenNumber(m_fields[v.first].first, m_fields[v.first].second, v.second[row])
                         && !ArchiveReader::parseNumber(m_fields[v.first].first, m_fields[v.first].second, v.second[row]))
                         return false;
+                ++row;
             }
-            ++line;
+            if (++phase == targets.stride)
+                phase = 0;
             if (!nl)
                 break;
             p = nl + 1;
