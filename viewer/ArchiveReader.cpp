@@ -519,8 +519,9 @@ private:
 
 /// The point where a few threads wait for each other; the last to arrive runs the completion
 /// before any goes on. The waits are short (the threads have equal shares of work), and waking a
-/// sleeping thread costs more than a round's parse on a virtual machine: a waiter first watches
-/// the generation for a while, giving way to other work, and only then sleeps.
+/// sleeping thread takes a good part of a round (more on a virtual machine): a waiter first
+/// watches the generation for a while, giving way to other work now and then, and only then
+/// sleeps.
 class Barrier {
 public:
     explicit Barrier(int count) : m_count(count) {}
@@ -854,6 +855,9 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
                     list->resize(to);
             });
     };
+    // What the threads fill is made here, so that a worker thread takes memory only for the rare
+    // move of a list.
+    targets.times.reserve(timeLists.size());
     std::vector<std::unique_ptr<BlockScanner>> scanners;
     for (int t = 0; t < width; ++t)
         scanners.push_back(std::make_unique<BlockScanner>(bytes, dataStart, block, targets.kept));
