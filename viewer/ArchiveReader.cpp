@@ -731,7 +731,8 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     // only lost its line end: a cut one is skipped, not read as a short line or refused.
     // The tail is looked at a little first: only when no line end is that near the end, as far
     // back as the longest line allowed.
-    for (const qint64 reach : {qint64(64 * 1024), ArchiveReader::kMaxLine + 2}) {
+    qint64 lastLine = 0;   // the last whole line's length (a lower bound when it fills the look)
+    for (const qint64 reach : {qint64(64 * 1024), qint64(512 * 1024), ArchiveReader::kMaxLine + 2}) {
         const qint64 from = qMax(dataStart, bytes.size() - reach);
         std::vector<char> tailBuffer;
         const RangedBytes::View tail(bytes, from, bytes.size(), tailBuffer);
@@ -741,7 +742,13 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
         qint64 whole = length;
         while (whole > 0 && tail.data()[whole - 1] != '\n')
             --whole;
-        if (whole == 0 && from > dataStart && reach <= ArchiveReader::kMaxLine)
+        qint64 start = qMax<qint64>(0, whole - 1);
+        while (start > 0 && tail.data()[start - 1] != '\n')
+            --start;
+        lastLine = whole - start;
+        // Further back when the look holds no whole line, so that the blocks can be sized to the
+        // lines' length (what follows the last line end is judged alike from any look holding it).
+        if (start == 0 && from > dataStart && reach <= ArchiveReader::kMaxLine)
             continue;
         // A tail longer than any line is left to the parse, which refuses it.
         if (whole < length && (whole > 0 || from == dataStart)) {
@@ -764,11 +771,15 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     const qint64 size = bytes.size();
     if (dataStart >= size)
         return true;
-    // Blocks sized to the file: each thread's buffer holds one, so a smaller file keeps less
-    // memory beside its values, and every file still has enough rounds for the threads' shares
-    // to even out (from 512 KiB to 1 MiB, some 64 rounds of 8 blocks in between).
+    // Blocks sized to the file and its lines: each thread's buffer holds one, so a smaller file
+    // keeps less memory beside its values; every file still has enough rounds for the threads'
+    // shares to even out (from 512 KiB to 1 MiB, some 64 rounds of 8 blocks in between); and the
+    // look past a block's end, a sixteenth of it, holds twice the lines' length, up to lines of
+    // 256 KiB (8 MiB blocks), so that a block is read once with its last line. A longer line
+    // that runs past the look is read again with room for the longest line allowed.
     qint64 block = 512 * 1024;
-    while (block < 1024 * 1024 && (size - dataStart) / block > 64 * 8)
+    while ((block < 1024 * 1024 && (size - dataStart) / block > 64 * 8)
+           || (block < 8 * 1024 * 1024 && block / 16 < 2 * lastLine))
         block *= 2;
     const int blocks = int((size - dataStart + block - 1) / block);
     auto blockBegin = [&](int i) { return dataStart + qint64(i) * block; };

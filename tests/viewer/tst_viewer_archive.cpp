@@ -691,19 +691,28 @@ qint64 bytesReadSoFar()
 void ArchiveTest::fileReadOnceWhateverTheLineLengths_data()
 {
     // Many more parts than threads, and lines whose length changes along the file: the rows the
-    // first parts foresee are too few (long lines first) or too many (short lines first).
+    // first parts foresee are too few (long lines first) or too many (short lines first). And
+    // wide lines throughout (many objects, long numbers), each longer than a part's usual look
+    // past its end, which must not make every part read again.
     QTest::addColumn<bool>("builtIn");
     QTest::addColumn<bool>("longFirst");
-    for (bool builtIn : {false, true})
+    QTest::addColumn<int>("longFives");
+    QTest::addColumn<qint64>("longPart");
+    for (bool builtIn : {false, true}) {
+        const QByteArray variant = builtIn ? "built-in" : "Plotter";
         for (bool longFirst : {false, true})
-            QTest::newRow(QByteArray(builtIn ? "built-in" : "Plotter") + (longFirst ? ", long lines first" : ", short lines first"))
-                << builtIn << longFirst;
+            QTest::newRow(variant + (longFirst ? ", long lines first" : ", short lines first"))
+                << builtIn << longFirst << 14 << qint64(8 << 20);
+        QTest::newRow(variant + ", wide lines") << builtIn << true << 12000 << qint64(40 << 20);
+    }
 }
 
 void ArchiveTest::fileReadOnceWhateverTheLineLengths()
 {
     QFETCH(bool, builtIn);
     QFETCH(bool, longFirst);
+    QFETCH(int, longFives);
+    QFETCH(qint64, longPart);
     const ViewerVariant variant = builtIn ? builtInVariant() : plotterVariant();
     const int values = builtIn ? 22 : 7;
     // Value f of line i is (i % 97 + f) with `fives` fives after the comma.
@@ -715,7 +724,6 @@ void ArchiveTest::fileReadOnceWhateverTheLineLengths()
     };
     QTemporaryDir dir;
     const QString path = dir.filePath("lengths.csv");
-    const qint64 longPart = 8 << 20;
     const qint64 total = 40 << 20;
     QVector<int> fivesOf;
     {
@@ -726,7 +734,7 @@ void ArchiveTest::fileReadOnceWhateverTheLineLengths()
         for (int i = 0; written + chunk.size() < total; ++i) {
             const bool inLongPart = longFirst ? written + chunk.size() < longPart
                                               : written + chunk.size() >= total - longPart;
-            fivesOf.append(inLongPart ? 14 : 1);
+            fivesOf.append(inLongPart ? longFives : 1);
             chunk += QByteArray::number(qint64(i) * 10) + body(i, fivesOf.back()) + ";\r\n";
             if (chunk.size() > (1 << 20)) {
                 QCOMPARE(f.write(chunk), qint64(chunk.size()));
