@@ -122,6 +122,25 @@ private:
     bool m_cut = false;
 };
 
+/// How many bytes of [p, end) are the given one. Counted in runs of 255 into a byte, a loop the
+/// compiler turns into vector compares on any target (several times the speed of eight bytes
+/// at a time in a word).
+qint64 countByte(const char *p, const char *end, char byte)
+{
+    qint64 n = 0;
+    while (end - p >= 255) {
+        quint8 run = 0;
+        for (int i = 0; i < 255; ++i)
+            run = quint8(run + (p[i] == byte));
+        n += run;
+        p += 255;
+    }
+    quint8 rest = 0;
+    for (; p < end; ++p)
+        rest = quint8(rest + (*p == byte));
+    return n + rest;
+}
+
 /// Splits at ";" and returns how many fields the line has; a final empty piece after a last ";"
 /// does not count. Only the first keep fields are placed in out: the rest are only counted. The
 /// separators are found eight bytes at a time: the fields are short, a search call per field
@@ -151,16 +170,10 @@ size_t splitFields(const char *begin, const char *end, std::vector<std::pair<con
             start = sep + 1;
         }
     }
-    // The fields not kept are only counted: a one in a byte lane per separator, the lanes added
-    // up every 31 words, before their sum could pass 255.
-    while (end - p >= 8) {
-        quint64 lanes = 0;
-        for (int words = 0; words < 31 && end - p >= 8; ++words, p += 8) {
-            quint64 w;
-            std::memcpy(&w, p, 8);
-            lanes += separatorsIn(w) >> 7;
-        }
-        separators += size_t((lanes * 0x0101010101010101ULL) >> 56);
+    // The fields not kept are only counted.
+    if (out.size() >= keep) {
+        separators += size_t(countByte(p, end, ';'));
+        p = end;
     }
     for (; p < end; ++p) {
         if (*p == ';') {
@@ -178,6 +191,41 @@ size_t splitFields(const char *begin, const char *end, std::vector<std::pair<con
 
 const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+/// The writer's own form ("%f": an optional sign, up to nine digits, the separator, six digits),
+/// which is most of every file: its six decimals are taken eight bytes at once. The value is the
+/// quotient ArchiveReader::parseNumber makes of the same digits; false for any other text,
+/// which is left to it.
+inline bool readWrittenNumber(const char *begin, const char *end, double &value)
+{
+    const bool negative = begin < end && *begin == '-';
+    const char *const p = begin + (begin < end && (*begin == '-' || *begin == '+') ? 1 : 0);
+    const qsizetype rest = end - p;
+    if (rest < 8 || rest > 16 || (end[-7] != ',' && end[-7] != '.'))
+        return false;
+    quint64 word;
+    std::memcpy(&word, end - 8, 8);
+    // The two bytes before the decimals read as "00", so the word holds eight digits.
+    word = (word & ~quint64(0xffff)) | 0x3030;
+    constexpr quint64 kHigh = 0xf0f0f0f0f0f0f0f0ULL;
+    if (((word & kHigh) | (((word + 0x0606060606060606ULL) & kHigh) >> 4)) != 0x3333333333333333ULL)
+        return false;
+    word = ((word & 0x0f0f0f0f0f0f0f0fULL) * 2561) >> 8;
+    word = ((word & 0x00ff00ff00ff00ffULL) * 6553601) >> 16;
+    const quint64 decimals = ((word & 0x0000ffff0000ffffULL) * 42949672960001ULL) >> 32;
+    quint64 whole = 0;
+    const char *const point = end - 7;
+    for (const char *q = p; q < point; ++q) {
+        if (quint8(*q - '0') > 9)
+            return false;
+        whole = whole * 10 + quint64(*q - '0');
+    }
+    // At most fifteen digits: exact as a double, and below the signed range (the cheaper
+    // conversion).
+    const double magnitude = double(qint64(whole * 1000000 + decimals)) / 1e6;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 const char *const kPlotterIds[] = {"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"};
 
@@ -231,6 +279,8 @@ bool ArchiveReader::parseNumber(const char *begin, const char *end, double &valu
             value = -value;
         return true;
     }
+    if (readWrittenNumber(begin, end, value))
+        return true;
     quint64 mantissa = 0;
     int digits = 0;
     int fraction = 0;
@@ -425,11 +475,12 @@ public:
     /// Ends the data at size (the bytes after it are not read).
     void truncate(qint64 size) { m_size = qBound(qint64(0), size, m_size); }
 
-    /// [begin, end) of the data, readable while the view lives: read into the thread's own
-    /// buffer (a small one reused block after block, so only the blocks being read are resident).
+    /// [begin, end) of the data, readable while the view lives and the buffer is left alone:
+    /// read into the caller's buffer (a small one reused block after block, so only the blocks
+    /// being read are resident).
     class View {
     public:
-        View(const RangedBytes &bytes, qint64 begin, qint64 end)
+        View(const RangedBytes &bytes, qint64 begin, qint64 end, std::vector<char> &buffer)
         {
             end = qMin(end, bytes.m_size);
             begin = qMin(begin, end);
@@ -437,7 +488,6 @@ public:
                 m_data = bytes.m_bytes.constData() + begin;
                 return;
             }
-            thread_local std::vector<char> buffer;
             buffer.resize(size_t(end - begin));
             qint64 done = 0;
             while (done < end - begin) {
@@ -467,27 +517,11 @@ private:
     QByteArray m_bytes;
 };
 
-/// The "\n" in [begin, end), eight bytes at a time.
-qint64 countNewlines(const char *begin, const char *end)
-{
-    constexpr quint64 kLow7 = 0x7f7f7f7f7f7f7f7fULL;
-    constexpr quint64 kNewlines = 0x0a0a0a0a0a0a0a0aULL;
-    qint64 n = 0;
-    const char *p = begin;
-    for (; end - p >= 8; p += 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        const quint64 x = w ^ kNewlines;                      // a newline byte becomes 0
-        const quint64 t = ((x & kLow7) + kLow7) | x;          // high bit clear only for 0 bytes
-        n += qPopulationCount(~t & ~kLow7);
-    }
-    for (; p < end; ++p)
-        n += *p == '\n';
-    return n;
-}
-
 /// The point where a few threads wait for each other; the last to arrive runs the completion
-/// before any goes on.
+/// before any goes on. The waits are short (the threads have equal shares of work), and waking a
+/// sleeping thread takes a good part of a round (more on a virtual machine): a waiter first
+/// watches the generation for a while, giving way to other work now and then, and only then
+/// sleeps.
 class Barrier {
 public:
     explicit Barrier(int count) : m_count(count) {}
@@ -495,25 +529,38 @@ public:
     template <typename Completion>
     void arrive(Completion completion)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const unsigned generation = m_generation;
-        if (++m_arrived == m_count) {
+        const unsigned generation = m_generation.load(std::memory_order_acquire);
+        if (m_arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == m_count) {
             completion();
-            m_arrived = 0;
-            ++m_generation;
-            lock.unlock();
+            m_arrived.store(0, std::memory_order_relaxed);
+            {
+                // Under the mutex, so that a waiter about to sleep sees either the new
+                // generation or the notification.
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_generation.store(generation + 1, std::memory_order_release);
+            }
             m_wake.notify_all();
             return;
         }
-        m_wake.wait(lock, [&] { return m_generation != generation; });
+        const auto passed = [&] { return m_generation.load(std::memory_order_acquire) != generation; };
+        for (int i = 0; i < kWatches; ++i) {
+            if (passed())
+                return;
+            if (i % 64 == 63)
+                std::this_thread::yield();
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, passed);
     }
 
 private:
+    static constexpr int kWatches = 1 << 16;
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
     const int m_count;
-    int m_arrived = 0;
-    unsigned m_generation = 0;
+    std::atomic<int> m_arrived{0};
+    std::atomic<unsigned> m_generation{0};
 };
 
 /// Where each loaded value goes: the times of every object and the chosen value lists, filled by
@@ -526,12 +573,19 @@ struct Targets {
     int stride = 1;
 };
 
-/// The lines that start in [begin, end) of the data part, read once into the thread's buffer:
+/// The lines that start in [begin, end) of the data part, read once into the scanner's buffer:
 /// counted first, so that the lists can be sized and the block knows its first row, then parsed
-/// from the same bytes. A line may run past end by up to the longest line allowed.
+/// from the same bytes. A line may run past end by up to the longest line allowed. Made by the
+/// thread that starts the read, with its buffers sized to the blocks it will be given, so that
+/// the worker threads take no memory of their own while they read.
 class BlockScanner {
 public:
-    BlockScanner(const RangedBytes &bytes, qint64 dataStart) : m_bytes(bytes), m_dataStart(dataStart) {}
+    BlockScanner(const RangedBytes &bytes, qint64 dataStart, qint64 block, size_t kept)
+        : m_bytes(bytes), m_dataStart(dataStart), m_shortTail(block / 16)
+    {
+        m_buffer.reserve(size_t(qMin(block + m_shortTail + 1, bytes.size() - dataStart + 1)));
+        m_fields.reserve(kept + 1);
+    }
 
     bool load(qint64 begin, qint64 end, qint64 &lines)
     {
@@ -539,13 +593,13 @@ public:
         // runs past that, once more with room for the longest line allowed.
         m_begin = begin;
         m_end = end;
-        if (!read(kShortTail))
+        if (!read(m_shortTail))
             return false;
         // A line starts at the data's start and after every "\n" before end - 1 (none starts
         // after the data's last byte).
         lines = begin == m_dataStart ? 1 : 0;
         if (end - 1 > m_from)
-            lines += countNewlines(m_view->data(), m_view->data() + (end - 1 - m_from));
+            lines += countByte(m_view->data(), m_view->data() + (end - 1 - m_from), '\n');
         return true;
     }
 
@@ -558,14 +612,12 @@ public:
     }
 
 private:
-    static constexpr qint64 kShortTail = 64 * 1024;
-
     bool read(qint64 tail)
     {
         m_from = m_begin == m_dataStart ? m_begin : m_begin - 1;
         m_limit = qMin(m_bytes.size(), m_end + tail);
         m_view.reset();
-        m_view.emplace(m_bytes, m_from, m_limit);
+        m_view.emplace(m_bytes, m_from, m_limit, m_buffer);
         return !m_view->failed();
     }
 
@@ -586,7 +638,10 @@ private:
             }
             p = static_cast<const char *>(nl) + 1;
         }
-        qint64 line = firstLine;
+        // The line's place in the one-in-stride choice and the next row are carried along rather
+        // than divided out per line.
+        int phase = int(firstLine % targets.stride);
+        qint64 row = (firstLine + targets.stride - 1) / targets.stride;
         while (p < base + m_end) {
             const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(stop - p)));
             const char *e = nl ? nl : stop;
@@ -597,7 +652,7 @@ private:
                     *longLine = true;
                 return false;
             }
-            if (line % targets.stride == 0) {
+            if (phase == 0) {
                 const char *b = p;
                 const char *le = e;
                 if (le > b && le[-1] == '\r')
@@ -606,14 +661,16 @@ private:
                 if (splitFields(b, le, m_fields, targets.kept) != targets.fields
                     || !ArchiveReader::parseInteger(m_fields[0].first, m_fields[0].second, t))
                     return false;
-                const qint64 row = line / targets.stride;
                 for (qint64 *times : targets.times)
                     times[row] = t;
                 for (const auto &v : targets.values)
-                    if (!ArchiveReader::parseNumber(m_fields[v.first].first, m_fields[v.first].second, v.second[row]))
+                    if (!readWrittenNumber(m_fields[v.first].first, m_fields[v.first].second, v.second[row])
+                        && !ArchiveReader::parseNumber(m_fields[v.first].first, m_fields[v.first].second, v.second[row]))
                         return false;
+                ++row;
             }
-            ++line;
+            if (++phase == targets.stride)
+                phase = 0;
             if (!nl)
                 break;
             p = nl + 1;
@@ -623,10 +680,14 @@ private:
 
     const RangedBytes &m_bytes;
     const qint64 m_dataStart;
+    // How far past its block a block is read at first: a sixteenth, what the lines that run
+    // past the end need unless they are very long.
+    const qint64 m_shortTail;
     qint64 m_begin = 0;
     qint64 m_end = 0;
     qint64 m_from = 0;
     qint64 m_limit = 0;
+    std::vector<char> m_buffer;
     std::optional<RangedBytes::View> m_view;
     std::vector<std::pair<const char *, const char *>> m_fields;
 };
@@ -670,16 +731,24 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     // only lost its line end: a cut one is skipped, not read as a short line or refused.
     // The tail is looked at a little first: only when no line end is that near the end, as far
     // back as the longest line allowed.
-    for (const qint64 reach : {qint64(64 * 1024), ArchiveReader::kMaxLine + 2}) {
+    qint64 lastLine = 0;   // the last whole line's length (a lower bound when it fills the look)
+    for (const qint64 reach : {qint64(64 * 1024), qint64(512 * 1024), ArchiveReader::kMaxLine + 2}) {
         const qint64 from = qMax(dataStart, bytes.size() - reach);
-        const RangedBytes::View tail(bytes, from, bytes.size());
+        std::vector<char> tailBuffer;
+        const RangedBytes::View tail(bytes, from, bytes.size(), tailBuffer);
         if (tail.failed())
             return fail();
         const qint64 length = bytes.size() - from;
         qint64 whole = length;
         while (whole > 0 && tail.data()[whole - 1] != '\n')
             --whole;
-        if (whole == 0 && from > dataStart && reach <= ArchiveReader::kMaxLine)
+        qint64 start = qMax<qint64>(0, whole - 1);
+        while (start > 0 && tail.data()[start - 1] != '\n')
+            --start;
+        lastLine = whole - start;
+        // Further back when the look holds no whole line, so that the blocks can be sized to the
+        // lines' length (what follows the last line end is judged alike from any look holding it).
+        if (start == 0 && from > dataStart && reach <= ArchiveReader::kMaxLine)
             continue;
         // A tail longer than any line is left to the parse, which refuses it.
         if (whole < length && (whole > 0 || from == dataStart)) {
@@ -702,15 +771,25 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
     const qint64 size = bytes.size();
     if (dataStart >= size)
         return true;
-    constexpr qint64 kBlock = 1 << 20;
-    const int blocks = int((size - dataStart + kBlock - 1) / kBlock);
-    auto blockBegin = [&](int i) { return dataStart + qint64(i) * kBlock; };
-    auto blockEnd = [&](int i) { return qMin(size, dataStart + qint64(i + 1) * kBlock); };
+    // Blocks sized to the file and its lines: each thread's buffer holds one, so a smaller file
+    // keeps less memory beside its values; every file still has enough rounds for the threads'
+    // shares to even out (from 512 KiB to 1 MiB, some 64 rounds of 8 blocks in between); and the
+    // look past a block's end, a sixteenth of it, holds twice the lines' length, up to lines of
+    // 256 KiB (8 MiB blocks), so that a block is read once with its last line. A longer line
+    // that runs past the look is read again with room for the longest line allowed.
+    qint64 block = 512 * 1024;
+    while ((block < 1024 * 1024 && (size - dataStart) / block > 64 * 8)
+           || (block < 8 * 1024 * 1024 && block / 16 < 2 * lastLine))
+        block *= 2;
+    const int blocks = int((size - dataStart + block - 1) / block);
+    auto blockBegin = [&](int i) { return dataStart + qint64(i) * block; };
+    auto blockEnd = [&](int i) { return qMin(size, dataStart + qint64(i + 1) * block); };
 
     // The data lines are read once, in rounds of one block per thread: each thread reads its
-    // block and counts its lines; the last to finish counting gives every block its first row;
-    // the lists are made long enough for the round (no thread parses meanwhile); then each thread
-    // parses the loaded lines of its block straight into them.
+    // block and counts its lines; the last to finish counting gives every block its first row
+    // and makes sure the lists are long enough for the round; then each thread parses the loaded
+    // lines of its block straight into them, and the first threads done lengthen the lists for
+    // the next round while the others still parse.
     const int width = qMin(qBound(1, int(std::thread::hardware_concurrency()), 8), blocks);
     Targets targets;
     targets.stride = qMax(1, m_variant.dataStride);
@@ -728,13 +807,22 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
             targets.kept = targets.fields + 1;
         }
     }
+    const int listCount = int(timeLists.size() + valueLists.size());
+    const auto withList = [&](int k, auto act) {
+        if (k < int(timeLists.size()))
+            act(timeLists[size_t(k)]);
+        else
+            act(valueLists[size_t(k) - timeLists.size()]);
+    };
     std::atomic<bool> good{true};
     std::vector<qint64> counts(size_t(width), 0);
     std::vector<qint64> firstLine(size_t(width), 0);
     qint64 lines = 0;
     int rows = 0;
-    int room = 0;
+    int nextRows = 0;
+    std::atomic<int> nextToGrow{0};
     const auto countRound = [&](int round) {
+        const int previousRows = rows;
         for (int t = 0; t < width; ++t) {
             firstLine[size_t(t)] = lines;
             lines += counts[size_t(t)];
@@ -745,41 +833,48 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
             return;
         }
         rows = int(wanted);
-        // After the first round the whole file's rows are foreseen from its share of the bytes:
-        // room for them is taken at once (its pages are only used as rows fill them), so the
-        // lists seldom move while they grow.
-        room = rows;
-        if (round == 0 && width < blocks) {
-            const double share = double(blockEnd(width - 1) - dataStart) / double(size - dataStart);
-            room = int(qMin<qint64>(std::numeric_limits<int>::max(), qint64(rows / share * 1.02) + 64));
-        }
-    };
-    // Growing a list writes its new rows' first bytes (zeros): spread over the threads, a list
-    // each, rather than done by one while the others wait.
-    const int listCount = int(timeLists.size() + valueLists.size());
-    const auto growLists = [&](int t) {
-        for (int k = t; k < listCount; k += width) {
-            const auto grow = [&](auto *list) {
-                if (room > list->capacity())
-                    list->reserve(room);
-                list->resize(rows);
-            };
-            if (k < int(timeLists.size()))
-                grow(timeLists[size_t(k)]);
-            else
-                grow(valueLists[size_t(k) - timeLists.size()]);
-        }
-    };
-    const auto pointLists = [&] {
+        // A list too short for the round gets room for the whole file's rows as foreseen from
+        // the share of the bytes read so far, so that it seldom moves; the room costs no memory
+        // until rows fill it. Lengthening a list writes its new rows (zeros), page by page: the
+        // rows this round needs beyond what the last round foresaw are added here, the next
+        // round's likely ones while this round parses.
+        const int blocksDone = qMin(blocks, (round + 1) * width);
+        const double share = double(blockEnd(blocksDone - 1) - dataStart) / double(size - dataStart);
+        const int foreseen = int(qBound<qint64>(rows, qint64(rows / share * 1.02) + 64, std::numeric_limits<int>::max()));
+        nextRows = int(qMin<qint64>(foreseen, 2 * qint64(rows) - previousRows));
+        for (int k = 0; k < listCount; ++k)
+            withList(k, [&](auto *list) {
+                if (rows > list->capacity())
+                    list->reserve(foreseen);
+                if (rows > list->size())
+                    list->resize(rows);
+            });
         targets.times.clear();
         for (QVector<qint64> *list : timeLists)
             targets.times.push_back(list->data());
         for (size_t k = 0; k < valueLists.size(); ++k)
             targets.values[k].second = valueLists[k]->data();
+        nextToGrow.store(0);
     };
+    // Within its room a list keeps its place: lengthening it touches only rows past those the
+    // round parses into.
+    const auto growForNextRound = [&] {
+        for (int k = nextToGrow.fetch_add(1); k < listCount; k = nextToGrow.fetch_add(1))
+            withList(k, [&](auto *list) {
+                const int to = qMin(nextRows, list->capacity());
+                if (to > list->size())
+                    list->resize(to);
+            });
+    };
+    // What the threads fill is made here, so that a worker thread takes memory only for the rare
+    // move of a list.
+    targets.times.reserve(timeLists.size());
+    std::vector<std::unique_ptr<BlockScanner>> scanners;
+    for (int t = 0; t < width; ++t)
+        scanners.push_back(std::make_unique<BlockScanner>(bytes, dataStart, block, targets.kept));
     Barrier barrier(width);
     const auto work = [&](int t) {
-        BlockScanner scanner(bytes, dataStart);
+        BlockScanner &scanner = *scanners[size_t(t)];
         for (int round = 0; round * width < blocks; ++round) {
             const int i = round * width + t;
             counts[size_t(t)] = 0;
@@ -789,11 +884,10 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
                 if (good.load())
                     countRound(round);
             });
-            if (good.load())
-                growLists(t);
-            barrier.arrive(pointLists);
             if (i < blocks && good.load() && !scanner.parse(firstLine[size_t(t)], targets))
                 good.store(false);
+            if (good.load() && (round + 1) * width < blocks)
+                growForNextRound();
         }
     };
     std::vector<std::thread> pool;
@@ -807,6 +901,9 @@ bool ArchiveReader::readData(Catalogue &objects, const SelectionMarks &marks)
             o.resetLists();
         return fail();
     }
+    // The rows lengthened for a round that did not come go again (the list keeps its place).
+    for (int k = 0; k < listCount; ++k)
+        withList(k, [&](auto *list) { list->resize(rows); });
     return true;
 }
 

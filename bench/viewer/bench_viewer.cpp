@@ -6,7 +6,8 @@
 //     the GUI thread's event loop waited;
 //   - ORVEX's DD archive read as a whole process from 128 MB to 2 GiB against the page-cache
 //     read of the same file by as many parallel `dd` streams as the reader has threads (the limit)
-//     and `wc -l`, each a whole process too;
+//     and `wc -l`, each a whole process too, and beside them the floor: a process whose threads
+//     read the file and write the read's payload into fresh memory without parsing;
 //   - a live chart tick with paint, 8 series × 96 000 points, at 1, 60 and 999 minutes, median and
 //     99th percentile, named after the platform it ran on (offscreen, xcb);
 //   - the table model's memory per row in a process of its own against its payload;
@@ -17,6 +18,7 @@
 //   ORVEX_BENCH_VIEWER_ONLY chart, header, archive, growth or memory: that group alone
 //   bench/viewer/run.sh runs the chart group on an X server of its own as well.
 
+#include "common/PositionedRead.h"
 #include "contracts/ExchangeRecords.h"
 #include "viewer/ArchiveReader.h"
 #include "viewer/ArchiveWriter.h"
@@ -45,6 +47,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace viewer;
@@ -253,27 +256,70 @@ int childDdMemory(const QString &path, int chosen)
     return 0;
 }
 
+/// In its own process: what any read of path does at least, without parsing a byte: streams
+/// threads read their shares of the file into a buffer each (as the dd streams do), and lists of
+/// rows values, one thread each, are written into fresh memory (the payload a read keeps) and
+/// freed with the process.
+int childDdFloor(const QString &path, int streams, int rows, int lists)
+{
+    QFile f(path);
+    if (streams < 1 || rows < 0 || lists < 0 || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 1;
+    const int fd = f.handle();
+    const qint64 size = f.size();
+    const qint64 per = (size + streams - 1) / streams;
+    std::vector<QVector<double>> payload(static_cast<size_t>(lists));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < streams; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<char> buffer(1 << 20);
+            const qint64 end = std::min(size, (t + 1) * per);
+            for (qint64 at = t * per; at < end;) {
+                const qint64 got = positioned::read(fd, buffer.data(), std::min<qint64>(qint64(buffer.size()), end - at), at);
+                if (got <= 0)
+                    break;
+                at += got;
+            }
+            for (int k = t; k < lists; k += streams)
+                payload[size_t(k)].resize(rows);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    return 0;
+}
+
 void ddMemoryAim()
 {
-    // The read keeps the times and the chosen values, 8 bytes each per line: each value chosen
-    // more must cost its 8 bytes a line and no more; what does not depend on the choice (the
-    // read buffers of the threads) is printed beside it.
+    // The read keeps the times and the chosen values, 8 bytes each per line (the payload). What
+    // it takes is judged against that payload at each choice, the worst of the two: with one value
+    // chosen the payload is smallest, so what does not depend on the choice (the threads' read
+    // buffers, room taken ahead in the lists) weighs most there. The cost of each value chosen
+    // more is printed beside it.
     double grown[2] = {0, 0};
+    double payload[2] = {0, 0};
     double lines = 0;
     const int chosen[2] = {1, 4};
+    double worst = 0;
     for (int i = 0; i < 2; ++i) {
         const QList<QByteArray> r = child({QStringLiteral("--dd-memory"), ddArchive(), QString::number(chosen[i])}).split(' ');
         grown[i] = r.value(0).toDouble() * 1024.0;
         lines = r.value(1).toDouble();
-        std::printf("dd-archive-memory: %d chosen, %.0f lines, grew %.1f MB, payload %.1f MB\n", chosen[i], lines,
-                    grown[i] / 1048576.0, lines * 8.0 * (1 + chosen[i]) / 1048576.0);
+        payload[i] = lines * 8.0 * (1 + chosen[i]);
+        const double ratio = lines > 0 ? grown[i] / payload[i] : 1e9;
+        worst = std::max(worst, ratio);
+        std::printf("dd-archive-memory: %d chosen, %.0f lines, grew %.1f MB, payload %.1f MB, %.2fx the payload, %.1f MB beside it\n",
+                    chosen[i], lines, grown[i] / 1048576.0, payload[i] / 1048576.0, ratio,
+                    (grown[i] - payload[i]) / 1048576.0);
     }
-    const double perValue = lines > 0 ? (grown[1] - grown[0]) / ((chosen[1] - chosen[0]) * 8.0 * lines) : 1e9;
-    const double fixed = grown[0] - lines * 8.0 * (1 + chosen[0]);
-    std::printf("dd-archive-memory: %.2fx the payload with %d chosen, %.1f MB beside the values\n",
-                lines > 0 ? grown[0] / (lines * 8.0 * (1 + chosen[0])) : 0.0, chosen[0], fixed / 1048576.0);
-    aim("dd-archive-memory", QStringLiteral("%1x 8 bytes a line per value chosen").arg(perValue, 0, 'f', 2), "<= 1.2x",
-        perValue <= 1.2);
+    if (lines > 0)
+        std::printf("dd-archive-memory: %.2fx 8 bytes a line for each value chosen more\n",
+                    (grown[1] - grown[0]) / ((chosen[1] - chosen[0]) * 8.0 * lines));
+    aim("dd-archive-memory",
+        QStringLiteral("%1x the payload (worst of %2 and %3 values chosen)")
+            .arg(worst, 0, 'f', 2)
+            .arg(chosen[0])
+            .arg(chosen[1]),
+        "<= 2x", lines > 0 && worst <= 2.0);
 }
 
 /// Seconds from starting every command at once until the last has exited.
@@ -301,10 +347,12 @@ void ddReadGrowthAims()
     const double scale = qEnvironmentVariableIsSet("BENCH_SCALE") ? qgetenv("BENCH_SCALE").toDouble() : 1.0;
     printLoad();
     std::printf("dd-archive-read growth (%d dd streams = the reader's threads; median of 3; whole processes):\n", streams);
-    std::printf("  %9s %10s %10s %10s %9s %9s %10s\n", "MB", "ours s", "dd x N s", "wc -l s", "of limit", "ours/wc",
-                "ours MB/s");
+    std::printf("  floor: the same threads only read the file and write the payload (times and 4 values a line) into\n"
+                "  fresh memory, no parsing; \"of limit\" is dd x N s over ours s or over floor s\n");
+    std::printf("  %9s %10s %10s %10s %9s %9s %10s %10s %9s\n", "MB", "ours s", "dd x N s", "wc -l s", "of limit", "ours/wc",
+                "ours MB/s", "floor s", "of limit");
     const int sizes[] = {128, 512, 1024, 2048};
-    double atGiB = 0, wcAtGiB = 0, firstPerMb = 0, lastPerMb = 0;
+    double atGiB = 0, wcAtGiB = 0, floorAtGiB = 0, firstPerMb = 0, lastPerMb = 0;
     int firstMb = 0, lastMb = 0;
     for (const int fullMb : sizes) {
         const int mb = std::max(8, int(fullMb * scale));
@@ -321,19 +369,25 @@ void ddReadGrowthAims()
                                        QStringLiteral("4")}};
         const QList<QStringList> wc{{QStringLiteral("wc"), QStringLiteral("-l"), path}};
         wholeProcesses(wc); // the page cache holds the file for every reader alike
-        std::vector<double> tOurs, tDd, tWc;
+        // The lines the read loads, for the floor's payload.
+        const QByteArray lines = child(ours.first().mid(1)).split(' ').value(1);
+        const QList<QStringList> floor{{QCoreApplication::applicationFilePath(), QStringLiteral("--dd-floor"), path,
+                                        QString::number(streams), QString::fromLatin1(lines), QStringLiteral("5")}};
+        std::vector<double> tOurs, tDd, tWc, tFloor;
         for (int i = 0; i < 3; ++i) {
             tDd.push_back(wholeProcesses(dd));
             tWc.push_back(wholeProcesses(wc));
             tOurs.push_back(wholeProcesses(ours));
+            tFloor.push_back(wholeProcesses(floor));
         }
-        const double o = median(tOurs), l = median(tDd), w = median(tWc);
-        std::printf("  %9.0f %10.3f %10.3f %10.3f %8.1f%% %8.2fx %10.0f\n", bytes / 1048576.0, o, l, w, 100 * l / o, o / w,
-                    bytes / 1048576.0 / o);
+        const double o = median(tOurs), l = median(tDd), w = median(tWc), fl = median(tFloor);
+        std::printf("  %9.0f %10.3f %10.3f %10.3f %8.1f%% %8.2fx %10.0f %10.3f %8.1f%%\n", bytes / 1048576.0, o, l, w,
+                    100 * l / o, o / w, bytes / 1048576.0 / o, fl, 100 * l / fl);
         std::fflush(stdout);
         if (fullMb == 1024) {
             atGiB = l / o;
             wcAtGiB = o / w;
+            floorAtGiB = l / fl;
         }
         if (!firstMb) {
             firstMb = mb;
@@ -345,11 +399,12 @@ void ddReadGrowthAims()
     }
     std::printf("  seconds per MB at %d MB / at %d MB: %.2fx\n", lastMb, firstMb, lastPerMb / firstPerMb);
     aim("dd-archive-read-limit",
-        QStringLiteral("%1 % of %2 dd streams at %3 MB (%4x wc -l)")
+        QStringLiteral("%1 % of %2 dd streams at %3 MB (%4x wc -l; the floor without parsing %5 %)")
             .arg(100 * atGiB, 0, 'f', 1)
             .arg(streams)
             .arg(std::max(8, int(1024 * scale)))
-            .arg(wcAtGiB, 0, 'f', 2),
+            .arg(wcAtGiB, 0, 'f', 2)
+            .arg(100 * floorAtGiB, 0, 'f', 1),
         ">= 50 %", atGiB >= 0.5);
 }
 
@@ -613,6 +668,8 @@ int main(int argc, char **argv)
                     std::atoi(argv[4]), &loaded);
         return loaded > 0 ? 0 : 1;
     }
+    if (argc > 5 && std::strcmp(argv[1], "--dd-floor") == 0)
+        return childDdFloor(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     if (argc > 3 && std::strcmp(argv[1], "--dd-memory") == 0) {
         QCoreApplication app(argc, argv);
         return childDdMemory(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));

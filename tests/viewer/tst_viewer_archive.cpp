@@ -16,6 +16,7 @@
 #include <QTextCodec>
 
 #include <cmath>
+#include <cstring>
 
 using namespace viewer;
 
@@ -83,6 +84,7 @@ private slots:
     void unknownIdDroppedSlotStaysEmpty();
     void parseNumber_data();
     void parseNumber();
+    void writtenNumbersReadExactly();
     void malformed_data();
     void malformed();
     void builtInParameterLinesBounded();
@@ -371,6 +373,15 @@ void ArchiveTest::parseNumber_data()
     QTest::newRow("word") << QByteArray("abc") << false << 0.0;
     QTest::newRow("two commas") << QByteArray("1,2,3") << false << 0.0;
     QTest::newRow("sign only") << QByteArray("-") << false << 0.0;
+    // The writer's own form around the edges of its quick reading.
+    QTest::newRow("minus zero") << QByteArray("-0,000000") << true << -0.0;
+    QTest::newRow("nine whole digits") << QByteArray("-999999999,999999") << true << -999999999.999999;
+    QTest::newRow("ten whole digits") << QByteArray("1234567890,000001") << true << 1234567890.000001;
+    QTest::newRow("five decimals") << QByteArray("12,00005") << true << 12.00005;
+    QTest::newRow("letter in decimals") << QByteArray("12,0000x5") << false << 0.0;
+    QTest::newRow("letter in whole") << QByteArray("1x,000005") << false << 0.0;
+    QTest::newRow("sign in decimals") << QByteArray("12,-00005") << false << 0.0;
+    QTest::newRow("point form") << QByteArray("+7.250000") << true << 7.25;
 }
 
 void ArchiveTest::parseNumber()
@@ -382,6 +393,24 @@ void ArchiveTest::parseNumber()
     QCOMPARE(ArchiveReader::parseNumber(text.constData(), text.constData() + text.size(), v), ok);
     if (ok)
         QCOMPARE(v, value);
+}
+
+void ArchiveTest::writtenNumbersReadExactly()
+{
+    // Every number the writer makes reads back as the nearest double to its digits, the value the
+    // standard conversion gives, bit for bit, over the magnitudes a parameter takes.
+    for (int e = -7; e <= 9; ++e)
+        for (int k = 0; k < 400; ++k) {
+            const double x = std::sin(k * 0.731 + e) * std::pow(10.0, e);
+            const QByteArray text = ArchiveWriter::formatNumber(x);
+            double v = 0;
+            QVERIFY2(ArchiveReader::parseNumber(text.constData(), text.constData() + text.size(), v), text.constData());
+            bool ok = false;
+            const double expected = QByteArray(text).replace(',', '.').toDouble(&ok);
+            QVERIFY(ok);
+            if (std::memcmp(&v, &expected, sizeof v) != 0)
+                QFAIL(qPrintable(QString("%1 read as %2, not %3").arg(QString(text)).arg(v, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+        }
 }
 
 void ArchiveTest::malformed_data()
@@ -662,19 +691,28 @@ qint64 bytesReadSoFar()
 void ArchiveTest::fileReadOnceWhateverTheLineLengths_data()
 {
     // Many more parts than threads, and lines whose length changes along the file: the rows the
-    // first parts foresee are too few (long lines first) or too many (short lines first).
+    // first parts foresee are too few (long lines first) or too many (short lines first). And
+    // wide lines throughout (many objects, long numbers), each longer than a part's usual look
+    // past its end, which must not make every part read again.
     QTest::addColumn<bool>("builtIn");
     QTest::addColumn<bool>("longFirst");
-    for (bool builtIn : {false, true})
+    QTest::addColumn<int>("longFives");
+    QTest::addColumn<qint64>("longPart");
+    for (bool builtIn : {false, true}) {
+        const QByteArray variant = builtIn ? "built-in" : "Plotter";
         for (bool longFirst : {false, true})
-            QTest::newRow(QByteArray(builtIn ? "built-in" : "Plotter") + (longFirst ? ", long lines first" : ", short lines first"))
-                << builtIn << longFirst;
+            QTest::newRow(variant + (longFirst ? ", long lines first" : ", short lines first"))
+                << builtIn << longFirst << 14 << qint64(8 << 20);
+        QTest::newRow(variant + ", wide lines") << builtIn << true << 12000 << qint64(40 << 20);
+    }
 }
 
 void ArchiveTest::fileReadOnceWhateverTheLineLengths()
 {
     QFETCH(bool, builtIn);
     QFETCH(bool, longFirst);
+    QFETCH(int, longFives);
+    QFETCH(qint64, longPart);
     const ViewerVariant variant = builtIn ? builtInVariant() : plotterVariant();
     const int values = builtIn ? 22 : 7;
     // Value f of line i is (i % 97 + f) with `fives` fives after the comma.
@@ -686,7 +724,6 @@ void ArchiveTest::fileReadOnceWhateverTheLineLengths()
     };
     QTemporaryDir dir;
     const QString path = dir.filePath("lengths.csv");
-    const qint64 longPart = 8 << 20;
     const qint64 total = 40 << 20;
     QVector<int> fivesOf;
     {
@@ -697,7 +734,7 @@ void ArchiveTest::fileReadOnceWhateverTheLineLengths()
         for (int i = 0; written + chunk.size() < total; ++i) {
             const bool inLongPart = longFirst ? written + chunk.size() < longPart
                                               : written + chunk.size() >= total - longPart;
-            fivesOf.append(inLongPart ? 14 : 1);
+            fivesOf.append(inLongPart ? longFives : 1);
             chunk += QByteArray::number(qint64(i) * 10) + body(i, fivesOf.back()) + ";\r\n";
             if (chunk.size() > (1 << 20)) {
                 QCOMPARE(f.write(chunk), qint64(chunk.size()));
