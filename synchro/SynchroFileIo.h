@@ -4,9 +4,10 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSet>
 #include <QString>
 #include <QVector>
+
+#include <vector>
 
 namespace synchro {
 
@@ -62,6 +63,19 @@ struct FolderEntry {
     enum class Kind { File, Folder, LinkedFolder };
     QString name;
     Kind kind = Kind::File;
+    int nativeName = -1; // where FolderListing::nativeNames holds the name as the system spells it
+};
+
+/// A folder's entries, and their names as the system gave them, so that the calls that follow
+/// by name need not spell them again (none where the platform's calls take the text).
+struct FolderListing {
+    QVector<FolderEntry> entries;
+    QByteArray nativeNames; // each name followed by a '\0'
+
+    const char *nativeName(const FolderEntry &entry) const
+    {
+        return entry.nativeName >= 0 ? nativeNames.constData() + entry.nativeName : nullptr;
+    }
 };
 
 /// A folder whose files one thread reads and writes in a row: opened once, so that its files are
@@ -85,9 +99,10 @@ public:
     /// The entries that are not hidden and are files or folders (a link counts as what it leads
     /// to; a broken link, a device and the like are left out), unsorted. False when the folder
     /// cannot be listed.
-    bool list(QVector<FolderEntry> &entries) const;
-    /// The stamp of the folder's file `name` (not existing in a missing folder, without a call).
-    FileStamp stampOf(const QString &name) const;
+    bool list(FolderListing &listing);
+    /// The stamp of the folder's file `name` (not existing in a missing folder, without a call);
+    /// `nativeName`, when given, is the same name as a listing spells it.
+    FileStamp stampOf(const QString &name, const char *nativeName = nullptr) const;
 
     /// False when the folder's listing shows no entry `name`; true when it does or cannot be listed.
     bool mayHold(const QString &name);
@@ -104,11 +119,13 @@ private:
     QString m_path;
 #ifdef Q_OS_LINUX
     int m_fd = -1;
+    bool m_read = false; // the descriptor's listing position has moved
 #endif
     bool m_missing = false;
     bool m_listed = false;
     bool m_listingFailed = false;
-    QSet<QByteArray> m_names;
+    QByteArray m_names;           // every name of the folder, each followed by a '\0'
+    std::vector<int> m_nameOrder; // where each starts, in strcmp order
 };
 
 } // namespace synchro
