@@ -72,13 +72,15 @@ bool linkUnnamed(int fd, int folderFd, const char *name)
 
 /// The Linux way of writeNewFile: an unnamed file of the folder (openat's `folderFd` and
 /// `folderPath`: AT_FDCWD and the folder's path, or the open folder and "."), named when complete.
-/// File systems without unnamed files (network ones) take the portable way.
-NewFileResult writeUnnamedThenLink(int folderFd, const char *folderPath, const char *name, const QString &path,
+/// File systems without unnamed files (network ones) take the portable way, by the whole path
+/// pathOf() makes.
+template <typename PathOf>
+NewFileResult writeUnnamedThenLink(int folderFd, const char *folderPath, const char *name, const PathOf &pathOf,
                                    const char *data, int size)
 {
     const int fd = ::openat(folderFd, folderPath, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0)
-        return writeThroughTemporary(path, data, size);
+        return writeThroughTemporary(pathOf(), data, size);
     const bool written = writeAll(fd, data, size);
     const bool linked = written && linkUnnamed(fd, folderFd, name);
     const int linkError = linked ? 0 : errno;
@@ -89,7 +91,7 @@ NewFileResult writeUnnamedThenLink(int folderFd, const char *folderPath, const c
         return NewFileResult::Failed; // a full disk says so here already
     if (linkError == EEXIST)
         return NewFileResult::Exists;
-    return writeThroughTemporary(path, data, size); // no /proc, say: the portable way
+    return writeThroughTemporary(pathOf(), data, size); // no /proc, say: the portable way
 }
 #endif
 
@@ -136,7 +138,8 @@ NewFileResult writeNewFile(const QString &path, const char *data, int size)
 #ifdef Q_OS_LINUX
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QByteArray folder = QFile::encodeName(slash > 0 ? path.left(slash) : QStringLiteral("/"));
-    return writeUnnamedThenLink(AT_FDCWD, folder.constData(), QFile::encodeName(path).constData(), path, data, size);
+    return writeUnnamedThenLink(AT_FDCWD, folder.constData(), QFile::encodeName(path).constData(),
+                                [&path] { return path; }, data, size);
 #else
     return writeThroughTemporary(path, data, size);
 #endif
@@ -293,7 +296,7 @@ FileStamp SynchroFolder::stampOf(const QString &name, const char *nativeName) co
 #endif
 }
 
-bool SynchroFolder::mayHold(const QString &name)
+bool SynchroFolder::mayHold(const QString &name, const char *nativeName)
 {
 #ifdef Q_OS_LINUX
     if (!m_listed) {
@@ -309,13 +312,15 @@ bool SynchroFolder::mayHold(const QString &name)
     }
     if (m_listingFailed)
         return true;
-    const QByteArray wanted = QFile::encodeName(name);
+    const QByteArray encoded = nativeName ? QByteArray() : QFile::encodeName(name);
+    const char *wanted = nativeName ? nativeName : encoded.constData();
     const char *names = m_names.constData();
-    const auto at = std::lower_bound(m_nameOrder.begin(), m_nameOrder.end(), wanted.constData(),
+    const auto at = std::lower_bound(m_nameOrder.begin(), m_nameOrder.end(), wanted,
                                      [names](int a, const char *b) { return std::strcmp(names + a, b) < 0; });
-    return at != m_nameOrder.end() && std::strcmp(names + *at, wanted.constData()) == 0;
+    return at != m_nameOrder.end() && std::strcmp(names + *at, wanted) == 0;
 #else
     Q_UNUSED(name)
+    Q_UNUSED(nativeName)
     return true; // asked by opening
 #endif
 }
@@ -331,27 +336,33 @@ bool SynchroFolder::holds(const QString &name)
     return stampOf(name).exists;
 }
 
-ReadOnlyFile::Opened SynchroFolder::openFile(const QString &name, ReadOnlyFile &file)
+ReadOnlyFile::Opened SynchroFolder::openFile(const QString &name, ReadOnlyFile &file, const char *nativeName)
 {
 #ifdef Q_OS_LINUX
     if (m_fd >= 0) {
-        file.m_fd = ::openat(m_fd, QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+        file.m_fd = ::openat(m_fd, nativeName ? nativeName : QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
         if (file.m_fd >= 0)
             return ReadOnlyFile::Opened::Ok;
         return errno == ENOENT ? ReadOnlyFile::Opened::Missing : ReadOnlyFile::Opened::Failed;
     }
+#else
+    Q_UNUSED(nativeName)
 #endif
     return file.open(m_path + QLatin1Char('/') + name);
 }
 
-NewFileResult SynchroFolder::writeNewFile(const QString &name, const char *data, int size)
+NewFileResult SynchroFolder::writeNewFile(const QString &name, const char *data, int size, const char *nativeName)
 {
-    const QString path = m_path + QLatin1Char('/') + name;
 #ifdef Q_OS_LINUX
-    if (m_fd >= 0)
-        return writeUnnamedThenLink(m_fd, ".", QFile::encodeName(name).constData(), path, data, size);
+    if (m_fd >= 0) {
+        const QByteArray encoded = nativeName ? QByteArray() : QFile::encodeName(name);
+        return writeUnnamedThenLink(m_fd, ".", nativeName ? nativeName : encoded.constData(),
+                                    [this, &name] { return m_path + QLatin1Char('/') + name; }, data, size);
+    }
+#else
+    Q_UNUSED(nativeName)
 #endif
-    return synchro::writeNewFile(path, data, size);
+    return synchro::writeNewFile(m_path + QLatin1Char('/') + name, data, size);
 }
 
 } // namespace synchro

@@ -104,14 +104,17 @@ public:
     /// `nativeName`, when given, is the same name as a listing spells it.
     FileStamp stampOf(const QString &name, const char *nativeName = nullptr) const;
 
+    // `nativeName`, where given, is `name` as the system spells it (QFile::encodeName), made once
+    // by a caller that names the same file more than once.
+
     /// False when the folder's listing shows no entry `name`; true when it does or cannot be listed.
-    bool mayHold(const QString &name);
+    bool mayHold(const QString &name, const char *nativeName = nullptr);
     /// Whether the folder holds `name`: from the listing, or by a look when it cannot be listed.
     bool holds(const QString &name);
     /// ReadOnlyFile::open for the folder's file `name`.
-    ReadOnlyFile::Opened openFile(const QString &name, ReadOnlyFile &file);
+    ReadOnlyFile::Opened openFile(const QString &name, ReadOnlyFile &file, const char *nativeName = nullptr);
     /// writeNewFile for the folder's file `name`.
-    NewFileResult writeNewFile(const QString &name, const char *data, int size);
+    NewFileResult writeNewFile(const QString &name, const char *data, int size, const char *nativeName = nullptr);
 
 private:
     void close();
