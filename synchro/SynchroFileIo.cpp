@@ -156,7 +156,6 @@ void SynchroFolder::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_read = false;
 #endif
     m_missing = false;
     m_listed = false;
@@ -195,12 +194,12 @@ FileStamp stampFrom(const struct stat &st)
 #ifdef Q_OS_LINUX
 namespace {
 
-/// Calls entry(name, type) for every entry of the open folder `fd` (from its start when `moved`),
-/// a whole buffer of entries per system call; false when the listing fails.
+/// Calls entry(name, type) for every entry of the open folder `fd`, from its start, a whole
+/// buffer of entries per system call; false when the listing fails.
 template <typename Entry>
-bool readEntries(int fd, bool moved, const Entry &entry)
+bool readEntries(int fd, const Entry &entry)
 {
-    if (moved && ::lseek(fd, 0, SEEK_SET) != 0)
+    if (::lseek(fd, 0, SEEK_SET) != 0)
         return false;
     alignas(struct dirent64) char buffer[32 << 10];
     for (;;) {
@@ -222,18 +221,16 @@ bool readEntries(int fd, bool moved, const Entry &entry)
 } // namespace
 #endif
 
-bool SynchroFolder::list(FolderListing &listing)
+bool SynchroFolder::list(FolderListing &listing) const
 {
     listing.entries.clear();
     listing.nativeNames.clear();
 #ifdef Q_OS_LINUX
     if (m_fd < 0)
         return false;
-    const bool moved = m_read;
-    m_read = true;
     // The listing's own types tell files from folders; only links (and file systems that give no
     // type) need a look at the entry.
-    return readEntries(m_fd, moved, [&](const char *name, unsigned char type) {
+    return readEntries(m_fd, [&](const char *name, unsigned char type) {
         if (name[0] == '.') // hidden, ".", ".."
             return;
         FolderEntry item;
@@ -301,11 +298,10 @@ bool SynchroFolder::mayHold(const QString &name, const char *nativeName)
 #ifdef Q_OS_LINUX
     if (!m_listed) {
         m_listed = true;
-        m_listingFailed = m_fd < 0 || !readEntries(m_fd, m_read, [this](const char *entry, unsigned char) {
+        m_listingFailed = m_fd < 0 || !readEntries(m_fd, [this](const char *entry, unsigned char) {
             m_nameOrder.push_back(m_names.size());
             m_names.append(entry, int(std::strlen(entry)) + 1);
         });
-        m_read = true;
         const char *names = m_names.constData();
         std::sort(m_nameOrder.begin(), m_nameOrder.end(),
                   [names](int a, int b) { return std::strcmp(names + a, names + b) < 0; });

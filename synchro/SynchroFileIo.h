@@ -99,7 +99,7 @@ public:
     /// The entries that are not hidden and are files or folders (a link counts as what it leads
     /// to; a broken link, a device and the like are left out), unsorted. False when the folder
     /// cannot be listed.
-    bool list(FolderListing &listing);
+    bool list(FolderListing &listing) const;
     /// The stamp of the folder's file `name` (not existing in a missing folder, without a call);
     /// `nativeName`, when given, is the same name as a listing spells it.
     FileStamp stampOf(const QString &name, const char *nativeName = nullptr) const;
@@ -122,7 +122,6 @@ private:
     QString m_path;
 #ifdef Q_OS_LINUX
     int m_fd = -1;
-    bool m_read = false; // the descriptor's listing position has moved
 #endif
     bool m_missing = false;
     bool m_listed = false;

@@ -23,20 +23,19 @@ bool fail(const std::string &what, const std::string &path)
     return false;
 }
 
-bool readAll(int fd, std::vector<char> &buffer, size_t &size)
+/// Adds the file `fd` to the digest, a block at a time, to its end.
+bool digestAll(int fd, std::vector<char> &block, EVP_MD_CTX *ctx)
 {
-    size = 0;
     for (;;) {
-        if (size == buffer.size())
-            buffer.resize(buffer.size() * 2);
-        const ssize_t got = ::read(fd, buffer.data() + size, buffer.size() - size);
+        const ssize_t got = ::read(fd, block.data(), block.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return false;
         if (got == 0)
             return true;
-        size += size_t(got);
+        if (EVP_DigestUpdate(ctx, block.data(), size_t(got)) != 1)
+            return false;
     }
 }
 
@@ -54,21 +53,18 @@ bool writeAll(int fd, const unsigned char *data, size_t size)
     return true;
 }
 
-bool hashOne(const std::string &path, std::vector<char> &buffer, EVP_MD_CTX *ctx)
+bool hashOne(const std::string &path, std::vector<char> &block, EVP_MD_CTX *ctx)
 {
     const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return fail("open", path);
-    size_t size = 0;
-    const bool read = readAll(in, buffer, size);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    const bool read = EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1 && digestAll(in, block, ctx)
+        && EVP_DigestFinal_ex(ctx, digest, &length) == 1;
     ::close(in);
     if (!read)
         return fail("read", path);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1 || EVP_DigestUpdate(ctx, buffer.data(), size) != 1
-        || EVP_DigestFinal_ex(ctx, digest, &length) != 1)
-        return fail("digest", path);
     const size_t slash = path.rfind('/');
     const std::string final = path + ".hash";
     const std::string temporary = path.substr(0, slash + 1) + ".~" + path.substr(slash + 1) + ".hash";
@@ -98,7 +94,7 @@ int main(int argc, char **argv)
         fail("open", argv[1]);
         return 1;
     }
-    std::vector<char> buffer(256 << 10);
+    std::vector<char> block(256 << 10); // the block the checksum step reads
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
     std::string path;
     bool ok = ctx != nullptr;
@@ -107,7 +103,7 @@ int main(int argc, char **argv)
             path.push_back(char(c));
             continue;
         }
-        ok = hashOne(path, buffer, ctx);
+        ok = hashOne(path, block, ctx);
         path.clear();
     }
     ok = ok && !std::ferror(list);
