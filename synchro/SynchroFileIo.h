@@ -42,6 +42,9 @@ private:
 /// system allows, the file is written without a name and given its name complete (no temporary
 /// file, no rename, nothing left behind by a kill); elsewhere through a temporary file and a rename.
 /// Exists: `path` appeared meanwhile (another writer of the same content), and is left as it is.
+/// Nothing is forced to the disk: a power cut may lose such a file or leave it empty, and a
+/// checksum file that is missing is computed again, one that is empty never matches (its pair is
+/// copied again); a flush per file would cost more than the whole checksum of a small one.
 enum class NewFileResult { Written, Exists, Failed };
 NewFileResult writeNewFile(const QString &path, const char *data, int size);
 
