@@ -340,6 +340,7 @@ def checksum(name):
         clear()
         t_ours.append(ours('hash', project, s, '10.0.0.1'))
         t_own.append(ours.last_own)
+    clear()  # the set stays as it was made
     fresh(s)
     limit = sha_limit(N)
     T, O, P, W = med(t_ours), med(t_one), med(t_par), med(t_same)
