@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+
 #ifdef Q_OS_LINUX
 #include <atomic>
 #include <cerrno>
@@ -69,13 +72,15 @@ bool linkUnnamed(int fd, int folderFd, const char *name)
 
 /// The Linux way of writeNewFile: an unnamed file of the folder (openat's `folderFd` and
 /// `folderPath`: AT_FDCWD and the folder's path, or the open folder and "."), named when complete.
-/// File systems without unnamed files (network ones) take the portable way.
-NewFileResult writeUnnamedThenLink(int folderFd, const char *folderPath, const char *name, const QString &path,
+/// File systems without unnamed files (network ones) take the portable way, by the whole path
+/// pathOf() makes.
+template <typename PathOf>
+NewFileResult writeUnnamedThenLink(int folderFd, const char *folderPath, const char *name, const PathOf &pathOf,
                                    const char *data, int size)
 {
     const int fd = ::openat(folderFd, folderPath, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0)
-        return writeThroughTemporary(path, data, size);
+        return writeThroughTemporary(pathOf(), data, size);
     const bool written = writeAll(fd, data, size);
     const bool linked = written && linkUnnamed(fd, folderFd, name);
     const int linkError = linked ? 0 : errno;
@@ -86,7 +91,7 @@ NewFileResult writeUnnamedThenLink(int folderFd, const char *folderPath, const c
         return NewFileResult::Failed; // a full disk says so here already
     if (linkError == EEXIST)
         return NewFileResult::Exists;
-    return writeThroughTemporary(path, data, size); // no /proc, say: the portable way
+    return writeThroughTemporary(pathOf(), data, size); // no /proc, say: the portable way
 }
 #endif
 
@@ -133,7 +138,8 @@ NewFileResult writeNewFile(const QString &path, const char *data, int size)
 #ifdef Q_OS_LINUX
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QByteArray folder = QFile::encodeName(slash > 0 ? path.left(slash) : QStringLiteral("/"));
-    return writeUnnamedThenLink(AT_FDCWD, folder.constData(), QFile::encodeName(path).constData(), path, data, size);
+    return writeUnnamedThenLink(AT_FDCWD, folder.constData(), QFile::encodeName(path).constData(),
+                                [&path] { return path; }, data, size);
 #else
     return writeThroughTemporary(path, data, size);
 #endif
@@ -155,6 +161,7 @@ void SynchroFolder::close()
     m_listed = false;
     m_listingFailed = false;
     m_names.clear();
+    m_nameOrder.clear();
 }
 
 void SynchroFolder::reset(const QString &path)
@@ -184,29 +191,53 @@ FileStamp stampFrom(const struct stat &st)
 } // namespace
 #endif
 
-bool SynchroFolder::list(QVector<FolderEntry> &entries) const
-{
-    entries.clear();
 #ifdef Q_OS_LINUX
+namespace {
+
+/// Calls entry(name, type) for every entry of the open folder `fd`, from its start, a whole
+/// buffer of entries per system call; false when the listing fails.
+template <typename Entry>
+bool readEntries(int fd, const Entry &entry)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    alignas(struct dirent64) char buffer[32 << 10];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        for (ssize_t at = 0; at < got;) {
+            const auto *item = reinterpret_cast<const struct dirent64 *>(buffer + at);
+            entry(static_cast<const char *>(item->d_name), item->d_type);
+            at += item->d_reclen;
+        }
+    }
+}
+
+} // namespace
+#endif
+
+bool SynchroFolder::list(FolderListing &listing) const
+{
+    listing.entries.clear();
+    listing.nativeNames.clear();
+#ifdef Q_OS_LINUX
+    if (m_fd < 0)
+        return false;
     // The listing's own types tell files from folders; only links (and file systems that give no
     // type) need a look at the entry.
-    const int listFd = m_fd >= 0 ? ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return false;
-    }
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.') // hidden, ".", ".."
-            continue;
+    return readEntries(m_fd, [&](const char *name, unsigned char type) {
+        if (name[0] == '.') // hidden, ".", ".."
+            return;
         FolderEntry item;
-        unsigned char type = entry->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
             struct stat st {};
-            if (::fstatat(m_fd, entry->d_name, &st, 0) != 0)
-                continue; // a broken link
+            if (::fstatat(m_fd, name, &st, 0) != 0)
+                return; // a broken link
             const bool link = type == DT_LNK;
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
             if (type == DT_DIR && link)
@@ -217,13 +248,12 @@ bool SynchroFolder::list(QVector<FolderEntry> &entries) const
             item.kind = FolderEntry::Kind::Folder;
         }
         if (type != DT_DIR && type != DT_REG)
-            continue;
-        item.name = QFile::decodeName(entry->d_name);
-        entries.append(item);
-    }
-    const bool ok = errno == 0;
-    ::closedir(dir);
-    return ok;
+            return;
+        item.name = QFile::decodeName(name);
+        item.nativeName = listing.nativeNames.size();
+        listing.nativeNames.append(name, int(std::strlen(name)) + 1);
+        listing.entries.append(item);
+    });
 #else
     const QFileInfoList infos = QDir(m_path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &info : infos) {
@@ -231,26 +261,27 @@ bool SynchroFolder::list(QVector<FolderEntry> &entries) const
         item.name = info.fileName();
         if (info.isDir())
             item.kind = info.isSymLink() ? FolderEntry::Kind::LinkedFolder : FolderEntry::Kind::Folder;
-        entries.append(item);
+        listing.entries.append(item);
     }
     return !infos.isEmpty() || QFileInfo(m_path).isDir();
 #endif
 }
 
-FileStamp SynchroFolder::stampOf(const QString &name) const
+FileStamp SynchroFolder::stampOf(const QString &name, const char *nativeName) const
 {
     if (m_missing)
         return FileStamp();
 #ifdef Q_OS_LINUX
     struct stat st {};
     if (m_fd >= 0) {
-        if (::fstatat(m_fd, QFile::encodeName(name).constData(), &st, 0) != 0)
+        if (::fstatat(m_fd, nativeName ? nativeName : QFile::encodeName(name).constData(), &st, 0) != 0)
             return FileStamp();
     } else if (::stat(QFile::encodeName(m_path + QLatin1Char('/') + name).constData(), &st) != 0) {
         return FileStamp();
     }
     return stampFrom(st);
 #else
+    Q_UNUSED(nativeName)
     const QFileInfo info(m_path + QLatin1Char('/') + name);
     FileStamp stamp;
     if (!info.exists())
@@ -262,29 +293,30 @@ FileStamp SynchroFolder::stampOf(const QString &name) const
 #endif
 }
 
-bool SynchroFolder::mayHold(const QString &name)
+bool SynchroFolder::mayHold(const QString &name, const char *nativeName)
 {
 #ifdef Q_OS_LINUX
     if (!m_listed) {
         m_listed = true;
-        // A second descriptor for the listing: the folder's own stays for the calls by name.
-        const int listFd = m_fd >= 0 ? ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-        DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-        if (!dir) {
-            if (listFd >= 0)
-                ::close(listFd);
-            m_listingFailed = true;
-        } else {
-            errno = 0;
-            while (const dirent *entry = ::readdir(dir))
-                m_names.insert(QByteArray(entry->d_name));
-            m_listingFailed = errno != 0;
-            ::closedir(dir);
-        }
+        m_listingFailed = m_fd < 0 || !readEntries(m_fd, [this](const char *entry, unsigned char) {
+            m_nameOrder.push_back(m_names.size());
+            m_names.append(entry, int(std::strlen(entry)) + 1);
+        });
+        const char *names = m_names.constData();
+        std::sort(m_nameOrder.begin(), m_nameOrder.end(),
+                  [names](int a, int b) { return std::strcmp(names + a, names + b) < 0; });
     }
-    return m_listingFailed || m_names.contains(QFile::encodeName(name));
+    if (m_listingFailed)
+        return true;
+    const QByteArray encoded = nativeName ? QByteArray() : QFile::encodeName(name);
+    const char *wanted = nativeName ? nativeName : encoded.constData();
+    const char *names = m_names.constData();
+    const auto at = std::lower_bound(m_nameOrder.begin(), m_nameOrder.end(), wanted,
+                                     [names](int a, const char *b) { return std::strcmp(names + a, b) < 0; });
+    return at != m_nameOrder.end() && std::strcmp(names + *at, wanted) == 0;
 #else
     Q_UNUSED(name)
+    Q_UNUSED(nativeName)
     return true; // asked by opening
 #endif
 }
@@ -300,27 +332,33 @@ bool SynchroFolder::holds(const QString &name)
     return stampOf(name).exists;
 }
 
-ReadOnlyFile::Opened SynchroFolder::openFile(const QString &name, ReadOnlyFile &file)
+ReadOnlyFile::Opened SynchroFolder::openFile(const QString &name, ReadOnlyFile &file, const char *nativeName)
 {
 #ifdef Q_OS_LINUX
     if (m_fd >= 0) {
-        file.m_fd = ::openat(m_fd, QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+        file.m_fd = ::openat(m_fd, nativeName ? nativeName : QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
         if (file.m_fd >= 0)
             return ReadOnlyFile::Opened::Ok;
         return errno == ENOENT ? ReadOnlyFile::Opened::Missing : ReadOnlyFile::Opened::Failed;
     }
+#else
+    Q_UNUSED(nativeName)
 #endif
     return file.open(m_path + QLatin1Char('/') + name);
 }
 
-NewFileResult SynchroFolder::writeNewFile(const QString &name, const char *data, int size)
+NewFileResult SynchroFolder::writeNewFile(const QString &name, const char *data, int size, const char *nativeName)
 {
-    const QString path = m_path + QLatin1Char('/') + name;
 #ifdef Q_OS_LINUX
-    if (m_fd >= 0)
-        return writeUnnamedThenLink(m_fd, ".", QFile::encodeName(name).constData(), path, data, size);
+    if (m_fd >= 0) {
+        const QByteArray encoded = nativeName ? QByteArray() : QFile::encodeName(name);
+        return writeUnnamedThenLink(m_fd, ".", nativeName ? nativeName : encoded.constData(),
+                                    [this, &name] { return m_path + QLatin1Char('/') + name; }, data, size);
+    }
+#else
+    Q_UNUSED(nativeName)
 #endif
-    return synchro::writeNewFile(path, data, size);
+    return synchro::writeNewFile(m_path + QLatin1Char('/') + name, data, size);
 }
 
 } // namespace synchro

@@ -4,9 +4,10 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSet>
 #include <QString>
 #include <QVector>
+
+#include <vector>
 
 namespace synchro {
 
@@ -41,6 +42,9 @@ private:
 /// system allows, the file is written without a name and given its name complete (no temporary
 /// file, no rename, nothing left behind by a kill); elsewhere through a temporary file and a rename.
 /// Exists: `path` appeared meanwhile (another writer of the same content), and is left as it is.
+/// Nothing is forced to the disk: a power cut may lose such a file or leave it empty, and a
+/// checksum file that is missing is computed again, one that is empty never matches (its pair is
+/// copied again); a flush per file would cost more than the whole checksum of a small one.
 enum class NewFileResult { Written, Exists, Failed };
 NewFileResult writeNewFile(const QString &path, const char *data, int size);
 
@@ -62,6 +66,19 @@ struct FolderEntry {
     enum class Kind { File, Folder, LinkedFolder };
     QString name;
     Kind kind = Kind::File;
+    int nativeName = -1; // where FolderListing::nativeNames holds the name as the system spells it
+};
+
+/// A folder's entries, and their names as the system gave them, so that the calls that follow
+/// by name need not spell them again (none where the platform's calls take the text).
+struct FolderListing {
+    QVector<FolderEntry> entries;
+    QByteArray nativeNames; // each name followed by a '\0'
+
+    const char *nativeName(const FolderEntry &entry) const
+    {
+        return entry.nativeName >= 0 ? nativeNames.constData() + entry.nativeName : nullptr;
+    }
 };
 
 /// A folder whose files one thread reads and writes in a row: opened once, so that its files are
@@ -85,18 +102,22 @@ public:
     /// The entries that are not hidden and are files or folders (a link counts as what it leads
     /// to; a broken link, a device and the like are left out), unsorted. False when the folder
     /// cannot be listed.
-    bool list(QVector<FolderEntry> &entries) const;
-    /// The stamp of the folder's file `name` (not existing in a missing folder, without a call).
-    FileStamp stampOf(const QString &name) const;
+    bool list(FolderListing &listing) const;
+    /// The stamp of the folder's file `name` (not existing in a missing folder, without a call);
+    /// `nativeName`, when given, is the same name as a listing spells it.
+    FileStamp stampOf(const QString &name, const char *nativeName = nullptr) const;
+
+    // `nativeName`, where given, is `name` as the system spells it (QFile::encodeName), made once
+    // by a caller that names the same file more than once.
 
     /// False when the folder's listing shows no entry `name`; true when it does or cannot be listed.
-    bool mayHold(const QString &name);
+    bool mayHold(const QString &name, const char *nativeName = nullptr);
     /// Whether the folder holds `name`: from the listing, or by a look when it cannot be listed.
     bool holds(const QString &name);
     /// ReadOnlyFile::open for the folder's file `name`.
-    ReadOnlyFile::Opened openFile(const QString &name, ReadOnlyFile &file);
+    ReadOnlyFile::Opened openFile(const QString &name, ReadOnlyFile &file, const char *nativeName = nullptr);
     /// writeNewFile for the folder's file `name`.
-    NewFileResult writeNewFile(const QString &name, const char *data, int size);
+    NewFileResult writeNewFile(const QString &name, const char *data, int size, const char *nativeName = nullptr);
 
 private:
     void close();
@@ -108,7 +129,8 @@ private:
     bool m_missing = false;
     bool m_listed = false;
     bool m_listingFailed = false;
-    QSet<QByteArray> m_names;
+    QByteArray m_names;           // every name of the folder, each followed by a '\0'
+    std::vector<int> m_nameOrder; // where each starts, in strcmp order
 };
 
 } // namespace synchro

@@ -29,13 +29,15 @@ namespace {
 // ".hash" files hold 32 bytes; anything much larger is not one of ours and is never read whole.
 constexpr qint64 kMaxComparedSize = 4096;
 
-/// One selected folder of a source folder's tree: its files, in the listing's order, with what
-/// the scan found for each, and its selected folders. Filled by the one thread that lists it.
+/// One selected folder of a source folder's tree, filled by the one thread that lists it: its
+/// files' part of the scan's lists, in the listing's order, and its selected folders.
 struct FolderNode {
     QString path;            // absolute, clean
     QString destination;     // its "//address/..." text ("" while only listing)
+    /// What the listing and the comparison know of one file; dropped once the lists are made.
     struct File {
         QString name;
+        int nativeName = -1; // in the listing's names
         FileStamp local;
         bool localHash = false;
         int copyMark = int(SynchroStatus::Failed);
@@ -43,16 +45,28 @@ struct FolderNode {
         quint64 bytes = 0;
     };
     QVector<File> files;
+    FolderListing listing;
+    const char *nativeName(const File &file) const
+    {
+        return file.nativeName >= 0 ? listing.nativeNames.constData() + file.nativeName : nullptr;
+    }
+    // The folder's files' part of the lists, made on the folder's thread: the thread that joins
+    // every folder's part only moves them.
+    std::vector<QString> sourceFiles;
+    std::vector<QString> destinationFiles;
+    std::vector<int> copyMarks;
+    std::vector<int> checkMarks;
+    quint64 bytes = 0;
     std::vector<std::unique_ptr<FolderNode>> folders;
     /// The listing's order: >= 0 a file's index, < 0 the folder -1 - value.
     QVector<int> order;
     QStringList hashFiles; // the ".hash" files seen in it, absolute
 };
 
-bool selected(const QString &path, const QString &name, const QString &netFolderName)
+bool holdsSelectingWord(const QString &text)
 {
-    return path.contains(QLatin1String("DB")) || path.contains(QLatin1String("IC"))
-        || path.contains(QLatin1String("Resources")) || (!netFolderName.isEmpty() && name == netFolderName);
+    return text.contains(QLatin1String("DB")) || text.contains(QLatin1String("IC"))
+        || text.contains(QLatin1String("Resources"));
 }
 
 /// Lists one folder into `node`: the selected entries by name ignoring case, the ".hash" files
@@ -61,8 +75,9 @@ void listNode(FolderNode &node, const QString &netFolderName)
 {
     SynchroFolder folder;
     folder.reset(node.path);
-    QVector<FolderEntry> entries;
-    folder.list(entries);
+    FolderListing &listing = node.listing;
+    folder.list(listing);
+    const QVector<FolderEntry> &entries = listing.entries;
     // The order of the folder listing the files were always taken in: by lower-case name, the
     // exact name between names that differ only in case.
     QVector<QPair<QString, int>> keys;
@@ -73,38 +88,44 @@ void listNode(FolderNode &node, const QString &netFolderName)
         const int byLower = x.first.compare(y.first);
         return byLower != 0 ? byLower < 0 : entries.at(x.second).name < entries.at(y.second).name;
     });
+    // A word in the folder's own path selects every entry (no word holds a '/', so none spans the
+    // folder's path and a name).
+    const bool wholeFolder = holdsSelectingWord(node.path);
     QSet<QString> hashNames;
+    node.files.reserve(entries.size());
     for (const auto &key : qAsConst(keys)) {
         const FolderEntry &entry = entries.at(key.second);
         const QString &name = entry.name;
         if (name.isEmpty())
             continue;
-        const QString path = node.path + QLatin1Char('/') + name;
         if (name.contains(QLatin1String(".hash"))) {
-            node.hashFiles.append(path);
+            node.hashFiles.append(node.path + QLatin1Char('/') + name);
             hashNames.insert(name);
             continue;
         }
-        if (!selected(path, name, netFolderName))
+        if (!wholeFolder && !holdsSelectingWord(name) && (netFolderName.isEmpty() || name != netFolderName))
             continue;
         // A linked folder could lead back into the tree and never end; linked files are copied.
         if (entry.kind == FolderEntry::Kind::LinkedFolder)
             continue;
         if (entry.kind == FolderEntry::Kind::Folder) {
             auto child = std::make_unique<FolderNode>();
-            child->path = path;
+            child->path = node.path + QLatin1Char('/') + name;
             node.order.append(-1 - int(node.folders.size()));
             node.folders.push_back(std::move(child));
             continue;
         }
         FolderNode::File file;
         file.name = name;
-        file.local = folder.stampOf(name);
+        file.nativeName = entry.nativeName;
+        file.local = folder.stampOf(name, listing.nativeName(entry));
         node.order.append(node.files.size());
         node.files.append(file);
     }
-    for (FolderNode::File &file : node.files)
-        file.localHash = hashNames.contains(file.name + QLatin1String(".hash"));
+    if (!hashNames.isEmpty()) {
+        for (FolderNode::File &file : node.files)
+            file.localHash = hashNames.contains(file.name + QLatin1String(".hash"));
+    }
 }
 
 /// Both ".hash" files are there, not empty, at most kMaxComparedSize bytes and the same.
@@ -145,7 +166,7 @@ void examineNode(FolderNode &node)
     SynchroFolder local; // opened only when some ".hash" file is to be read
     for (FolderNode::File &file : node.files) {
         const quint64 size = quint64(qMax<qint64>(file.local.size, 0));
-        if (!remote.stampOf(file.name).sameAs(file.local)) {
+        if (!remote.stampOf(file.name, node.nativeName(file)).sameAs(file.local)) {
             file.copyMark = int(SynchroStatus::Failed);
             file.checkMark = int(SynchroStatus::Failed);
             file.bytes = size;
@@ -165,6 +186,32 @@ void examineNode(FolderNode &node)
     }
 }
 
+/// The folder's part of the lists, made from what its thread found; that is then dropped, on
+/// the same thread.
+void makeLists(FolderNode &node, bool examined)
+{
+    const size_t count = size_t(node.files.size());
+    node.sourceFiles.reserve(count);
+    if (examined) {
+        node.destinationFiles.reserve(count);
+        node.copyMarks.reserve(count);
+        node.checkMarks.reserve(count);
+    }
+    const QString sourceFolder = node.path + QLatin1Char('/');
+    const QString destinationFolder = node.destination + QLatin1Char('/');
+    for (const FolderNode::File &file : qAsConst(node.files)) {
+        node.sourceFiles.push_back(sourceFolder + file.name);
+        if (!examined)
+            continue;
+        node.destinationFiles.push_back(destinationFolder + file.name);
+        node.copyMarks.push_back(file.copyMark);
+        node.checkMarks.push_back(file.checkMark);
+        node.bytes += file.bytes;
+    }
+    node.files = QVector<FolderNode::File>();
+    node.listing = FolderListing();
+}
+
 /// Lists the tree below `root` (and, with a destination, compares each folder's files with their
 /// copies), folder by folder, each folder whole on one thread: one level of the tree at a time.
 void walkTree(FolderNode &root, const QString &netFolderName, bool examine)
@@ -179,6 +226,7 @@ void walkTree(FolderNode &root, const QString &netFolderName, bool examine)
                     child->destination = node.destination + child->path.mid(node.path.size());
                 examineNode(node);
             }
+            makeLists(node, examine);
         });
         std::vector<FolderNode *> next;
         for (FolderNode *node : level) {
@@ -189,13 +237,13 @@ void walkTree(FolderNode &root, const QString &netFolderName, bool examine)
     }
 }
 
-/// Calls visit(folder, file) for the tree's files depth first, in each folder's listing order.
+/// Calls visit(folder, file index) for the tree's files depth first, in each folder's listing order.
 template <typename Visit>
-void forEachFile(const FolderNode &node, const Visit &visit)
+void forEachFile(FolderNode &node, const Visit &visit)
 {
-    for (int item : node.order) {
+    for (int item : qAsConst(node.order)) {
         if (item >= 0)
-            visit(node, node.files.at(item));
+            visit(node, size_t(item));
         else
             forEachFile(*node.folders[size_t(-1 - item)], visit);
     }
@@ -207,6 +255,13 @@ void forEachFolder(const FolderNode &node, const Visit &visit)
     visit(node);
     for (const auto &child : node.folders)
         forEachFolder(*child, visit);
+}
+
+/// Moves `text` to the end of `list` (no copy of its characters, no count of its users touched).
+void moveTo(QStringList &list, QString &text)
+{
+    list.append(QString());
+    list.last().swap(text);
 }
 
 QString cleanAbsolute(const QString &path)
@@ -242,6 +297,7 @@ std::unique_ptr<FolderNode> projectTree(const QString &path, const QString &netF
     root->files.append(file);
     if (!destination.isEmpty())
         examineNode(*root);
+    makeLists(*root, !destination.isEmpty());
     return root;
 }
 
@@ -256,9 +312,7 @@ QStringList listProjectFiles(const QString &path, const QString &netFolderName)
 {
     const std::unique_ptr<FolderNode> tree = projectTree(cleanAbsolute(path), netFolderName, QString());
     QStringList files;
-    forEachFile(*tree, [&files](const FolderNode &folder, const FolderNode::File &file) {
-        files.append(folder.path + QLatin1Char('/') + file.name);
-    });
+    forEachFile(*tree, [&files](FolderNode &folder, size_t file) { moveTo(files, folder.sourceFiles[file]); });
     return files;
 }
 
@@ -285,16 +339,22 @@ quint64 scanProject(const QString &address, const QStringList &sourceFolders, co
         // lists keep the listing's order, depth first.
         const std::unique_ptr<FolderNode> tree =
             projectTree(root, netFolderName, destinationPath(address, netFolderName, folder, root));
-        forEachFile(*tree, [&](const FolderNode &node, const FolderNode::File &file) {
-            lists.sourceFiles.append(node.path + QLatin1Char('/') + file.name);
-            lists.destinationFiles.append(node.destination + QLatin1Char('/') + file.name);
-            lists.copyMarks.append(file.copyMark);
-            lists.checkMarks.append(file.checkMark);
-            total += file.bytes;
-        });
-        forEachFolder(*tree, [&lists](const FolderNode &node) {
+        int count = lists.sourceFiles.size();
+        forEachFolder(*tree, [&](const FolderNode &node) {
+            count += int(node.sourceFiles.size());
+            total += node.bytes;
             for (const QString &hashFile : node.hashFiles)
                 lists.sourceHashFiles.insert(hashFile);
+        });
+        lists.sourceFiles.reserve(count);
+        lists.destinationFiles.reserve(count);
+        lists.copyMarks.reserve(count);
+        lists.checkMarks.reserve(count);
+        forEachFile(*tree, [&](FolderNode &node, size_t file) {
+            moveTo(lists.sourceFiles, node.sourceFiles[file]);
+            moveTo(lists.destinationFiles, node.destinationFiles[file]);
+            lists.copyMarks.append(node.copyMarks[file]);
+            lists.checkMarks.append(node.checkMarks[file]);
         });
     }
     return total;

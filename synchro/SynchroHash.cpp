@@ -113,16 +113,8 @@ QByteArray fileDigest(const QString &localPath)
 
 namespace {
 
-/// Both halves of a path: its folder and its name in it.
-void splitPath(const QString &path, QString &folder, QString &name)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    folder = slash > 0 ? path.left(slash) : (slash == 0 ? QStringLiteral("/") : QStringLiteral("."));
-    name = path.mid(slash + 1);
-}
-
-/// A side's folder as a thread keeps it from file to file: its text as the list has it, and the
-/// folder it resolves to, open; and the thread's digest tools.
+/// A side's folder as a thread keeps it from file to file: its text as the list has it (up to its
+/// last '/'), and the folder it resolves to, open; and the thread's digest tools.
 struct SideFolder {
     QString written;
     SynchroFolder folder;
@@ -132,19 +124,24 @@ struct SideFolder {
 /// sideDigest with the side's folder open in `side` (made the side's folder when it is not).
 QByteArray sideDigestIn(SideFolder &side, const QString &path)
 {
-    QString written;
-    QString name;
-    splitPath(path, written, name);
+    // Most sides are in the folder of the one before: that is known without a copy of its text.
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QStringRef written = path.leftRef(slash + 1); // with its '/': "" is ".", "/" the root
     if (side.written != written || side.folder.path().isEmpty()) {
-        side.written = written;
-        side.folder.reset(netpath::resolve(written));
+        side.written = written.toString();
+        side.folder.reset(netpath::resolve(slash > 0 ? path.left(slash)
+                                                     : slash == 0 ? QStringLiteral("/") : QStringLiteral(".")));
     }
     SynchroFolder &folder = side.folder;
+    const QString name = path.mid(slash + 1);
     const QString hashName = name + QLatin1String(".hash");
+    // Each name spelled for the system once, for the calls that follow.
+    const QByteArray nativeName = QFile::encodeName(name);
+    const QByteArray nativeHashName = nativeName + QByteArrayLiteral(".hash");
     // The folder's one listing tells which ".hash" files there are; opening one is the look at it.
-    if (folder.mayHold(hashName)) {
+    if (folder.mayHold(hashName, nativeHashName.constData())) {
         ReadOnlyFile hashFile;
-        switch (folder.openFile(hashName, hashFile)) {
+        switch (folder.openFile(hashName, hashFile, nativeHashName.constData())) {
         case ReadOnlyFile::Opened::Ok: {
             char bytes[kMaxHashFile + 1];
             qint64 size = 0;
@@ -169,12 +166,13 @@ QByteArray sideDigestIn(SideFolder &side, const QString &path)
     QByteArray digest;
     {
         ReadOnlyFile file;
-        if (folder.openFile(name, file) == ReadOnlyFile::Opened::Ok)
+        if (folder.openFile(name, file, nativeName.constData()) == ReadOnlyFile::Opened::Ok)
             digest = digestOf(file, *side.tools);
     }
     // An unreadable file gets no ".hash": an empty one would later be trusted as a match.
     if (digest.size() == kDigestSize
-        && folder.writeNewFile(hashName, digest.constData(), digest.size()) == NewFileResult::Failed)
+        && folder.writeNewFile(hashName, digest.constData(), digest.size(), nativeHashName.constData())
+            == NewFileResult::Failed)
         journal::error(QStringLiteral("Не удалось записать файл контрольной суммы: ") + hashFileOf(path));
     return digest;
 }

@@ -13,6 +13,11 @@ they are the same every time; BENCH_SCALE=0.1 takes a tenth of each count):
     scan-1k, scan-10k, scan-100k  files like (a), for the growth of the no-change scan
 Every time is a whole process (or a whole group of processes) from start to exit, on both sides;
 each figure is the median of ROUNDS (default 3) rounds, ours and the references taken in turn.
+The scan and the checksum step also print synchro_bench's own timer (from its first line to its
+step's end): the whole process takes that and the loading and leaving of a program.
+The checksum step's references read and hash but write no ".hash" file, which the step must: a
+further reference, N parallel hash_files, writes them too (a temporary file and a rename each),
+for the record; the aim is judged against the one that only hashes.
 The synchronisation runs N = 2..8 threads per share (the cores, within those bounds): the parallel references run N
 processes per share (2N for the two-share copy), the limits N (2N) streams.
 Prints one "AIM ..." line per aim (the verdicts decide; exits 0 once it ran).
@@ -21,6 +26,7 @@ import math, os, random, shutil, statistics, subprocess, sys, time
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build-bench')
 BIN = os.path.join(BUILD, 'bench-tools', 'synchro_bench')
+HASHER = os.path.join(BUILD, 'bench-tools', 'hash_files')
 SCALE = float(os.environ.get('BENCH_SCALE', '1'))
 ROUNDS = int(os.environ.get('ROUNDS', '3'))
 CACHE = os.path.expanduser(os.environ.get('ORVEX_BENCH_CACHE', '~/.cache/orvex-bench'))
@@ -28,8 +34,10 @@ N = max(2, min(8, os.cpu_count() or 1))  # the synchronisation's own thread coun
 MIB = 1 << 20
 GEN_VERSION = 1
 
-if not os.access(BIN, os.X_OK):
-    sys.exit('build %s first (scripts/bench or cmake --build %s --target synchro_bench)' % (BIN, BUILD))
+for tool in (BIN, HASHER):
+    if not os.access(tool, os.X_OK):
+        sys.exit('build %s first (scripts/bench or cmake --build %s --target %s)'
+                 % (tool, BUILD, os.path.basename(tool)))
 
 
 def load():
@@ -147,8 +155,11 @@ def timed(cmds, cwd=None):
 
 
 def ours(mode, project, shares, *addresses):
+    """The whole process's seconds; its own timer's seconds and its peak memory in ours.last_*."""
     t = timed([[BIN, mode, project, shares] + list(addresses)])
-    ours.last_rss_kib = int(timed.last_out[0].split()[1])
+    own, rss = timed.last_out[0].split()[0:2]
+    ours.last_own = float(own)
+    ours.last_rss_kib = int(rss)
     return t
 
 
@@ -313,25 +324,32 @@ def checksum(name):
     total = 2 * sum(sz for _, sz in files)
     both = [(os.path.join(project, r), sz) for r, sz in files] + [(os.path.join(dest, r), sz) for r, sz in files]
     lists = [list_file('ssl%d' % k, p, '/') for k, p in enumerate(chunks(both, N))]
-    t_ours, t_one, t_par = [], [], []
+    clear = lambda: subprocess.run(['find', project, dest, '-name', '*.hash', '-delete'], check=True)
+    t_ours, t_own, t_one, t_par, t_same = [], [], [], [], []
     for _ in range(ROUNDS):
-        subprocess.run(['find', project, dest, '-name', '*.hash', '-delete'], check=True)
+        clear()
         warm(project), warm(dest)
-        # Ours lists both sides first: each reference lists them too (find), the parallel one
-        # before its processes start, each with its share of the bytes.
+        # Ours lists both sides first: each reference lists them too (find), the parallel ones
+        # before their processes start, each with its share of the bytes.
         t_one.append(timed(['find %s -type f -print0 | xargs -0 openssl dgst -sha256 >/dev/null' % side
                             for side in (project, dest)]))
         t_par.append(timed([['find', project, dest, '-type', 'f']])
                      + timed(['xargs -0 -a %s openssl dgst -sha256 >/dev/null' % l for l in lists]))
+        # The same work as ours, .hash files written, each just after the last ones were removed.
+        t_same.append(timed([['find', project, dest, '-type', 'f']]) + timed([[HASHER, l] for l in lists]))
+        clear()
         t_ours.append(ours('hash', project, s, '10.0.0.1'))
+        t_own.append(ours.last_own)
+    clear()  # the set stays as it was made
     fresh(s)
     limit = sha_limit(N)
-    T, O, P = med(t_ours), med(t_one), med(t_par)
-    say('checksum step of set %s (%d files, both sides %.1f MB), median of %d (s): ours %.3f [%s]; '
-        'find | openssl dgst, one per side %.3f; find, then %d parallel openssl dgst %.3f; limit openssl speed -multi %d '
-        '%.0f MB/s; load %s' % (name, 2 * len(files), total / 1e6, ROUNDS, T, ' '.join('%.3f' % x for x in t_ours),
-                                O, N, P, N, limit / 1e6, ' '.join(load())))
-    return dict(ours=T, one=O, par=P, frac=total / T / limit)
+    T, O, P, W = med(t_ours), med(t_one), med(t_par), med(t_same)
+    say('checksum step of set %s (%d files, both sides %.1f MB), median of %d (s): ours %.3f [%s] (own timer %s); '
+        'find | openssl dgst, one per side %.3f; find, then %d parallel openssl dgst %.3f; find, then %d parallel '
+        'hash_files writing the .hash files too %.3f; limit openssl speed -multi %d %.0f MB/s; load %s'
+        % (name, 2 * len(files), total / 1e6, ROUNDS, T, ' '.join('%.3f' % x for x in t_ours),
+           ' '.join('%.3f' % x for x in t_own), O, N, P, N, W, N, limit / 1e6, ' '.join(load())))
+    return dict(ours=T, one=O, par=P, same=W, frac=total / T / limit)
 
 
 def scan(name):
@@ -356,20 +374,22 @@ def scan(name):
     subprocess.run(['rsync', '-a', project, r + '/'], check=True)
     tops = sorted(os.path.join(a, b) for a in os.listdir(project) for b in os.listdir(os.path.join(project, a)))
     groups = [tops[k::N] for k in range(N) if tops[k::N]]
-    t_ours, t_one, t_par = [], [], []
+    t_ours, t_own, t_one, t_par = [], [], [], []
     for _ in range(ROUNDS):
         t_ours.append(ours('check', project, s, '10.0.0.1'))
+        t_own.append(ours.last_own)
         t_one.append(timed([['rsync', '-an', project, r + '/']]))
         t_par.append(timed([['rsync', '-anR'] + g + [os.path.join(r, 'Alpha') + '/'] for g in groups], cwd=project))
     count = len(files_of(project))
     limit = stat_limit(project, N)
     fresh(s, r)
     T, O, P = med(t_ours), med(t_one), med(t_par)
-    say('no-change scan of set %s (%d files), median of %d (s): ours %.3f [%s]; rsync -an %.3f; %d parallel '
-        'rsync -an %.3f; limit %d find -printf %.0f files/s; load %s'
-        % (name, count, ROUNDS, T, ' '.join('%.3f' % x for x in t_ours), O, N, P, N, limit, ' '.join(load())))
-    return dict(ours=T, one=O, par=P, files=count, frac=count / T / limit, copy=copy, copy_cp=copy_cp,
-                copy_par=copy_par)
+    say('no-change scan of set %s (%d files), median of %d (s): ours %.3f [%s] (own timer %s); rsync -an %.3f; '
+        '%d parallel rsync -an %.3f; limit %d find -printf %.0f files/s; load %s'
+        % (name, count, ROUNDS, T, ' '.join('%.3f' % x for x in t_ours), ' '.join('%.3f' % x for x in t_own), O,
+           N, P, N, limit, ' '.join(load())))
+    return dict(ours=T, own=med(t_own), one=O, par=P, files=count, frac=count / T / limit, copy=copy,
+                copy_cp=copy_cp, copy_par=copy_par)
 
 
 def main():
@@ -393,12 +413,12 @@ def main():
 
     say('')
     say('growth of the no-change scan (load %s):' % ' '.join(load()))
-    say('  %8s  %9s  %9s  %11s  %9s  %9s  %7s' % ('files', 'ours s', 'rsync -an', '%d rsync -an' % N,
-                                                  'ours/one', 'ours/par', 'limit'))
+    say('  %8s  %9s  %9s  %9s  %11s  %9s  %9s  %7s' % ('files', 'ours s', 'own timer', 'rsync -an',
+                                                        '%d rsync -an' % N, 'ours/one', 'ours/par', 'limit'))
     for x in scans:
-        say('  %8d  %9.3f  %9.3f  %11.3f  %8.2fx  %8.2fx  %6.1f%%' % (x['files'], x['ours'], x['one'], x['par'],
-                                                                   x['ours'] / x['one'], x['ours'] / x['par'],
-                                                                   100 * x['frac']))
+        say('  %8d  %9.3f  %9.3f  %9.3f  %11.3f  %8.2fx  %8.2fx  %6.1f%%'
+            % (x['files'], x['ours'], x['own'], x['one'], x['par'], x['ours'] / x['one'], x['ours'] / x['par'],
+               100 * x['frac']))
     grow = lambda k: math.log(scans[-1][k] / scans[0][k]) / math.log(scans[-1]['files'] / scans[0]['files'])
     say('  ours grows as files^%.2f, rsync -an as files^%.2f' % (grow('ours'), grow('one')))
     say('growth of the first copy to one share (one round; load %s):' % ' '.join(load()))
@@ -418,7 +438,8 @@ def main():
                                                                 100 * x['frac'], 2 * N))
     x = sums['a']
     aim('synchro-checksum-a-vs-parallel-openssl', x['ours'] / x['par'], '%d parallel openssl dgst' % N, '<=', 1.25,
-        '%.2fx 2 find | openssl dgst, %.0f%% of openssl speed -multi %d' % (x['ours'] / x['one'], 100 * x['frac'], N))
+        '%.2fx 2 find | openssl dgst, %.2fx %d parallel hash_files that write the .hash files too, '
+        '%.0f%% of openssl speed -multi %d' % (x['ours'] / x['one'], x['ours'] / x['same'], N, 100 * x['frac'], N))
     for k in ('b', 'c'):
         x = sums[k]
         aim('synchro-checksum-%s-speed-vs-parallel-openssl' % k, x['par'] / x['ours'],

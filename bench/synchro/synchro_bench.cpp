@@ -1,6 +1,7 @@
-// Runs one step of the project synchronisation on real folders and prints "seconds peak-RSS-KiB"
-// (the seconds from the step's start, for the record: fair.py times the whole process, as it times
-// the tools it compares with).
+// Runs one step of the project synchronisation on real folders and prints "seconds peak-RSS-KiB":
+// the seconds from the first line of main until the step's objects are gone (its threads joined,
+// its lists freed), so that they differ from fair.py's whole-process time only by what no program
+// can time itself: loading the program and its libraries, and leaving.
 //   synchro_bench run   <project> <share root> <address>...   synchronise to every address at once
 //   synchro_bench check <project> <share root> <address>      the no-change scan of one computer
 //   synchro_bench hash  <project> <share root> <address>      the checksum step of one computer
@@ -16,22 +17,11 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 5)
-        return 2;
-    const QString mode = args.at(1);
-    netpath::setShareRoot(args.at(3));
-    SynchroSnapshot snapshot;
-    snapshot.projectDir = args.at(2);
-    snapshot.netFolderName = QStringLiteral("Projects");
-    for (int i = 4; i < args.size(); ++i)
-        snapshot.targets.append({i - 4, args.at(i), true});
+namespace {
 
-    QElapsedTimer timer;
-    timer.start();
+/// The step `mode` over `snapshot`: the program's exit code (1 the step failed, 2 no such mode).
+int runStep(QCoreApplication &app, const QString &mode, const SynchroSnapshot &snapshot)
+{
     bool ok = true;
     if (mode == QLatin1String("run")) {
         SynchroController controller;
@@ -55,9 +45,32 @@ int main(int argc, char **argv)
     } else {
         return 2;
     }
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int exitCode = 2;
+    {
+        QCoreApplication app(argc, argv);
+        const QStringList args = app.arguments();
+        if (args.size() < 5)
+            return 2;
+        netpath::setShareRoot(args.at(3));
+        SynchroSnapshot snapshot;
+        snapshot.projectDir = args.at(2);
+        snapshot.netFolderName = QStringLiteral("Projects");
+        for (int i = 4; i < args.size(); ++i)
+            snapshot.targets.append({i - 4, args.at(i), true});
+        exitCode = runStep(app, args.at(1), snapshot);
+    }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%.3f %ld\n", seconds, usage.ru_maxrss);
-    return ok ? 0 : 1;
+    return exitCode;
 }

@@ -11,6 +11,7 @@
 #include "tests/support/SmallDisk.h"
 #include "tests/synchro/SynchroTestSupport.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -28,6 +29,7 @@ private slots:
     void resolverMapsShares_data();
     void resolverMapsShares();
     void copyThenScanAndChecksums();
+    void bigFolderWholeAndInOrder();
     void scanAfterPartOfTheCopyIsGone_data();
     void scanAfterPartOfTheCopyIsGone();
     void sameSizeAndTimeChangeNeedsHashes_data();
@@ -157,6 +159,44 @@ void TstSynchroFiles::copyThenScanAndChecksums()
 
     QCOMPARE(synchro::scanProject(ip, {ws.project}, "Projects", lists), quint64(0));
     QCOMPARE(lists.checkMarks, (QList<int>{int(SynchroStatus::Succeeded), int(SynchroStatus::Succeeded)}));
+}
+
+void TstSynchroFiles::bigFolderWholeAndInOrder()
+{
+    // More entries than one read of a listing takes, folders among the files, names beyond ASCII:
+    // listed whole, depth first in name order; the copies found again; every pair's digests equal.
+    SynchroWorkspace ws;
+    const QString db = ws.project + QStringLiteral("/DB/");
+    const QString tail(60, QLatin1Char('n'));
+    QStringList names;
+    for (int i = 0; i < 1500; ++i) {
+        const QString name = QStringLiteral("f%1_").arg(i, 4, 10, QLatin1Char('0')) + tail;
+        names << (i % 500 == 250 ? name + QStringLiteral("/inner.bin") : name);
+    }
+    names << QStringLiteral("Данные.bin") << QStringLiteral("ящик/файл.bin");
+    QStringList files;
+    for (const QString &name : qAsConst(names)) {
+        ws.write(db + name, name.toUtf8());
+        files << db + name;
+    }
+    QCOMPARE(synchro::listProjectFiles(ws.project, QStringLiteral("Projects")), files);
+
+    ws.mount("h");
+    SynchroFileLists lists;
+    synchro::scanProject("h", {ws.project}, "Projects", lists);
+    ModuleSynchronization module;
+    QVERIFY(module.copyChangedFiles(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    QCOMPARE(synchro::scanProject("h", {ws.project}, "Projects", lists), quint64(0));
+    QCOMPARE(lists.sourceFiles, files);
+    QCOMPARE(lists.destinationFiles.first(), QStringLiteral("//h/Projects/Alpha/DB/") + names.first());
+    QCOMPARE(lists.destinationFiles.last(), QStringLiteral("//h/Projects/Alpha/DB/ящик/файл.bin"));
+    QCOMPARE(lists.copyMarks.count(int(SynchroStatus::Succeeded)), files.size());
+    QVERIFY(synchro::checksumStep(lists.sourceFiles, lists.destinationFiles, lists.checkMarks));
+    QCOMPARE(ws.read(ws.share("h") + "/Alpha/DB/Данные.bin.hash"), ws.read(db + "Данные.bin.hash"));
+    QCOMPARE(ws.read(db + "Данные.bin.hash"),
+             QCryptographicHash::hash(QStringLiteral("Данные.bin").toUtf8(), QCryptographicHash::Sha256));
+    QCOMPARE(synchro::scanProject("h", {ws.project}, "Projects", lists), quint64(0));
+    QCOMPARE(lists.checkMarks.count(int(SynchroStatus::Succeeded)), files.size());
 }
 
 void TstSynchroFiles::scanAfterPartOfTheCopyIsGone_data()
