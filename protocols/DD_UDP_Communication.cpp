@@ -4,7 +4,6 @@
 
 #include <QUdpSocket>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +11,7 @@ namespace {
 constexpr int kMinIntervalMs = 1;            // 0 would send on every pass of the event loop
 constexpr int kMaxIntervalMs = 24 * 3600 * 1000;
 constexpr int kMaxReportedSenders = 256;     // bounds the once-per-sender memory
+constexpr int kLongestDatagram = 65536;      // above the longest UDP payload over IPv4 or IPv6
 
 int truncatedInterval(float interval)
 {
@@ -158,17 +158,18 @@ void DD_UDP_Communication::handleReadyRead()
     auto *socket = qobject_cast<QUdpSocket *>(sender());
     if (socket == nullptr)
         return;
+    // Room for the longest datagram there is, made once: no datagram is cut by the read, and the
+    // partner's 100 a second cost no allocation and no extra call to ask each one's size.
+    if (m_datagram.size() < kLongestDatagram)
+        m_datagram.resize(kLongestDatagram);
     // Every pending datagram: leaving some for the next notification only adds latency.
     while (socket->hasPendingDatagrams()) {
-        // Sized from the pending datagram, so a long one is never cut silently by the read.
-        const qint64 pending = socket->pendingDatagramSize();
-        QByteArray buffer(int(std::max<qint64>(pending, 0)), Qt::Uninitialized);
         QHostAddress from;
         quint16 fromPort = 0;
-        const qint64 got = socket->readDatagram(buffer.data(), buffer.size(), &from, &fromPort);
+        const qint64 got = socket->readDatagram(m_datagram.data(), m_datagram.size(), &from, &fromPort);
         if (got < 0)
             break;
-        intake(buffer.constData(), got, from);
+        intake(m_datagram.constData(), got, from);
         if (socket != m_recvSocket)
             return; // a receiver restarted the exchange from inside the signal
     }

@@ -5,6 +5,7 @@
 #include "contracts/ExchangeRecords.h"
 #include "protocols/StatusPacer.h"
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
@@ -69,6 +70,7 @@ private:
     bool m_sending = false;
     StatusPacer m_pacer;        // the send timer and the send socket, on a thread of their own
     QUdpSocket *m_recvSocket = nullptr;
+    QByteArray m_datagram;      // the receive buffer
     float m_sendInterval = 30.0f;
     C1_PEVM_DD::StatusDatagram m_sendStatus = C1_PEVM_DD::initialStatus();
     quint16 m_recvPort = 0;
