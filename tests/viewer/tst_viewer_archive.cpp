@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
@@ -75,6 +76,7 @@ private slots:
     void newInitStartsNewFile();
     void archiveFolderCreatedWhereFilesGo();
     void unwritableFileKeepsHeaderForLater();
+    void stepIsInTheFileWhenItReturns();
     void twoWritersNamedInTheSameSecondKeepApart();
     void builtInNamesFileWhenPathChanges();
     void ddPacketFeedsNamedObject();
@@ -227,6 +229,43 @@ void ArchiveTest::unwritableFileKeepsHeaderForLater()
     QCOMPARE(lines.size(), 11);
     QVERIFY(lines[0].startsWith("A;"));
     QVERIFY(lines[9].startsWith("1300;2,000000;"));
+}
+
+void ArchiveTest::stepIsInTheFileWhenItReturns()
+{
+    // The sink keeps the archive open between steps. Nothing waits in the process: a reader (or
+    // what a kill leaves) finds every step that has returned. A file deleted under the writer is
+    // written again by name once the file has been open a second.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    ArchiveSink sink;
+    qint64 now = 0;
+    sink.setClock([&] { return now; });
+    sink.setFreeSpace([](const QString &) { return qint64(-1); });
+    ArchiveWriter::Append append;
+    append.fileName = path;
+    append.claim = true;
+    QByteArray expected;
+    for (int i = 0; i < 5; ++i) {
+        append.bytes = QByteArray::number(i) + ";1,000000;\r\n";
+        QVERIFY(sink.write(append));
+        append.claim = false;
+        expected += append.bytes;
+        QFile reader(path);
+        QVERIFY(reader.open(QIODevice::ReadOnly));
+        QCOMPARE(reader.readAll(), expected);
+        now += 100;
+    }
+    if (!QFile::remove(path)) {
+        QCOMPARE(QSysInfo::productType(), QStringLiteral("windows"));
+        QSKIP("Windows does not delete a file while it is open: the archive cannot go from under the writer there");
+    }
+    append.bytes = "5;1,000000;\r\n";
+    now += 1000;
+    QVERIFY(sink.write(append));
+    QFile reader(path);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    QCOMPARE(reader.readAll(), append.bytes);
 }
 
 void ArchiveTest::twoWritersNamedInTheSameSecondKeepApart()
