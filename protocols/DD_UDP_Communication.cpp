@@ -162,17 +162,14 @@ void DD_UDP_Communication::handleReadyRead()
     // partner's 100 a second cost no allocation and no extra call to ask each one's size.
     if (m_datagram.size() < kLongestDatagram)
         m_datagram.resize(kLongestDatagram);
-    // Every pending datagram: leaving some for the next notification only adds latency.
-    while (socket->hasPendingDatagrams()) {
-        QHostAddress from;
-        quint16 fromPort = 0;
-        const qint64 got = socket->readDatagram(m_datagram.data(), m_datagram.size(), &from, &fromPort);
-        if (got < 0)
-            break;
+    // One datagram per notification: the read enables the socket's notifier again, and one still
+    // waiting brings the next notification on the event loop's next pass, so asking the socket
+    // whether more are pending would only cost a call per datagram.
+    QHostAddress from;
+    quint16 fromPort = 0;
+    const qint64 got = socket->readDatagram(m_datagram.data(), m_datagram.size(), &from, &fromPort);
+    if (got >= 0)
         intake(m_datagram.constData(), got, from);
-        if (socket != m_recvSocket)
-            return; // a receiver restarted the exchange from inside the signal
-    }
 }
 
 void DD_UDP_Communication::intake(const char *data, qint64 size, const QHostAddress &from)
