@@ -17,6 +17,9 @@
 #include <QTextCodec>
 
 #include <cmath>
+#include <limits>
+#include <cstring>
+#include <cstdio>
 
 using namespace viewer;
 
@@ -72,6 +75,8 @@ private slots:
     void fileName_data();
     void fileName();
     void descriptorLineEndsWithRange();
+    void numbersAsPrintfWritesThem_data();
+    void numbersAsPrintfWritesThem();
     void pauseAndRunAppendWithoutSecondHeader();
     void newInitStartsNewFile();
     void archiveFolderCreatedWhereFilesGo();
@@ -133,6 +138,53 @@ void ArchiveTest::descriptorLineEndsWithRange()
     QCOMPARE(lines[0], QByteArray("A;\r"));
     QVERIFY(lines[8].startsWith("Time;A, " + encodeText("Широта", "Windows-1251") + ';'));
     QCOMPARE(ArchiveWriter::formatNumber(-90.5), QByteArray("-90,500000"));
+}
+
+void ArchiveTest::numbersAsPrintfWritesThem_data()
+{
+    QTest::addColumn<QVector<double>>("values");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("zeros and signs") << QVector<double>{0.0, -0.0, -1e-9, 1e-9, -0.5, 0.5};
+    QTest::newRow("halves at the sixth decimal")
+        << QVector<double>{5e-7, 2.5e-7, 1.5e-6, 1.0000005, 2.0000025, 123456.1234565, -0.0000015};
+    QTest::newRow("range ends") << QVector<double>{-6471000.0, 6471000.0, -90.5, 1e15 + 0.3, 1e300, -1e300,
+                                                   std::numeric_limits<double>::max(),
+                                                   std::numeric_limits<double>::lowest(),
+                                                   std::numeric_limits<double>::min(),
+                                                   std::numeric_limits<double>::denorm_min()};
+    QTest::newRow("not finite") << QVector<double>{inf, -inf, nan};
+    QVector<double> spread;
+    quint64 x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        // Every magnitude the parameters take, and raw bit patterns beside them.
+        const double scaled = double(qint64(x >> 11) - (qint64(1) << 52)) / double(qint64(1) << (x % 60));
+        spread << scaled;
+        double raw;
+        std::memcpy(&raw, &x, sizeof raw);
+        if (std::isfinite(raw))
+            spread << raw;
+    }
+    QTest::newRow("spread") << spread;
+}
+
+void ArchiveTest::numbersAsPrintfWritesThem()
+{
+    // Archives hold what "%f" writes, with "," for ".": every reader of the format expects that.
+    QFETCH(QVector<double>, values);
+    for (double v : values) {
+        char text[400];
+        const int n = std::snprintf(text, sizeof text, "%f", v);
+        QByteArray expected(text, n);
+        expected.replace('.', ',');
+        const QByteArray got = ArchiveWriter::formatNumber(v);
+        if (got != expected)
+            QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                 .arg(QString::number(v, 'g', 17), QString::fromLatin1(got), QString::fromLatin1(expected))));
+    }
 }
 
 void ArchiveTest::pauseAndRunAppendWithoutSecondHeader()
