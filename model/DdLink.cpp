@@ -8,6 +8,9 @@
 
 namespace {
 constexpr int kWatchdogMs = 2000;
+// Outside pause and run the partner's datagrams keep its light green and fill the built-in viewer:
+// taken ten times a second, not a hundred, they cost the GUI thread a tenth of the wake-ups.
+constexpr int kIdleIntakeBatchMs = 100;
 
 QString seconds(double value)
 {
@@ -19,6 +22,7 @@ DdLink::DdLink(const StatePort &state, QObject *parent)
     : QObject(parent), m_state(state), m_exchange(new DD_UDP_Communication(this)), m_watchdogMs(kWatchdogMs)
 {
     connect(m_exchange, &DD_UDP_Communication::kpmReady, this, &DdLink::datagram);
+    m_exchange->setIntakeBatchMs(kIdleIntakeBatchMs);
     m_watchdog = new QTimer(this);
     m_watchdog->setSingleShot(true);
     connect(m_watchdog, &QTimer::timeout, this, &DdLink::silence);
@@ -51,12 +55,15 @@ bool DdLink::isOpen() const
 
 void DdLink::startSend()
 {
+    // Paused or running: every datagram counts at once (the scene, the clock, the state word).
+    m_exchange->setIntakeBatchMs(0);
     m_exchange->startSend();
 }
 
 void DdLink::stopSend()
 {
     m_exchange->stopSend();
+    m_exchange->setIntakeBatchMs(kIdleIntakeBatchMs);
 }
 
 void DdLink::sendStationState(const C1_IC::IC &combined)

@@ -33,6 +33,8 @@ public:
     /// wrong with the earlier exchange's packets is forgotten.
     void start(const DdSettings &settings);
     bool isOpen() const;
+    /// Sending goes with pause and run: then each datagram is taken as it comes; otherwise those
+    /// of a tenth of a second are taken together (each still on its own, in order).
     void startSend();
     void stopSend();
     void sendStationState(const C1_IC::IC &combined);
