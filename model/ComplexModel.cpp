@@ -28,7 +28,8 @@ ComplexModel::ComplexModel(StatePort &state, QObject *parent)
     connect(m_rls, &RLS_Server::listenFailed, this, &ComplexPort::rlsListenFailed);
 
     m_dd = new DdLink(m_state, this);
-    connect(m_dd, &DdLink::lightChanged, this, &ComplexModel::setDdLight);
+    connect(m_dd, &DdLink::lightChanged, this, [this](LinkState light) { setDdLight(light); });
+    connect(m_dd, &DdLink::warningsChanged, this, &ComplexModel::ddRowChanged);
     connect(m_dd, &DdLink::packetReceived, this, &ComplexPort::ddPacket);
 
     // Recorded in the configuration shown; the station's own address is shown only in its row.
@@ -763,14 +764,14 @@ void ComplexModel::startDdExchange()
         m_dd->close();
         journal::error(QStringLiteral("Соединение ДД \"%1\": %2, обмен не запущен").arg(row.name, settings.problem));
         row.problem = settings.problem;
-        setDdLight(LinkState::Error);
+        setDdLight(LinkState::Error, true);
         return;
     }
     const bool wasRefused = !row.problem.isEmpty();
     row.problem.clear();
     m_dd->start(settings);
     if (wasRefused)
-        setDdLight(LinkState::NotConnected); // the watchdog and the datagrams tell from here on
+        setDdLight(LinkState::NotConnected, true); // the watchdog and the datagrams tell from here on
 }
 
 void ComplexModel::startDdSend()
@@ -793,11 +794,24 @@ void ComplexModel::ddObjectFed(bool accepted)
     m_dd->objectFed(controlledObjectName(), accepted);
 }
 
-void ComplexModel::setDdLight(LinkState light)
+void ComplexModel::setDdLight(LinkState light, bool rowEdited)
 {
     if (m_config.dd().isEmpty())
         return;
-    m_config.dd().first().light = light;
+    LinkState &shown = m_config.dd().first().light;
+    // Every datagram sets green again: a light that stays as it was changes nothing the row shows
+    // or the run's check reads (the combined answer is the stations', the packet's own state word
+    // is checked as the packet is handled).
+    if (shown == light && !rowEdited)
+        return;
+    shown = light;
+    ddRowChanged();
+}
+
+void ComplexModel::ddRowChanged()
+{
+    if (m_config.dd().isEmpty())
+        return;
     emit rowChanged(ComplexTable::Dd, 0);
     lightSet();
 }

@@ -7,8 +7,9 @@
 // shows and edits it; the run controller drives it through ComplexPort. GUI thread.
 //
 // Of the port's signals: stationsChanged comes whenever any status light is set (a station's, an
-// agent's, the DD partner's, a synchronisation result), as the run has always re-read the combined
-// answer and re-run its protocol check on every light; ddPacket comes after the DD light is green.
+// agent's, a synchronisation result) and whenever the DD partner's light or warnings change, as the
+// run has always re-read the combined answer and re-run its protocol check on every light; a
+// datagram that leaves the DD light green sets nothing. ddPacket comes after the DD light is green.
 
 #include "state/ModuleConfig.h"
 #include "synchro/SynchroController.h"
@@ -220,7 +221,11 @@ private:
     void agentStatus(RemoteControlConnection *connection, const QStringList &status);
     void restartDue();
     void sendSceneToStation(QTcpSocket *socket);
-    void setDdLight(LinkState light);
+    /// Sets DD row 0's light; the row and the run's check hear of it when the light changed, or
+    /// always when the caller changed more of the row (rowEdited).
+    void setDdLight(LinkState light, bool rowEdited = false);
+    /// DD row 0 shows something new: its light, its problem or the packets' warnings.
+    void ddRowChanged();
     /// The lines of diagnose(): each row in error with its last error; the DD light's tooltip.
     QStringList faultLines() const;
     QString ddHint(GlobalDiagnosticState light, const QStringList &warnings) const;

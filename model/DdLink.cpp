@@ -8,6 +8,9 @@
 
 namespace {
 constexpr int kWatchdogMs = 2000;
+// Outside pause and run the partner's datagrams keep its light green and fill the built-in viewer:
+// taken ten times a second, not a hundred, they cost the GUI thread a tenth of the wake-ups.
+constexpr int kIdleIntakeBatchMs = 100;
 
 QString seconds(double value)
 {
@@ -16,11 +19,12 @@ QString seconds(double value)
 } // namespace
 
 DdLink::DdLink(const StatePort &state, QObject *parent)
-    : QObject(parent), m_state(state), m_exchange(new DD_UDP_Communication(this))
+    : QObject(parent), m_state(state), m_exchange(new DD_UDP_Communication(this)), m_watchdogMs(kWatchdogMs)
 {
     connect(m_exchange, &DD_UDP_Communication::kpmReady, this, &DdLink::datagram);
+    m_exchange->setIntakeBatchMs(kIdleIntakeBatchMs);
     m_watchdog = new QTimer(this);
-    m_watchdog->setInterval(kWatchdogMs);
+    m_watchdog->setSingleShot(true);
     connect(m_watchdog, &QTimer::timeout, this, &DdLink::silence);
 }
 
@@ -28,17 +32,20 @@ void DdLink::start(const DdSettings &settings)
 {
     forgetPackets();
     m_exchange->startServer(settings.ip, settings.receivePort, settings.sendPort, float(settings.interval));
-    m_watchdog->start();
+    m_quiet.start();
+    m_watchdog->start(m_watchdogMs);
 }
 
 void DdLink::setWatchdogMs(int ms)
 {
-    m_watchdog->setInterval(ms);
+    m_watchdogMs = ms;
+    if (m_watchdog->isActive())
+        m_watchdog->start(ms);
 }
 
 int DdLink::watchdogMs() const
 {
-    return m_watchdog->interval();
+    return m_watchdogMs;
 }
 
 bool DdLink::isOpen() const
@@ -48,12 +55,15 @@ bool DdLink::isOpen() const
 
 void DdLink::startSend()
 {
+    // Paused or running: every datagram counts at once (the scene, the clock, the state word).
+    m_exchange->setIntakeBatchMs(0);
     m_exchange->startSend();
 }
 
 void DdLink::stopSend()
 {
     m_exchange->stopSend();
+    m_exchange->setIntakeBatchMs(kIdleIntakeBatchMs);
 }
 
 void DdLink::sendStationState(const C1_IC::IC &combined)
@@ -69,15 +79,23 @@ void DdLink::close()
 
 void DdLink::datagram(C1_PEVM_DD::kpm_pack &packet)
 {
-    m_watchdog->start();
+    m_quiet.start();
+    if (!m_watchdog->isActive())
+        m_watchdog->start(m_watchdogMs);
     checkTime(packet);
+    noteWarnings();
     emit lightChanged(LinkState::Connected);
     emit packetReceived(packet);
 }
 
 void DdLink::silence()
 {
-    m_watchdog->start();
+    const qint64 quiet = m_quiet.isValid() ? m_quiet.elapsed() : qint64(m_watchdogMs);
+    if (quiet < m_watchdogMs) {
+        m_watchdog->start(int(m_watchdogMs - quiet));
+        return;
+    }
+    m_watchdog->start(m_watchdogMs);
     const RunState state = m_state.state();
     emit lightChanged(state == RunState::Pause || state == RunState::Run ? LinkState::Error : LinkState::NotConnected);
 }
@@ -89,6 +107,16 @@ void DdLink::forgetPackets()
     m_timeStuck = false;
     m_refusedObject.clear();
     m_refusals = 0;
+    noteWarnings();
+}
+
+void DdLink::noteWarnings()
+{
+    QStringList now = warnings();
+    if (now == m_warningsSaid)
+        return;
+    m_warningsSaid = std::move(now);
+    emit warningsChanged();
 }
 
 void DdLink::checkTime(const C1_PEVM_DD::kpm_pack &packet)
@@ -145,6 +173,7 @@ void DdLink::objectFed(const QString &objectName, bool accepted)
                               .arg(m_refusedObject, QString::number(m_refusals)));
         m_refusedObject.clear();
         m_refusals = 0;
+        noteWarnings();
         return;
     }
     const QString name = objectName.isEmpty() ? QStringLiteral("-") : objectName;
@@ -156,6 +185,7 @@ void DdLink::objectFed(const QString &objectName, bool accepted)
         m_refusals = 0;
     }
     ++m_refusals;
+    noteWarnings();
 }
 
 QStringList DdLink::warnings() const

@@ -13,6 +13,7 @@
 #include "contracts/ExchangeRecords.h"
 #include "model/ComplexRows.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@ public:
     /// wrong with the earlier exchange's packets is forgotten.
     void start(const DdSettings &settings);
     bool isOpen() const;
+    /// Sending goes with pause and run: then each datagram is taken as it comes; otherwise those
+    /// of a tenth of a second are taken together (each still on its own, in order).
     void startSend();
     void stopSend();
     void sendStationState(const C1_IC::IC &combined);
@@ -47,7 +50,10 @@ public:
     QStringList warnings() const;
 
 signals:
+    /// With every datagram (Connected) and every silence: the light it calls for, changed or not.
     void lightChanged(LinkState light);
+    /// warnings() now says something else (a fault began or ended, or its count moved on).
+    void warningsChanged();
     /// One datagram; lightChanged(Connected) comes first.
     void packetReceived(C1_PEVM_DD::kpm_pack &packet);
 
@@ -56,10 +62,17 @@ private:
     void silence();
     void checkTime(const C1_PEVM_DD::kpm_pack &packet);
     void forgetPackets();
+    /// Emits warningsChanged when warnings() differs from what it said last.
+    void noteWarnings();
 
     const StatePort &m_state;
     DD_UDP_Communication *m_exchange = nullptr;
     QTimer *m_watchdog = nullptr;
+    int m_watchdogMs;
+    /// Since the last datagram, or the exchange's start. The watchdog is not restarted by each
+    /// datagram: when it fires early it waits out the rest of the silence it needs.
+    QElapsedTimer m_quiet;
+    QStringList m_warningsSaid;   ///< what warnings() said when last noted
 
     // The model time of the packets that came while both sides ran.
     bool m_timeKnown = false;     ///< a running packet came in this load

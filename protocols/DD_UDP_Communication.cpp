@@ -2,6 +2,7 @@
 
 #include "common/Journal.h"
 
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 constexpr int kMinIntervalMs = 1;            // 0 would send on every pass of the event loop
 constexpr int kMaxIntervalMs = 24 * 3600 * 1000;
 constexpr int kMaxReportedSenders = 256;     // bounds the once-per-sender memory
+constexpr int kLongestDatagram = 65536;      // above the longest UDP payload over IPv4 or IPv6
 
 int truncatedInterval(float interval)
 {
@@ -30,7 +32,44 @@ bool isUnicast(const QHostAddress &address)
 }
 } // namespace
 
-DD_UDP_Communication::DD_UDP_Communication(QObject *parent) : QObject(parent) {}
+DD_UDP_Communication::DD_UDP_Communication(QObject *parent) : QObject(parent), m_batchTimer(new QTimer(this))
+{
+    m_batchTimer->setSingleShot(true);
+    connect(m_batchTimer, &QTimer::timeout, this, &DD_UDP_Communication::drain);
+}
+
+void DD_UDP_Communication::setIntakeBatchMs(int ms)
+{
+    m_batchMs = std::max(ms, 0);
+    if (m_batchMs == 0 && m_batchTimer->isActive()) {
+        m_batchTimer->stop();
+        drain();
+    }
+}
+
+void DD_UDP_Communication::drain()
+{
+    QUdpSocket *socket = m_recvSocket;
+    if (socket == nullptr)
+        return;
+    if (m_datagram.size() < kLongestDatagram)
+        m_datagram.resize(kLongestDatagram);
+    bool read = false;
+    while (socket->hasPendingDatagrams()) {
+        QHostAddress from;
+        quint16 fromPort = 0;
+        const qint64 got = socket->readDatagram(m_datagram.data(), m_datagram.size(), &from, &fromPort);
+        read = true;
+        if (got < 0)
+            break;
+        intake(m_datagram.constData(), got, from);
+        if (socket != m_recvSocket)
+            return; // a receiver restarted the exchange from inside the signal
+    }
+    // A notification with nothing behind it: only a read wakes the socket's notifier again.
+    if (!read)
+        socket->readDatagram(m_datagram.data(), m_datagram.size());
+}
 
 DD_UDP_Communication::~DD_UDP_Communication()
 {
@@ -115,6 +154,7 @@ void DD_UDP_Communication::closeServer()
         m_recvSocket->deleteLater();
         m_recvSocket = nullptr;
     }
+    m_batchTimer->stop();
     m_started = false;
 }
 
@@ -158,20 +198,24 @@ void DD_UDP_Communication::handleReadyRead()
     auto *socket = qobject_cast<QUdpSocket *>(sender());
     if (socket == nullptr)
         return;
-    // Every pending datagram: leaving some for the next notification only adds latency.
-    while (socket->hasPendingDatagrams()) {
-        // Sized from the pending datagram, so a long one is never cut silently by the read.
-        const qint64 pending = socket->pendingDatagramSize();
-        QByteArray buffer(int(std::max<qint64>(pending, 0)), Qt::Uninitialized);
-        QHostAddress from;
-        quint16 fromPort = 0;
-        const qint64 got = socket->readDatagram(buffer.data(), buffer.size(), &from, &fromPort);
-        if (got < 0)
-            break;
-        intake(buffer.constData(), got, from);
-        if (socket != m_recvSocket)
-            return; // a receiver restarted the exchange from inside the signal
+    if (m_batchMs > 0) {
+        // Left unread, the socket's notifier rests until the batch is taken.
+        if (socket == m_recvSocket && !m_batchTimer->isActive())
+            m_batchTimer->start(m_batchMs);
+        return;
     }
+    // Room for the longest datagram there is, made once: no datagram is cut by the read, and the
+    // partner's 100 a second cost no allocation and no extra call to ask each one's size.
+    if (m_datagram.size() < kLongestDatagram)
+        m_datagram.resize(kLongestDatagram);
+    // One datagram per notification: the read enables the socket's notifier again, and one still
+    // waiting brings the next notification on the event loop's next pass, so asking the socket
+    // whether more are pending would only cost a call per datagram.
+    QHostAddress from;
+    quint16 fromPort = 0;
+    const qint64 got = socket->readDatagram(m_datagram.data(), m_datagram.size(), &from, &fromPort);
+    if (got >= 0)
+        intake(m_datagram.constData(), got, from);
 }
 
 void DD_UDP_Communication::intake(const char *data, qint64 size, const QHostAddress &from)

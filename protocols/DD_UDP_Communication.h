@@ -5,11 +5,13 @@
 #include "contracts/ExchangeRecords.h"
 #include "protocols/StatusPacer.h"
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+class QTimer;
 class QUdpSocket;
 
 class DD_UDP_Communication : public QObject {
@@ -41,6 +43,12 @@ public:
     /// Packets whose time could not be taken (the last good time was passed on instead).
     quint64 badTimes() const { return m_badTimes; }
 
+    /// Datagrams are taken together once the first of them has waited ms (0: each as it comes,
+    /// the default). Each is still taken on its own, in the order it came; only the wake-ups of
+    /// the thread are fewer. Going to 0 takes what waits at once.
+    void setIntakeBatchMs(int ms);
+    int intakeBatchMs() const { return m_batchMs; }
+
     /// Takes one received datagram as handleReadyRead does: drops what is short or foreign,
     /// checks the time, emits kpmReady. Public for the fuzz target and tests.
     void intake(const char *data, qint64 size, const QHostAddress &from);
@@ -62,6 +70,8 @@ private slots:
     void handleReadyRead();
 
 private:
+    /// Takes every datagram waiting on the receive socket.
+    void drain();
     /// Journals a dropped datagram's reason once per sender and reason.
     void reportOnce(const QString &key, const QString &line);
 
@@ -69,6 +79,9 @@ private:
     bool m_sending = false;
     StatusPacer m_pacer;        // the send timer and the send socket, on a thread of their own
     QUdpSocket *m_recvSocket = nullptr;
+    QByteArray m_datagram;      // the receive buffer
+    int m_batchMs = 0;
+    QTimer *m_batchTimer = nullptr; // takes the datagrams that wait, while batching
     float m_sendInterval = 30.0f;
     C1_PEVM_DD::StatusDatagram m_sendStatus = C1_PEVM_DD::initialStatus();
     quint16 m_recvPort = 0;

@@ -15,6 +15,9 @@ namespace viewer {
 namespace {
 // Enough for every writer of one folder to make a name in the same second.
 constexpr int kMaxNameSuffix = 100;
+// How long the archive stays open between steps: a file renamed or deleted under it is written
+// again by name within this time, and a close that reports a lost write is seen this often.
+constexpr qint64 kReopenMs = 1000;
 
 /// Creates the file, or one named with the first free suffix when a file of that name exists
 /// already. False when it cannot be created.
@@ -68,6 +71,8 @@ ArchiveSink::ArchiveSink()
       })
 {
 }
+
+ArchiveSink::~ArchiveSink() = default;
 
 void ArchiveSink::setOperator(std::function<void(const ArchiveNotice &)> tell)
 {
@@ -131,31 +136,65 @@ bool ArchiveSink::write(const ArchiveWriter::Append &append, QString *claimed)
     return true;
 }
 
+bool ArchiveSink::closeFile(QString &error)
+{
+    if (!m_file)
+        return true;
+    m_file->close();
+    const bool closed = m_file->error() == QFileDevice::NoError;
+    if (!closed)
+        error = m_file->errorString();
+    m_file.reset();
+    return closed;
+}
+
 bool ArchiveSink::appendBytes(const QString &fileName, const QByteArray &bytes, QString &error, qint64 &keptSize)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        error = file.errorString();
-        keptSize = -1;
-        return false;
+    const qint64 now = m_clock();
+    if (m_file && (m_file->fileName() != fileName || now - m_openedAt >= kReopenMs || now < m_openedAt)) {
+        const QString previous = m_file->fileName();
+        QString why;
+        if (!closeFile(why)) {
+            // The system gave up bytes it had taken since the open: the file goes back to its
+            // size then, which ended with a whole line.
+            QFile::resize(previous, m_openSize);
+            if (previous == fileName) {
+                error = why;
+                keptSize = m_openSize;
+                return false;
+            }
+            journal::error(QStringLiteral("Архив %1 не сохранён системой целиком: %2. Файл обрезан до последней "
+                                          "целой строки (%3 байт)")
+                               .arg(previous, why)
+                               .arg(m_openSize));
+        }
     }
-    keptSize = file.size();
-    bool written = file.write(bytes) == bytes.size() && file.flush();
-    if (written) {
-        file.close();
-        written = file.error() == QFileDevice::NoError;
+    if (!m_file) {
+        auto file = std::make_unique<QFile>(fileName);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            error = file->errorString();
+            keptSize = -1;
+            return false;
+        }
+        m_file = std::move(file);
+        m_openSize = m_size = m_file->size();
+        m_openedAt = now;
     }
-    if (written)
+    keptSize = m_size;
+    if (m_file->write(bytes) == bytes.size()) {
+        m_size += bytes.size();
         return true;
-    // A full disk is the usual cause, and the buffered file's own text often says nothing of it.
+    }
+    // A full disk is the usual cause, and the file's own text often says nothing of it.
     const qint64 free = m_freeSpace(folderOf(fileName));
     error = free >= 0 && free < bytes.size() + kResumeFree
                 ? tr("на диске нет места (свободно %1 байт)").arg(free)
-                : file.errorString();
+                : m_file->errorString();
     // What reached the disk ends anywhere inside the step's lines (a full disk takes whole pages):
     // the file goes back to the end of the last step it took whole, so every line in it is whole
     // and the next step's line starts a line of its own.
-    file.close();
+    QString ignored;
+    closeFile(ignored);
     if (!QFile::resize(fileName, keptSize)) {
         QFile check(fileName);
         journal::error(QStringLiteral("Не удалось обрезать архив %1 до последней целой строки (%2 байт): %3")

@@ -4,11 +4,17 @@
 // to the operator, and the archive stops there; it goes on by itself once the disk takes data again.
 // Before that happens the operator is told once that the disk runs short. Used by one writing
 // thread at a time (the feed's steps never overlap); the setters may be called from any thread.
+//
+// The file stays open from one step to the next (a second at most, then it is opened afresh) and
+// each step's bytes go to it in one unbuffered write: nothing waits in the process, so a kill
+// loses no step that returned, and no step pays for opening and closing the file.
 
 #include "viewer/ArchiveWriter.h"
 
 #include <QObject>
 #include <QString>
+
+class QFile;
 
 #include <atomic>
 #include <functional>
@@ -32,6 +38,9 @@ public:
     static constexpr qint64 kResumeFree = 64 * 1024;
 
     ArchiveSink();
+    ~ArchiveSink();
+    ArchiveSink(const ArchiveSink &) = delete;
+    ArchiveSink &operator=(const ArchiveSink &) = delete;
 
     /// Creates the file when the step asks for it (claimed: the name it got), then appends the
     /// bytes. False when they are not in the file: refused, or dropped while the archive is stopped.
@@ -59,6 +68,8 @@ public:
 
 private:
     bool appendBytes(const QString &fileName, const QByteArray &bytes, QString &error, qint64 &keptSize);
+    /// Closes the open file; false (with why) when the close reports that written bytes failed.
+    bool closeFile(QString &error);
     void stop(const QString &fileName, const QString &error, qint64 keptSize);
     void checkFreeSpace(const QString &fileName, qint64 written);
     void tell(const ArchiveNotice &notice);
@@ -79,6 +90,11 @@ private:
     qint64 m_windowBytes = 0;
     qint64 m_rate = 0;
     qint64 m_lastCheck = -1;
+
+    std::unique_ptr<QFile> m_file; ///< the archive last written, while open
+    qint64 m_openSize = 0;         ///< its size when opened
+    qint64 m_size = 0;             ///< its size after the last step it took whole
+    qint64 m_openedAt = 0;
 };
 
 } // namespace viewer

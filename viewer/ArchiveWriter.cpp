@@ -6,7 +6,7 @@
 #include "common/Journal.h"
 #include "common/WindowsNames.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace viewer {
 
@@ -41,9 +41,11 @@ QString ArchiveWriter::makeFileName(const QByteArray &icPath, const QDateTime &l
 
 QByteArray ArchiveWriter::formatNumber(double value)
 {
+    // The characters of "%f" (C locale), made without printf's locale and format parsing: every
+    // archive line carries a number per parameter, many times a second.
     char text[400];
-    const int n = std::snprintf(text, sizeof text, "%f", value);
-    QByteArray out(text, qBound(0, n, int(sizeof text) - 1));
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    QByteArray out(text, r.ec == std::errc() ? int(r.ptr - text) : 0);
     out.replace('.', ',');
     return out;
 }

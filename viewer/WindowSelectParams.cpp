@@ -70,6 +70,7 @@ WindowSelectParams::WindowSelectParams(Mode mode, std::shared_ptr<ViewerFeed> fe
     m_okGraphics->setEnabled(false);
 
     m_timer = new QTimer(this);
+    m_timer->setInterval(100);
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (m_feed->variant.timerRefreshesModels) {
             m_catalogueModel->refreshRows();
@@ -78,7 +79,24 @@ WindowSelectParams::WindowSelectParams(Mode mode, std::shared_ptr<ViewerFeed> fe
         }
         slotCheckOnClose();
     });
-    m_timer->start(100);
+    // A window that is only hidden when closed has nothing to refresh or close while hidden: its
+    // timer runs while it is shown (ORVEX's live window waits hidden through the whole session).
+    if (testAttribute(Qt::WA_DeleteOnClose))
+        m_timer->start();
+}
+
+void WindowSelectParams::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+void WindowSelectParams::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    if (!testAttribute(Qt::WA_DeleteOnClose))
+        m_timer->stop();
 }
 
 WindowSelectParams::~WindowSelectParams()

@@ -5,6 +5,11 @@ and the engine stand-in, the control agent, the render node it starts and the DD
 table of every process's share of one core in each state (and the launcher's busiest threads),
 then the aims of ORVEX's process (the launcher it runs in).
 
+The launcher is a stand-in for the host, and its own 100 Hz tick is part of that process's figure.
+A second launcher with no module at all ticks beside it in the same run as the reference: what
+ORVEX's process uses beyond it is the plug-ins' own share (ORVEX, Scenelink, Plotter and the
+engine stand-in), printed beside each figure.
+
     bench/system/idle.py [build dir]     BENCH_SCALE < 1 shortens each window (at least 10 s)
 
 Needs bin/{launcher,controlagent,ddpartner} and bench-tools/libSystemDriver.so of the build.
@@ -154,6 +159,10 @@ try:
     start([os.path.join(BIN, 'launcher'), '-s', 'launcher.xml', '--log', 'launcher.log'])
     partner = start([os.path.join(BIN, 'ddpartner'), '-s', str(ports['recv']), '-l', str(ports['partner']),
                      '-r', str(RATE)], stdin=subprocess.PIPE)
+    # The host stand-in's tick alone, at the same period: nothing loaded.
+    with open(os.path.join(run, 'tick-only.xml'), 'w', encoding='utf-8') as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<Launcher>\n  <Load ModuleName="RealTime">\n  </Load>\n</Launcher>\n')
+    reference = start([os.path.join(BIN, 'launcher'), '-s', 'tick-only.xml', '--log', 'tick-only.log'])
     d = Driver()
     d.ok('text projectBtn', 90)
     time.sleep(3)  # the start's own work done
@@ -199,17 +208,33 @@ names = {}
 for pids, _ in rows.values():
     names.update(pids)
 launcher_pid = procs[1].pid if len(procs) > 1 else None
+reference_pid = procs[3].pid if len(procs) > 3 else None
+
+
+def own(state):
+    """ORVEX's process beyond the host stand-in's tick, or None when either is missing."""
+    if state not in rows or launcher_pid not in rows[state][1] or reference_pid not in rows[state][1]:
+        return None
+    return rows[state][1][launcher_pid] - rows[state][1][reference_pid]
+
+
 print()
 print('CPU, %% of one core over %.0f s (load %s):' % (WINDOW, load()))
 print('  %-32s' % 'process' + ''.join('%10s' % s for s in ('preinit', 'pause', 'run')))
 for pid in sorted(names):
-    role = ' (ORVEX)' if pid == launcher_pid else ' (render node)' if names[pid] == 'launcher' else ''
+    role = (' (ORVEX)' if pid == launcher_pid else ' (tick alone)' if pid == reference_pid
+            else ' (render node)' if names[pid] == 'launcher' else '')
     label = '%s[%d]%s' % (names[pid], pid, role)
     print('  %-32s' % label + ''.join('%9.2f%%' % rows[s][1][pid] if s in rows and pid in rows[s][1] else '%10s' % '-'
                                      for s in ('preinit', 'pause', 'run')))
+print('  %-32s' % 'ORVEX\'s process beyond the tick' + ''.join(
+    '%9.2f%%' % own(s) if own(s) is not None else '%10s' % '-' for s in ('preinit', 'pause', 'run')))
 for state, bound in AIMS.items():
     if state in rows and launcher_pid in rows[state][1]:
         v = rows[state][1][launcher_pid]
-        print('AIM idle-cpu-orvex-%s: %.2f %% of a core with DD at %d Hz vs aim <= %.1f %% %s'
-              % (state, v, RATE, bound, 'MET' if v <= bound else 'MISSED'))
+        mine = own(state)
+        beside = '' if mine is None else ' (the plug-ins\' own %.2f %%, the host stand-in\'s tick alone %.2f %%)' % (
+            mine, rows[state][1][reference_pid])
+        print('AIM idle-cpu-orvex-%s: %.2f %% of a core with DD at %d Hz%s vs aim <= %.1f %% %s'
+              % (state, v, RATE, beside, bound, 'MET' if v <= bound else 'MISSED'))
 sys.exit(code)

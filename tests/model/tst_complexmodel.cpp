@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -171,6 +172,106 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lightSeen.size(), 1, kTimeout);
         QCOMPARE(lightSeen.first(), LinkState::Connected);
         QCOMPARE(model.diagnose().dd, GlobalDiagnosticState::Ok);
+    }
+
+    void ddDatagramsSignalOnlyWhatChanged()
+    {
+        // What the window and the run keep from the signals alone: the rows as last announced and
+        // the combined answer as last read on stationsChanged. After every step that must be what
+        // the model holds; datagrams that leave the DD light green announce nothing.
+        ComplexModel model(state());
+        model.setDdWatchdogMs(kDdWatchdogMs);
+        struct DdShown {
+            LinkState light;
+            QStringList warnings;
+            bool operator==(const DdShown &o) const { return light == o.light && warnings == o.warnings; }
+        };
+        const auto ddNow = [&] { return DdShown{model.ddRows().at(0).light, model.ddWarnings()}; };
+        const auto stationNow = [&](int row) {
+            const StationRow &s = model.stationRows().at(row);
+            return QStringList{s.id, s.ip, s.port, QString::number(int(s.link)), QString::number(s.mask)};
+        };
+        const auto bytes = [](const C1_IC::IC &ic) { return QByteArray(reinterpret_cast<const char *>(&ic), sizeof ic); };
+        DdShown ddSeen = ddNow();
+        QMap<int, QStringList> stationsSeen;
+        QByteArray combinedSeen = bytes(model.generalStationState());
+        int ddAnnounced = 0;
+        int checks = 0;
+        connect(&model, &ComplexModel::rowChanged, this, [&](ComplexTable table, int row) {
+            if (table == ComplexTable::Dd) {
+                ddSeen = ddNow();
+                ++ddAnnounced;
+            } else if (table == ComplexTable::Stations) {
+                stationsSeen[row] = stationNow(row);
+            }
+        });
+        connect(&model, &ComplexModel::rowAppended, this, [&](ComplexTable table, int row) {
+            if (table == ComplexTable::Stations)
+                stationsSeen[row] = stationNow(row);
+        });
+        connect(&model, &ComplexPort::stationsChanged, this, [&] {
+            combinedSeen = bytes(model.generalStationState());
+            ++checks;
+        });
+        const auto sameAsModel = [&] {
+            if (!(ddSeen == ddNow()) || combinedSeen != bytes(model.generalStationState()))
+                return false;
+            for (int row = 0; row < model.stationRows().size(); ++row)
+                if (stationsSeen.value(row) != stationNow(row))
+                    return false;
+            return true;
+        };
+        C1_PEVM_DD::kpm_pack packet{};
+        packet.kpmState = C1_PEVM_DD::kPauseState;
+        QByteArray datagram;
+        records::append(datagram, packet);
+        const auto datagrams = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                packet.time = 1.0 + i;
+                datagram.clear();
+                records::append(datagram, packet);
+                model.ddExchange()->intake(datagram.constData(), datagram.size(), QHostAddress::LocalHost);
+            }
+        };
+
+        model.start();
+        state().setState(RunState::Pause);
+        Station *a = connectStation(model, 31);
+        QVERIFY(a && a->receive(69));
+        a->answer(1, 1, 0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(model.stationRows().at(0).mask, 1 + 2 + 4 + 8, kTimeout);
+        QVERIFY(sameAsModel());
+
+        // The first datagram turns the light green; the next ones change nothing.
+        ddAnnounced = checks = 0;
+        datagrams(6);
+        QVERIFY(sameAsModel());
+        QCOMPARE(ddSeen.light, LinkState::Connected);
+        QCOMPARE(ddAnnounced, 1);
+        QCOMPARE(checks, 1);
+
+        // A station's new answer between datagrams is announced by the station itself.
+        a->answer(1, 0, 0, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(model.stationRows().at(0).mask, 1 + 4, kTimeout);
+        ddAnnounced = checks = 0;
+        datagrams(6);
+        QVERIFY(sameAsModel());
+        QCOMPARE(ddAnnounced, 0);
+        QCOMPARE(checks, 0);
+
+        // The scene refusing the object is a warning of the row, with its count, and its end too.
+        model.ddObjectFed(false);
+        QVERIFY(!ddSeen.warnings.isEmpty());
+        QVERIFY(sameAsModel());
+        model.ddObjectFed(false);
+        QVERIFY(sameAsModel());
+        model.ddObjectFed(true);
+        QVERIFY(ddSeen.warnings.isEmpty());
+        QVERIFY(sameAsModel());
+
+        // Silence while paused: red, announced.
+        QTRY_COMPARE_WITH_TIMEOUT(ddSeen.light, LinkState::Error, kTimeout);
+        QVERIFY(sameAsModel());
     }
 
     void busyRlsPortIsReported()

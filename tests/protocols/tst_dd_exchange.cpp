@@ -174,6 +174,37 @@ private slots:
         QCOMPARE(dd->shortDatagrams(), quint64(0));
     }
 
+    void batchedIntakeTakesEveryDatagramInOrder()
+    {
+        // While batching, the datagrams that came are taken together once the first has waited,
+        // each on its own and in order; the socket goes on notifying after every batch; going
+        // back to one at a time takes what waits at once.
+        Partner partner;
+        start(QStringLiteral("127.0.0.1"), partner.port(), 30.0f);
+        constexpr int kBatchMs = 150;
+        dd->setIntakeBatchMs(kBatchMs);
+        QElapsedTimer sinceFirst;
+        int taken = 0;
+        for (int round = 0; round < 3; ++round) {
+            sinceFirst.start();
+            for (int i = 0; i < 4; ++i)
+                partner.send(packetBytes(10.0 * round + i, 3), dd->boundReceivePort());
+            QTRY_COMPARE_WITH_TIMEOUT(received.size(), taken + 4, kTimeout);
+            QVERIFY2(sinceFirst.elapsed() >= kBatchMs * 9 / 10, qPrintable(QString::number(sinceFirst.elapsed())));
+            for (int i = 0; i < 4; ++i)
+                QCOMPARE(double(received[taken + i].time), 10.0 * round + i);
+            taken += 4;
+        }
+        partner.send(packetBytes(40.0, 3), dd->boundReceivePort());
+        partner.send(packetBytes(41.0, 3), dd->boundReceivePort());
+        QTest::qWait(30); // both wait in the socket
+        dd->setIntakeBatchMs(0);
+        QCOMPARE(received.size(), taken + 2);
+        QCOMPARE(double(received.last().time), 41.0);
+        partner.send(packetBytes(42.0, 3), dd->boundReceivePort());
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), taken + 3, kTimeout);
+    }
+
     void shortDatagramsAreDroppedAndLoggedOncePerSender()
     {
         Partner partner;

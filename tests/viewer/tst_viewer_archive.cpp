@@ -11,12 +11,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 using namespace viewer;
 
@@ -72,10 +75,13 @@ private slots:
     void fileName_data();
     void fileName();
     void descriptorLineEndsWithRange();
+    void numbersAsPrintfWritesThem_data();
+    void numbersAsPrintfWritesThem();
     void pauseAndRunAppendWithoutSecondHeader();
     void newInitStartsNewFile();
     void archiveFolderCreatedWhereFilesGo();
     void unwritableFileKeepsHeaderForLater();
+    void stepIsInTheFileWhenItReturns();
     void twoWritersNamedInTheSameSecondKeepApart();
     void builtInNamesFileWhenPathChanges();
     void ddPacketFeedsNamedObject();
@@ -133,6 +139,53 @@ void ArchiveTest::descriptorLineEndsWithRange()
     QCOMPARE(lines[0], QByteArray("A;\r"));
     QVERIFY(lines[8].startsWith("Time;A, " + encodeText("Широта", "Windows-1251") + ';'));
     QCOMPARE(ArchiveWriter::formatNumber(-90.5), QByteArray("-90,500000"));
+}
+
+void ArchiveTest::numbersAsPrintfWritesThem_data()
+{
+    QTest::addColumn<QVector<double>>("values");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("zeros and signs") << QVector<double>{0.0, -0.0, -1e-9, 1e-9, -0.5, 0.5};
+    QTest::newRow("halves at the sixth decimal")
+        << QVector<double>{5e-7, 2.5e-7, 1.5e-6, 1.0000005, 2.0000025, 123456.1234565, -0.0000015};
+    QTest::newRow("range ends") << QVector<double>{-6471000.0, 6471000.0, -90.5, 1e15 + 0.3, 1e300, -1e300,
+                                                   std::numeric_limits<double>::max(),
+                                                   std::numeric_limits<double>::lowest(),
+                                                   std::numeric_limits<double>::min(),
+                                                   std::numeric_limits<double>::denorm_min()};
+    QTest::newRow("not finite") << QVector<double>{inf, -inf, nan};
+    QVector<double> spread;
+    quint64 x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        // Every magnitude the parameters take, and raw bit patterns beside them.
+        const double scaled = double(qint64(x >> 11) - (qint64(1) << 52)) / double(qint64(1) << (x % 60));
+        spread << scaled;
+        double raw;
+        std::memcpy(&raw, &x, sizeof raw);
+        if (std::isfinite(raw))
+            spread << raw;
+    }
+    QTest::newRow("spread") << spread;
+}
+
+void ArchiveTest::numbersAsPrintfWritesThem()
+{
+    // Archives hold what "%f" writes, with "," for ".": every reader of the format expects that.
+    QFETCH(QVector<double>, values);
+    for (double v : values) {
+        char text[400];
+        const int n = std::snprintf(text, sizeof text, "%f", v);
+        QByteArray expected(text, n);
+        expected.replace('.', ',');
+        const QByteArray got = ArchiveWriter::formatNumber(v);
+        if (got != expected)
+            QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                 .arg(QString::number(v, 'g', 17), QString::fromLatin1(got), QString::fromLatin1(expected))));
+    }
 }
 
 void ArchiveTest::pauseAndRunAppendWithoutSecondHeader()
@@ -229,6 +282,43 @@ void ArchiveTest::unwritableFileKeepsHeaderForLater()
     QCOMPARE(lines.size(), 11);
     QVERIFY(lines[0].startsWith("A;"));
     QVERIFY(lines[9].startsWith("1300;2,000000;"));
+}
+
+void ArchiveTest::stepIsInTheFileWhenItReturns()
+{
+    // The sink keeps the archive open between steps. Nothing waits in the process: a reader (or
+    // what a kill leaves) finds every step that has returned. A file deleted under the writer is
+    // written again by name once the file has been open a second.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    ArchiveSink sink;
+    qint64 now = 0;
+    sink.setClock([&] { return now; });
+    sink.setFreeSpace([](const QString &) { return qint64(-1); });
+    ArchiveWriter::Append append;
+    append.fileName = path;
+    append.claim = true;
+    QByteArray expected;
+    for (int i = 0; i < 5; ++i) {
+        append.bytes = QByteArray::number(i) + ";1,000000;\r\n";
+        QVERIFY(sink.write(append));
+        append.claim = false;
+        expected += append.bytes;
+        QFile reader(path);
+        QVERIFY(reader.open(QIODevice::ReadOnly));
+        QCOMPARE(reader.readAll(), expected);
+        now += 100;
+    }
+    if (!QFile::remove(path)) {
+        QCOMPARE(QSysInfo::productType(), QStringLiteral("windows"));
+        QSKIP("Windows does not delete a file while it is open: the archive cannot go from under the writer there");
+    }
+    append.bytes = "5;1,000000;\r\n";
+    now += 1000;
+    QVERIFY(sink.write(append));
+    QFile reader(path);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    QCOMPARE(reader.readAll(), append.bytes);
 }
 
 void ArchiveTest::twoWritersNamedInTheSameSecondKeepApart()

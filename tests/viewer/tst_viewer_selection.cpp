@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace viewer;
 
 namespace {
@@ -360,13 +362,24 @@ void SelectionTest::builtInVariant()
     QCOMPARE(win.w->catalogueModel()->columnCount(), 5);
     QCOMPARE(win.w->catalogueModel()->index(16, 1).data().toString(), QString("ds_psi"));
     QVERIFY(win.button("pushButtonOKTable")->isHidden());
-    // The live window is kept: closing hides it, and no run state closes it.
+    // The live window is kept: closing hides it, and no run state closes it. Hidden (ORVEX keeps
+    // it so from its start), it runs no timer of its own: nothing wakes the GUI thread for it.
+    const auto ticking = [&] {
+        const QList<QTimer *> timers = win.w->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        return std::any_of(timers.cbegin(), timers.cend(), [](const QTimer *t) { return t->isActive(); });
+    };
+    QVERIFY(ticking());
     win.w->close();
     QVERIFY(win.w);
     QVERIFY(!win.w->isVisible());
+    QVERIFY(!ticking());
     state = int(RunState::Closed);
     QTest::qWait(250);
     QVERIFY(win.w);
+    // Shown again, its timer runs again.
+    win.w->show();
+    QVERIFY(ticking());
+    win.w->close();
 
     // The menu item "Просмотр таблиц" opens the table straight away.
     win.w->on_pushButtonOKTable_clicked();
