@@ -328,19 +328,48 @@ void paintSymbols(QPainter &painter, const SituationModel &model, const ViewTran
         return;
     painter.setPen(palette().text);
     const double ascent = QFontMetricsF(painter.font()).ascent();
+    // A name that would overprint one already drawn is left out: a dense cluster shows one legible
+    // name instead of a smudge, and hovering still names every object. Cells of 8 pixels say which
+    // parts of the view are taken; the controlled object's name goes first.
+    constexpr int kCell = 8;
+    const int columns = view.size.width() / kCell + 1;
+    const int rows = view.size.height() / kCell + 1;
+    static thread_local std::vector<char> taken;
+    taken.assign(std::size_t(columns) * std::size_t(rows), 0);
+    const auto claim = [&](const QRectF &r) {
+        const int c0 = std::max(0, int(std::floor(r.left() / kCell)));
+        const int c1 = std::min(columns - 1, int(std::floor(r.right() / kCell)));
+        const int r0 = std::max(0, int(std::floor(r.top() / kCell)));
+        const int r1 = std::min(rows - 1, int(std::floor(r.bottom() / kCell)));
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x)
+                if (taken[std::size_t(y) * std::size_t(columns) + std::size_t(x)])
+                    return false;
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x)
+                taken[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = 1;
+        return true;
+    };
     int layouts = kLayoutBudget;
-    for (const Shown &s : shown) {
-        // Laid out once per name: a frame of a thousand names costs their glyphs only.
-        PaintCache &c = cacheOf(*s.object);
-        if (c.labelSource != s.object->name) {
-            if (layouts-- <= 0)
+    for (const bool controlled : {true, false}) {
+        for (const Shown &s : shown) {
+            if ((s.object->kind == ObjectKind::Controlled) != controlled)
                 continue;
-            c.labelSource = s.object->name;
-            c.label.setText(s.object->name);
-            c.label.setTextFormat(Qt::PlainText);
-            c.label.setPerformanceHint(QStaticText::AggressiveCaching);
+            // Laid out once per name: a frame of a thousand names costs their glyphs only.
+            PaintCache &c = cacheOf(*s.object);
+            if (c.labelSource != s.object->name) {
+                if (layouts-- <= 0)
+                    continue;
+                c.labelSource = s.object->name;
+                c.label.setText(s.object->name);
+                c.label.setTextFormat(Qt::PlainText);
+                c.label.setPerformanceHint(QStaticText::AggressiveCaching);
+            }
+            const QPointF topLeft = s.at + QPointF(8, -6 - ascent);
+            if (!claim(QRectF(topLeft, c.label.size())))
+                continue;
+            painter.drawStaticText(topLeft, c.label);
         }
-        painter.drawStaticText(s.at + QPointF(8, -6 - ascent), c.label);
     }
 }
 

@@ -417,6 +417,24 @@ private slots:
         QCOMPARE(count(image, QColor(150, 60, 150), 40, QRect(40, 40, 20, 20)) > 0, shown);
     }
 
+    void crowdedNamesAreNotOverprinted()
+    {
+        // Two objects a few pixels apart: the second name would print over the first, so it is
+        // left out and the picture is the one with a nameless second object; one far enough off
+        // keeps its name.
+        const auto picture = [](const QString &second, double offsetM) {
+            SituationModel model;
+            model.setOrigin(fixtures::kMoscow);
+            model.place(QStringLiteral("Альфа"), ObjectKind::Model, model.plane().toEarth(LocalPoint{0, 0, 0}), 0);
+            model.place(second, ObjectKind::Model, model.plane().toEarth(LocalPoint{offsetM, -offsetM, 0}), 0);
+            PaintOptions options;
+            options.overlay = false;
+            return paint(model, view(0, 0, 10, QSize(300, 200)), options);
+        };
+        QCOMPARE(picture(QStringLiteral("Бета"), 30), picture(QString(), 30));
+        QVERIFY(picture(QStringLiteral("Бета"), 400) != picture(QString(), 400));
+    }
+
     void describeTexts_data()
     {
         QTest::addColumn<double>("speed");
