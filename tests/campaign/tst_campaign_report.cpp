@@ -2,10 +2,14 @@
 // time, margin, first violation and a red FAIL on a failing row; the header's build, commit, host,
 // campaign file, wall-clock total and exit status; per run its load time, step lines and links to
 // its raw files; and charts that keep the values' own spread in view, shade what was outside and
-// draw a reference.
+// draw a reference; the ground track of each run with its broken limits marked where they broke.
 
 #include "CampaignSample.h"
+#include "campaign/ArchiveSeries.h"
 #include "campaign/ReportPage.h"
+#include "situation/SituationPainter.h"
+#include "viewer/ArchiveWriter.h"
+#include "viewer/ViewerFeed.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -78,6 +82,75 @@ int countPixels(const QImage &image, const std::function<bool(QRgb)> &is)
 bool valueBlue(QRgb p)
 {
     return qBlue(p) > 150 && qRed(p) < 90 && qGreen(p) < 130;
+}
+
+/// A DD archive of the controlled object flying east at 100 m/s over the demo polygon, ten lines a
+/// second from model time 5 s on (so the run's seconds and the model time differ); dh breaks 2 m/s
+/// from 8 s to 10 s and from 14 s to 15 s of the run.
+struct Flight {
+    static constexpr qint64 kStartMs = 5000;
+    static constexpr double kSeconds = 20;
+    situation::LocalPlane plane{situation::GeoPoint{55.745, 37.61, 0}};
+
+    static bool broken(double seconds) { return (seconds >= 8 && seconds < 10) || (seconds >= 14 && seconds < 15); }
+    situation::EarthPoint at(double seconds) const { return plane.toEarth(situation::LocalPoint{100 * seconds, 0, 1000}); }
+
+    QByteArray archive() const
+    {
+        QByteArray text = viewer::ArchiveWriter::header({viewer::ddObject(QStringLiteral("Главный_объект"))}, viewer::builtInVariant());
+        for (int i = 0; i <= int(kSeconds * 10); ++i) {
+            const double t = i / 10.0;
+            double params[C1_PEVM_DD::kParameterCount] = {};
+            const situation::EarthPoint p = at(t);
+            params[0] = p.x;
+            params[1] = p.y;
+            params[2] = p.z;
+            params[3] = 90;
+            params[9] = broken(t) ? 4 : 0;
+            text += QByteArray::number(kStartMs + i * 100) + ';';
+            for (double v : params)
+                text += viewer::ArchiveWriter::formatNumber(v) + ';';
+            text += "\r\n";
+        }
+        return text;
+    }
+};
+
+/// A run as the driver leaves it: its archives in its folder, the dh limit evaluated over them.
+CampaignResult flightRun(const QString &folder, const QMap<QString, QByteArray> &files)
+{
+    CampaignResult c = oneRun({});
+    c.folder = folder;
+    RunResult &r = c.runs[0];
+    r.durationSeconds = Flight::kSeconds;
+    const QDir dir(QDir(folder).filePath(r.folder));
+    dir.mkpath(QStringLiteral("."));
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        sample::keepFile(dir.filePath(it.key()), it.value());
+    Limit dh = limit({}, 2.0, 0, QStringLiteral("REQ-4"));
+    const QString dd = dir.filePath(QStringLiteral("dd-flight.csv"));
+    r.recorded.insert(dh.parameter.key(), QFileInfo(dd).isFile() ? readSeries(dd, dh.parameter) : Series());
+    r.limits.append({dh, evaluateLimit(dh, r.recorded.value(dh.parameter.key()))});
+    return c;
+}
+
+/// The situation drawing's limit mark (pure red) and the controlled object's track (a lighter,
+/// translucent red over the ground's colour), told apart.
+bool markColour(QRgb p)
+{
+    return qRed(p) > 190 && qGreen(p) < 40 && qBlue(p) < 40;
+}
+bool trackColour(QRgb p)
+{
+    return qRed(p) - qGreen(p) > 40 && qRed(p) - qBlue(p) > 40 && !markColour(p);
+}
+
+/// The ground track's picture in a page; null when it has none.
+QImage groundTrackOf(const QString &page)
+{
+    static const QRegularExpression img(QStringLiteral("<img class=\"track\" alt=\"Ground track\" src=\"data:image/png;base64,([^\"]+)\">"));
+    const QRegularExpressionMatch m = img.match(page);
+    return m.hasMatch() ? QImage::fromData(QByteArray::fromBase64(m.captured(1).toLatin1()), "PNG") : QImage();
 }
 
 } // namespace
@@ -208,6 +281,77 @@ private slots:
 
     // The value axis: the values' own spread, with a bound only where taking it in keeps the
     // curve readable; a bound the values cross is always in it.
+    // The track lies where the archive's positions are, and the broken limit is marked on it where
+    // it broke (its first violation at 8 s of the run, its next excursion at 14 s: model time 13 s
+    // and 19 s), not at those seconds counted from model time 0 nor where it held.
+    void groundTrackMarksWhereTheLimitBroke()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const Flight flight;
+        const QString page = html(flightRun(dir.path(), {{QStringLiteral("dd-flight.csv"), flight.archive()}}));
+        const QImage track = groundTrackOf(page);
+        QVERIFY2(!track.isNull(), qPrintable(page.left(4000)));
+        QVERIFY(page.contains(QStringLiteral("REQ-4 dh at 8.00 s")));
+        // The same drawing's frame over the same positions gives where each moment is on the picture.
+        situation::SituationModel model;
+        model.setTrackMinutes(1);
+        for (int i = 0; i <= int(Flight::kSeconds * 10); ++i)
+            model.place(QStringLiteral("Главный_объект"), situation::ObjectKind::Controlled, flight.at(i / 10.0), Flight::kStartMs + i * 100);
+        const situation::ViewTransform view = situation::fitAll(model, track.size());
+        const auto pixelsNear = [&](double seconds, const std::function<bool(QRgb)> &is) {
+            const QPoint c = view.toScreen(model.plane().toLocal(flight.at(seconds))).toPoint();
+            int n = 0;
+            for (int y = c.y() - 5; y <= c.y() + 5; ++y)
+                for (int x = c.x() - 5; x <= c.x() + 5; ++x)
+                    n += track.valid(x, y) && is(track.pixel(x, y));
+            return n;
+        };
+        for (double t : {2.0, 8.0, 11.5, 14.0})
+            QVERIFY2(pixelsNear(t, trackColour) > 0, qPrintable(QStringLiteral("no track at %1 s").arg(t)));
+        for (double t : {8.0, 14.0})
+            QVERIFY2(pixelsNear(t, markColour) >= 8, qPrintable(QStringLiteral("no mark at %1 s").arg(t)));
+        for (double t : {3.0, 11.5})
+            QVERIFY2(pixelsNear(t, markColour) == 0, qPrintable(QStringLiteral("a mark at %1 s").arg(t)));
+    }
+
+    // Whatever the archives are, the report is built, and says what the ground track lacks.
+    void groundTrackNotes_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("no archive") << QStringList() << false
+                                    << QStringList{QStringLiteral("No ground track: the run recorded no position (its folder holds no archive).")};
+        QTest::newRow("an unreadable archive") << QStringList{QStringLiteral("dd-flight.csv:garbage")} << false
+                                               << QStringList{QStringLiteral("dd-flight.csv cannot be read: "),
+                                                              QStringLiteral("No ground track: none of the run's archives could be read.")};
+        QTest::newRow("one of two unreadable") << QStringList{QStringLiteral("dd-flight.csv:flight"), QStringLiteral("plotter-p.csv:garbage")} << true
+                                               << QStringList{QStringLiteral("plotter-p.csv cannot be read: ")};
+    }
+    void groundTrackNotes()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, picture);
+        QFETCH(QStringList, notes);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QMap<QString, QByteArray> contents;
+        for (const QString &f : files) {
+            const QStringList parts = f.split(QLatin1Char(':'));
+            contents.insert(parts.at(0), parts.at(1) == QLatin1String("flight") ? Flight().archive() : QByteArray("Time;Lat\n0;x\n"));
+        }
+        const QString page = html(flightRun(dir.path(), contents));
+        QVERIFY(page.endsWith(QStringLiteral("</body></html>\n")));
+        QVERIFY(page.contains(QStringLiteral("<table class=\"checks\">")));
+        QCOMPARE(!groundTrackOf(page).isNull(), picture);
+        QStringList seen;
+        for (auto it = QRegularExpression(QStringLiteral("<p class=\"muted\">[^<]*")).globalMatch(page); it.hasNext();)
+            seen.append(it.next().captured());
+        for (const QString &note : notes)
+            QVERIFY2(page.contains(QStringLiteral("<p class=\"muted\">") + note), qPrintable(seen.join(QLatin1Char('\n'))));
+    }
+
     void chartRange_data()
     {
         QTest::addColumn<Series>("values");
