@@ -554,20 +554,49 @@ GroundTrack renderGroundTrack(const QStringList &archives, const RunResult &run,
         out.notes.append(QStringLiteral("Not marked on the ground track (their object has no recorded position): %1.")
                              .arg(unplaced.join(QStringLiteral(", "))));
 
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    situation::paintSituation(p, model, situation::fitAll(model, size), options);
-    p.end();
-    out.image = image;
-    out.caption = QStringLiteral("Ground track over %1 of model time, north up: %2 object%3")
-                      .arg(durationText(spanMs / 1000.0), QString::number(moving), moving == 1 ? QString() : QStringLiteral("s"));
+    const auto paint = [&](const situation::ViewTransform &view) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        situation::paintSituation(p, model, view, options);
+        p.end();
+        return image;
+    };
+    const situation::ViewTransform whole = situation::fitAll(model, size);
+    QString caption = QStringLiteral("Ground track over %1 of model time, north up: %2 object%3")
+                          .arg(durationText(spanMs / 1000.0), QString::number(moving), moving == 1 ? QString() : QStringLiteral("s"));
     if (marked.isEmpty())
-        out.caption += QStringLiteral("; no limit was broken.");
+        caption += QStringLiteral("; no limit was broken.");
     else
-        out.caption += QStringLiteral("; marked where a limit was first broken (and where each later excursion began): %1.")
-                           .arg(marked.join(QStringLiteral(", ")));
+        caption += QStringLiteral("; marked where a limit was first broken (and where each later excursion began): %1.")
+                       .arg(marked.join(QStringLiteral(", ")));
+    out.pictures.append({paint(whole), QStringLiteral("Ground track"), caption});
+
+    // A track that shrinks to a few pixels in the whole picture gets a frame of its own.
+    QVector<int> close;
+    const int controlled = model.controlledIndex();
+    if (controlled >= 0)
+        close.append(controlled);
+    for (const situation::TrackMark &m : options.marks) {
+        const int i = model.indexOf(m.objectName);
+        if (i >= 0 && !close.contains(i))
+            close.append(i);
+    }
+    constexpr double kTooSmall = 10; // the whole picture's metres per pixel over the close-up's
+    constexpr int kCloseUps = 3;
+    int closeUps = 0;
+    for (int i : close) {
+        const situation::ViewTransform view = situation::fitAll(model, size, i);
+        if (whole.metresPerPixel < kTooSmall * view.metresPerPixel)
+            continue;
+        if (closeUps++ == kCloseUps)
+            break;
+        const QString name = model.objects()[std::size_t(i)].name;
+        out.pictures.append({paint(view), QStringLiteral("Ground track, close-up of ") + name,
+                             QStringLiteral("Close-up of %1's track: in the picture of the whole scene it is %2 times smaller.")
+                                 .arg(name, QString::number(whole.metresPerPixel / view.metresPerPixel, 'f', 0))});
+    }
     return out;
 }
 
@@ -753,9 +782,9 @@ QByteArray reportHtml(const CampaignResult &result)
         const GroundTrack track = renderGroundTrack(runArchives(result, r), r);
         for (const QString &note : track.notes)
             h += QStringLiteral("<p class=\"muted\">%1</p>\n").arg(esc(note));
-        if (!track.image.isNull())
-            h += QStringLiteral("<figure><img class=\"track\" alt=\"Ground track\" src=\"data:image/png;base64,%1\"><figcaption>%2</figcaption></figure>\n")
-                     .arg(QString::fromLatin1(pngBase64(track.image)), esc(track.caption));
+        for (const GroundTrack::Picture &picture : track.pictures)
+            h += QStringLiteral("<figure><img class=\"track\" alt=\"%1\" src=\"data:image/png;base64,%2\"><figcaption>%3</figcaption></figure>\n")
+                     .arg(esc(picture.title), QString::fromLatin1(pngBase64(picture.image)), esc(picture.caption));
         for (const LimitOutcome &o : r.limits) {
             const QString key = o.limit.parameter.key();
             // Nothing recorded: the table says so, an empty chart would add nothing.

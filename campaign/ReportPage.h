@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QStringList>
+#include <QVector>
 
 namespace campaign {
 
@@ -34,11 +35,17 @@ QImage renderLimitChart(const QString &title, const Series &series, const LimitO
 /// A run's ground track: the positions its archives recorded (the DD archive's controlled object,
 /// every object of Plotter's archive) over the whole run, seen from above with the situation
 /// view's own drawing, and each broken limit marked on its object's track where it was broken (its
-/// first violation and the start of each later excursion). notes: what could not be drawn and why
-/// (an archive that cannot be read, a run without any position); image is null when nothing was.
+/// first violation and the start of each later excursion). The first picture frames everything;
+/// an object that is marked or controlled and comes out too small there to see its track (the scene
+/// far from where it flew) gets a close-up of its own. notes: what could not be drawn and why (an
+/// archive that cannot be read, a run without any position); no picture when nothing was drawn.
 struct GroundTrack {
-    QImage image;
-    QString caption;
+    struct Picture {
+        QImage image;
+        QString title;   ///< "Ground track", "Ground track, close-up of …"
+        QString caption;
+    };
+    QVector<Picture> pictures;
     QStringList notes;
 };
 GroundTrack renderGroundTrack(const QStringList &archives, const RunResult &run, const QSize &size = QSize(820, 560));

@@ -145,10 +145,27 @@ bool trackColour(QRgb p)
     return qRed(p) - qGreen(p) > 40 && qRed(p) - qBlue(p) > 40 && !markColour(p);
 }
 
-/// The ground track's picture in a page; null when it has none.
-QImage groundTrackOf(const QString &page)
+/// Plotter's archive of one object standing still at a geodetic point, over the flight's time.
+QByteArray standingObject(const QString &name, double latitude, double longitude)
 {
-    static const QRegularExpression img(QStringLiteral("<img class=\"track\" alt=\"Ground track\" src=\"data:image/png;base64,([^\"]+)\">"));
+    QByteArray text = name.toUtf8() + ";\r\n";
+    for (const char *id : {"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"})
+        text += QByteArray(id) + ';' + id + ";double;" + id + ";;-1000000,000000;1000000,000000\r\n";
+    text += "Time";
+    for (const char *id : {"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"})
+        text += ';' + name.toUtf8() + ", " + id;
+    text += ";\r\n";
+    for (int i = 0; i <= int(Flight::kSeconds); ++i)
+        text += QByteArray::number(Flight::kStartMs + i * 1000) + ';' + viewer::ArchiveWriter::formatNumber(latitude) + ';'
+                + viewer::ArchiveWriter::formatNumber(longitude) + ";0,000000;0,000000;0,000000;0,000000;0,000000;\r\n";
+    return text;
+}
+
+/// A ground track's picture in a page (by its title); null when there is none.
+QImage groundTrackOf(const QString &page, const QString &title = QStringLiteral("Ground track"))
+{
+    const QRegularExpression img(QStringLiteral("<img class=\"track\" alt=\"%1\" src=\"data:image/png;base64,([^\"]+)\">")
+                                     .arg(QRegularExpression::escape(title)));
     const QRegularExpressionMatch m = img.match(page);
     return m.hasMatch() ? QImage::fromData(QByteArray::fromBase64(m.captured(1).toLatin1()), "PNG") : QImage();
 }
@@ -283,14 +300,29 @@ private slots:
     // curve readable; a bound the values cross is always in it.
     // The track lies where the archive's positions are, and the broken limit is marked on it where
     // it broke (its first violation at 8 s of the run, its next excursion at 14 s: model time 13 s
-    // and 19 s), not at those seconds counted from model time 0 nor where it held.
+    // and 19 s), not at those seconds counted from model time 0 nor where it held. With the scene
+    // far away (an object of Plotter's 600 km off) the whole picture holds the flight in a few
+    // pixels: its close-up shows the same.
+    void groundTrackMarksWhereTheLimitBroke_data()
+    {
+        QTest::addColumn<bool>("farScene");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("alone") << false << QStringLiteral("Ground track");
+        QTest::newRow("the scene far away") << true << QStringLiteral("Ground track, close-up of Главный_объект");
+    }
     void groundTrackMarksWhereTheLimitBroke()
     {
+        QFETCH(bool, farScene);
+        QFETCH(QString, picture);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const Flight flight;
-        const QString page = html(flightRun(dir.path(), {{QStringLiteral("dd-flight.csv"), flight.archive()}}));
-        const QImage track = groundTrackOf(page);
+        QMap<QString, QByteArray> files{{QStringLiteral("dd-flight.csv"), flight.archive()}};
+        if (farScene)
+            files.insert(QStringLiteral("plotter-scene.csv"), standingObject(QStringLiteral("Маяк"), 59.93, 30.25));
+        const QString page = html(flightRun(dir.path(), files));
+        QVERIFY(!groundTrackOf(page).isNull());
+        const QImage track = groundTrackOf(page, picture);
         QVERIFY2(!track.isNull(), qPrintable(page.left(4000)));
         QVERIFY(page.contains(QStringLiteral("REQ-4 dh at 8.00 s")));
         // The same drawing's frame over the same positions gives where each moment is on the picture.
