@@ -2,6 +2,7 @@
 
 #include "situation/SituationTexts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
 
@@ -18,12 +19,12 @@ constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 QString modelStem(const std::string *path)
 {
     if (!path || path->empty())
-        return text("Объект");
+        return QCoreApplication::translate("situation", "Объект");
     // Scenelink's paths are the Windows stand's: either separator.
     QString p = QString::fromStdString(*path);
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString stem = QFileInfo(p).completeBaseName();
-    return stem.isEmpty() ? text("Объект") : stem;
+    return stem.isEmpty() ? QCoreApplication::translate("situation", "Объект") : stem;
 }
 
 /// Makes name unique among taken by a " (2)", " (3)"… suffix.
@@ -46,11 +47,12 @@ void appendTrackPoint(std::deque<TrackPoint> &track, const TrackPoint &point, qi
     }
     if (!track.empty() && point.timeMs < track.back().timeMs)
         track.clear();
-    const qint64 spacing = windowMs / kMaxTrackPoints;
+    // Rounded up, so the kept points never exceed the bound.
+    const qint64 spacing = (windowMs + kMaxTrackPoints - 1) / kMaxTrackPoints;
     const std::size_t n = track.size();
     if (n >= 1 && track.back().timeMs == point.timeMs)
         track.back() = point;
-    else if (n >= 2 && point.timeMs - track[n - 2].timeMs < spacing)
+    else if (n >= 2 && point.timeMs - track[n - 2].timeMs <= spacing)
         track.back() = point; // thinned: the newest point moves on, the one before it stays
     else
         track.push_back(point);
@@ -147,7 +149,7 @@ void SituationModel::setCatalogue(const std::vector<TypeLib::MTM_Object> &models
     for (const TypeLib::RLI &r : targets) {
         TypeLib::RLI copy;
         std::memcpy(&copy, &r, sizeof copy);
-        entries.push_back({uniqueName(text("РЛИ №%1").arg(copy.imitatorNumber), taken), ObjectKind::RadarTarget,
+        entries.push_back({uniqueName(QCoreApplication::translate("situation", "РЛИ №%1").arg(copy.imitatorNumber), taken), ObjectKind::RadarTarget,
                            EarthPoint{copy.x, copy.y, copy.z}, &r, copy.imitatorNumber});
     }
 

@@ -50,7 +50,7 @@ struct SituationObject {
 };
 
 /// Most points one track keeps. A feed faster than the track can hold at this count is thinned:
-/// points closer in time than the track's length / kMaxTrackPoints to the one before them replace
+/// points no further in time than the track's length / kMaxTrackPoints from the one before them replace
 /// the newest point instead of adding one, so the head is always the latest position (a 100 Hz
 /// feed over 10 minutes keeps about one point in 20).
 constexpr int kMaxTrackPoints = 3000;

@@ -2,11 +2,10 @@
 
 #include "situation/SituationTexts.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -63,31 +62,22 @@ double gridStep(double metresPerPixel, double minPixels)
 
 void paintGrid(QPainter &painter, const ViewTransform &view)
 {
-    const double step = gridStep(view.metresPerPixel, 90);
-    if (step <= 0)
-        return;
-    const LocalPoint topLeft = view.toPlane(QPointF(0, 0));
-    const LocalPoint bottomRight = view.toPlane(QPointF(view.size.width(), view.size.height()));
-    const double e0 = std::ceil(topLeft.east / step) * step;
-    const double n0 = std::ceil(bottomRight.north / step) * step;
+    const QVector<GridLine> lines = gridLines(view);
     painter.setPen(QPen(palette().grid, 0));
-    for (double e = e0; e <= bottomRight.east; e += step) {
-        const double x = view.toScreen(LocalPoint{e, 0, 0}).x();
-        painter.drawLine(QPointF(x, 0), QPointF(x, view.size.height()));
+    for (const GridLine &l : lines) {
+        if (l.vertical)
+            painter.drawLine(QPointF(l.pixel, 0), QPointF(l.pixel, view.size.height()));
+        else
+            painter.drawLine(QPointF(0, l.pixel), QPointF(view.size.width(), l.pixel));
     }
-    for (double n = n0; n <= topLeft.north; n += step) {
-        const double y = view.toScreen(LocalPoint{0, n, 0}).y();
-        painter.drawLine(QPointF(0, y), QPointF(view.size.width(), y));
-    }
+    // Easting along the bottom edge, northing along the left one.
     painter.setPen(palette().gridText);
     const QFontMetricsF fm(painter.font());
-    for (double e = e0; e <= bottomRight.east; e += step) {
-        const double x = view.toScreen(LocalPoint{e, 0, 0}).x();
-        painter.drawText(QPointF(x + 3, view.size.height() - fm.descent() - 3), distanceText(std::abs(e) < step / 2 ? 0 : e));
-    }
-    for (double n = n0; n <= topLeft.north; n += step) {
-        const double y = view.toScreen(LocalPoint{0, n, 0}).y();
-        painter.drawText(QPointF(3, y - fm.descent() - 1), distanceText(std::abs(n) < step / 2 ? 0 : n));
+    for (const GridLine &l : lines) {
+        if (l.vertical)
+            painter.drawText(QPointF(l.pixel + 3, view.size.height() - fm.descent() - 3), l.label);
+        else
+            painter.drawText(QPointF(3, l.pixel - fm.descent() - 1), l.label);
     }
 }
 
@@ -228,19 +218,19 @@ void paintOverlay(QPainter &painter, const SituationModel &model, const ViewTran
     // Model time and run state, top left.
     painter.setPen(palette().text);
     painter.drawText(QPointF(8, 8 + fm.ascent()),
-                     text("Время модели: %1").arg(timeText(model.modelTime())) + QStringLiteral("   ")
+                     QCoreApplication::translate("situation", "Время модели: %1").arg(timeText(model.modelTime())) + QStringLiteral("   ")
                          + runStateText(model.runState()));
-    // Scale bar, bottom left above the grid labels.
+    // Scale bar, bottom right above the grid's eastings (their northings are on the left).
     const double bar = scaleBarMetres(view.metresPerPixel, std::min(200.0, view.size.width() / 3.0));
     if (bar > 0) {
         const double px = bar / view.metresPerPixel;
         const double y = view.size.height() - fm.height() - 14;
-        const QPointF a(12, y), b(12 + px, y);
+        const QPointF a(view.size.width() - 12 - px, y), b(view.size.width() - 12, y);
         painter.setPen(QPen(palette().text, 2));
         painter.drawLine(a, b);
         painter.drawLine(a + QPointF(0, -4), a + QPointF(0, 4));
         painter.drawLine(b + QPointF(0, -4), b + QPointF(0, 4));
-        painter.drawText(QPointF(12, y - 6), distanceText(bar));
+        painter.drawText(QPointF(a.x(), y - 6), distanceText(bar));
     }
     // North arrow, top right.
     const QPointF n(view.size.width() - 20, 40);
@@ -249,7 +239,7 @@ void paintOverlay(QPainter &painter, const SituationModel &model, const ViewTran
     const QPointF arrow[3] = {n + QPointF(0, -14), n + QPointF(5, 2), n + QPointF(-5, 2)};
     painter.drawPolygon(arrow, 3);
     painter.setBrush(Qt::NoBrush);
-    const QString north = text("С");
+    const QString north = QCoreApplication::translate("situation", "С");
     painter.drawText(n + QPointF(-fm.horizontalAdvance(north) / 2, 6 + fm.ascent()), north);
     // The plane's origin.
     if (model.hasOrigin()) {
@@ -268,10 +258,13 @@ void paintHover(QPainter &painter, const SituationObject &o, const QPointF &at, 
     const QFontMetricsF fm(painter.font());
     QRectF box = fm.boundingRect(QRectF(0, 0, 400, 400), Qt::AlignLeft | Qt::AlignTop, body).adjusted(-6, -4, 6, 4);
     box.moveTopLeft(at + QPointF(14, 14));
+    // Beside the object, on whichever side has room, and never off the view.
     if (box.right() > size.width())
         box.moveRight(at.x() - 14);
     if (box.bottom() > size.height())
         box.moveBottom(at.y() - 14);
+    box.moveLeft(std::max(0.0, std::min(box.left(), size.width() - box.width())));
+    box.moveTop(std::max(0.0, std::min(box.top(), size.height() - box.height())));
     painter.setPen(QPen(palette().text, 1));
     painter.setBrush(QColor(255, 255, 240, 235));
     painter.drawRect(box);
@@ -401,16 +394,33 @@ int objectAt(const SituationModel &model, const ViewTransform &view, const QPoin
 
 QString describe(const SituationObject &object)
 {
-    const QLocale locale;
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QStringList lines;
-    lines << text("Широта: %1 град").arg(locale.toString(object.geo.latitudeDeg, 'f', 6))
-          << text("Долгота: %1 град").arg(locale.toString(object.geo.longitudeDeg, 'f', 6))
-          << text("Высота: %1 м").arg(locale.toString(object.geo.heightM, 'f', 1));
+    lines << QCoreApplication::translate("situation", "Широта: %1 град").arg(locale.toString(object.geo.latitudeDeg, 'f', 6))
+          << QCoreApplication::translate("situation", "Долгота: %1 град").arg(locale.toString(object.geo.longitudeDeg, 'f', 6))
+          << QCoreApplication::translate("situation", "Высота: %1 м").arg(locale.toString(object.geo.heightM, 'f', 1));
     if (std::isfinite(object.speed))
-        lines << text("Скорость: %1 м/с").arg(locale.toString(object.speed, 'f', 1));
+        lines << QCoreApplication::translate("situation", "Скорость: %1 м/с").arg(locale.toString(object.speed, 'f', 1));
     if (object.hasHeading())
-        lines << text("Курс: %1 град").arg(locale.toString(object.headingDeg, 'f', 1));
+        lines << QCoreApplication::translate("situation", "Курс: %1 град").arg(locale.toString(object.headingDeg, 'f', 1));
     return lines.join(QLatin1Char('\n'));
+}
+
+QVector<GridLine> gridLines(const ViewTransform &view)
+{
+    QVector<GridLine> lines;
+    const double step = gridStep(view.metresPerPixel, 90);
+    if (step <= 0)
+        return lines;
+    const LocalPoint topLeft = view.toPlane(QPointF(0, 0));
+    const LocalPoint bottomRight = view.toPlane(QPointF(view.size.width(), view.size.height()));
+    // Whole multiples of the step, so 0 is written as 0 and not as a rounding error.
+    for (double k = std::ceil(topLeft.east / step); k * step <= bottomRight.east; ++k)
+        lines.append(GridLine{true, view.toScreen(LocalPoint{k * step, 0, 0}).x(), k * step, distanceText(k * step)});
+    for (double k = std::floor(topLeft.north / step); k * step >= bottomRight.north; --k)
+        lines.append(GridLine{false, view.toScreen(LocalPoint{0, k * step, 0}).y(), k * step, distanceText(k * step)});
+    return lines;
 }
 
 double scaleBarMetres(double metresPerPixel, double maxPixels)

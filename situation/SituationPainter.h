@@ -56,6 +56,18 @@ int objectAt(const SituationModel &model, const ViewTransform &view, const QPoin
 /// altitude (m), speed (m/s), heading (degrees); unknown ones left out.
 QString describe(const SituationObject &object);
 
+/// One grid line across the view: vertical lines stand at an east distance, horizontal ones at a
+/// north distance from the plane's origin; pixel is the line's x (vertical) or y (horizontal).
+struct GridLine {
+    bool vertical = true;
+    double pixel = 0;
+    double metres = 0;
+    QString label; ///< the distance as the grid writes it ("2 км", "-500 м")
+};
+
+/// The grid the view shows: lines every 1, 2 or 5 × 10^k metres, at least 90 pixels apart.
+QVector<GridLine> gridLines(const ViewTransform &view);
+
 /// A scale bar's length: the largest 1, 2 or 5 × 10^k metres that fits in maxPixels.
 double scaleBarMetres(double metresPerPixel, double maxPixels);
 

@@ -4,6 +4,8 @@
 #include "situation/SituationTexts.h"
 #include "viewer/ViewerFeed.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -113,7 +115,7 @@ bool SituationReplay::open(const QString &path)
             tracks.append(std::move(t));
     }
     if (tracks.isEmpty()) {
-        m_error = text("В архиве нет ни одной записи положения");
+        m_error = QCoreApplication::translate("situation", "В архиве нет ни одной записи положения");
         return false;
     }
     m_startMs = tracks.first().timesMs.first();

@@ -4,9 +4,11 @@
 #include "common/GuardedXml.h"
 #include "situation/SituationTexts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cmath>
 
@@ -28,7 +30,8 @@ bool number(const QDomElement &e, const QString &name, double &value)
 
 QString numberText(double v)
 {
-    return QString::number(v, 'g', 12);
+    // The shortest text that reads back as the same double.
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -47,12 +50,12 @@ bool StationPlaces::load(const QString &path)
     QDomDocument doc;
     QString why;
     if (!xmlguard::load(path, doc, &why)) {
-        m_error = text("Файл расстановки станций %1 не прочитан: %2").arg(QDir::toNativeSeparators(path), why);
+        m_error = QCoreApplication::translate("situation", "Файл расстановки станций %1 не прочитан: %2").arg(QDir::toNativeSeparators(path), why);
         return false;
     }
     const QDomElement root = doc.documentElement();
     if (root.tagName() != kRoot) {
-        m_error = text("Файл расстановки станций %1 не прочитан: корневой элемент %2 вместо %3")
+        m_error = QCoreApplication::translate("situation", "Файл расстановки станций %1 не прочитан: корневой элемент %2 вместо %3")
                       .arg(QDir::toNativeSeparators(path), root.tagName(), kRoot);
         return false;
     }
@@ -71,7 +74,7 @@ bool StationPlaces::load(const QString &path)
                 || !number(s, QStringLiteral("longitude"), p.position.longitudeDeg)
                 || !number(s, QStringLiteral("range"), p.rangeM) || !heightOk || std::abs(p.position.latitudeDeg) > 90
                 || std::abs(p.position.longitudeDeg) > 360 || p.rangeM < 0) {
-                m_error = text("Файл расстановки станций %1 не прочитан: у станции \"%2\" (строка %3) неверные координаты или дальность")
+                m_error = QCoreApplication::translate("situation", "Файл расстановки станций %1 не прочитан: у станции \"%2\" (строка %3) неверные координаты или дальность")
                               .arg(QDir::toNativeSeparators(path), p.name)
                               .arg(s.lineNumber());
                 return false;
@@ -108,7 +111,7 @@ bool StationPlaces::save(const QString &path) const
     }
     QString why;
     if (!atomicwrite::replaceFile(path, doc.toByteArray(2), &why)) {
-        m_error = text("Файл расстановки станций %1 не сохранен: %2").arg(QDir::toNativeSeparators(path), why);
+        m_error = QCoreApplication::translate("situation", "Файл расстановки станций %1 не сохранен: %2").arg(QDir::toNativeSeparators(path), why);
         return false;
     }
     return true;
