@@ -116,6 +116,7 @@ MainWindow::MainWindow(StatePort &state, ModuleConfig *config, RunParts &parts, 
 
     // 4.-5. The viewer for the controlled object and the wiring.
     m_views.reset(m_parts.createDataViews(m_complex->controlledObjectName()));
+    m_situation.reset(m_parts.createSituation(*m_connections, *m_run));
     connectParts();
     // The journal's file cannot be written (a full disk) or is written again: once in a box, and
     // standing in the status strip.
@@ -149,6 +150,7 @@ MainWindow::~MainWindow()
     delete m_icWindow;
     delete m_icMenu;
     m_views.reset();
+    m_situation.reset(); // it reads the complex and the run: it goes before them
     m_run->close();
     delete m_ui;
 }
@@ -248,6 +250,8 @@ void MainWindow::appendDataViewItems()
     const QString whose = tr("Архив параметров ДД, записанный ORVEX");
     archive->setToolTip(whose);
     archive->setStatusTip(whose);
+    if (m_situation)
+        m_toolsMenu->addAction(tr("Обстановка"), this, [this] { m_situation->showWindow(); });
 }
 
 void MainWindow::connectParts()

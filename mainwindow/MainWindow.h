@@ -133,6 +133,7 @@ private:
     ComplexPort *m_complex = nullptr; ///< the connections part's complex; lives as long as it
     RunController *m_run = nullptr;
     std::unique_ptr<DataViewsPort> m_views;
+    std::unique_ptr<SituationPort> m_situation;
     Info *m_info = nullptr;
     InitSKwindow *m_initSk = nullptr;
     QPointer<InitialCondWin> m_icWindow;

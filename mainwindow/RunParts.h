@@ -13,6 +13,7 @@
 #include <functional>
 
 class QWidget;
+class RunController;
 namespace campaign {
 class StationPort;
 }
@@ -61,6 +62,14 @@ public:
     virtual void openArchive(const QString &objectName, QWidget *parent) = 0;
 };
 
+/// The situation window ("Обстановка"), the map of the scene, as the main window's menu item uses it.
+class SituationPort {
+public:
+    virtual ~SituationPort() = default;
+    /// Shows the window and brings it to the front; it is fed only while it is shown.
+    virtual void showWindow() = 0;
+};
+
 /// Builds the parts; the plug-in's real one (plugin/RealParts.h) makes the connections window and
 /// the viewer windows.
 class RunParts {
@@ -70,4 +79,7 @@ public:
     virtual ConnectionsPort *createConnections() = 0;
     /// The built-in viewer for the controlled object. Owned by the main window.
     virtual DataViewsPort *createDataViews(const QString &controlledObjectName) = 0;
+    /// The situation window over the complex's connections and the run. Owned by the main window;
+    /// null where the parts have none (then the menu has no item for it).
+    virtual SituationPort *createSituation(ConnectionsPort &, RunController &) { return nullptr; }
 };

@@ -3,12 +3,15 @@
 #include "mainwindow/MainWindow.h"
 
 #include "campaign/StationPort.h"
+#include "config/ComplexSettingsStore.h"
 #include "config/ModuleSettings.h"
 #include "connections/ModuleWindow.h"
 #include "synchro/SynchroController.h"
 #include "state/OrvexState.h"
 #include "model/ComplexModel.h"
 #include "protocols/RLS_Server.h"
+#include "situationview/LiveSource.h"
+#include "situationview/SituationWindow.h"
 #include "viewer/ArchiveNotices.h"
 #include "viewer/WindowSelectParams.h"
 
@@ -176,10 +179,44 @@ private:
     QPointer<WindowSelectParams> m_live;
 };
 
+/// The situation window over the complex: its DD packets and loads, the engine's catalogue, the
+/// current configuration's stations.
+class SituationPart : public SituationPort {
+public:
+    SituationPart(ConnectionsPort &connections, RunController &run)
+        : m_source(connections.complex(), run, orvexState(),
+                   [model = QPointer<ComplexModel>(dynamic_cast<ComplexModel *>(&connections.complex()))] {
+                       return model ? situationview::stationContext(ComplexSettingsStore::instance(),
+                                                                    model->currentConfiguration())
+                                    : situationview::StationContext();
+                   })
+    {
+    }
+    ~SituationPart() override { delete m_window; }
+
+    void showWindow() override
+    {
+        // Built when first asked for: a station that never opens it pays nothing for it.
+        if (!m_window)
+            m_window = new situationview::SituationWindow(&m_source);
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+
+private:
+    situationview::ComplexLiveSource m_source;
+    QPointer<situationview::SituationWindow> m_window;
+};
+
 class RealRunParts : public RunParts {
 public:
     ConnectionsPort *createConnections() override { return new ModuleWindowPort; }
     DataViewsPort *createDataViews(const QString &name) override { return new BuiltInViews(name); }
+    SituationPort *createSituation(ConnectionsPort &connections, RunController &run) override
+    {
+        return new SituationPart(connections, run);
+    }
 };
 
 } // namespace

@@ -545,6 +545,10 @@
         <source>Кампания %1 ведёт станцию: прогон %2</source>
         <translation>Campaign %1 drives the station: run %2</translation>
     </message>
+    <message>
+        <source>Обстановка</source>
+        <translation>Situation</translation>
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1062,6 +1066,176 @@ Choose another initial condition or load again.</translation>
     <message>
         <source>Имя «%1» недопустимо в Windows: %2</source>
         <translation>The name “%1” is not allowed on Windows: %2</translation>
+    </message>
+</context>
+<context>
+    <name>situationview::SituationWindow</name>
+    <message>
+        <source>%1×</source>
+        <translation>%1×</translation>
+    </message>
+    <message>
+        <source>Архив %1 не воспроизводится: %2</source>
+        <translation>The archive %1 cannot be replayed: %2</translation>
+    </message>
+    <message>
+        <source>Архивы (*.csv);;Все файлы (*)</source>
+        <translation>Archives (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Вид</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Воспроизведение</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Вписать всё</source>
+        <translation>Fit all</translation>
+    </message>
+    <message>
+        <source>Длина следа за каждым движущимся объектом, минуты модельного времени</source>
+        <translation>Length of the track behind every moving object, minutes of model time</translation>
+    </message>
+    <message>
+        <source>Живые данные</source>
+        <translation>Live data</translation>
+    </message>
+    <message>
+        <source>Изображения PNG (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>Обстановка</source>
+        <translation>Situation</translation>
+    </message>
+    <message>
+        <source>Обстановка — %1</source>
+        <translation>Situation — %1</translation>
+    </message>
+    <message>
+        <source>Объект управления</source>
+        <translation>Controlled object</translation>
+    </message>
+    <message>
+        <source>Открыть архив</source>
+        <translation>Open archive</translation>
+    </message>
+    <message>
+        <source>Открыть архив…</source>
+        <translation>Open archive…</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Пуск</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Следовать за объектом управления</source>
+        <translation>Follow the controlled object</translation>
+    </message>
+    <message>
+        <source>Снимок обстановки не сохранён в %1: %2</source>
+        <translation>The situation picture was not saved to %1: %2</translation>
+    </message>
+    <message>
+        <source>Снимок обстановки сохранён: %1</source>
+        <translation>Situation picture saved: %1</translation>
+    </message>
+    <message>
+        <source>Станции…</source>
+        <translation>Stations…</translation>
+    </message>
+    <message>
+        <source>Трек, мин:</source>
+        <translation>Track, min:</translation>
+    </message>
+    <message>
+        <source>Экспорт PNG</source>
+        <translation>Export PNG</translation>
+    </message>
+    <message>
+        <source>запись не удалась</source>
+        <translation>the write failed</translation>
+    </message>
+    <message>
+        <source>изображение не построено</source>
+        <translation>the picture could not be made</translation>
+    </message>
+    <message>
+        <source>обстановка-%1.png</source>
+        <translation>situation-%1.png</translation>
+    </message>
+    <message>
+        <source>Чтение архива %1…</source>
+        <translation>Reading the archive %1…</translation>
+    </message>
+    <message>
+        <source>в нём нет положений объектов</source>
+        <translation>it holds no object positions</translation>
+    </message>
+</context>
+<context>
+    <name>situationview::StationPlacesDialog</name>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Высота, м</source>
+        <translation>Altitude, m</translation>
+    </message>
+    <message>
+        <source>Дальность, км</source>
+        <translation>Range, km</translation>
+    </message>
+    <message>
+        <source>Долгота, °</source>
+        <translation>Longitude, °</translation>
+    </message>
+    <message>
+        <source>Конфигурация «%1». Широта и долгота в градусах, высота в метрах, дальность в километрах; станция без места не показывается.</source>
+        <translation>Configuration “%1”. Latitude and longitude in degrees, altitude in metres, range in kilometres; a station without a place is not shown.</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Станции</source>
+        <translation>Stations</translation>
+    </message>
+    <message>
+        <source>Станция</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>Станция %1: «%2» — не число от %3 до %4 (%5).</source>
+        <translation>Station %1: “%2” is not a number from %3 to %4 (%5).</translation>
+    </message>
+    <message>
+        <source>Широта, °</source>
+        <translation>Latitude, °</translation>
+    </message>
+    <message>
+        <source>%1
+Файл не перезаписан, правка не сохранена.</source>
+        <translation>%1
+The file was not overwritten; the edits were not saved.</translation>
+    </message>
+    <message>
+        <source>%1
+Правка осталась в окне.</source>
+        <translation>%1
+The edits stay in the window.</translation>
     </message>
 </context>
 </TS>

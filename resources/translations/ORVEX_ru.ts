@@ -545,6 +545,10 @@
         <source>Кампания %1 ведёт станцию: прогон %2</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Обстановка</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ModuleSettings</name>
@@ -1058,6 +1062,174 @@
     </message>
     <message>
         <source>Имя «%1» недопустимо в Windows: %2</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>situationview::SituationWindow</name>
+    <message>
+        <source>%1×</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Архив %1 не воспроизводится: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Архивы (*.csv);;Все файлы (*)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Вид</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Воспроизведение</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Вписать всё</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Длина следа за каждым движущимся объектом, минуты модельного времени</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Живые данные</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Изображения PNG (*.png)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Обстановка</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Обстановка — %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Объект управления</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Открыть архив</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Открыть архив…</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Пуск</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Следовать за объектом управления</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Снимок обстановки не сохранён в %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Снимок обстановки сохранён: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Станции…</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Трек, мин:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Экспорт PNG</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>запись не удалась</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>изображение не построено</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>обстановка-%1.png</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Чтение архива %1…</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>в нём нет положений объектов</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>situationview::StationPlacesDialog</name>
+    <message>
+        <source>Адрес</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Высота, м</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Дальность, км</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Долгота, °</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Конфигурация «%1». Широта и долгота в градусах, высота в метрах, дальность в километрах; станция без места не показывается.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Станции</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Станция</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Станция %1: «%2» — не число от %3 до %4 (%5).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Широта, °</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1
+Файл не перезаписан, правка не сохранена.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1
+Правка осталась в окне.</source>
         <translation type="unfinished" />
     </message>
 </context>

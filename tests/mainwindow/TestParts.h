@@ -53,11 +53,24 @@ private:
     QStringList *m_log;
 };
 
+class FakeSituation : public SituationPort {
+public:
+    explicit FakeSituation(QStringList *log) : m_log(log) {}
+    ~FakeSituation() override { *m_log << QStringLiteral("situation gone"); }
+    void showWindow() override { *m_log << QStringLiteral("showSituation"); }
+
+private:
+    QStringList *m_log;
+};
+
 class FakeParts : public RunParts {
 public:
     FakeConnections *connections = nullptr;
     QStringList viewCalls;
     QString viewObjectName;
+    bool withSituation = false; ///< createSituation gives a double (else none, as before)
+    RunController *situationRun = nullptr;
+    QStringList situationCalls;
 
     ConnectionsPort *createConnections() override
     {
@@ -68,6 +81,13 @@ public:
     {
         viewObjectName = name;
         return new FakeViews(&viewCalls);
+    }
+    SituationPort *createSituation(ConnectionsPort &, RunController &run) override
+    {
+        if (!withSituation)
+            return nullptr;
+        situationRun = &run;
+        return new FakeSituation(&situationCalls);
     }
 };
 

@@ -279,6 +279,21 @@ private slots:
         state().hostObject.store(nullptr);
     }
 
+    // The situation item shows the situation window, which goes with the main window.
+    void situationItemShowsTheWindow()
+    {
+        m_parts.withSituation = true;
+        makeWindow();
+        m_parts.withSituation = false;
+        QCOMPARE(m_parts.situationRun, m_window->runController());
+        QAction *item = m_window->toolsMenu()->actions().last();
+        QCOMPARE(item->text(), QStringLiteral("Обстановка"));
+        item->trigger();
+        QCOMPARE(m_parts.situationCalls, QStringList({QStringLiteral("showSituation")}));
+        delete m_window;
+        QCOMPARE(m_parts.situationCalls, QStringList({QStringLiteral("showSituation"), QStringLiteral("situation gone")}));
+    }
+
     // The whole road of one run in human's mode, with what the operator sees at each step.
     void humanModeRun()
     {

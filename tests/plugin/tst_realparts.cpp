@@ -63,12 +63,23 @@ private slots:
         QVERIFY(selection);
         QVERIFY(selection->isVisible());
 
+        // "Обстановка" shows the situation window, built when first asked for.
+        QVERIFY(!topLevel("SituationWindow"));
+        for (QAction *a : window->toolsMenu()->actions())
+            if (a->text() == QStringLiteral("Обстановка"))
+                a->trigger();
+        QPointer<QWidget> situation = topLevel("SituationWindow");
+        QVERIFY(situation);
+        QVERIFY(situation->isVisible());
+        QCOMPARE(situation->windowTitle(), QStringLiteral("Обстановка"));
+
         QPointer<QWidget> moduleGuard(moduleWindow);
         window->CloseWindows();
         QVERIFY(!moduleWindow->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY_WITH_TIMEOUT(!moduleGuard, 20000); // the connections window goes with the main window
+        QVERIFY(!situation); // and so does the situation window
         QCOMPARE(orvexState().state(), RunState::Closed);
         journal::attach(nullptr, "[ORVEX] ");
         QDir::setCurrent(before);
@@ -110,6 +121,15 @@ private slots:
                 selection = w;
         QVERIFY(selection && selection->isVisible());
         QCOMPARE(selection->windowTitle(), QStringLiteral("Parameter selection"));
+        for (QAction *a : window->toolsMenu()->actions())
+            if (a->text() == QStringLiteral("Situation"))
+                a->trigger();
+        QWidget *situation = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("SituationWindow"))
+                situation = w;
+        QVERIFY(situation && situation->isVisible());
+        QCOMPARE(situation->windowTitle(), QStringLiteral("Situation"));
 
         delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
