@@ -502,7 +502,7 @@ GroundTrack renderGroundTrack(const QStringList &archives, const RunResult &run,
     // the one from the DD archive is drawn and the other left out (one track per name).
     QSet<QString> taken;
     qint64 lastMs = 0;
-    int moving = 0;
+    int drawn = 0;
     for (const situation::SituationReplay &replay : replays) {
         QSet<QString> here;
         for (const situation::SituationReplay::Track &track : replay.tracks()) {
@@ -515,7 +515,7 @@ GroundTrack renderGroundTrack(const QStringList &archives, const RunResult &run,
                             track.headingsDeg.value(i, situation::kUnknown), track.speeds.value(i, situation::kUnknown));
                 lastMs = std::max(lastMs, track.timesMs.at(i));
             }
-            ++moving;
+            ++drawn;
         }
         taken.unite(here);
     }
@@ -526,7 +526,7 @@ GroundTrack renderGroundTrack(const QStringList &archives, const RunResult &run,
         return out;
     }
     model.setModelTime(lastMs);
-    model.setRunState(3);
+    model.setRunState(3); // what the archives recorded: the run
 
     situation::PaintOptions options;
     QStringList marked, unplaced;
@@ -565,9 +565,9 @@ GroundTrack renderGroundTrack(const QStringList &archives, const RunResult &run,
     };
     const situation::ViewTransform whole = situation::fitAll(model, size);
     QString caption = QStringLiteral("Ground track over %1 of model time, north up: %2 object%3")
-                          .arg(durationText(spanMs / 1000.0), QString::number(moving), moving == 1 ? QString() : QStringLiteral("s"));
+                          .arg(durationText(spanMs / 1000.0), QString::number(drawn), drawn == 1 ? QString() : QStringLiteral("s"));
     if (marked.isEmpty())
-        caption += QStringLiteral("; no limit was broken.");
+        caption += QStringLiteral("; no violation to mark.");
     else
         caption += QStringLiteral("; marked where a limit was first broken (and where each later excursion began): %1.")
                        .arg(marked.join(QStringLiteral(", ")));
