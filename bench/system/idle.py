@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """CPU of every process of the complex while it waits: the launcher with ORVEX, Scenelink, Plotter
 and the engine stand-in, the control agent, the render node it starts and the DD partner at
-100 Hz, over 60 s in preinit (nothing loaded), in pause (the demo IC loaded) and in run. Prints a
-table of every process's share of one core in each state (and the launcher's busiest threads),
-then the aims of ORVEX's process (the launcher it runs in).
+100 Hz, over 60 s in preinit (nothing loaded), in pause (the demo IC loaded) and in run, then in
+run with the situation window open and after it was closed again. Prints a table of every
+process's share of one core in each state (and the launcher's busiest threads), then the aims of
+ORVEX's process (the launcher it runs in): the open window's cost over the run before it was ever
+opened, and the closed one's (nothing: no work while it is closed).
 
     bench/system/idle.py [build dir]     BENCH_SCALE < 1 shortens each window (at least 10 s)
 
@@ -22,6 +24,10 @@ WINDOW = max(10.0, 60.0 * min(1.0, SCALE))
 RATE = 100
 HZ = os.sysconf('SC_CLK_TCK')
 AIMS = {'preinit': 0.5, 'run': 1.5}  # % of one core, ORVEX's process
+# % of one core over the run before the situation window was first opened (our own aims: open at
+# most 2 % of a core more, closed again nothing measurable).
+SITUATION_AIMS = {'sit-open': 2.0, 'sit-closed': 0.1}
+STATES = ('preinit', 'pause', 'run') + tuple(SITUATION_AIMS)
 
 for f in (os.path.join(BIN, 'launcher'), os.path.join(BIN, 'controlagent'), os.path.join(BIN, 'ddpartner'), DRIVER):
     if not os.path.exists(f):
@@ -172,6 +178,17 @@ try:
     wait_journal('Изменение на состояние run было обработано')
     time.sleep(3)
     rows['run'] = measure('run')
+    d.ok('menu Обстановка')
+    deadline = time.monotonic() + 30
+    while ':SituationWindow:' not in d('windows'):
+        if time.monotonic() > deadline:
+            raise RuntimeError('the situation window never opened')
+        time.sleep(0.3)
+    time.sleep(3)
+    rows['sit-open'] = measure('sit-open')
+    d.ok('close SituationWindow')
+    time.sleep(3)
+    rows['sit-closed'] = measure('sit-closed')
 except Exception as e:  # the table of what was measured still follows
     print('idle: stopped: %s' % e, flush=True)
     code = 1
@@ -201,15 +218,20 @@ for pids, _ in rows.values():
 launcher_pid = procs[1].pid if len(procs) > 1 else None
 print()
 print('CPU, %% of one core over %.0f s (load %s):' % (WINDOW, load()))
-print('  %-32s' % 'process' + ''.join('%10s' % s for s in ('preinit', 'pause', 'run')))
+print('  %-32s' % 'process' + ''.join('%12s' % s for s in STATES))
 for pid in sorted(names):
     role = ' (ORVEX)' if pid == launcher_pid else ' (render node)' if names[pid] == 'launcher' else ''
     label = '%s[%d]%s' % (names[pid], pid, role)
-    print('  %-32s' % label + ''.join('%9.2f%%' % rows[s][1][pid] if s in rows and pid in rows[s][1] else '%10s' % '-'
-                                     for s in ('preinit', 'pause', 'run')))
+    print('  %-32s' % label + ''.join('%11.2f%%' % rows[s][1][pid] if s in rows and pid in rows[s][1] else '%12s' % '-'
+                                     for s in STATES))
 for state, bound in AIMS.items():
     if state in rows and launcher_pid in rows[state][1]:
         v = rows[state][1][launcher_pid]
         print('AIM idle-cpu-orvex-%s: %.2f %% of a core with DD at %d Hz vs aim <= %.1f %% %s'
               % (state, v, RATE, bound, 'MET' if v <= bound else 'MISSED'))
+for state, bound in SITUATION_AIMS.items():
+    if state in rows and 'run' in rows and launcher_pid in rows[state][1] and launcher_pid in rows['run'][1]:
+        v = rows[state][1][launcher_pid] - rows['run'][1][launcher_pid]
+        print('AIM idle-cpu-orvex-%s: %+.2f %% of a core over the run before any opening, DD at %d Hz vs aim <= %.1f %% %s'
+              % (state.replace('sit-', 'situation-'), v, RATE, bound, 'MET' if v <= bound else 'MISSED'))
 sys.exit(code)
