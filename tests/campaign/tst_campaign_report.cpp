@@ -296,8 +296,6 @@ private slots:
         QVERIFY(page.contains(QStringLiteral(">INTERRUPTED</span>")));
     }
 
-    // The value axis: the values' own spread, with a bound only where taking it in keeps the
-    // curve readable; a bound the values cross is always in it.
     // The track lies where the archive's positions are, and the broken limit is marked on it where
     // it broke (its first violation at 8 s of the run, its next excursion at 14 s: model time 13 s
     // and 19 s), not at those seconds counted from model time 0 nor where it held. With the scene
@@ -319,7 +317,7 @@ private slots:
         const Flight flight;
         QMap<QString, QByteArray> files{{QStringLiteral("dd-flight.csv"), flight.archive()}};
         if (farScene)
-            files.insert(QStringLiteral("plotter-scene.csv"), standingObject(QStringLiteral("Маяк"), 59.93, 30.25));
+            files.insert(QStringLiteral("plotter-scene.csv"), standingObject(QStringLiteral("Beacon"), 59.93, 30.25));
         const QString page = html(flightRun(dir.path(), files));
         QVERIFY(!groundTrackOf(page).isNull());
         const QImage track = groundTrackOf(page, picture);
@@ -384,6 +382,8 @@ private slots:
             QVERIFY2(page.contains(QStringLiteral("<p class=\"muted\">") + note), qPrintable(seen.join(QLatin1Char('\n'))));
     }
 
+    // The value axis: the values' own spread, with a bound only where taking it in keeps the
+    // curve readable; a bound the values cross is always in it.
     void chartRange_data()
     {
         QTest::addColumn<Series>("values");
