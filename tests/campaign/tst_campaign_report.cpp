@@ -356,6 +356,7 @@ private slots:
         QTest::newRow("an unreadable archive") << QStringList{QStringLiteral("dd-flight.csv:garbage")} << false
                                                << QStringList{QStringLiteral("dd-flight.csv cannot be read: "),
                                                               QStringLiteral("No ground track: none of the run's archives could be read.")};
+        QTest::newRow("the torn last line of an interrupted run") << QStringList{QStringLiteral("dd-flight.csv:torn")} << true << QStringList{};
         QTest::newRow("one of two unreadable") << QStringList{QStringLiteral("dd-flight.csv:flight"), QStringLiteral("plotter-p.csv:garbage")} << true
                                                << QStringList{QStringLiteral("plotter-p.csv cannot be read: ")};
     }
@@ -369,7 +370,10 @@ private slots:
         QMap<QString, QByteArray> contents;
         for (const QString &f : files) {
             const QStringList parts = f.split(QLatin1Char(':'));
-            contents.insert(parts.at(0), parts.at(1) == QLatin1String("flight") ? Flight().archive() : QByteArray("Time;Lat\n0;x\n"));
+            const QByteArray flight = Flight().archive();
+            contents.insert(parts.at(0), parts.at(1) == QLatin1String("flight") ? flight
+                                         : parts.at(1) == QLatin1String("torn") ? flight.left(flight.size() - 40)
+                                                                                 : QByteArray("Time;Lat\n0;x\n"));
         }
         const QString page = html(flightRun(dir.path(), contents));
         QVERIFY(page.endsWith(QStringLiteral("</body></html>\n")));
