@@ -39,14 +39,18 @@ QString uniqueName(const QString &name, QSet<QString> &taken)
 
 } // namespace
 
-void appendTrackPoint(std::deque<TrackPoint> &track, const TrackPoint &point, qint64 windowMs)
+bool appendTrackPoint(std::deque<TrackPoint> &track, const TrackPoint &point, qint64 windowMs)
 {
     if (windowMs <= 0) {
+        const bool had = !track.empty();
         track.clear();
-        return;
+        return had;
     }
-    if (!track.empty() && point.timeMs < track.back().timeMs)
+    bool afresh = false;
+    if (!track.empty() && point.timeMs < track.back().timeMs) {
         track.clear();
+        afresh = true;
+    }
     // Rounded up, so the kept points never exceed the bound.
     const qint64 spacing = (windowMs + kMaxTrackPoints - 1) / kMaxTrackPoints;
     const std::size_t n = track.size();
@@ -59,6 +63,7 @@ void appendTrackPoint(std::deque<TrackPoint> &track, const TrackPoint &point, qi
     const qint64 oldest = point.timeMs - windowMs;
     while (!track.empty() && track.front().timeMs < oldest)
         track.pop_front();
+    return afresh;
 }
 
 void SituationModel::setOrigin(const GeoPoint &origin)
@@ -69,6 +74,7 @@ void SituationModel::setOrigin(const GeoPoint &origin)
     m_hasOrigin = true;
     for (SituationObject &o : m_objects) {
         o.at = m_plane.toLocal(o.geo);
+        o.trackEpoch = m_nextEpoch++;
         if (had)
             for (TrackPoint &p : o.track)
                 p.at = m_plane.toLocal(old.toEarth(p.at));
@@ -108,16 +114,15 @@ int SituationModel::indexOf(const QString &name) const
     return m_index.value(name, -1);
 }
 
-SituationObject &SituationModel::slot(const QString &name, ObjectKind kind, bool *added)
+SituationObject &SituationModel::slot(const QString &name, ObjectKind kind)
 {
     const int i = indexOf(name);
-    if (added)
-        *added = i < 0;
     if (i >= 0)
         return m_objects[std::size_t(i)];
     SituationObject o;
     o.name = name;
     o.kind = kind;
+    o.trackEpoch = m_nextEpoch++;
     m_objects.push_back(std::move(o));
     m_index.insert(name, int(m_objects.size() - 1));
     return m_objects.back();
@@ -127,7 +132,8 @@ void SituationModel::moveTo(SituationObject &object, const GeoPoint &geo, const 
 {
     object.geo = geo;
     object.at = at;
-    appendTrackPoint(object.track, TrackPoint{timeMs, at}, trackWindowMs());
+    if (appendTrackPoint(object.track, TrackPoint{timeMs, at}, trackWindowMs()))
+        object.trackEpoch = m_nextEpoch++;
     ++m_revision;
 }
 
@@ -252,6 +258,7 @@ void SituationModel::put(SituationObject object)
 {
     ensureOrigin(object.geo);
     object.at = m_plane.toLocal(object.geo);
+    object.trackEpoch = m_nextEpoch++;
     const int i = indexOf(object.name);
     if (i >= 0) {
         m_objects[std::size_t(i)] = std::move(object);
@@ -260,6 +267,20 @@ void SituationModel::put(SituationObject object)
         m_index.insert(m_objects.back().name, int(m_objects.size() - 1));
     }
     ++m_revision;
+}
+
+bool SituationModel::trimTrack(const QString &name, qint64 oldestMs)
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        return false;
+    std::deque<TrackPoint> &track = m_objects[std::size_t(i)].track;
+    const std::size_t before = track.size();
+    while (!track.empty() && track.front().timeMs < oldestMs)
+        track.pop_front();
+    if (track.size() != before)
+        ++m_revision;
+    return true;
 }
 
 bool SituationModel::remove(const QString &name)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace situation {
@@ -32,6 +33,20 @@ struct TrackPoint {
 
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
+/// What the painter keeps of one object between frames (defined by the painter). A copy of an
+/// object starts without it; a moved object takes it along.
+struct PaintCache;
+class PaintCacheSlot {
+public:
+    PaintCacheSlot();
+    ~PaintCacheSlot();
+    PaintCacheSlot(const PaintCacheSlot &);
+    PaintCacheSlot &operator=(const PaintCacheSlot &);
+    PaintCacheSlot(PaintCacheSlot &&) noexcept;
+    PaintCacheSlot &operator=(PaintCacheSlot &&) noexcept;
+    mutable std::unique_ptr<PaintCache> cache;
+};
+
 struct SituationObject {
     QString name;
     ObjectKind kind = ObjectKind::Model;
@@ -46,7 +61,20 @@ struct SituationObject {
     bool allIc = false;
     int number = 0;        ///< the carriage number (models) or the imitator number (targets)
     std::deque<TrackPoint> track; ///< oldest first, at most trackMinutes behind the newest
+    /// Changes whenever the track is started afresh or its points move (a new origin), so what
+    /// was drawn of it before is known to be stale.
+    quint64 trackEpoch = 0;
+    PaintCacheSlot paint;  ///< the painter's; one painter at a time per model
     bool hasHeading() const { return !std::isnan(headingDeg); }
+    /// Whether the object is in the scene at a model time: a radar target only within its time
+    /// window (unless allIc, or without a window: end not after start); everything else always.
+    bool shownAt(qint64 modelTimeMs) const
+    {
+        if (kind != ObjectKind::RadarTarget || allIc || !(endTimeS > startTimeS))
+            return true;
+        const double s = double(modelTimeMs) / 1000.0;
+        return s >= startTimeS && s <= endTimeS;
+    }
 };
 
 /// Most points one track keeps. A feed faster than the track can hold at this count is thinned:
@@ -57,8 +85,9 @@ constexpr int kMaxTrackPoints = 3000;
 
 /// Adds point to the track (oldest first) and drops what lies more than windowMs behind it; a
 /// point before the newest one (time went back) starts the track afresh; windowMs <= 0 keeps no
-/// track. The one track rule of the live feeds and the replay.
-void appendTrackPoint(std::deque<TrackPoint> &track, const TrackPoint &point, qint64 windowMs);
+/// track. The one track rule of the live feeds and the replay. True when the track was started
+/// afresh (its earlier points gone, not only its oldest).
+bool appendTrackPoint(std::deque<TrackPoint> &track, const TrackPoint &point, qint64 windowMs);
 
 /// A radar station as the operator placed it.
 struct StationPlace {
@@ -76,7 +105,9 @@ public:
     bool hasOrigin() const { return m_hasOrigin; }
     void setOrigin(const GeoPoint &origin);
 
-    /// Everything goes; the next catalogue or position sets a new origin (a new IC, a new replay).
+    /// Every object, the model time and the run state go; the next catalogue or position sets a
+    /// new origin (a new IC, a new replay). The stations and the track length, the operator's
+    /// settings, stay.
     void clear();
 
     /// The scene's catalogue as Scenelink lists it (earth-centred points, no datum shift): models
@@ -97,6 +128,9 @@ public:
     /// Sets a whole object (the replay's, with its recorded track), replacing the one of that name;
     /// its plane point is computed from its geodetic one.
     void put(SituationObject object);
+    /// Drops the named object's track points older than oldestMs (a moment that moved on past
+    /// the last sample); false when there is no such object.
+    bool trimTrack(const QString &name, qint64 oldestMs);
     /// Removes the named object; false when there is none.
     bool remove(const QString &name);
     /// Index of the named object in objects(), -1 when there is none.
@@ -124,8 +158,8 @@ public:
     quint64 revision() const { return m_revision; }
 
 private:
-    /// Adds or finds the named object; false when there was none before.
-    SituationObject &slot(const QString &name, ObjectKind kind, bool *added = nullptr);
+    /// The named object, added with the kind when there is none.
+    SituationObject &slot(const QString &name, ObjectKind kind);
     void reindex();
     void moveTo(SituationObject &object, const GeoPoint &geo, const LocalPoint &at, qint64 timeMs);
     void ensureOrigin(const GeoPoint &first);
@@ -139,6 +173,7 @@ private:
     qint64 m_modelTimeMs = 0;
     int m_runState = 0;
     quint64 m_revision = 0;
+    quint64 m_nextEpoch = 1;
 };
 
 } // namespace situation

@@ -6,13 +6,52 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
 
 namespace situation {
 
+/// One object's track in pixels from the plane's origin (x = east / m per pixel, y = -north / m
+/// per pixel) at one scale, thinned to whole-pixel steps, and its name laid out: a frame adds the
+/// points that arrived since the last one and moves the whole by the view's centre, so panning,
+/// following and a feed cost the new points, not the whole track. The track's newest point moves
+/// (thinning replaces it) and is never kept here.
+struct PaintCache {
+    quint64 epoch = 0;
+    double metresPerPixel = 0; ///< the scale the points are at; 0: nothing built
+    bool coarse = false;       ///< built from every few points only, to be built again
+    qint64 newestMs = std::numeric_limits<qint64>::min();
+    long lastX = 0;
+    long lastY = 0;
+    int start = 0;            ///< the first point still on the track
+    QVector<QPointF> points;
+    QVector<qint64> timesMs;  ///< the time of the first track point of each
+    QString labelSource;
+    QStaticText label;
+};
+
+PaintCacheSlot::PaintCacheSlot() = default;
+PaintCacheSlot::~PaintCacheSlot() = default;
+PaintCacheSlot::PaintCacheSlot(const PaintCacheSlot &) {}
+PaintCacheSlot &PaintCacheSlot::operator=(const PaintCacheSlot &other)
+{
+    if (this != &other)
+        cache.reset();
+    return *this;
+}
+PaintCacheSlot::PaintCacheSlot(PaintCacheSlot &&) noexcept = default;
+PaintCacheSlot &PaintCacheSlot::operator=(PaintCacheSlot &&) noexcept = default;
+
 namespace {
+
+PaintCache &cacheOf(const SituationObject &o)
+{
+    if (!o.paint.cache)
+        o.paint.cache = std::make_unique<PaintCache>();
+    return *o.paint.cache;
+}
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -76,53 +115,124 @@ void paintGrid(QPainter &painter, const ViewTransform &view)
     for (const GridLine &l : lines) {
         if (l.vertical)
             painter.drawText(QPointF(l.pixel + 3, view.size.height() - fm.descent() - 3), l.label);
-        else
+        else if (l.pixel - fm.height() > fm.height() + 8) // the top line is the model time's
             painter.drawText(QPointF(3, l.pixel - fm.descent() - 1), l.label);
     }
 }
 
-/// The track as a polyline of whole-pixel steps: points that land on the pixel of the one
-/// before add nothing a person could see, so a long slow track costs its pixels, not its points.
-void paintTrack(QPainter &painter, const SituationObject &o, const ViewTransform &view, QVector<QPointF> &buffer)
+/// Track points a frame may turn into pixels when a whole track must be built again (a new
+/// scale, a first frame): about 2 ms. The tracks beyond it are drawn coarse, or at their previous
+/// scale, for the few frames until their turn comes.
+constexpr std::size_t kRebuildBudget = 100000;
+/// Points of a coarse track: its shape, for a frame or two.
+constexpr std::size_t kCoarsePoints = 24;
+/// Names a frame lays out for the first time (about 1 ms); the others show a frame later.
+constexpr int kLayoutBudget = 250;
+
+/// Adds the track's points from index from (every stride-th, and the last settled one) to the
+/// cache at its scale.
+void appendPoints(PaintCache &c, const std::deque<TrackPoint> &track, std::size_t from, std::size_t stride)
 {
-    if (o.track.size() < 2)
-        return;
-    buffer.resize(0);
-    const double k = 1.0 / view.metresPerPixel;
-    const double cx = view.size.width() / 2.0 - view.centreEast * k;
-    const double cy = view.size.height() / 2.0 + view.centreNorth * k;
-    long lastX = 0, lastY = 0;
-    bool any = false;
-    for (const TrackPoint &p : o.track) {
-        const double x = cx + p.at.east * k;
-        const double y = cy - p.at.north * k;
-        const long ix = std::lround(x), iy = std::lround(y);
-        if (any && ix == lastX && iy == lastY)
-            continue;
-        any = true;
-        lastX = ix;
-        lastY = iy;
-        buffer.append(QPointF(x, y));
+    const std::size_t settled = track.size() - 1;
+    const double k = 1.0 / c.metresPerPixel;
+    // Iterators rather than indices: a deque's index costs a division.
+    auto it = track.begin() + std::ptrdiff_t(from);
+    const auto last = track.begin() + std::ptrdiff_t(settled - 1);
+    for (std::size_t i = from; i < settled;) {
+        const double x = it->at.east * k;
+        const double y = -it->at.north * k;
+        const long ix = long(std::floor(x + 0.5)), iy = long(std::floor(y + 0.5));
+        if (c.points.isEmpty() || ix != c.lastX || iy != c.lastY) {
+            c.lastX = ix;
+            c.lastY = iy;
+            c.points.append(QPointF(x, y));
+            c.timesMs.append(it->timeMs);
+        }
+        if (i == settled - 1)
+            break;
+        const std::size_t next = std::min(i + stride, settled - 1);
+        it = next == settled - 1 ? last : it + std::ptrdiff_t(next - i);
+        i = next;
     }
-    const QPointF head = view.toScreen(o.at);
-    if (buffer.isEmpty() || buffer.last() != head)
-        buffer.append(head);
-    if (buffer.size() < 2)
-        return;
-    painter.setPen(QPen(o.kind == ObjectKind::Controlled ? palette().controlledTrack : palette().track, 0));
-    painter.drawPolyline(buffer.constData(), buffer.size());
+    c.newestMs = track[settled - 1].timeMs;
 }
 
-void paintSymbol(QPainter &painter, const SituationObject &o, const QPointF &at, double headingOnScreen)
+void rebuild(PaintCache &c, const SituationObject &o, double metresPerPixel, std::size_t stride)
 {
-    const QColor c = colourOf(o.kind);
-    painter.setPen(QPen(c, 1.5));
-    if (o.hasHeading()) {
-        const double a = headingOnScreen * kPi / 180.0;
-        const double len = o.kind == ObjectKind::Controlled ? 22 : 16;
-        painter.drawLine(at, at + QPointF(std::sin(a) * len, -std::cos(a) * len));
+    c.epoch = o.trackEpoch;
+    c.metresPerPixel = metresPerPixel;
+    c.coarse = stride > 1;
+    c.newestMs = std::numeric_limits<qint64>::min();
+    c.start = 0;
+    c.points.resize(0);
+    c.timesMs.resize(0);
+    appendPoints(c, o.track, 0, stride);
+}
+
+/// Brings the object's cached track up to date with its track, at the view's scale when the
+/// budget allows; budget is what is left of this frame's.
+void updateTrack(const SituationObject &o, double metresPerPixel, std::size_t &budget)
+{
+    PaintCache &c = cacheOf(o);
+    const std::deque<TrackPoint> &track = o.track;
+    if (track.size() < 2) {
+        c.metresPerPixel = 0;
+        return;
     }
-    switch (o.kind) {
+    const bool valid = c.metresPerPixel > 0 && c.epoch == o.trackEpoch && track[track.size() - 2].timeMs >= c.newestMs;
+    if (!valid || c.coarse || c.metresPerPixel != metresPerPixel) {
+        if (track.size() <= budget) {
+            budget -= track.size();
+            rebuild(c, o, metresPerPixel, 1);
+        } else if (!valid) {
+            rebuild(c, o, metresPerPixel, (track.size() + kCoarsePoints - 1) / kCoarsePoints);
+        }
+    }
+    // The points that became settled since the last frame: all but the newest, after newestMs.
+    std::size_t from = track.size() - 1;
+    while (from > 0 && track[from - 1].timeMs > c.newestMs)
+        --from;
+    if (from < track.size() - 1)
+        appendPoints(c, track, from, 1);
+    // The oldest points the track dropped; the one the track's first point lies past stays.
+    const qint64 front = track.front().timeMs;
+    while (c.points.size() - c.start >= 2 && c.timesMs[c.start + 1] <= front)
+        ++c.start;
+    if (c.start > 256 && c.start > c.points.size() / 2) {
+        c.points.remove(0, c.start);
+        c.timesMs.remove(0, c.start);
+        c.start = 0;
+    }
+}
+
+/// The track up to the object's place; the painter stands translated to the plane's origin.
+void paintTrack(QPainter &painter, const SituationObject &o, double metresPerPixel, std::size_t &budget)
+{
+    updateTrack(o, metresPerPixel, budget);
+    PaintCache &c = cacheOf(o);
+    const int n = c.points.size() - c.start;
+    if (c.metresPerPixel <= 0 || n < 1)
+        return;
+    painter.setPen(QPen(o.kind == ObjectKind::Controlled ? palette().controlledTrack : palette().track, 0));
+    // A track still at its previous scale is drawn scaled until its turn comes.
+    const bool scaled = c.metresPerPixel != metresPerPixel;
+    if (scaled) {
+        painter.save();
+        painter.scale(c.metresPerPixel / metresPerPixel, c.metresPerPixel / metresPerPixel);
+    }
+    c.points.append(QPointF(o.at.east / c.metresPerPixel, -o.at.north / c.metresPerPixel));
+    painter.drawPolyline(c.points.constData() + c.start, n + 1);
+    c.points.removeLast();
+    if (scaled)
+        painter.restore();
+}
+
+/// A symbol's body at its place, turned to its heading on screen (the controlled object's).
+void paintBody(QPainter &painter, ObjectKind kind, const QPointF &at, double headingOnScreen)
+{
+    const QColor c = colourOf(kind);
+    painter.setPen(QPen(c, 1.5));
+    switch (kind) {
     case ObjectKind::Model:
         painter.setBrush(c.lighter(170));
         painter.drawEllipse(at, 4.5, 4.5);
@@ -136,7 +246,7 @@ void paintSymbol(QPainter &painter, const SituationObject &o, const QPointF &at,
     }
     case ObjectKind::Controlled: {
         painter.setBrush(c);
-        const double a = (o.hasHeading() ? headingOnScreen : 0) * kPi / 180.0;
+        const double a = headingOnScreen * kPi / 180.0;
         const QPointF fwd(std::sin(a), -std::cos(a));
         const QPointF side(-fwd.y(), fwd.x());
         const QPointF t[3] = {at + fwd * 9.0, at - fwd * 6.0 + side * 6.0, at - fwd * 6.0 - side * 6.0};
@@ -147,6 +257,91 @@ void paintSymbol(QPainter &painter, const SituationObject &o, const QPointF &at,
     }
     }
     painter.setBrush(Qt::NoBrush);
+}
+
+constexpr int kSpriteHalf = 8;
+
+/// The symbols that do not turn, drawn once into an image per kind and pixel ratio: a thousand
+/// of them are then a thousand small copies instead of a thousand antialiased outlines.
+const QImage &sprite(ObjectKind kind, qreal ratio)
+{
+    struct Sprite {
+        qreal ratio = 0;
+        QImage image;
+    };
+    static thread_local Sprite sprites[3];
+    Sprite &s = sprites[int(kind)];
+    if (s.ratio != ratio || s.image.isNull()) {
+        const int side = int(std::ceil(2 * kSpriteHalf * ratio));
+        s.image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        s.image.setDevicePixelRatio(ratio);
+        s.image.fill(Qt::transparent);
+        QPainter p(&s.image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        paintBody(p, kind, QPointF(kSpriteHalf, kSpriteHalf), 0);
+        p.end();
+        s.ratio = ratio;
+    }
+    return s.image;
+}
+
+void paintSymbols(QPainter &painter, const SituationModel &model, const ViewTransform &view, bool labels)
+{
+    struct Shown {
+        const SituationObject *object;
+        QPointF at;
+        double heading;
+    };
+    static thread_local std::vector<Shown> shown;
+    static thread_local QVector<QLineF> lines[3];
+    shown.clear();
+    for (QVector<QLineF> &l : lines)
+        l.resize(0);
+    const QRectF visible = QRectF(QPointF(0, 0), QSizeF(view.size)).adjusted(-30, -30, 30, 30);
+    for (const SituationObject &o : model.objects()) {
+        const QPointF at = view.toScreen(o.at);
+        if (!visible.contains(at) || !o.shownAt(model.modelTime()))
+            continue;
+        const double heading = o.hasHeading() ? model.plane().headingOnPlane(o.geo, o.headingDeg) : 0;
+        shown.push_back({&o, at, heading});
+        if (o.hasHeading()) {
+            const double a = heading * kPi / 180.0;
+            const double len = o.kind == ObjectKind::Controlled ? 22 : 16;
+            lines[int(o.kind)].append(QLineF(at, at + QPointF(std::sin(a) * len, -std::cos(a) * len)));
+        }
+    }
+    // Heading lines under the symbols, one call per colour.
+    for (ObjectKind kind : {ObjectKind::Model, ObjectKind::RadarTarget, ObjectKind::Controlled}) {
+        if (lines[int(kind)].isEmpty())
+            continue;
+        painter.setPen(QPen(colourOf(kind), 1.5));
+        painter.drawLines(lines[int(kind)]);
+    }
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    for (const Shown &s : shown) {
+        if (s.object->kind == ObjectKind::Controlled)
+            paintBody(painter, ObjectKind::Controlled, s.at, s.heading);
+        else
+            painter.drawImage(s.at - QPointF(kSpriteHalf, kSpriteHalf), sprite(s.object->kind, ratio));
+    }
+    if (!labels)
+        return;
+    painter.setPen(palette().text);
+    const double ascent = QFontMetricsF(painter.font()).ascent();
+    int layouts = kLayoutBudget;
+    for (const Shown &s : shown) {
+        // Laid out once per name: a frame of a thousand names costs their glyphs only.
+        PaintCache &c = cacheOf(*s.object);
+        if (c.labelSource != s.object->name) {
+            if (layouts-- <= 0)
+                continue;
+            c.labelSource = s.object->name;
+            c.label.setText(s.object->name);
+            c.label.setTextFormat(Qt::PlainText);
+            c.label.setPerformanceHint(QStaticText::AggressiveCaching);
+        }
+        painter.drawStaticText(s.at + QPointF(8, -6 - ascent), c.label);
+    }
 }
 
 void paintStations(QPainter &painter, const SituationModel &model, const ViewTransform &view, bool labels)
@@ -347,25 +542,16 @@ void paintSituation(QPainter &painter, const SituationModel &model, const ViewTr
 
     // Tracks without antialiasing: thin lines of many points stay on the raster's fast path.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    static thread_local QVector<QPointF> buffer;
+    const QPointF origin = view.toScreen(LocalPoint{});
+    painter.translate(origin);
+    std::size_t budget = kRebuildBudget;
     for (const SituationObject &o : model.objects())
-        paintTrack(painter, o, view, buffer);
+        paintTrack(painter, o, view.metresPerPixel, budget);
+    painter.translate(-origin);
 
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF visible = QRectF(QPointF(0, 0), QSizeF(view.size)).adjusted(-30, -30, 30, 30);
+    paintSymbols(painter, model, view, options.labels);
     const auto &objects = model.objects();
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const SituationObject &o = objects[i];
-        const QPointF at = view.toScreen(o.at);
-        if (!visible.contains(at))
-            continue;
-        const double heading = o.hasHeading() ? model.plane().headingOnPlane(o.geo, o.headingDeg) : 0;
-        paintSymbol(painter, o, at, heading);
-        if (options.labels) {
-            painter.setPen(palette().text);
-            painter.drawText(at + QPointF(8, -6), o.name);
-        }
-    }
     paintMarks(painter, model, view, options.marks);
     if (options.hovered >= 0 && std::size_t(options.hovered) < objects.size()) {
         const SituationObject &o = objects[std::size_t(options.hovered)];
@@ -382,6 +568,8 @@ int objectAt(const SituationModel &model, const ViewTransform &view, const QPoin
     double bestD = radius * radius;
     const auto &objects = model.objects();
     for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (!objects[i].shownAt(model.modelTime()))
+            continue;
         const QPointF d = view.toScreen(objects[i].at) - screen;
         const double d2 = d.x() * d.x() + d.y() * d.y();
         if (d2 <= bestD) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace situation {
 
@@ -67,8 +68,10 @@ SituationReplay::Track plotterTrack(const viewer::SceneObjectRecord &o)
     return t;
 }
 
-/// Reads the whole archive with the variant's reader: every parameter of every object.
-bool readAll(const QString &path, const viewer::ViewerVariant &variant, viewer::Catalogue &objects, QString &error)
+/// Reads the whole archive with the variant's reader, only the parameters a track is made of
+/// (a long archive's other columns would only take memory).
+bool readAll(const QString &path, const viewer::ViewerVariant &variant, std::initializer_list<int> wanted,
+             viewer::Catalogue &objects, QString &error)
 {
     viewer::ArchiveReader reader(variant);
     if (!reader.readHeader(path, objects)) {
@@ -76,8 +79,13 @@ bool readAll(const QString &path, const viewer::ViewerVariant &variant, viewer::
         return false;
     }
     viewer::SelectionMarks marks;
-    for (const viewer::SceneObjectRecord &o : objects)
-        marks.append(QVector<int>(o.descriptors.size(), 1));
+    for (const viewer::SceneObjectRecord &o : objects) {
+        QVector<int> m(o.descriptors.size(), 0);
+        for (int j : wanted)
+            if (j < m.size())
+                m[j] = 1;
+        marks.append(m);
+    }
     if (!reader.readData(objects, marks)) {
         error = reader.errorString();
         return false;
@@ -104,13 +112,16 @@ bool SituationReplay::open(const QString &path)
     viewer::ViewerVariant variant = dd ? viewer::builtInVariant() : viewer::plotterVariant();
     // Every recorded line: the tracks as they were, not the chart's thinned view.
     variant.dataStride = 1;
-    if (!readAll(path, variant, objects, error)) {
+    const bool read = dd ? readAll(path, variant, {kX, kY, kZ, kPsi, kVx, kVy, kVz}, objects, error)
+                         : readAll(path, variant, {kLat, kLon, kAlt, kV, kYaw}, objects, error);
+    if (!read) {
         m_error = error;
         return false;
     }
     QVector<Track> tracks;
-    for (const viewer::SceneObjectRecord &o : objects) {
+    for (viewer::SceneObjectRecord &o : objects) {
         Track t = dd ? ddTrack(o) : plotterTrack(o);
+        o = viewer::SceneObjectRecord(); // its columns go as soon as its track is made
         if (!t.timesMs.isEmpty())
             tracks.append(std::move(t));
     }
@@ -155,17 +166,34 @@ void SituationReplay::applyAt(qint64 timeMs, SituationModel &model) const
             continue;
         }
         const int last = int(end - t.timesMs.begin()) - 1;
+        const qint64 oldest = timeMs - window;
+        const double heading = std::isfinite(t.headingsDeg[last]) ? t.headingsDeg[last] : kUnknown;
+        const double speed = std::isfinite(t.speeds[last]) ? t.speeds[last] : kUnknown;
+        // Playing forward: only the samples since the last moment are added, so the track (and
+        // what the painter keeps of it) carries on instead of being made anew every frame.
+        const int i = model.indexOf(t.name);
+        if (i >= 0 && window > 0) {
+            const SituationObject &o = model.objects()[std::size_t(i)];
+            if (o.kind == t.kind && !o.track.empty() && o.track.back().timeMs <= t.timesMs[last]
+                && o.track.back().timeMs >= oldest) {
+                const auto next = std::upper_bound(t.timesMs.begin(), end, o.track.back().timeMs);
+                for (int k = int(next - t.timesMs.begin()); k <= last; ++k)
+                    model.place(t.name, t.kind, t.points[k], t.timesMs[k], k == last ? heading : t.headingsDeg[k],
+                                k == last ? speed : t.speeds[k]);
+                model.trimTrack(t.name, oldest);
+                continue;
+            }
+        }
         SituationObject o;
         o.name = t.name;
         o.kind = t.kind;
         o.geo = t.points[last];
-        o.headingDeg = std::isfinite(t.headingsDeg[last]) ? t.headingsDeg[last] : kUnknown;
-        o.speed = std::isfinite(t.speeds[last]) ? t.speeds[last] : kUnknown;
-        const qint64 oldest = timeMs - window;
+        o.headingDeg = heading;
+        o.speed = speed;
         const int first = int(std::lower_bound(t.timesMs.begin(), end, oldest) - t.timesMs.begin());
         if (window > 0)
-            for (int i = first; i <= last; ++i)
-                appendTrackPoint(o.track, TrackPoint{t.timesMs[i], model.plane().toLocal(t.points[i])}, window);
+            for (int k = first; k <= last; ++k)
+                appendTrackPoint(o.track, TrackPoint{t.timesMs[k], model.plane().toLocal(t.points[k])}, window);
         model.put(std::move(o));
     }
     model.setModelTime(timeMs);

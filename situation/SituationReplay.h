@@ -21,8 +21,11 @@ public:
     /// The object names the archive holds.
     QStringList objectNames() const;
 
-    /// Clears model's moving objects and sets each recorded object at timeMs (the last sample at
-    /// or before it), its track the samples of the model's track length behind it.
+    /// Sets each recorded object at timeMs (the last sample at or before it; an object not
+    /// recorded yet is taken out), its track the samples of the model's track length behind it.
+    /// Playing forward adds the samples since the previous moment; a jump back or far ahead makes
+    /// the tracks anew. The model's other objects stay. Without an origin, the first recorded
+    /// position sets it.
     void applyAt(qint64 timeMs, SituationModel &model) const;
 
     QString error() const { return m_error; }

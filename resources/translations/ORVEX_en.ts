@@ -1238,4 +1238,95 @@ The file was not overwritten; the edits were not saved.</translation>
 The edits stay in the window.</translation>
     </message>
 </context>
+<context>
+    <name>situation</name>
+    <message>
+        <source>%1 км</source>
+        <translation>%1 km</translation>
+    </message>
+    <message>
+        <source>%1 м</source>
+        <translation>%1 m</translation>
+    </message>
+    <message>
+        <source>В архиве нет ни одной записи положения</source>
+        <translation>The archive holds no recorded position</translation>
+    </message>
+    <message>
+        <source>Время модели: %1</source>
+        <translation>Model time: %1</translation>
+    </message>
+    <message>
+        <source>Высота: %1 м</source>
+        <translation>Altitude: %1 m</translation>
+    </message>
+    <message>
+        <source>Долгота: %1 град</source>
+        <translation>Longitude: %1 deg</translation>
+    </message>
+    <message>
+        <source>Завершено</source>
+        <translation>Closed</translation>
+    </message>
+    <message>
+        <source>Инициализация</source>
+        <translation>Initialisation</translation>
+    </message>
+    <message>
+        <source>Курс: %1 град</source>
+        <translation>Course: %1 deg</translation>
+    </message>
+    <message>
+        <source>Неизвестно</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>Объект</source>
+        <translation>Object</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Предзапуск</source>
+        <translation>Pre-start</translation>
+    </message>
+    <message>
+        <source>РЛИ №%1</source>
+        <translation>Radar target No. %1</translation>
+    </message>
+    <message>
+        <source>Работа</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>С</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>Скорость: %1 м/с</source>
+        <translation>Speed: %1 m/s</translation>
+    </message>
+    <message>
+        <source>Файл расстановки станций %1 не прочитан: %2</source>
+        <translation>The station placement file %1 was not read: %2</translation>
+    </message>
+    <message>
+        <source>Файл расстановки станций %1 не прочитан: корневой элемент %2 вместо %3</source>
+        <translation>The station placement file %1 was not read: its root element is %2 instead of %3</translation>
+    </message>
+    <message>
+        <source>Файл расстановки станций %1 не прочитан: у станции &quot;%2&quot; (строка %3) неверные координаты или дальность</source>
+        <translation>The station placement file %1 was not read: the station &quot;%2&quot; (line %3) has a wrong position or range</translation>
+    </message>
+    <message>
+        <source>Файл расстановки станций %1 не сохранен: %2</source>
+        <translation>The station placement file %1 was not saved: %2</translation>
+    </message>
+    <message>
+        <source>Широта: %1 град</source>
+        <translation>Latitude: %1 deg</translation>
+    </message>
+</context>
 </TS>

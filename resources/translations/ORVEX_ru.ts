@@ -1233,4 +1233,95 @@
         <translation type="unfinished" />
     </message>
 </context>
+<context>
+    <name>situation</name>
+    <message>
+        <source>%1 км</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 м</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>В архиве нет ни одной записи положения</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Время модели: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Высота: %1 м</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Долгота: %1 град</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Завершено</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Инициализация</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Курс: %1 град</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Неизвестно</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Объект</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Предзапуск</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>РЛИ №%1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Работа</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>С</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Скорость: %1 м/с</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Файл расстановки станций %1 не прочитан: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Файл расстановки станций %1 не прочитан: корневой элемент %2 вместо %3</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Файл расстановки станций %1 не прочитан: у станции &quot;%2&quot; (строка %3) неверные координаты или дальность</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Файл расстановки станций %1 не сохранен: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Широта: %1 град</source>
+        <translation type="unfinished" />
+    </message>
+</context>
 </TS>

@@ -239,6 +239,51 @@ private slots:
         QCOMPARE(times, track);
     }
 
+    void playingOnKeepsTheTrack()
+    {
+        // Forward, the track carries on (what the painter keeps of it stays good); back, it is
+        // made anew.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("flight.csv"));
+        QVERIFY(write(path, ddArchive(fixtures::kMoscow)));
+        SituationReplay replay;
+        QVERIFY(replay.open(path));
+        SituationModel model;
+        model.setTrackMinutes(3.0 / 60);
+        auto times = [&] {
+            QVector<qint64> v;
+            for (const TrackPoint &p : model.objects().front().track)
+                v << p.timeMs;
+            return v;
+        };
+        replay.applyAt(3000, model);
+        const quint64 epoch = model.objects().front().trackEpoch;
+        replay.applyAt(3500, model);
+        replay.applyAt(6000, model);
+        QCOMPARE(model.objects().front().trackEpoch, epoch);
+        QCOMPARE(times(), (QVector<qint64>{3000, 4000, 5000, 6000}));
+        replay.applyAt(2000, model);
+        QVERIFY(model.objects().front().trackEpoch != epoch);
+        QCOMPARE(times(), (QVector<qint64>{0, 1000, 2000}));
+        QCOMPARE(int(model.objects().size()), 1);
+    }
+
+    void demoFlight()
+    {
+        // The demo complex's recorded flight: ORVEX's DD archive, over the day polygon.
+        SituationReplay replay;
+        QVERIFY2(replay.open(QStringLiteral(ORVEX_SOURCE_DIR "/demo/campaigns/replays/day-flight.csv")), qPrintable(replay.error()));
+        QCOMPARE(replay.tracks().size(), 1);
+        QCOMPARE(replay.tracks().first().kind, ObjectKind::Controlled);
+        QVERIFY(replay.endMs() > replay.startMs());
+        SituationModel model;
+        replay.applyAt(replay.endMs(), model);
+        const SituationObject &o = model.objects().front();
+        QVERIFY2(std::abs(o.geo.latitudeDeg - 55.745) < 0.5 && std::abs(o.geo.longitudeDeg - 37.61) < 0.5,
+                 qPrintable(QStringLiteral("%1 %2").arg(o.geo.latitudeDeg).arg(o.geo.longitudeDeg)));
+        QVERIFY(o.track.size() > 100);
+    }
+
     void plotterReplay()
     {
         QTemporaryDir dir;

@@ -257,6 +257,97 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2 vs %3 %4").arg(mark.x()).arg(mark.y()).arg(want.x()).arg(want.y())));
     }
 
+    void framesFollowTheModel_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *c : {"the feed goes on", "pan", "zoom", "time goes back", "a new origin", "shorter tracks",
+                              "an object goes"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void framesFollowTheModel()
+    {
+        // What the painter keeps between frames follows every change: the next frame is the
+        // picture a fresh copy of the model gives.
+        QFETCH(QString, change);
+        SituationModel model;
+        model.setOrigin(fixtures::kMoscow);
+        model.setTrackMinutes(1);
+        qint64 t = 0;
+        auto feed = [&](int steps) {
+            for (int i = 0; i < steps; ++i, t += 100)
+                for (int k = 0; k < 3; ++k) {
+                    const double a = t * 0.0002 + k;
+                    model.place(QStringLiteral("m%1").arg(k), ObjectKind::Model,
+                                fixtures::offset(fixtures::kMoscow, 1500 * std::cos(a) + 300 * k, 1000 * std::sin(a * 1.3)), t);
+                }
+        };
+        feed(300);
+        ViewTransform v = view(0, 0, 8, QSize(400, 300));
+        paint(model, v, bare());
+        if (change == QLatin1String("the feed goes on")) {
+            feed(200);
+        } else if (change == QLatin1String("pan")) {
+            v.centreEast += 333.3;
+            v.centreNorth -= 121.7;
+            feed(3);
+        } else if (change == QLatin1String("zoom")) {
+            v.zoomAt(QPointF(120, 80), 1.7);
+            feed(3);
+        } else if (change == QLatin1String("time goes back")) {
+            t = 1000;
+            feed(150);
+        } else if (change == QLatin1String("a new origin")) {
+            model.setOrigin(toGeo(fixtures::offset(fixtures::kMoscow, 400, -250)));
+            feed(2);
+        } else if (change == QLatin1String("shorter tracks")) {
+            model.setTrackMinutes(0.2);
+        } else {
+            QVERIFY(model.remove(QStringLiteral("m0")));
+            feed(2);
+        }
+        const QImage next = paint(model, v, bare());
+        const SituationModel copy = model;
+        const QImage fresh = paint(copy, v, bare());
+        int differing = 0;
+        for (int y = 0; y < next.height(); ++y)
+            for (int x = 0; x < next.width(); ++x)
+                differing += next.pixel(x, y) != fresh.pixel(x, y);
+        // The track's oldest pixel may be the one before it (the track's first point lies in it).
+        QVERIFY2(differing <= 6, qPrintable(QString::number(differing)));
+    }
+
+    void bigScenesSettle()
+    {
+        // More track than a frame builds at once: the first frame draws some tracks coarse, the
+        // next ones build them properly, and the picture then stays.
+        SituationModel model;
+        model.setOrigin(fixtures::kMoscow);
+        model.setTrackMinutes(5);
+        for (int i = 0; i < 3000; ++i)
+            for (int k = 0; k < 60; ++k) {
+                const double a = i * 0.002 + k * 0.1;
+                model.place(QStringLiteral("m%1").arg(k), ObjectKind::Model,
+                            model.plane().toEarth(LocalPoint{3000 * std::cos(a) + 40 * k, 2000 * std::sin(2 * a), 0}), i * 100);
+            }
+        const ViewTransform v = fitAll(model, QSize(400, 300));
+        QVector<QImage> frames;
+        for (int f = 0; f < 6; ++f)
+            frames << paint(model, v, bare());
+        QVERIFY(frames.first() != frames.last());
+        QCOMPARE(frames[4], frames[5]);
+        // The same once more after a zoom: the tracks drawn at the old scale meanwhile, then built.
+        ViewTransform closer = v;
+        closer.zoomAt(QPointF(200, 150), 1.5);
+        QImage zoomed;
+        for (int f = 0; f < 5; ++f)
+            zoomed = paint(model, closer, bare());
+        const SituationModel copy = model;
+        QImage fresh;
+        for (int f = 0; f < 5; ++f)
+            fresh = paint(copy, closer, bare());
+        QCOMPARE(zoomed, fresh);
+    }
+
     void fitAndPick()
     {
         SituationModel model = fixtureScene();
@@ -292,6 +383,40 @@ private slots:
         QCOMPARE(objectAt(model, all, target + QPointF(12, 0), 15), model.indexOf(QStringLiteral("РЛИ №1")));
     }
 
+    void targetsInTheirTime_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<bool>("allIc");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("inside the window") << 10.0 << 20.0 << false << qint64(15000) << true;
+        QTest::newRow("at its end") << 10.0 << 20.0 << false << qint64(20000) << true;
+        QTest::newRow("before it") << 10.0 << 20.0 << false << qint64(9999) << false;
+        QTest::newRow("after it") << 10.0 << 20.0 << false << qint64(20001) << false;
+        QTest::newRow("after it, for every IC") << 10.0 << 20.0 << true << qint64(30000) << true;
+        QTest::newRow("no window") << 0.0 << 0.0 << false << qint64(30000) << true;
+    }
+    void targetsInTheirTime()
+    {
+        QFETCH(double, start);
+        QFETCH(double, end);
+        QFETCH(bool, allIc);
+        QFETCH(qint64, now);
+        QFETCH(bool, shown);
+        SituationModel model;
+        TypeLib::RLI target = fixtures::target(3, toEarth(fixtures::kMoscow));
+        target.startTime = start;
+        target.endTime = end;
+        target.allIc = allIc ? 1 : 0;
+        model.setCatalogue({}, {target});
+        model.setModelTime(now);
+        const ViewTransform v = view(0, 0, 10, QSize(100, 100));
+        QCOMPARE(objectAt(model, v, QPointF(50, 50)), shown ? 0 : -1);
+        const QImage image = paint(model, v, bare());
+        QCOMPARE(count(image, QColor(150, 60, 150), 40, QRect(40, 40, 20, 20)) > 0, shown);
+    }
+
     void describeTexts_data()
     {
         QTest::addColumn<double>("speed");
@@ -324,6 +449,8 @@ private slots:
         options.marks = {TrackMark{QStringLiteral("Изделие"), 8000, QString()}};
         const QImage image = paint(model, fitAll(model, QSize(400, 300)), options).convertToFormat(QImage::Format_RGB32);
         const QString path = QStringLiteral(ORVEX_SOURCE_DIR "/tests/situation/situation-fixture.png");
+        // ORVEX_SITUATION_WRITE_REFERENCE=<file.png> saves this run's picture, to look at and,
+        // after a deliberate change of the drawing, to replace the reference with.
         const QByteArray write = qgetenv("ORVEX_SITUATION_WRITE_REFERENCE");
         if (!write.isEmpty())
             QVERIFY(image.save(QString::fromLocal8Bit(write)));
