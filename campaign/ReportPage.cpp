@@ -554,13 +554,19 @@ GroundTrack renderGroundTrack(const QStringList &archives, const RunResult &run,
         out.notes.append(QStringLiteral("Not marked on the ground track (their object has no recorded position): %1.")
                              .arg(unplaced.join(QStringLiteral(", "))));
 
+    // The painter spreads the building of long tracks and of new names over a window's frames; a
+    // picture drawn once is drawn again until a frame leaves nothing for the next one.
     const auto paint = [&](const situation::ViewTransform &view) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        situation::paintSituation(p, model, view, options);
-        p.end();
+        constexpr int kMostFrames = 64;
+        QImage image, previous;
+        for (int frame = 0; frame < kMostFrames && (frame < 2 || image != previous); ++frame) {
+            previous = image;
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            situation::paintSituation(p, model, view, options);
+        }
         return image;
     };
     const situation::ViewTransform whole = situation::fitAll(model, size);

@@ -145,20 +145,34 @@ bool trackColour(QRgb p)
     return qRed(p) - qGreen(p) > 40 && qRed(p) - qBlue(p) > 40 && !markColour(p);
 }
 
-/// Plotter's archive of one object standing still at a geodetic point, over the flight's time.
+/// Plotter's archive of objects standing still at geodetic points (latitude, longitude), over the
+/// flight's time.
+QByteArray standingObjects(const QVector<QPair<QString, QPointF>> &objects)
+{
+    const QList<QByteArray> ids{"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"};
+    QByteArray text;
+    for (const auto &o : objects)
+        text += o.first.toUtf8() + ';';
+    text += "\r\n";
+    for (const QByteArray &id : ids)
+        text += id + ';' + id + ";double;" + id + ";;-1000000,000000;1000000,000000\r\n";
+    text += "Time";
+    for (const auto &o : objects)
+        for (const QByteArray &id : ids)
+            text += ';' + o.first.toUtf8() + ", " + id;
+    text += ";\r\n";
+    for (int i = 0; i <= int(Flight::kSeconds); ++i) {
+        text += QByteArray::number(Flight::kStartMs + i * 1000) + ';';
+        for (const auto &o : objects)
+            text += viewer::ArchiveWriter::formatNumber(o.second.x()) + ';' + viewer::ArchiveWriter::formatNumber(o.second.y())
+                    + ";0,000000;0,000000;0,000000;0,000000;0,000000;";
+        text += "\r\n";
+    }
+    return text;
+}
 QByteArray standingObject(const QString &name, double latitude, double longitude)
 {
-    QByteArray text = name.toUtf8() + ";\r\n";
-    for (const char *id : {"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"})
-        text += QByteArray(id) + ';' + id + ";double;" + id + ";;-1000000,000000;1000000,000000\r\n";
-    text += "Time";
-    for (const char *id : {"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"})
-        text += ';' + name.toUtf8() + ", " + id;
-    text += ";\r\n";
-    for (int i = 0; i <= int(Flight::kSeconds); ++i)
-        text += QByteArray::number(Flight::kStartMs + i * 1000) + ';' + viewer::ArchiveWriter::formatNumber(latitude) + ';'
-                + viewer::ArchiveWriter::formatNumber(longitude) + ";0,000000;0,000000;0,000000;0,000000;0,000000;\r\n";
-    return text;
+    return standingObjects({{name, QPointF(latitude, longitude)}});
 }
 
 /// A ground track's picture in a page (by its title); null when there is none.
@@ -343,6 +357,37 @@ private slots:
             QVERIFY2(pixelsNear(t, markColour) >= 8, qPrintable(QStringLiteral("no mark at %1 s").arg(t)));
         for (double t : {3.0, 11.5})
             QVERIFY2(pixelsNear(t, markColour) == 0, qPrintable(QStringLiteral("a mark at %1 s").arg(t)));
+    }
+
+    // A scene larger than a window's frame lays out at once: the report's picture is finished, every
+    // name of 300 objects beside its symbol.
+    void groundTrackOfALargeScene()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVector<QPair<QString, QPointF>> objects;
+        for (int i = 0; i < 300; ++i)
+            objects.append({QStringLiteral("o%1").arg(i), QPointF(55.70 + 0.006 * (i / 20), 37.50 + 0.012 * (i % 20))});
+        const QString page = html(flightRun(dir.path(), {{QStringLiteral("plotter-scene.csv"), standingObjects(objects)}}));
+        const QImage track = groundTrackOf(page);
+        QVERIFY2(!track.isNull(), qPrintable(page.left(4000)));
+        situation::SituationModel model;
+        for (const auto &o : objects)
+            model.place(o.first, situation::ObjectKind::Model, situation::GeoPoint{o.second.x(), o.second.y(), 0}, Flight::kStartMs);
+        const situation::ViewTransform view = situation::fitAll(model, track.size());
+        const auto dark = [](QRgb p) { return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100; };
+        QStringList nameless;
+        for (const situation::SituationObject &o : model.objects()) {
+            // The name starts a few pixels right of the symbol, over it.
+            const QPoint at = view.toScreen(o.at).toPoint();
+            int ink = 0;
+            for (int y = at.y() - 14; y <= at.y() - 2; ++y)
+                for (int x = at.x() + 8; x <= at.x() + 20; ++x)
+                    ink += track.valid(x, y) && dark(track.pixel(x, y));
+            if (ink < 3)
+                nameless.append(o.name);
+        }
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char(' '))));
     }
 
     // Whatever the archives are, the report is built, and says what the ground track lacks.
