@@ -41,7 +41,8 @@ public:
     ~MainWindow() override;
 
     /// Builds the Tools menu: every extension's items (separated), then the window's own three
-    /// data-view items, and puts it into the menu bar. Once; later calls do nothing.
+    /// data-view items and the situation window's, and puts it into the menu bar. Once; later
+    /// calls do nothing.
     void installToolsMenu();
 
     /// Where the compiled translations are looked for, in order.

@@ -1,7 +1,8 @@
 #pragma once
 // The parts of the complex the main window drives but does not build itself: the connections
-// window with the complex's connections behind it, and the built-in data viewer. The window talks
-// to them only through these narrow interfaces, so it is tested against small doubles and built once.
+// window with the complex's connections behind it, the built-in data viewer and the situation
+// window. The window talks to them only through these narrow interfaces, so it is tested against
+// small doubles and built once.
 
 #include "contracts/ExchangeRecords.h"
 #include "model/ComplexPort.h"
