@@ -1,10 +1,14 @@
 #include "campaign/ReportPage.h"
 
+#include "situation/SituationPainter.h"
+#include "situation/SituationReplay.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -463,6 +467,145 @@ QImage renderLimitChart(const QString &title, const Series &series, const LimitO
     return image;
 }
 
+QStringList runArchives(const CampaignResult &result, const RunResult &run)
+{
+    QStringList paths;
+    if (result.folder.isEmpty())
+        return paths;
+    const QDir dir(QDir(result.folder).filePath(run.folder));
+    for (const QString &pattern : {QStringLiteral("dd-*.csv"), QStringLiteral("plotter-*.csv")})
+        for (const QFileInfo &f : dir.entryInfoList({pattern}, QDir::Files, QDir::Name))
+            paths.append(f.absoluteFilePath());
+    return paths;
+}
+
+GroundTrack renderGroundTrack(const QStringList &archives, const RunResult &run, const QSize &size)
+{
+    GroundTrack out;
+    QVector<situation::SituationReplay> replays;
+    double spanMs = run.durationSeconds * 1000;
+    for (const QString &path : archives) {
+        situation::SituationReplay replay;
+        if (!replay.open(path)) {
+            out.notes.append(QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(path).fileName(), replay.error()));
+            continue;
+        }
+        if (!replay.isEmpty())
+            spanMs = std::max(spanMs, double(replay.endMs() - replay.startMs()));
+        replays.append(replay);
+    }
+
+    situation::SituationModel model;
+    // The whole run behind every object, a second to spare for the rounding of the minutes.
+    model.setTrackMinutes((spanMs + 1000) / 60000.0);
+    // Plotter samples the controlled object too; the DD archive has it at the partner's rate, so
+    // the one from the DD archive is drawn and the other left out (one track per name).
+    QSet<QString> taken;
+    qint64 lastMs = 0;
+    int drawn = 0;
+    for (const situation::SituationReplay &replay : replays) {
+        QSet<QString> here;
+        for (const situation::SituationReplay::Track &track : replay.tracks()) {
+            if (taken.contains(track.name) || track.timesMs.isEmpty())
+                continue;
+            here.insert(track.name);
+            const int n = std::min(track.timesMs.size(), track.points.size());
+            for (int i = 0; i < n; ++i) {
+                model.place(track.name, track.kind, track.points.at(i), track.timesMs.at(i),
+                            track.headingsDeg.value(i, situation::kUnknown), track.speeds.value(i, situation::kUnknown));
+                lastMs = std::max(lastMs, track.timesMs.at(i));
+            }
+            ++drawn;
+        }
+        taken.unite(here);
+    }
+    if (model.objects().empty()) {
+        out.notes.append(archives.isEmpty()   ? QStringLiteral("No ground track: the run recorded no position (its folder holds no archive).")
+                         : replays.isEmpty() ? QStringLiteral("No ground track: none of the run's archives could be read.")
+                                             : QStringLiteral("No ground track: the run's archives hold no position."));
+        return out;
+    }
+    model.setModelTime(lastMs);
+    model.setRunState(3); // what the archives recorded: the run
+
+    situation::PaintOptions options;
+    QStringList marked, unplaced;
+    for (const LimitOutcome &o : run.limits) {
+        if (o.result.violations <= 0 || o.result.firstViolationAt < 0)
+            continue;
+        const QString text = o.limit.id.isEmpty() ? o.limit.parameter.parameter : o.limit.id + QLatin1Char(' ') + o.limit.parameter.parameter;
+        if (!taken.contains(o.limit.parameter.object)) {
+            unplaced.append(text);
+            continue;
+        }
+        // The limit's seconds count from its series' first sample; the tracks keep model time.
+        const Series series = run.recorded.value(o.limit.parameter.key());
+        const auto modelMs = [&](double seconds) { return qint64(std::llround((series.startSeconds + seconds) * 1000)); };
+        options.marks.append({o.limit.parameter.object, modelMs(o.result.firstViolationAt), text});
+        // Every later excursion too, up to a handful: a limit broken all along would bury the track.
+        constexpr int kLaterExcursions = 9;
+        int later = 0;
+        for (const Interval &span : excursions(series, o))
+            if (span.from > o.result.firstViolationAt && later++ < kLaterExcursions)
+                options.marks.append({o.limit.parameter.object, modelMs(span.from), text});
+        marked.append(QStringLiteral("%1 at %2 s").arg(text, QString::number(o.result.firstViolationAt, 'f', 2)));
+    }
+    if (!unplaced.isEmpty())
+        out.notes.append(QStringLiteral("Not marked on the ground track (their object has no recorded position): %1.")
+                             .arg(unplaced.join(QStringLiteral(", "))));
+
+    // The painter spreads the building of long tracks and of new names over a window's frames; a
+    // picture drawn once is drawn again until a frame leaves nothing for the next one.
+    const auto paint = [&](const situation::ViewTransform &view) {
+        constexpr int kMostFrames = 64;
+        QImage image, previous;
+        for (int frame = 0; frame < kMostFrames && (frame < 2 || image != previous); ++frame) {
+            previous = image;
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            situation::paintSituation(p, model, view, options);
+        }
+        return image;
+    };
+    const situation::ViewTransform whole = situation::fitAll(model, size);
+    QString caption = QStringLiteral("Ground track over %1 of model time, north up: %2 object%3")
+                          .arg(durationText(spanMs / 1000.0), QString::number(drawn), drawn == 1 ? QString() : QStringLiteral("s"));
+    if (marked.isEmpty())
+        caption += QStringLiteral("; no violation to mark.");
+    else
+        caption += QStringLiteral("; marked where a limit was first broken (and where each later excursion began): %1.")
+                       .arg(marked.join(QStringLiteral(", ")));
+    out.pictures.append({paint(whole), QStringLiteral("Ground track"), caption});
+
+    // A track that shrinks to a few pixels in the whole picture gets a frame of its own.
+    QVector<int> close;
+    const int controlled = model.controlledIndex();
+    if (controlled >= 0)
+        close.append(controlled);
+    for (const situation::TrackMark &m : options.marks) {
+        const int i = model.indexOf(m.objectName);
+        if (i >= 0 && !close.contains(i))
+            close.append(i);
+    }
+    constexpr double kTooSmall = 10; // the whole picture's metres per pixel over the close-up's
+    constexpr int kCloseUps = 3;
+    int closeUps = 0;
+    for (int i : close) {
+        const situation::ViewTransform view = situation::fitAll(model, size, i);
+        if (whole.metresPerPixel < kTooSmall * view.metresPerPixel)
+            continue;
+        if (closeUps++ == kCloseUps)
+            break;
+        const QString name = model.objects()[std::size_t(i)].name;
+        out.pictures.append({paint(view), QStringLiteral("Ground track, close-up of ") + name,
+                             QStringLiteral("Close-up of %1's track: in the picture of the whole scene it is %2 times smaller.")
+                                 .arg(name, QString::number(whole.metresPerPixel / view.metresPerPixel, 'f', 0))});
+    }
+    return out;
+}
+
 namespace {
 
 QString describeFile(const QString &name)
@@ -568,7 +711,8 @@ QByteArray reportHtml(const CampaignResult &result)
         ".note{border-left:4px solid #9a6700;background:#fff8e1;padding:6px 10px}"
         "h2{margin-top:32px;border-bottom:1px solid #ddd}.muted{color:#666}img{display:block;margin:6px 0 14px;max-width:100%}"
         "pre{background:#f7f7f7;padding:8px;overflow:auto;font-size:90%}summary{cursor:pointer;color:#1f5fbf}"
-        "ul.files{margin-top:0}.path{word-break:break-all;font-size:85%}</style>\n</head><body>\n");
+        "ul.files{margin-top:0}.path{word-break:break-all;font-size:85%}"
+        "figure{margin:6px 0 14px}figure img{margin:0;border:1px solid #ddd}figcaption{color:#666;font-size:90%}</style>\n</head><body>\n");
     const VerdictCounts counts(result);
     const int passed = counts.passed, failed = counts.failed, errors = counts.errors, interrupted = counts.interrupted;
     const int status = result.exitStatus();
@@ -641,6 +785,12 @@ QByteArray reportHtml(const CampaignResult &result)
             h += QStringLiteral("<p class=\"note\"><b>The operator changed the run:</b> %1</p>\n").arg(esc(r.interfered));
         if (!r.limits.isEmpty() || !r.expectations.isEmpty())
             h += checksTable(r);
+        const GroundTrack track = renderGroundTrack(runArchives(result, r), r);
+        for (const QString &note : track.notes)
+            h += QStringLiteral("<p class=\"muted\">%1</p>\n").arg(esc(note));
+        for (const GroundTrack::Picture &picture : track.pictures)
+            h += QStringLiteral("<figure><img class=\"track\" alt=\"%1\" src=\"data:image/png;base64,%2\"><figcaption>%3</figcaption></figure>\n")
+                     .arg(esc(picture.title), QString::fromLatin1(pngBase64(picture.image)), esc(picture.caption));
         for (const LimitOutcome &o : r.limits) {
             const QString key = o.limit.parameter.key();
             // Nothing recorded: the table says so, an empty chart would add nothing.

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """CPU of every process of the complex while it waits: the launcher with ORVEX, Scenelink, Plotter
 and the engine stand-in, the control agent, the render node it starts and the DD partner at
-100 Hz, over 60 s in preinit (nothing loaded), in pause (the demo IC loaded) and in run. Prints a
-table of every process's share of one core in each state (and the launcher's busiest threads),
-then the aims of ORVEX's process (the launcher it runs in).
+100 Hz, over 60 s in preinit (nothing loaded), in pause (the demo IC loaded) and in run, then in
+run with the situation window open and after it was closed again. Prints a table of every
+process's share of one core in each state (and the launcher's busiest threads), then the aims of
+ORVEX's process (the launcher it runs in): the open window's cost over the run before it was ever
+opened, and the closed one's (nothing: no work while it is closed).
 
 The launcher is a stand-in for the host, and its own 100 Hz tick is part of that process's figure.
 A second launcher with no module at all ticks beside it in the same run as the reference: what
@@ -27,6 +29,11 @@ WINDOW = max(10.0, 60.0 * min(1.0, SCALE))
 RATE = 100
 HZ = os.sysconf('SC_CLK_TCK')
 AIMS = {'preinit': 0.5, 'run': 1.5}  # % of one core, ORVEX's process
+# % of one core over the run before the situation window was first opened (our own aims: open at
+# most 2 % of a core more; closed again nothing measurable on the GUI thread, whose own share moves
+# by 0.1-0.2 % between two equal windows on this kind of machine).
+SITUATION_AIMS = {'sit-open': 2.0, 'sit-closed': 0.25}
+STATES = ('preinit', 'pause', 'run') + tuple(SITUATION_AIMS)
 
 for f in (os.path.join(BIN, 'launcher'), os.path.join(BIN, 'controlagent'), os.path.join(BIN, 'ddpartner'), DRIVER):
     if not os.path.exists(f):
@@ -110,7 +117,8 @@ def measure(state):
         '%s[%d] %.2f %%' % (pids[p], p, share[p]) for p in sorted(share))), flush=True)
     print('idle: %-8s launcher\'s busiest threads: %s' % (state, ', '.join(
         '%s[%d] %.2f %%' % (k[2], k[1], v) for v, k in busy)), flush=True)
-    return pids, share
+    threads = {k[1]: 100.0 * (th1[k] - th0[k]) / HZ / wall for k in th1 if k in th0 and k[0] == procs[1].pid}
+    return pids, share, threads
 
 
 class Driver:
@@ -181,6 +189,17 @@ try:
     wait_journal('Изменение на состояние run было обработано')
     time.sleep(3)
     rows['run'] = measure('run')
+    d.ok('menu Обстановка')
+    deadline = time.monotonic() + 30
+    while ':SituationWindow:' not in d('windows'):
+        if time.monotonic() > deadline:
+            raise RuntimeError('the situation window never opened')
+        time.sleep(0.3)
+    time.sleep(3)
+    rows['sit-open'] = measure('sit-open')
+    d.ok('close SituationWindow')
+    time.sleep(3)
+    rows['sit-closed'] = measure('sit-closed')
 except Exception as e:  # the table of what was measured still follows
     print('idle: stopped: %s' % e, flush=True)
     code = 1
@@ -205,7 +224,7 @@ finally:
     shutil.rmtree(root, ignore_errors=True)
 
 names = {}
-for pids, _ in rows.values():
+for pids, _, _ in rows.values():
     names.update(pids)
 launcher_pid = procs[1].pid if len(procs) > 1 else None
 reference_pid = procs[3].pid if len(procs) > 3 else None
@@ -220,15 +239,15 @@ def own(state):
 
 print()
 print('CPU, %% of one core over %.0f s (load %s):' % (WINDOW, load()))
-print('  %-32s' % 'process' + ''.join('%10s' % s for s in ('preinit', 'pause', 'run')))
+print('  %-32s' % 'process' + ''.join('%12s' % s for s in STATES))
 for pid in sorted(names):
     role = (' (ORVEX)' if pid == launcher_pid else ' (tick alone)' if pid == reference_pid
             else ' (render node)' if names[pid] == 'launcher' else '')
     label = '%s[%d]%s' % (names[pid], pid, role)
-    print('  %-32s' % label + ''.join('%9.2f%%' % rows[s][1][pid] if s in rows and pid in rows[s][1] else '%10s' % '-'
-                                     for s in ('preinit', 'pause', 'run')))
+    print('  %-32s' % label + ''.join('%11.2f%%' % rows[s][1][pid] if s in rows and pid in rows[s][1] else '%12s' % '-'
+                                     for s in STATES))
 print('  %-32s' % 'ORVEX\'s process beyond the tick' + ''.join(
-    '%9.2f%%' % own(s) if own(s) is not None else '%10s' % '-' for s in ('preinit', 'pause', 'run')))
+    '%11.2f%%' % own(s) if own(s) is not None else '%12s' % '-' for s in STATES))
 for state, bound in AIMS.items():
     if state in rows and launcher_pid in rows[state][1]:
         v = rows[state][1][launcher_pid]
@@ -237,4 +256,27 @@ for state, bound in AIMS.items():
             mine, rows[state][1][reference_pid])
         print('AIM idle-cpu-orvex-%s: %.2f %% of a core with DD at %d Hz%s vs aim <= %.1f %% %s'
               % (state, v, RATE, beside, bound, 'MET' if v <= bound else 'MISSED'))
+# The window's work is all on ORVEX's GUI thread: the thread busiest while it is open. Closed, that
+# thread is judged against the run before any opening (the whole process moves by a few tenths of
+# a percent between two equal windows here, from threads and processes the window never touches).
+gui_tid = None
+if 'sit-open' in rows and rows['sit-open'][2]:
+    gui_tid = max(rows['sit-open'][2], key=rows['sit-open'][2].get)
+for state, bound in SITUATION_AIMS.items():
+    if state in rows and 'run' in rows and launcher_pid in rows[state][1] and launcher_pid in rows['run'][1]:
+        v = rows[state][1][launcher_pid] - rows['run'][1][launcher_pid]
+        if state == 'sit-open':
+            print('AIM idle-cpu-orvex-situation-open: %+.2f %% of a core over the run before any opening, DD at %d Hz'
+                  ' vs aim <= %.1f %% %s' % (v, RATE, bound, 'MET' if v <= bound else 'MISSED'))
+            continue
+        gui = None
+        if gui_tid is not None and gui_tid in rows[state][2] and gui_tid in rows['run'][2]:
+            gui = rows[state][2][gui_tid] - rows['run'][2][gui_tid]
+        if gui is None:
+            print('AIM idle-cpu-orvex-situation-closed: GUI thread not found vs aim <= %.2f %% MISSED' % bound)
+            code = 1
+            continue
+        print('AIM idle-cpu-orvex-situation-closed: %+.2f %% of a core on the GUI thread over the run before any opening'
+              ' (the whole process %+.2f %%), DD at %d Hz vs aim <= %.2f %% %s'
+              % (gui, v, RATE, bound, 'MET' if gui <= bound else 'MISSED'))
 sys.exit(code)

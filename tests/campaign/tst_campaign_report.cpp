@@ -2,10 +2,14 @@
 // time, margin, first violation and a red FAIL on a failing row; the header's build, commit, host,
 // campaign file, wall-clock total and exit status; per run its load time, step lines and links to
 // its raw files; and charts that keep the values' own spread in view, shade what was outside and
-// draw a reference.
+// draw a reference; the ground track of each run with its broken limits marked where they broke.
 
 #include "CampaignSample.h"
+#include "campaign/ArchiveSeries.h"
 #include "campaign/ReportPage.h"
+#include "situation/SituationPainter.h"
+#include "viewer/ArchiveWriter.h"
+#include "viewer/ViewerFeed.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -78,6 +82,106 @@ int countPixels(const QImage &image, const std::function<bool(QRgb)> &is)
 bool valueBlue(QRgb p)
 {
     return qBlue(p) > 150 && qRed(p) < 90 && qGreen(p) < 130;
+}
+
+/// A DD archive of the controlled object flying east at 100 m/s over the demo polygon, ten lines a
+/// second from model time 5 s on (so the run's seconds and the model time differ); dh breaks 2 m/s
+/// from 8 s to 10 s and from 14 s to 15 s of the run.
+struct Flight {
+    static constexpr qint64 kStartMs = 5000;
+    static constexpr double kSeconds = 20;
+    situation::LocalPlane plane{situation::GeoPoint{55.745, 37.61, 0}};
+
+    static bool broken(double seconds) { return (seconds >= 8 && seconds < 10) || (seconds >= 14 && seconds < 15); }
+    situation::EarthPoint at(double seconds) const { return plane.toEarth(situation::LocalPoint{100 * seconds, 0, 1000}); }
+
+    QByteArray archive() const
+    {
+        QByteArray text = viewer::ArchiveWriter::header({viewer::ddObject(QStringLiteral("Главный_объект"))}, viewer::builtInVariant());
+        for (int i = 0; i <= int(kSeconds * 10); ++i) {
+            const double t = i / 10.0;
+            double params[C1_PEVM_DD::kParameterCount] = {};
+            const situation::EarthPoint p = at(t);
+            params[0] = p.x;
+            params[1] = p.y;
+            params[2] = p.z;
+            params[3] = 90;
+            params[9] = broken(t) ? 4 : 0;
+            text += QByteArray::number(kStartMs + i * 100) + ';';
+            for (double v : params)
+                text += viewer::ArchiveWriter::formatNumber(v) + ';';
+            text += "\r\n";
+        }
+        return text;
+    }
+};
+
+/// A run as the driver leaves it: its archives in its folder, the dh limit evaluated over them.
+CampaignResult flightRun(const QString &folder, const QMap<QString, QByteArray> &files)
+{
+    CampaignResult c = oneRun({});
+    c.folder = folder;
+    RunResult &r = c.runs[0];
+    r.durationSeconds = Flight::kSeconds;
+    const QDir dir(QDir(folder).filePath(r.folder));
+    dir.mkpath(QStringLiteral("."));
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        sample::keepFile(dir.filePath(it.key()), it.value());
+    Limit dh = limit({}, 2.0, 0, QStringLiteral("REQ-4"));
+    const QString dd = dir.filePath(QStringLiteral("dd-flight.csv"));
+    r.recorded.insert(dh.parameter.key(), QFileInfo(dd).isFile() ? readSeries(dd, dh.parameter) : Series());
+    r.limits.append({dh, evaluateLimit(dh, r.recorded.value(dh.parameter.key()))});
+    return c;
+}
+
+/// The situation drawing's limit mark (pure red) and the controlled object's track (a lighter,
+/// translucent red over the ground's colour), told apart.
+bool markColour(QRgb p)
+{
+    return qRed(p) > 190 && qGreen(p) < 40 && qBlue(p) < 40;
+}
+bool trackColour(QRgb p)
+{
+    return qRed(p) - qGreen(p) > 40 && qRed(p) - qBlue(p) > 40 && !markColour(p);
+}
+
+/// Plotter's archive of objects standing still at geodetic points (latitude, longitude), over the
+/// flight's time.
+QByteArray standingObjects(const QVector<QPair<QString, QPointF>> &objects)
+{
+    const QList<QByteArray> ids{"Lat", "Lon", "Alt", "v", "Yaw", "Pitch", "Roll"};
+    QByteArray text;
+    for (const auto &o : objects)
+        text += o.first.toUtf8() + ';';
+    text += "\r\n";
+    for (const QByteArray &id : ids)
+        text += id + ';' + id + ";double;" + id + ";;-1000000,000000;1000000,000000\r\n";
+    text += "Time";
+    for (const auto &o : objects)
+        for (const QByteArray &id : ids)
+            text += ';' + o.first.toUtf8() + ", " + id;
+    text += ";\r\n";
+    for (int i = 0; i <= int(Flight::kSeconds); ++i) {
+        text += QByteArray::number(Flight::kStartMs + i * 1000) + ';';
+        for (const auto &o : objects)
+            text += viewer::ArchiveWriter::formatNumber(o.second.x()) + ';' + viewer::ArchiveWriter::formatNumber(o.second.y())
+                    + ";0,000000;0,000000;0,000000;0,000000;0,000000;";
+        text += "\r\n";
+    }
+    return text;
+}
+QByteArray standingObject(const QString &name, double latitude, double longitude)
+{
+    return standingObjects({{name, QPointF(latitude, longitude)}});
+}
+
+/// A ground track's picture in a page (by its title); null when there is none.
+QImage groundTrackOf(const QString &page, const QString &title = QStringLiteral("Ground track"))
+{
+    const QRegularExpression img(QStringLiteral("<img class=\"track\" alt=\"%1\" src=\"data:image/png;base64,([^\"]+)\">")
+                                     .arg(QRegularExpression::escape(title)));
+    const QRegularExpressionMatch m = img.match(page);
+    return m.hasMatch() ? QImage::fromData(QByteArray::fromBase64(m.captured(1).toLatin1()), "PNG") : QImage();
 }
 
 } // namespace
@@ -204,6 +308,127 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("<p class=\"note\"><b>Interrupted:</b>")));
         QVERIFY(page.contains(QStringLiteral("started again 2 times after errors of the stand")));
         QVERIFY(page.contains(QStringLiteral(">INTERRUPTED</span>")));
+    }
+
+    // The track lies where the archive's positions are, and the broken limit is marked on it where
+    // it broke (its first violation at 8 s of the run, its next excursion at 14 s: model time 13 s
+    // and 19 s), not at those seconds counted from model time 0 nor where it held. With the scene
+    // far away (an object of Plotter's 600 km off) the whole picture holds the flight in a few
+    // pixels: its close-up shows the same.
+    void groundTrackMarksWhereTheLimitBroke_data()
+    {
+        QTest::addColumn<bool>("farScene");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("alone") << false << QStringLiteral("Ground track");
+        QTest::newRow("the scene far away") << true << QStringLiteral("Ground track, close-up of Главный_объект");
+    }
+    void groundTrackMarksWhereTheLimitBroke()
+    {
+        QFETCH(bool, farScene);
+        QFETCH(QString, picture);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const Flight flight;
+        QMap<QString, QByteArray> files{{QStringLiteral("dd-flight.csv"), flight.archive()}};
+        if (farScene)
+            files.insert(QStringLiteral("plotter-scene.csv"), standingObject(QStringLiteral("Beacon"), 59.93, 30.25));
+        const QString page = html(flightRun(dir.path(), files));
+        QVERIFY(!groundTrackOf(page).isNull());
+        const QImage track = groundTrackOf(page, picture);
+        QVERIFY2(!track.isNull(), qPrintable(page.left(4000)));
+        QVERIFY(page.contains(QStringLiteral("REQ-4 dh at 8.00 s")));
+        // The same drawing's frame over the same positions gives where each moment is on the picture.
+        situation::SituationModel model;
+        model.setTrackMinutes(1);
+        for (int i = 0; i <= int(Flight::kSeconds * 10); ++i)
+            model.place(QStringLiteral("Главный_объект"), situation::ObjectKind::Controlled, flight.at(i / 10.0), Flight::kStartMs + i * 100);
+        const situation::ViewTransform view = situation::fitAll(model, track.size());
+        const auto pixelsNear = [&](double seconds, const std::function<bool(QRgb)> &is) {
+            const QPoint c = view.toScreen(model.plane().toLocal(flight.at(seconds))).toPoint();
+            int n = 0;
+            for (int y = c.y() - 5; y <= c.y() + 5; ++y)
+                for (int x = c.x() - 5; x <= c.x() + 5; ++x)
+                    n += track.valid(x, y) && is(track.pixel(x, y));
+            return n;
+        };
+        for (double t : {2.0, 8.0, 11.5, 14.0})
+            QVERIFY2(pixelsNear(t, trackColour) > 0, qPrintable(QStringLiteral("no track at %1 s").arg(t)));
+        for (double t : {8.0, 14.0})
+            QVERIFY2(pixelsNear(t, markColour) >= 8, qPrintable(QStringLiteral("no mark at %1 s").arg(t)));
+        for (double t : {3.0, 11.5})
+            QVERIFY2(pixelsNear(t, markColour) == 0, qPrintable(QStringLiteral("a mark at %1 s").arg(t)));
+    }
+
+    // A scene larger than a window's frame lays out at once: the report's picture is finished, every
+    // name of 300 objects beside its symbol.
+    void groundTrackOfALargeScene()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVector<QPair<QString, QPointF>> objects;
+        for (int i = 0; i < 300; ++i)
+            objects.append({QStringLiteral("o%1").arg(i), QPointF(55.70 + 0.006 * (i / 20), 37.50 + 0.012 * (i % 20))});
+        const QString page = html(flightRun(dir.path(), {{QStringLiteral("plotter-scene.csv"), standingObjects(objects)}}));
+        const QImage track = groundTrackOf(page);
+        QVERIFY2(!track.isNull(), qPrintable(page.left(4000)));
+        situation::SituationModel model;
+        for (const auto &o : objects)
+            model.place(o.first, situation::ObjectKind::Model, situation::GeoPoint{o.second.x(), o.second.y(), 0}, Flight::kStartMs);
+        const situation::ViewTransform view = situation::fitAll(model, track.size());
+        const auto dark = [](QRgb p) { return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100; };
+        QStringList nameless;
+        for (const situation::SituationObject &o : model.objects()) {
+            // The name starts a few pixels right of the symbol, over it.
+            const QPoint at = view.toScreen(o.at).toPoint();
+            int ink = 0;
+            for (int y = at.y() - 14; y <= at.y() - 2; ++y)
+                for (int x = at.x() + 8; x <= at.x() + 20; ++x)
+                    ink += track.valid(x, y) && dark(track.pixel(x, y));
+            if (ink < 3)
+                nameless.append(o.name);
+        }
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char(' '))));
+    }
+
+    // Whatever the archives are, the report is built, and says what the ground track lacks.
+    void groundTrackNotes_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("no archive") << QStringList() << false
+                                    << QStringList{QStringLiteral("No ground track: the run recorded no position (its folder holds no archive).")};
+        QTest::newRow("an unreadable archive") << QStringList{QStringLiteral("dd-flight.csv:garbage")} << false
+                                               << QStringList{QStringLiteral("dd-flight.csv cannot be read: "),
+                                                              QStringLiteral("No ground track: none of the run's archives could be read.")};
+        QTest::newRow("the torn last line of an interrupted run") << QStringList{QStringLiteral("dd-flight.csv:torn")} << true << QStringList{};
+        QTest::newRow("one of two unreadable") << QStringList{QStringLiteral("dd-flight.csv:flight"), QStringLiteral("plotter-p.csv:garbage")} << true
+                                               << QStringList{QStringLiteral("plotter-p.csv cannot be read: ")};
+    }
+    void groundTrackNotes()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, picture);
+        QFETCH(QStringList, notes);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QMap<QString, QByteArray> contents;
+        for (const QString &f : files) {
+            const QStringList parts = f.split(QLatin1Char(':'));
+            const QByteArray flight = Flight().archive();
+            contents.insert(parts.at(0), parts.at(1) == QLatin1String("flight") ? flight
+                                         : parts.at(1) == QLatin1String("torn") ? flight.left(flight.size() - 40)
+                                                                                 : QByteArray("Time;Lat\n0;x\n"));
+        }
+        const QString page = html(flightRun(dir.path(), contents));
+        QVERIFY(page.endsWith(QStringLiteral("</body></html>\n")));
+        QVERIFY(page.contains(QStringLiteral("<table class=\"checks\">")));
+        QCOMPARE(!groundTrackOf(page).isNull(), picture);
+        QStringList seen;
+        for (auto it = QRegularExpression(QStringLiteral("<p class=\"muted\">[^<]*")).globalMatch(page); it.hasNext();)
+            seen.append(it.next().captured());
+        for (const QString &note : notes)
+            QVERIFY2(page.contains(QStringLiteral("<p class=\"muted\">") + note), qPrintable(seen.join(QLatin1Char('\n'))));
     }
 
     // The value axis: the values' own spread, with a bound only where taking it in keeps the
