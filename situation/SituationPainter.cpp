@@ -329,13 +329,16 @@ void paintSymbols(QPainter &painter, const SituationModel &model, const ViewTran
     painter.setPen(palette().text);
     const double ascent = QFontMetricsF(painter.font()).ascent();
     // A name that would overprint one already drawn is left out: a dense cluster shows one legible
-    // name instead of a smudge, and hovering still names every object. Cells of 8 pixels say which
-    // parts of the view are taken; the controlled object's name goes first.
-    constexpr int kCell = 8;
+    // name instead of a smudge, and hovering still names every object. The names drawn are kept in
+    // buckets of 32-pixel cells, so each new one is tried against its neighbours only; the
+    // controlled object's name goes first.
+    constexpr int kCell = 32;
     const int columns = view.size.width() / kCell + 1;
     const int rows = view.size.height() / kCell + 1;
-    static thread_local std::vector<char> taken;
-    taken.assign(std::size_t(columns) * std::size_t(rows), 0);
+    static thread_local std::vector<std::vector<QRectF>> taken;
+    taken.resize(std::size_t(columns) * std::size_t(rows));
+    for (std::vector<QRectF> &cell : taken)
+        cell.clear();
     const auto claim = [&](const QRectF &r) {
         const int c0 = std::max(0, int(std::floor(r.left() / kCell)));
         const int c1 = std::min(columns - 1, int(std::floor(r.right() / kCell)));
@@ -343,11 +346,12 @@ void paintSymbols(QPainter &painter, const SituationModel &model, const ViewTran
         const int r1 = std::min(rows - 1, int(std::floor(r.bottom() / kCell)));
         for (int y = r0; y <= r1; ++y)
             for (int x = c0; x <= c1; ++x)
-                if (taken[std::size_t(y) * std::size_t(columns) + std::size_t(x)])
-                    return false;
+                for (const QRectF &other : taken[std::size_t(y) * std::size_t(columns) + std::size_t(x)])
+                    if (other.intersects(r))
+                        return false;
         for (int y = r0; y <= r1; ++y)
             for (int x = c0; x <= c1; ++x)
-                taken[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = 1;
+                taken[std::size_t(y) * std::size_t(columns) + std::size_t(x)].push_back(r);
         return true;
     };
     int layouts = kLayoutBudget;
