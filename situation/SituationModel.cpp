@@ -209,24 +209,24 @@ void SituationModel::setCatalogue(const std::vector<TypeLib::MTM_Object> &models
 void SituationModel::place(const QString &name, ObjectKind kind, const EarthPoint &at, qint64 timeMs,
                            double headingDeg, double speed)
 {
-    const GeoPoint geo = toGeo(at);
-    ensureOrigin(geo);
-    SituationObject &o = slot(name, kind);
-    o.kind = kind;
-    o.headingDeg = headingDeg;
-    o.speed = speed;
-    moveTo(o, geo, m_plane.toLocal(at), timeMs);
+    placeAt(name, kind, toGeo(at), at, timeMs, headingDeg, speed);
 }
 
 void SituationModel::place(const QString &name, ObjectKind kind, const GeoPoint &at, qint64 timeMs,
                            double headingDeg, double speed)
 {
-    ensureOrigin(at);
+    placeAt(name, kind, at, toEarth(at), timeMs, headingDeg, speed);
+}
+
+void SituationModel::placeAt(const QString &name, ObjectKind kind, const GeoPoint &geo, const EarthPoint &earth,
+                             qint64 timeMs, double headingDeg, double speed)
+{
+    ensureOrigin(geo);
     SituationObject &o = slot(name, kind);
     o.kind = kind;
     o.headingDeg = headingDeg;
     o.speed = speed;
-    moveTo(o, at, m_plane.toLocal(at), timeMs);
+    moveTo(o, geo, m_plane.toLocal(earth), timeMs);
 }
 
 void SituationModel::placeControlled(const QString &name, const C1_PEVM_DD::kpm_pack &packet)

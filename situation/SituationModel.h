@@ -163,6 +163,9 @@ private:
     void reindex();
     void moveTo(SituationObject &object, const GeoPoint &geo, const LocalPoint &at, qint64 timeMs);
     void ensureOrigin(const GeoPoint &first);
+    /// One position given both ways (the caller has the other form already or makes it once).
+    void placeAt(const QString &name, ObjectKind kind, const GeoPoint &geo, const EarthPoint &earth, qint64 timeMs,
+                 double headingDeg, double speed);
 
     LocalPlane m_plane;
     bool m_hasOrigin = false;
