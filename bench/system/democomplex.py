@@ -77,3 +77,43 @@ def make(language, rls_port=None, extra_module=None):
         launcher = launcher.replace('  </Load>', '    <Module ModuleName="%s" Library="%s"/>\n  </Load>' % extra_module)
     open(os.path.join(run, 'launcher.xml'), 'w', encoding='utf-8').write(launcher)
     return root, run
+
+
+class Driver:
+    """The test driver inside ORVEX (libSystemDriver.so), over its socket: one command, one answer."""
+
+    def __init__(self, sock_name, timeout=90):
+        import time
+        self._time = time
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                self.s = socket.socket(socket.AF_UNIX)
+                self.s.connect(os.path.join(tempfile.gettempdir(), sock_name))
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.3)
+        self.f = self.s.makefile('rwb')
+
+    def timed(self, cmd):
+        """The answer and the seconds it took."""
+        t = self._time.monotonic()
+        self.f.write((cmd + '\n').encode())
+        self.f.flush()
+        answer = self.f.readline().decode().strip()
+        return answer, self._time.monotonic() - t
+
+    def __call__(self, cmd):
+        return self.timed(cmd)[0]
+
+    def ok(self, cmd, timeout=60):
+        deadline = self._time.monotonic() + timeout
+        while True:
+            answer = self(cmd)
+            if answer.startswith('ok'):
+                return answer
+            if self._time.monotonic() > deadline:
+                raise RuntimeError('%s -> %s' % (cmd, answer))
+            self._time.sleep(0.2)

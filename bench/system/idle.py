@@ -121,36 +121,6 @@ def measure(state):
     return pids, share, threads
 
 
-class Driver:
-    def __init__(self):
-        deadline = time.monotonic() + 90
-        while True:
-            try:
-                self.s = socket.socket(socket.AF_UNIX)
-                self.s.connect(os.path.join(tempfile.gettempdir(), sock_name))
-                break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.3)
-        self.f = self.s.makefile('rwb')
-
-    def __call__(self, cmd):
-        self.f.write((cmd + '\n').encode())
-        self.f.flush()
-        return self.f.readline().decode().strip()
-
-    def ok(self, cmd, timeout=60):
-        deadline = time.monotonic() + timeout
-        while True:
-            answer = self(cmd)
-            if answer.startswith('ok'):
-                return answer
-            if time.monotonic() > deadline:
-                raise RuntimeError('%s -> %s' % (cmd, answer))
-            time.sleep(0.2)
-
-
 def wait_journal(text, timeout=90):
     deadline = time.monotonic() + timeout
     while text not in open(os.path.join(run, 'launcher.log'), encoding='utf-8', errors='replace').read():
@@ -171,7 +141,7 @@ try:
     with open(os.path.join(run, 'tick-only.xml'), 'w', encoding='utf-8') as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<Launcher>\n  <Load ModuleName="RealTime">\n  </Load>\n</Launcher>\n')
     reference = start([os.path.join(BIN, 'launcher'), '-s', 'tick-only.xml', '--log', 'tick-only.log'])
-    d = Driver()
+    d = democomplex.Driver(sock_name)
     d.ok('text projectBtn', 90)
     time.sleep(3)  # the start's own work done
     rows['preinit'] = measure('preinit')

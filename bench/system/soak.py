@@ -58,34 +58,6 @@ launcher = start([os.path.join(bindir, 'launcher'), '-s', 'launcher.xml', '--log
 partner = start([os.path.join(bindir, 'ddpartner'), '-s', str(ports['recv']), '-l', str(ports['partner']),
                  '-r', str(args.rate)], stdin=subprocess.PIPE, stdout=open(os.path.join(run, 'partner.txt'), 'w'))
 
-class Driver:
-    def __init__(self):
-        deadline = time.monotonic() + 90
-        while True:
-            try:
-                self.s = socket.socket(socket.AF_UNIX)
-                self.s.connect(os.path.join(tempfile.gettempdir(), sock_name))
-                break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.3)
-        self.f = self.s.makefile('rwb')
-    def __call__(self, cmd):
-        t = time.monotonic()
-        self.f.write((cmd + '\n').encode()); self.f.flush()
-        answer = self.f.readline().decode().strip()
-        return answer, time.monotonic() - t
-    def ok(self, cmd, timeout=60):
-        deadline = time.monotonic() + timeout
-        while True:
-            answer, _ = self(cmd)
-            if answer.startswith('ok'):
-                return answer
-            if time.monotonic() > deadline:
-                raise RuntimeError('%s -> %s' % (cmd, answer))
-            time.sleep(0.2)
-
 def rss_mib(pid):
     for line in open('/proc/%d/status' % pid):
         if line.startswith('VmRSS:'):
@@ -93,7 +65,7 @@ def rss_mib(pid):
     return float('nan')
 
 try:
-    d = Driver()
+    d = democomplex.Driver(sock_name)
     d.ok('text projectBtn', 90)
     d.ok('click projectBtn'); d.ok('dialog ' + project)
     d.ok('click IC_Btn'); d.ok('menu Polygon_day')
@@ -118,7 +90,7 @@ try:
     while True:
         asked += 1
         elapsed = (time.monotonic() - t0) / 60
-        answer, took = d('text label_3')  # the model clock, from the GUI thread
+        answer, took = d.timed('text label_3')  # the model clock, from the GUI thread
         slowest = max(slowest, took)
         errors += not answer.startswith('ok')
         for m in marks:
