@@ -120,14 +120,21 @@ ReadOnlyFile::Opened ReadOnlyFile::open(const QString &path)
 #endif
 }
 
-qint64 ReadOnlyFile::read(char *data, qint64 limit)
-{
 #ifdef Q_OS_LINUX
+qint64 readOnce(int fd, char *data, qint64 limit)
+{
     for (;;) {
-        const ssize_t n = ::read(m_fd, data, size_t(limit));
+        const ssize_t n = ::read(fd, data, size_t(limit));
         if (n >= 0 || errno != EINTR)
             return qint64(n);
     }
+}
+#endif
+
+qint64 ReadOnlyFile::read(char *data, qint64 limit)
+{
+#ifdef Q_OS_LINUX
+    return readOnce(m_fd, data, limit);
 #else
     return m_file.read(data, limit);
 #endif

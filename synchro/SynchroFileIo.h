@@ -37,6 +37,11 @@ private:
 #endif
 };
 
+#ifdef Q_OS_LINUX
+/// One read(2) that a signal does not cut short: bytes read, 0 at the end, -1 on failure.
+qint64 readOnce(int fd, char *data, qint64 limit);
+#endif
+
 /// Writes `size` bytes as the file `path`, which must not exist yet; a reader of `path` sees no
 /// file or the whole one, never a part, whatever happens to this process meanwhile. Where the
 /// system allows, the file is written without a name and given its name complete (no temporary

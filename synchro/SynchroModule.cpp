@@ -1,6 +1,7 @@
 #include "synchro/SynchroModule.h"
 
 #include "common/NetworkPath.h"
+#include "synchro/SynchroFileIo.h"
 #include "synchro/SynchroFiles.h"
 #include "synchro/SynchroParallel.h"
 #include "synchro/SynchroReplacingFile.h"
@@ -88,11 +89,7 @@ public:
     qint64 read(char *data, qint64 limit)
     {
 #ifdef Q_OS_LINUX
-        for (;;) {
-            const ssize_t n = ::read(m_fd, data, size_t(limit));
-            if (n >= 0 || errno != EINTR)
-                return qint64(n);
-        }
+        return synchro::readOnce(m_fd, data, limit);
 #else
         return m_file.read(data, limit);
 #endif
